@@ -1,0 +1,13 @@
+# Project-wide compile options: warnings, sanitizers, build metadata.
+add_compile_options(-Wall -Wextra)
+if(KESTREVANE_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(KESTREVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Values a packaged build would take from its information list.
+set(KESTREVANE_TEAM_IDENTIFIER "" CACHE STRING "Team identifier the helper requires of its client")
+set(KESTREVANE_APP_PATH "" CACHE STRING "Installed path of the application executable (empty: the build's own)")

@@ -1,0 +1,3 @@
+#include "drivetemp.h"
+
+int drivetemp_version(void) { return 1; }
