@@ -10,6 +10,8 @@ KESTREVANE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-jetbrains-mono
 )
+# npm fetches the Space Grotesk font files; a Node.js that already brings npm is kept.
+command -v npm >/dev/null 2>&1 || KESTREVANE_PACKAGES+=(nodejs npm)
 
 kestrevane_missing_packages() {
   local pkg missing=()
@@ -41,4 +43,36 @@ kestrevane_build() {
   shift
   cmake -S "$KESTREVANE_ROOT" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j"$(nproc)"
+}
+
+# Space Grotesk (OFL) comes from this npm package, pinned; JetBrains Mono from fonts-jetbrains-mono.
+KESTREVANE_SPACE_GROTESK_PACKAGE="@expo-google-fonts/space-grotesk@0.4.1"
+KESTREVANE_JETBRAINS_MONO_DIR=/usr/share/fonts/truetype/jetbrains-mono
+
+# kestrevane_fetch_fonts <build-dir>: fills <build-dir>/Fonts with the application's font files.
+# Never fails the build: a face that cannot be had is left out and the app uses the system font.
+kestrevane_fetch_fonts() {
+  local fonts="$1/Fonts" work="$1/fonts-download" weight
+  mkdir -p "$fonts"
+  for weight in Regular Medium SemiBold Bold; do
+    if ! cp -f "$KESTREVANE_JETBRAINS_MONO_DIR/JetBrainsMono-$weight.ttf" "$fonts/" 2>/dev/null; then
+      echo "Kestrevane: JetBrains Mono $weight not found; figures use the system font" >&2
+    fi
+  done
+  if compgen -G "$fonts/SpaceGrotesk_*.ttf" >/dev/null; then
+    return 0
+  fi
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "Kestrevane: npm not found; labels use the system font instead of Space Grotesk" >&2
+    return 0
+  fi
+  rm -rf "$work"
+  mkdir -p "$work"
+  if (cd "$work" && npm pack --silent "$KESTREVANE_SPACE_GROTESK_PACKAGE" >/dev/null) &&
+     tar -xzf "$work"/*.tgz -C "$work" --wildcards 'package/*/SpaceGrotesk_*.ttf'; then
+    find "$work/package" -name 'SpaceGrotesk_*.ttf' -exec cp -f {} "$fonts/" \;
+  else
+    echo "Kestrevane: Space Grotesk could not be fetched; labels use the system font" >&2
+  fi
+  rm -rf "$work"
 }
