@@ -1,0 +1,26 @@
+#include "core/CodexSnapshot.h"
+
+namespace kestrevane {
+
+QString CodexSnapshot::limitWindowLabel() const
+{
+    if (hasWeeklyLimit)
+        return QStringLiteral("weekly");
+    if (sessionWindowMin >= 40320)
+        return QStringLiteral("monthly");
+    if (sessionWindowMin >= 10080)
+        return QStringLiteral("weekly");
+    if (sessionWindowMin >= 1440)
+        return QStringLiteral("daily");
+    return QStringLiteral("session");
+}
+
+CodexSnapshot::WindowState CodexSnapshot::windowState(Date moment) const
+{
+    const std::optional<Date>& resetAt = hasWeeklyLimit ? weeklyResetAt : sessionResetAt;
+    if (resetAt.has_value() && *resetAt <= moment)
+        return WindowState::resetSince(*resetAt);
+    return stale ? WindowState::stale() : WindowState::current();
+}
+
+} // namespace kestrevane
