@@ -1,0 +1,28 @@
+#include "platform/LoadAverageReader.h"
+
+#include "platform/ProcText.h"
+
+namespace kestrevane::platform {
+
+LoadAverageReader::LoadAverageReader(QString root)
+    : path_(rootedPath(root, QStringLiteral("proc/loadavg"))) {}
+
+std::optional<std::array<double, 3>> LoadAverageReader::read() const {
+    const auto text = readFileBytes(path_, 4096);
+    if (!text) return std::nullopt;
+    return parse(*text);
+}
+
+std::optional<std::array<double, 3>> LoadAverageReader::parse(const QByteArray& text) {
+    const auto fields = splitFields(QByteArrayView(text).trimmed());
+    if (fields.size() < 3) return std::nullopt;
+    std::array<double, 3> load{};
+    for (int i = 0; i < 3; ++i) {
+        const auto v = parseDouble(fields[i]);
+        if (!v || *v < 0) return std::nullopt;
+        load[static_cast<size_t>(i)] = *v;
+    }
+    return load;
+}
+
+} // namespace kestrevane::platform

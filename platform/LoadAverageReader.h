@@ -1,0 +1,20 @@
+#pragma once
+// /proc/loadavg: the 1-, 5- and 15-minute load averages.
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace kestrevane::platform {
+
+class LoadAverageReader {
+public:
+    explicit LoadAverageReader(QString root = QStringLiteral("/"));
+    // Nothing unless all three numbers are present and finite.
+    std::optional<std::array<double, 3>> read() const;
+    static std::optional<std::array<double, 3>> parse(const QByteArray& text);
+
+private:
+    QString path_;
+};
+
+} // namespace kestrevane::platform

@@ -1,0 +1,25 @@
+#pragma once
+// /proc/pressure/memory (pressure stall information), where the kernel provides it.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace kestrevane::platform {
+
+struct MemoryPressure {
+    double someAvg10 = 0; // percent of the last 10 s in which some task stalled on memory
+    double fullAvg10 = 0; // percent of the last 10 s in which all non-idle tasks stalled
+};
+
+class MemoryPressureReader {
+public:
+    explicit MemoryPressureReader(QString root = QStringLiteral("/"));
+    // Nothing when the file is missing (kernel without PSI) or malformed.
+    std::optional<MemoryPressure> read() const;
+    static std::optional<MemoryPressure> parse(const QByteArray& text);
+
+private:
+    QString path_;
+};
+
+} // namespace kestrevane::platform
