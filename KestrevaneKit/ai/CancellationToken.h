@@ -1,0 +1,21 @@
+#pragma once
+// A cancellation flag shared between the thread that starts a background job and the job itself.
+#include <atomic>
+#include <memory>
+
+namespace kestrevane {
+
+// Copies share one flag. The job polls isCancelled() between units of work (files, chunks);
+// whoever owns the job calls cancel(). A default-constructed token is never cancelled.
+class CancellationToken {
+public:
+    CancellationToken() : flag_(std::make_shared<std::atomic<bool>>(false)) {}
+
+    void cancel() const { flag_->store(true, std::memory_order_relaxed); }
+    bool isCancelled() const { return flag_->load(std::memory_order_relaxed); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> flag_;
+};
+
+} // namespace kestrevane

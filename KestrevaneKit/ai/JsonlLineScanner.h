@@ -1,0 +1,87 @@
+#pragma once
+// Streaming JSON Lines splitter shared by the log readers (Claude Code and Codex).
+//
+// A reader feeds the chunks of one read of one file, in order, into forEachJSONLLine with one
+// JsonlWalkState. The scanner cuts the chunks at newline bytes, carries an unfinished line into
+// the next chunk, rejects lines that hold none of the needles before anything decodes them, and
+// tracks the file offset just past the last newline it consumed (committedOffset), which is a safe
+// place to resume a later read. It knows nothing about JSON.
+//
+//   JsonlWalkState state = JsonlWalkState::startingAt(offset);
+//   for each chunk: forEachJSONLLine(chunk, chunkStart, state, filter, body); chunkStart += size;
+//   at the end:    resume = state.resumeOffset(chunkStart);   // unfinished last line rule
+//              or  state.deliverFinalLine(filter, body);      // complete last line rule
+//
+// Memory is bounded: an unfinished line is abandoned (its remaining bytes skipped unbuffered)
+// once it reaches the filter's window without a needle, or once it exceeds kMaxJsonlLineBytes.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrevane {
+
+// Longest line that is buffered; a longer line is abandoned and never delivered.
+inline constexpr std::size_t kMaxJsonlLineBytes = 64u * 1024u * 1024u;
+
+// Size of the reads that the readers make.
+inline constexpr std::size_t kJsonlChunkBytes = 65536;
+
+// Which lines are delivered. An empty needle list lets every line through; otherwise a line is
+// delivered when one needle occurs in it (in its first `window` bytes when a window is set).
+struct JsonlLineFilter {
+    std::vector<std::string> needles;
+    std::optional<std::size_t> window;
+    // Lines whose buffered length exceeds this are abandoned (tests lower it).
+    std::size_t maxLineBytes = kMaxJsonlLineBytes;
+};
+
+// The state of one read of one file, owned by the reader and passed to every chunk.
+struct JsonlWalkState {
+    std::string carry;            // bytes of the line left unfinished by the previous chunk
+    bool skipRestOfLine = false;  // discard up to and including the next newline, deliver nothing
+    bool dropNextLine = false;    // the current line is consumed but not delivered
+    std::uint64_t committedOffset = 0;  // file offset just past the last newline consumed
+
+    static JsonlWalkState startingAt(std::uint64_t offset, bool dropFirstLine = false) {
+        JsonlWalkState s;
+        s.dropNextLine = dropFirstLine;
+        s.committedOffset = offset;
+        return s;
+    }
+
+    // True when the input ended inside a line (buffered or being skipped).
+    bool endsInsideLine() const { return !carry.empty() || skipRestOfLine; }
+
+    // "Unfinished last line" rule: where the next read of the file starts when the data read so
+    // far ended at `endOffset`. Inside a line (also one that was abandoned) that is the start of
+    // that line, so it is read again whole once finished; otherwise the end of the data.
+    std::uint64_t resumeOffset(std::uint64_t endOffset) const {
+        return endsInsideLine() ? committedOffset : endOffset;
+    }
+
+    // "Complete last line" rule: delivers the carried bytes as a last line when they pass the
+    // filter and the line was neither abandoned nor marked to be dropped. Returns whether it did.
+    bool deliverFinalLine(const JsonlLineFilter& filter,
+                          const std::function<void(std::string_view)>& body);
+};
+
+// Delivers each complete line of `chunk` that passes `filter` to `body` (without its newline;
+// a carriage return before the newline stays). The view is valid only during the call.
+void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWalkState& state,
+                      const JsonlLineFilter& filter, const std::function<void(std::string_view)>& body);
+
+// The prefilter: true when `needles` is empty, else bytesContainAnyNeedle over the whole line or
+// its first min(window, length) bytes.
+bool lineMatchesAnyNeedle(std::string_view line, const std::vector<std::string>& needles,
+                          std::optional<std::size_t> window);
+
+// True when one needle occurs in `bytes` (plain byte search). An empty needle matches anything,
+// also an empty range; a non-empty needle never matches an empty range; no needles: false.
+bool bytesContainAnyNeedle(std::string_view bytes, const std::vector<std::string>& needles);
+bool bytesContainNeedle(std::string_view needle, std::string_view bytes);
+
+} // namespace kestrevane

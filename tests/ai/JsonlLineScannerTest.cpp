@@ -1,0 +1,227 @@
+// The line scanner: chunk boundaries, CRLF, final line rules, needles, the window and the line cap.
+#include "ai/JsonlLineScanner.h"
+#include "ai/LogFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kestrevane;
+
+namespace {
+
+struct WalkResult {
+    std::vector<std::string> lines;
+    JsonlWalkState state;
+    std::uint64_t end = 0;
+};
+
+// Feeds `input` (as if it were a file starting at `start`) in chunks of `chunkSize`.
+WalkResult walk(const std::string& input, std::size_t chunkSize, const JsonlLineFilter& filter = {},
+                bool dropFirst = false, std::uint64_t start = 0) {
+    WalkResult r;
+    r.state = JsonlWalkState::startingAt(start, dropFirst);
+    std::uint64_t chunkStart = start;
+    for (std::size_t at = 0; at < input.size(); at += chunkSize) {
+        const std::string_view chunk = std::string_view(input).substr(at, chunkSize);
+        forEachJSONLLine(chunk, chunkStart, r.state, filter,
+                         [&](std::string_view line) { r.lines.emplace_back(line); });
+        chunkStart += chunk.size();
+    }
+    r.end = chunkStart;
+    return r;
+}
+
+const std::size_t kChunkSizes[] = {1, 2, 3, 4, 5, 7, 13, 64, 4096, 65536};
+
+} // namespace
+
+TEST(JsonlLineScanner, SplitsIdenticallyAtEveryChunkSize) {
+    const std::string input = "A\nB\r\n\nlonger line {\"x\":1}\r\nC";
+    for (std::size_t size : kChunkSizes) {
+        SCOPED_TRACE(size);
+        WalkResult r = walk(input, size);
+        EXPECT_EQ(r.lines, (std::vector<std::string>{"A", "B\r", "", "longer line {\"x\":1}\r"}));
+        // The unfinished "C" is carried; the resume offset is its start.
+        EXPECT_EQ(r.state.carry, "C");
+        EXPECT_EQ(r.state.committedOffset, input.size() - 1);
+        EXPECT_EQ(r.state.resumeOffset(r.end), input.size() - 1);
+        // The complete-last-line rule delivers it.
+        std::vector<std::string> last;
+        EXPECT_TRUE(r.state.deliverFinalLine({}, [&](std::string_view l) { last.emplace_back(l); }));
+        EXPECT_EQ(last, std::vector<std::string>{"C"});
+    }
+}
+
+TEST(JsonlLineScanner, FiveByteFileAandBThenC) {
+    WalkResult r = walk("A\nB\nC", 65536);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(r.state.committedOffset, 4u);
+    EXPECT_EQ(r.state.carry, "C");
+}
+
+TEST(JsonlLineScanner, NewlineAsLastByteOfChunkLeavesNoCarry) {
+    WalkResult r = walk("abc\ndef\n", 4);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"abc", "def"}));
+    EXPECT_TRUE(r.state.carry.empty());
+    EXPECT_EQ(r.state.resumeOffset(r.end), 8u);
+}
+
+TEST(JsonlLineScanner, NeedlesRejectEmptyAndForeignLinesButCommitPastThem) {
+    JsonlLineFilter filter{{"assistant"}, std::nullopt};
+    const std::string input = "\n{\"type\":\"user\"}\nxx assistant yy\n";
+    for (std::size_t size : kChunkSizes) {
+        WalkResult r = walk(input, size, filter, false, 100);
+        EXPECT_EQ(r.lines, std::vector<std::string>{"xx assistant yy"});
+        EXPECT_EQ(r.state.committedOffset, 100 + input.size());
+    }
+}
+
+TEST(JsonlLineScanner, DropNextLineDropsOnlyTheFirstLine) {
+    for (std::size_t size : kChunkSizes) {
+        WalkResult r = walk("partial tail\nsecond\nthird\n", size, {}, true, 50);
+        EXPECT_EQ(r.lines, (std::vector<std::string>{"second", "third"}));
+    }
+}
+
+TEST(JsonlLineScanner, WindowLimitsTheNeedleSearchToTheLineStart) {
+    const std::string farNeedle = std::string(3000, 'x') + "assistant";
+    const std::string input = "assistant early\n" + farNeedle + "\n";
+    WalkResult noWindow = walk(input, 1024, JsonlLineFilter{{"assistant"}, std::nullopt});
+    EXPECT_EQ(noWindow.lines.size(), 2u);
+    WalkResult windowed = walk(input, 1024, JsonlLineFilter{{"assistant"}, 2048});
+    EXPECT_EQ(windowed.lines, std::vector<std::string>{"assistant early"});
+}
+
+TEST(JsonlLineScanner, WindowAbandonsLongLineWithoutBufferingIt) {
+    JsonlLineFilter filter{{"rate_limits"}, 2048};
+    std::string input = std::string(200000, 'y') + "\n" + "{\"rate_limits\":1}\n";
+    std::size_t maxCarry = 0;
+    JsonlWalkState state;
+    std::vector<std::string> lines;
+    std::uint64_t chunkStart = 0;
+    for (std::size_t at = 0; at < input.size(); at += 4096) {
+        const auto chunk = std::string_view(input).substr(at, 4096);
+        forEachJSONLLine(chunk, chunkStart, state, filter, [&](std::string_view l) { lines.emplace_back(l); });
+        chunkStart += chunk.size();
+        maxCarry = std::max(maxCarry, state.carry.size());
+    }
+    EXPECT_LT(maxCarry, 2048u + 4096u);
+    EXPECT_EQ(lines, std::vector<std::string>{"{\"rate_limits\":1}"});
+}
+
+TEST(JsonlLineScanner, WindowWithDropNextLineAbandonsPartialFirstLine) {
+    JsonlLineFilter filter{{"token_count"}, 2048};
+    std::string input = std::string(1 << 20, 'z') + "token_count\n{\"token_count\":2}\n";
+    WalkResult r = walk(input, 65536, filter, true);
+    EXPECT_EQ(r.lines, std::vector<std::string>{"{\"token_count\":2}"});
+}
+
+TEST(JsonlLineScanner, AbandonedUnfinishedLineResumesAtItsStartNeverMidLine) {
+    // A line abandoned by the window and still unfinished when the input ends: the next read
+    // must start where that line starts.
+    JsonlLineFilter filter{{"token_count"}, 16};
+    const std::string input = "{\"token_count\":1}\n" + std::string(100, 'q');
+    for (std::size_t size : kChunkSizes) {
+        WalkResult r = walk(input, size, filter, false, 1000);
+        EXPECT_TRUE(r.state.skipRestOfLine || !r.state.carry.empty());
+        EXPECT_EQ(r.state.resumeOffset(r.end), 1000u + 18u) << size;
+        EXPECT_FALSE(r.state.deliverFinalLine(filter, [](std::string_view) {}));
+    }
+}
+
+TEST(JsonlLineScanner, LinesOverTheCapAreAbandonedNotBuffered) {
+    JsonlLineFilter filter;
+    filter.maxLineBytes = 1000;
+    const std::string input = std::string(5000, 'a') + "\nshort\n" + std::string(999, 'b') + "\n";
+    for (std::size_t size : {std::size_t(7), std::size_t(512), std::size_t(65536)}) {
+        std::size_t maxCarry = 0;
+        JsonlWalkState state;
+        std::vector<std::string> lines;
+        std::uint64_t chunkStart = 0;
+        for (std::size_t at = 0; at < input.size(); at += size) {
+            const auto chunk = std::string_view(input).substr(at, size);
+            forEachJSONLLine(chunk, chunkStart, state, filter, [&](std::string_view l) { lines.emplace_back(l); });
+            chunkStart += chunk.size();
+            maxCarry = std::max(maxCarry, state.carry.size());
+        }
+        EXPECT_LE(maxCarry, 1000u + size);
+        EXPECT_EQ(lines, (std::vector<std::string>{"short", std::string(999, 'b')})) << size;
+        EXPECT_EQ(state.committedOffset, input.size());
+    }
+}
+
+TEST(JsonlLineScanner, NeedleSearchRules) {
+    EXPECT_TRUE(bytesContainNeedle("", ""));
+    EXPECT_FALSE(bytesContainNeedle("a", ""));
+    EXPECT_FALSE(bytesContainAnyNeedle("abc", {}));
+    EXPECT_TRUE(bytesContainAnyNeedle("xxturn_contextyy", {"token_count", "turn_context"}));
+    EXPECT_TRUE(lineMatchesAnyNeedle("anything", {}, 4));
+    EXPECT_FALSE(lineMatchesAnyNeedle("0123456789needle", {"needle"}, 10));
+    EXPECT_TRUE(lineMatchesAnyNeedle("0123456789needle", {"needle"}, 16));
+}
+
+// ---- The safe file reader ----
+
+class LogFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString write(const QString& name, const QByteArray& data) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return path;
+    }
+};
+
+TEST_F(LogFileTest, ReadsRangeAndReportsCommittedOffset) {
+    const QString path = write("a.jsonl", "one\ntwo\nthr");
+    std::vector<std::string> lines;
+    JsonlReadOutcome out = readJsonlFile(path, 4, std::nullopt, false, {}, nullptr,
+                                         [&](std::string_view l) { lines.emplace_back(l); });
+    EXPECT_EQ(out.status, JsonlReadOutcome::Status::finished);
+    EXPECT_EQ(lines, std::vector<std::string>{"two"});
+    EXPECT_EQ(out.endOffset, 11u);
+    EXPECT_EQ(out.state.resumeOffset(out.endOffset), 8u);
+    EXPECT_EQ(out.infoAtOpen.size, 11u);
+}
+
+TEST_F(LogFileTest, RefusesSymlinksFifosAndDirectories) {
+    const QString target = write("real.jsonl", "assistant\n");
+    const QString link = dir.filePath("link.jsonl");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString fifo = dir.filePath("fifo.jsonl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(statRegularLogFile(target).has_value());
+    for (const QString& bad : {link, fifo, dir.path()}) {
+        EXPECT_FALSE(statRegularLogFile(bad).has_value()) << bad.toStdString();
+        int delivered = 0;
+        JsonlReadOutcome out = readJsonlFile(bad, 0, std::nullopt, false, {}, nullptr,
+                                             [&](std::string_view) { ++delivered; });
+        EXPECT_EQ(out.status, JsonlReadOutcome::Status::failed) << bad.toStdString();
+        EXPECT_EQ(delivered, 0);
+    }
+}
+
+TEST_F(LogFileTest, CancellationStopsBeforeTheNextChunk) {
+    const QString path = write("big.jsonl", QByteArray(200000, 'x') + "\n");
+    CancellationToken token;
+    token.cancel();
+    JsonlReadOutcome out = readJsonlFile(path, 0, std::nullopt, false, {}, &token, [](std::string_view) {});
+    EXPECT_EQ(out.status, JsonlReadOutcome::Status::cancelled);
+    EXPECT_EQ(out.endOffset, 0u);
+}
+
+TEST_F(LogFileTest, SeekToNextLineStart) {
+    const QString path = write("s.jsonl", "ab\ncd\nef");
+    EXPECT_EQ(seekToNextLineStart(path, 0).offset, std::optional<std::uint64_t>(3));
+    EXPECT_EQ(seekToNextLineStart(path, 3).offset, std::optional<std::uint64_t>(6));  // first byte of a line
+    EXPECT_FALSE(seekToNextLineStart(path, 6).offset.has_value());                     // inside the last line
+    EXPECT_FALSE(seekToNextLineStart(path, 8).offset.has_value());                     // at the length
+    EXPECT_TRUE(seekToNextLineStart(path, 8).ok);
+    EXPECT_FALSE(seekToNextLineStart(dir.filePath("missing.jsonl"), 0).ok);
+}
