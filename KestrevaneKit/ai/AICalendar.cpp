@@ -1,0 +1,57 @@
+#include "ai/AICalendar.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+#include <cmath>
+#include <cstdlib>
+
+namespace kestrevane {
+
+AICalendar AICalendar::current() {
+    AICalendar calendar;
+    calendar.firstDayOfWeek = QLocale().firstDayOfWeek();
+    return calendar;
+}
+
+QDate AICalendar::localDate(Date date) const {
+    const auto ms = static_cast<qint64>(std::floor(date.toUnix() * 1000.0));
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).date();
+}
+
+Date AICalendar::startOf(QDate day) const { return Date::fromQDateTime(day.startOfDay(Qt::LocalTime)); }
+
+Date AICalendar::startOfDay(Date date) const { return startOf(localDate(date)); }
+
+Date AICalendar::startOfDayAdding(Date date, int days) const { return startOf(localDate(date).addDays(days)); }
+
+Date AICalendar::startOfMonth(Date date) const {
+    const QDate d = localDate(date);
+    return startOf(QDate(d.year(), d.month(), 1));
+}
+
+Date AICalendar::startOfNextMonth(Date date) const {
+    const QDate d = localDate(date);
+    return startOf(QDate(d.year(), d.month(), 1).addMonths(1));
+}
+
+Date AICalendar::startOfWeek(Date date) const {
+    const QDate d = localDate(date);
+    const int back = (d.dayOfWeek() - static_cast<int>(firstDayOfWeek) + 7) % 7;
+    return startOf(d.addDays(-back));
+}
+
+int AICalendar::dayOfMonth(Date date) const { return localDate(date).day(); }
+
+QString currentTimeZoneId() {
+    if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
+        QString id = QString::fromLocal8Bit(tz);
+        if (id.startsWith(QLatin1Char(':'))) {
+            id.remove(0, 1);
+        }
+        return id;
+    }
+    return QString::fromUtf8(QTimeZone::systemTimeZoneId());
+}
+
+} // namespace kestrevane

@@ -1,0 +1,24 @@
+#include "ai/claude/ClaudeParseCtx.h"
+
+#include "ai/claude/ClaudeLineDecoder.h"
+
+namespace kestrevane {
+
+ClaudeParseCtx::ClaudeParseCtx(Date nowDate, AICalendar cal, std::int64_t cap, CancellationToken token)
+    : now(nowDate), calendar(cal), recentCutoff(nowDate.adding(-21600)), capBytes(cap), cancel(std::move(token)),
+      decoder_(std::make_unique<ClaudeLineDecoder>()) {}
+
+ClaudeParseCtx::~ClaudeParseCtx() = default;
+
+Date ClaudeParseCtx::startOfDay(Date date) {
+    if (hasCachedDay_ && date >= cachedDayStart_ && date < cachedNextDayStart_) {
+        return cachedDayStart_;
+    }
+    const QDate day = calendar.localDate(date);
+    cachedDayStart_ = calendar.startOf(day);
+    cachedNextDayStart_ = calendar.startOf(day.addDays(1));
+    hasCachedDay_ = true;
+    return cachedDayStart_;
+}
+
+} // namespace kestrevane

@@ -1,0 +1,123 @@
+#pragma once
+// The per-log record of the Claude Code reader and its parts.
+#include "core/Date.h"
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kestrevane {
+
+// Token totals of one (day, model) bucket.
+struct ClaudeTokens {
+    double input = 0;
+    double output = 0;
+    double cacheCreate = 0;    // cache writes other than the 1-hour kind
+    double cacheCreate1h = 0;  // 1-hour cache writes
+    double cacheRead = 0;
+    bool pricingComplete = true;  // every line counted here could be priced
+
+    double total() const { return input + output + cacheCreate + cacheCreate1h + cacheRead; }
+    void add(const ClaudeTokens& other) {
+        input += other.input;
+        output += other.output;
+        cacheCreate += other.cacheCreate;
+        cacheCreate1h += other.cacheCreate1h;
+        cacheRead += other.cacheRead;
+        pricingComplete = pricingComplete && other.pricingComplete;
+    }
+    friend bool operator==(const ClaudeTokens&, const ClaudeTokens&) = default;
+};
+
+// One recent token sample: when a counted line was written and how many tokens it added.
+struct ClaudeRecent {
+    Date date;
+    double tokens = 0;
+    friend bool operator==(const ClaudeRecent&, const ClaudeRecent&) = default;
+};
+
+// One credited message: its bucket (local start of day, model as written) and the output so far.
+struct ClaudeClaim {
+    Date day;
+    std::string model;
+    double output = 0;
+    friend bool operator==(const ClaudeClaim&, const ClaudeClaim&) = default;
+};
+
+// Buckets of one day: model identifier (as written in the log) -> tokens.
+using ClaudeDayBuckets = std::map<std::string, ClaudeTokens>;
+
+// What the reader knows about one log: where to resume, and the usage it has counted.
+struct ClaudeFileAgg {
+    std::int64_t size = 0;         // file size when last read forward
+    double mtime = 0;              // modification time then (seconds since 2001-01-01 UTC)
+    std::uint64_t inode = 0;       // file identity; a change means another file has this path
+    std::uint64_t offset = 0;      // where the next forward read starts
+    bool truncated = false;        // [headOffset, headEnd) has not been read yet
+    std::uint64_t headOffset = 0;
+    std::uint64_t headEnd = 0;
+    QString project;               // project name shown for this log's usage
+    bool projectResolved = false;  // project came from a line's "cwd" and is final
+    std::map<Date, ClaudeDayBuckets> byDayModel;  // local start of day -> buckets
+    std::vector<ClaudeRecent> recent;             // samples of the last 6 hours, in reading order
+    std::unordered_set<std::uint64_t> ids;        // message hashes this log has counted
+    std::unordered_map<std::uint64_t, ClaudeClaim> claims;
+
+    friend bool operator==(const ClaudeFileAgg&, const ClaudeFileAgg&) = default;
+};
+
+// The reader's cache: log path -> record.
+using ClaudeCache = std::unordered_map<QString, ClaudeFileAgg>;
+
+// One enumerated log as the scan saw it.
+struct ClaudeFileStat {
+    QString path;
+    std::int64_t size = 0;
+    double mtime = 0;
+    std::uint64_t inode = 0;
+    QString slug;  // the project folder under "projects" that holds the log
+};
+
+// Message hashes already counted in the current scan: its own `accepted` set plus whole `ids`
+// sets of logs that are lent without copying. The lent sets must outlive this object.
+class ClaudeSeenIDs {
+public:
+    std::unordered_set<std::uint64_t> accepted;
+    std::vector<const std::unordered_set<std::uint64_t>*> borrowed;
+
+    bool contains(std::uint64_t hash) const {
+        if (accepted.count(hash) != 0) {
+            return true;
+        }
+        for (const auto* set : borrowed) {
+            if (set->count(hash) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // False when already seen; otherwise records the hash as counted and returns true.
+    bool insert(std::uint64_t hash) {
+        if (contains(hash)) {
+            return false;
+        }
+        accepted.insert(hash);
+        return true;
+    }
+};
+
+// 64-bit FNV-1a of the bytes. Stored in the usage cache: must never change.
+constexpr std::uint64_t fnv1a64(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+} // namespace kestrevane
