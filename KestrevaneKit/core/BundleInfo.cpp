@@ -1,0 +1,60 @@
+#include "core/BundleInfo.h"
+
+#include "core/BuildConfig.h"
+
+namespace kestrevane {
+
+namespace {
+// Addresses a packaged build shows; left empty here, so no such link is offered.
+constexpr const char* supportAddress = "";
+constexpr const char* privacyPolicyAddress = "";
+constexpr const char* helperDownloadAddress = "";
+} // namespace
+
+const BundleInfo& BundleInfo::main() {
+    static const BundleInfo info(Values{
+        {QString::fromUtf8(bundlekeys::shortVersion), QString::fromUtf8(build::version)},
+        {QString::fromUtf8(bundlekeys::teamIdentifier), QString::fromUtf8(build::teamIdentifier)},
+        {QString::fromUtf8(bundlekeys::supportURL), QString::fromUtf8(supportAddress)},
+        {QString::fromUtf8(bundlekeys::privacyPolicyURL), QString::fromUtf8(privacyPolicyAddress)},
+        {QString::fromUtf8(bundlekeys::helperDownloadURL), QString::fromUtf8(helperDownloadAddress)},
+    });
+    return info;
+}
+
+std::optional<QVariant> BundleInfo::value(const QString& key) const {
+    auto found = values_.find(key);
+    if (found == values_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+QString BundleInfo::shortVersion() const {
+    auto version = value(QString::fromUtf8(bundlekeys::shortVersion));
+    if (!version || version->typeId() != QMetaType::QString) {
+        return {};
+    }
+    return version->toString();
+}
+
+std::optional<QUrl> infoPlistHTTPSURL(const QString& key, const BundleInfo& info) {
+    auto stored = info.value(key);
+    if (!stored || stored->typeId() != QMetaType::QString) {
+        return std::nullopt;
+    }
+    const QString text = stored->toString();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        return std::nullopt;
+    }
+    if (url.scheme().toLower() != QLatin1String("https")) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+} // namespace kestrevane
