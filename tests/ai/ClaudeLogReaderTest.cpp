@@ -1,0 +1,204 @@
+// Reading one log: whole, appended, from its tail, head backfill, failures and resume offsets.
+#include "ClaudeTestLines.h"
+#include "ai/claude/ClaudeLineParser.h"
+#include "ai/claude/ClaudeLogReader.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+using claudetest::line;
+
+namespace {
+
+const Date kNow = Date::fromSecondsSinceReference(762523200);  // 2025-03-01T12:00:00Z
+const std::string kTs = "2025-03-01T10:00:00Z";
+
+double totalInput(const ClaudeFileAgg& record) {
+    double sum = 0;
+    for (const auto& [day, models] : record.byDayModel)
+        for (const auto& [model, tokens] : models) sum += tokens.input;
+    return sum;
+}
+
+class ClaudeLogReaderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath("s.jsonl");
+
+    ClaudeFileStat stat() const {
+        auto info = statRegularLogFile(path);
+        ClaudeFileStat s;
+        s.path = path;
+        s.size = static_cast<std::int64_t>(info->size);
+        s.mtime = info->mtime;
+        s.inode = info->inode;
+        s.slug = QStringLiteral("-home-dev-code-shop");
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(ClaudeLogReaderTest, ReadsSmallLogWholeAndOnlyAppendedLinesLater) {
+    claudetest::writeFile(path, line("r", "1", kTs) + claudetest::filler(300) + line("r", "2", kTs));
+    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeSeenIDs seen;
+    ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
+    EXPECT_FALSE(record.truncated);
+    EXPECT_EQ(record.project, QStringLiteral("shop"));
+    EXPECT_EQ(totalInput(record), 200);
+    EXPECT_EQ(static_cast<std::int64_t>(record.offset), stat().size);
+
+    // Three more lines, the last without its newline yet.
+    const std::string unfinished = line("", "", kTs);
+    claudetest::writeFile(path, line("r", "3", kTs) + line("", "", kTs) + unfinished.substr(0, unfinished.size() - 1),
+                          true);
+    ClaudeParseCtx ctx2(kNow, AICalendar{}, 8000000);
+    ClaudeSeenIDs seen2;
+    ClaudeFileAgg grown = claudeReadAppended(record, stat(), seen2, ctx2);
+    EXPECT_EQ(totalInput(grown), 400);
+    EXPECT_EQ(static_cast<std::int64_t>(grown.offset), stat().size - static_cast<std::int64_t>(unfinished.size()) + 1);
+    EXPECT_EQ(grown.size, stat().size);
+
+    // Once finished, the last line is counted exactly once.
+    claudetest::writeFile(path, "\n", true);
+    ClaudeSeenIDs seen3;
+    ClaudeFileAgg done = claudeReadAppended(grown, stat(), seen3, ctx2);
+    EXPECT_EQ(totalInput(done), 500);
+    EXPECT_EQ(static_cast<std::int64_t>(done.offset), stat().size);
+}
+
+TEST_F(ClaudeLogReaderTest, LargeLogStartsAtTailAndBackfillsItsHead) {
+    std::string data;
+    for (int i = 0; i < 40; ++i) data += line("r", std::to_string(i), kTs) + claudetest::filler(200);
+    claudetest::writeFile(path, data);
+    const std::int64_t cap = 3000;
+    ClaudeParseCtx ctx(kNow, AICalendar{}, cap);
+    ClaudeSeenIDs seen;
+    ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
+    ASSERT_TRUE(record.truncated);
+    const std::uint64_t excess = data.size() - cap;
+    const std::uint64_t expectedStart = data.find('\n', excess) + 1;
+    EXPECT_EQ(record.headEnd, expectedStart);
+    EXPECT_EQ(record.offset, data.size());
+    EXPECT_EQ(record.headOffset, 0u);
+    const double tail = totalInput(record);
+    EXPECT_GT(tail, 0);
+    EXPECT_LT(tail, 4000);
+
+    // Backfill in slices of 1000 bytes until the head is done; every line counted once.
+    ClaudeCache cache{{path, record}};
+    int scans = 0;
+    while (cache[path].truncated && scans < 100) {
+        ClaudeParseCtx scanCtx(kNow, AICalendar{}, cap);
+        EXPECT_TRUE(claudeReadHeads(cache, 1000, scanCtx));
+        ++scans;
+    }
+    EXPECT_GT(scans, 2);
+    EXPECT_FALSE(cache[path].truncated);
+    EXPECT_EQ(cache[path].headOffset, 0u);
+    EXPECT_EQ(cache[path].headEnd, 0u);
+    EXPECT_EQ(totalInput(cache[path]), 4000);
+    EXPECT_EQ(cache[path].ids.size(), 40u);
+}
+
+TEST_F(ClaudeLogReaderTest, HeadWindowWithoutNewlineFinishesTheRangeInOneGo) {
+    const std::string longLine = line("r", "long", kTs);
+    std::string data = longLine;  // ~150 bytes, read with a budget of 10
+    for (int i = 0; i < 10; ++i) data += line("r", std::to_string(i), kTs);
+    claudetest::writeFile(path, data);
+    ClaudeFileAgg record;
+    record.inode = stat().inode;
+    record.truncated = true;
+    record.headEnd = data.size();
+    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeSeenIDs seen;
+    const std::uint64_t charged = claudeReadHead(record, path, seen, ctx, 10);
+    EXPECT_EQ(charged, data.size());
+    EXPECT_FALSE(record.truncated);
+    EXPECT_EQ(totalInput(record), 1100);
+}
+
+TEST_F(ClaudeLogReaderTest, HeadCandidatesServedNewestFirstAndSkippedWhenReplaced) {
+    std::string data;
+    for (int i = 0; i < 20; ++i) data += line("r", std::to_string(i), kTs);
+    ClaudeCache cache;
+    QStringList paths;
+    for (int f = 0; f < 3; ++f) {
+        const QString p = dir.filePath(QStringLiteral("f%1.jsonl").arg(f));
+        claudetest::writeFile(p, data);
+        ClaudeFileAgg record;
+        record.inode = statRegularLogFile(p)->inode;
+        record.truncated = true;
+        record.headEnd = data.size();
+        record.mtime = 100 + f;  // f2 newest
+        cache[p] = record;
+        paths << p;
+    }
+    cache[paths[1]].inode += 1;  // replaced file: skipped, keeps its range
+    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    EXPECT_TRUE(claudeReadHeads(cache, data.size(), ctx));
+    EXPECT_FALSE(cache[paths[2]].truncated);       // newest served first, whole
+    EXPECT_TRUE(cache[paths[1]].truncated);        // skipped
+    EXPECT_TRUE(cache[paths[0]].truncated);        // budget spent
+    EXPECT_EQ(cache[paths[0]].headOffset, 0u);
+    // Shared message ids: the newest log counted them; the oldest counts none of them later.
+    ClaudeParseCtx ctx2(kNow, AICalendar{}, 8000000);
+    EXPECT_TRUE(claudeReadHeads(cache, data.size(), ctx2));
+    EXPECT_FALSE(cache[paths[0]].truncated);
+    EXPECT_EQ(totalInput(cache[paths[0]]), 0);
+}
+
+TEST_F(ClaudeLogReaderTest, FailedReadCommitsDeliveredLinesSoUnidentifiedLinesAreNotCountedTwice) {
+    // Lines without an id, as older tools write them.
+    std::string first;
+    for (int i = 0; i < 5; ++i) first += line("", "", kTs);
+    claudetest::writeFile(path, first + first);
+    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeSeenIDs seen;
+    ClaudeFileAgg record;
+    record.inode = stat().inode;
+    // A read that delivered the first five lines (and part of the sixth) and then failed.
+    JsonlReadOutcome out = readJsonlFile(path, 0, first.size() + 7, false, JsonlLineFilter{{"assistant"}, {}}, nullptr,
+                                         [&](std::string_view l) { parseClaudeLine(l, record, seen, ctx); });
+    out.status = JsonlReadOutcome::Status::failed;
+    claudeCommitForwardRead(record, stat(), out);
+    EXPECT_EQ(record.offset, first.size());
+    EXPECT_EQ(record.size, 0);  // size and mtime unchanged: the next scan sees the log as grown
+    EXPECT_EQ(totalInput(record), 500);
+
+    ClaudeSeenIDs seen2;
+    ClaudeFileAgg next = claudeReadAppended(record, stat(), seen2, ctx);
+    EXPECT_EQ(totalInput(next), 1000);  // not 1500
+}
+
+TEST_F(ClaudeLogReaderTest, UnopenableLogKeepsItsPositionsAndLogsOnce) {
+    claudetest::writeFile(path, line("r", "1", kTs));
+    ClaudeFileAgg record;
+    record.offset = 3;
+    record.size = 3;
+    record.mtime = 5;
+    ClaudeFileStat s = stat();
+    s.path = dir.filePath("gone.jsonl");
+    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeSeenIDs seen;
+    claudeReadLog(record, s, seen, ctx, false);
+    EXPECT_EQ(record.offset, 3u);
+    EXPECT_EQ(record.size, 3);
+    EXPECT_EQ(record.mtime, 5);
+}
+
+TEST(ClaudeLogReaderPure, ProjectFromSlugAndPruneRecent) {
+    EXPECT_EQ(claudeProjectFromSlug("-Users-dev-code-shop"), "shop");
+    EXPECT_EQ(claudeProjectFromSlug("-Users-dev-my-app"), "app");
+    EXPECT_EQ(claudeProjectFromSlug(""), "");
+    EXPECT_EQ(claudeProjectFromSlug("---"), "---");
+    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeFileAgg record;
+    record.recent = {{ctx.recentCutoff, 1}, {ctx.recentCutoff.adding(-0.001), 2}, {kNow, 3}};
+    claudePruneRecent(record, ctx);
+    ASSERT_EQ(record.recent.size(), 2u);
+    EXPECT_EQ(record.recent[0].tokens, 1);
+    EXPECT_EQ(record.recent[1].tokens, 3);
+}
