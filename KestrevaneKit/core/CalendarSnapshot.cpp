@@ -48,12 +48,14 @@ QString dayAndShortMonthPattern(const QLocale& locale)
     if (day.begin < 0 || month.begin < 0)
         return QStringLiteral("MMM d");
     const qsizetype first = std::min(day.begin, month.begin);
-    const qsizetype last = std::max(day.end, month.end);
+    qsizetype last = std::max(day.end, month.end);
+    // Keep a literal that belongs to the last number, such as the Japanese day sign.
+    while (last < pattern.size() && pattern.at(last).isLetter() && pattern.at(last).unicode() > 127)
+        ++last;
     QString cut = pattern.mid(first, last - first);
-    // The month in its abbreviated form.
-    const FormatToken& m = month;
-    const qsizetype monthAt = m.begin - first;
-    cut.replace(monthAt, m.end - m.begin, QStringLiteral("MMM"));
+    // A spelled-out month becomes its abbreviation; a numeric month keeps the locale's own form.
+    if (month.end - month.begin == 4)
+        cut.replace(month.begin - first, 4, QStringLiteral("MMM"));
     return cut;
 }
 
