@@ -44,6 +44,12 @@ inline constexpr const char* rateKBs = "KB/s";
 inline constexpr const char* rateMBs = "MB/s";
 inline constexpr const char* rateGBs = "GB/s";
 
+// Duration and percentage suffixes ("1d 2h 3m", "45%").
+inline constexpr const char* daysSuffix = "d";
+inline constexpr const char* hoursSuffix = "h";
+inline constexpr const char* minutesSuffix = "m";
+inline constexpr const char* percentSuffix = "%";
+
 inline constexpr const char* degreesCelsiusSymbol = "°C";
 inline constexpr const char* degreesFahrenheitSymbol = "°F";
 inline constexpr const char* degreeSymbol = "°";

@@ -45,16 +45,21 @@ QString number(std::int64_t n)
     return QString::number(n);
 }
 
+QString days(std::int64_t n) { return number(n) + text(coretexts::daysSuffix); }
+QString hours(std::int64_t n) { return number(n) + text(coretexts::hoursSuffix); }
+QString minutes(std::int64_t n) { return number(n) + text(coretexts::minutesSuffix); }
+
 QString formatDuration(double seconds, bool withMinutesAfterDays)
 {
     const std::int64_t s = wholeSeconds(seconds);
+    const QChar space = QLatin1Char(' ');
     if (s < 3600)
-        return number(s / 60) + QLatin1Char('m');
+        return minutes(s / 60);
     if (s < 86400)
-        return number(s / 3600) + QLatin1String("h ") + number((s % 3600) / 60) + QLatin1Char('m');
-    QString out = number(s / 86400) + QLatin1String("d ") + number((s % 86400) / 3600) + QLatin1Char('h');
+        return hours(s / 3600) + space + minutes((s % 3600) / 60);
+    QString out = days(s / 86400) + space + hours((s % 86400) / 3600);
     if (withMinutesAfterDays)
-        out += QLatin1Char(' ') + number((s % 3600) / 60) + QLatin1Char('m');
+        out += space + minutes((s % 3600) / 60);
     return out;
 }
 
@@ -102,17 +107,16 @@ QString formatInOutRates(std::optional<double> inBytesPerSecond, std::optional<d
         + formatRateKBs(out).joined();
 }
 
-QString formatMinutes(qint64 minutes)
+QString formatMinutes(qint64 totalMinutes)
 {
-    if (minutes < 0)
+    if (totalMinutes < 0)
         return missing();
-    if (minutes <= 59)
-        return QString::number(minutes) + QLatin1Char('m');
-    const qint64 hours = minutes / 60;
-    const qint64 rest = minutes % 60;
+    if (totalMinutes <= 59)
+        return minutes(totalMinutes);
+    const qint64 rest = totalMinutes % 60;
     if (rest != 0)
-        return QString::number(hours) + QLatin1String("h ") + QString::number(rest) + QLatin1Char('m');
-    return QString::number(hours) + QLatin1Char('h');
+        return hours(totalMinutes / 60) + QLatin1Char(' ') + minutes(rest);
+    return hours(totalMinutes / 60);
 }
 
 QString formatDurationShort(double seconds)
@@ -135,7 +139,7 @@ QString formatHistoryValue(TemperatureUnit unit, HistoryMetric metric, double va
     case HistoryMetric::memPressure:
     case HistoryMetric::battery:
     case HistoryMetric::codexWeekly:
-        return wholeText(value) + QLatin1Char('%');
+        return wholeText(value) + text(coretexts::percentSuffix);
     case HistoryMetric::cpuTemp:
         return formatTemperature(true, unit, value);
     case HistoryMetric::download:
