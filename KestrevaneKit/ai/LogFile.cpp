@@ -122,6 +122,28 @@ long long LogFile::readAt(std::uint64_t offset, char* buffer, std::size_t count,
     }
 }
 
+std::optional<std::string> readWholeRegularFile(const QString& path, std::uint64_t maxBytes) {
+    QString error;
+    LogFile file = LogFile::open(path, &error);
+    if (!file.isOpen() || file.infoAtOpen().size > maxBytes) {
+        return std::nullopt;
+    }
+    std::string data(static_cast<std::size_t>(file.infoAtOpen().size), '\0');
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const long long n = file.readAt(done, data.data() + done, data.size() - done, &error);
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    data.resize(done);
+    return data;
+}
+
 JsonlReadOutcome readJsonlFile(const QString& path, std::uint64_t startOffset,
                                std::optional<std::uint64_t> maxBytes, bool dropFirstLine,
                                const JsonlLineFilter& filter, const CancellationToken* cancel,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace kestrevane {
 
@@ -50,6 +51,10 @@ private:
     int fd_ = -1;
     LogFileInfo info_;
 };
+
+// Reads a whole regular file (opened as above) of at most `maxBytes` bytes; absent when it cannot
+// be opened or read, is no regular file, or is larger (a file of exactly maxBytes is read).
+std::optional<std::string> readWholeRegularFile(const QString& path, std::uint64_t maxBytes);
 
 // Closes a raw log descriptor, logging "Kestrevane: log handle close failed: ..." on failure.
 void closeLogHandle(int fd);

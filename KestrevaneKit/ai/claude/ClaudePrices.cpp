@@ -19,28 +19,6 @@ ClaudePrice perMillion(double input, double output, double cacheWrite, double ca
     return ClaudePrice{input / 1e6, output / 1e6, cacheWrite / 1e6, cacheWrite1h / 1e6, cacheRead / 1e6};
 }
 
-std::optional<std::string> readSmallFile(const QString& path) {
-    QString error;
-    LogFile file = LogFile::open(path, &error);
-    if (!file.isOpen() || file.infoAtOpen().size > kMaxPriceFileBytes) {
-        return std::nullopt;
-    }
-    std::string data(static_cast<std::size_t>(file.infoAtOpen().size), '\0');
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const long long n = file.readAt(done, data.data() + done, data.size() - done, &error);
-        if (n < 0) {
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    data.resize(done);
-    return data;
-}
-
 // A price given in the file: a number greater than 0.
 std::optional<double> givenPrice(const nlohmann::json& entry, const char* key) {
     auto it = entry.find(key);
@@ -127,7 +105,7 @@ ClaudePriceTable loadClaudePrices(const std::optional<QString>& folder) {
     if (!folder) {
         return table;
     }
-    const std::optional<std::string> data = readSmallFile(QDir(*folder).filePath(QLatin1String(kClaudePriceFileName)));
+    const std::optional<std::string> data = readWholeRegularFile(QDir(*folder).filePath(QLatin1String(kClaudePriceFileName)), kMaxPriceFileBytes);
     if (!data) {
         return table;
     }

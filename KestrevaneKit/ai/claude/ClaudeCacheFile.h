@@ -1,0 +1,33 @@
+#pragma once
+// The persisted per-log state of the Claude Code reader ("claude-usage-cache.json"), so that a
+// restart continues every log where it stopped.
+//
+// One file holds the caches of several log folders ("roots", keyed by the path of their
+// "projects" folder) built in one time zone. Every key is required; a missing key or a value of
+// another type makes the whole file unusable. Hashes and offsets are unsigned 64-bit integers
+// written and read exactly. Only entries whose path lies inside their root and ends in ".jsonl"
+// are loaded.
+#include "ai/AICalendar.h"
+#include "ai/claude/ClaudeRecords.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace kestrevane {
+
+inline constexpr const char* kClaudeCacheFileName = "claude-usage-cache.json";
+// Largest cache file that is read or written.
+inline constexpr std::uint64_t kClaudeCacheMaxBytes = 134217728;
+
+// The stored cache of `rootPath`, or an empty map when the file is missing, larger than
+// kClaudeCacheMaxBytes, unreadable, malformed, of another version or of another time zone.
+ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone);
+
+// Stores `cache` as the member `rootPath` (keeping the other roots when the file is of the same
+// version and zone), with the claims older than the start of yesterday left out. Non-finite
+// numbers are written as 0. Returns true when the file was written (atomically); failures are
+// logged, an encoding over kClaudeCacheMaxBytes is silently not written.
+bool saveClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,
+                     const QString& timeZone, const AICalendar& calendar);
+
+} // namespace kestrevane

@@ -1,0 +1,176 @@
+// The persisted cache: exact round trip, strict decoding, roots, zones, size limits and paths.
+#include "ai/LogFile.h"
+#include "ai/claude/ClaudeCacheFile.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+using namespace kestrevane;
+
+namespace {
+
+const QString kZone = QStringLiteral("UTC");
+// 2025-03-01T00:30:00Z
+const Date kSaveTime = Date::fromSecondsSinceReference(762481800);
+const Date kToday = Date::fromSecondsSinceReference(762480000);
+
+ClaudeFileAgg sampleRecord() {
+    ClaudeFileAgg r;
+    r.size = 123456;
+    r.mtime = 762480000.25;
+    r.inode = 0xFFFFFFFFFFFFFFF0ull;
+    r.offset = 123000;
+    r.truncated = true;
+    r.headOffset = 10;
+    r.headEnd = 4000;
+    r.project = QStringLiteral("shop");
+    r.projectResolved = true;
+    r.byDayModel[kToday]["claude-sonnet-4-5"] = ClaudeTokens{1, 2.5, 3, 4, 5, false};
+    r.byDayModel[kToday.adding(-86400)]["claude-opus-4-1"] = ClaudeTokens{6, 7, 8, 9, 10, true};
+    r.recent = {{kSaveTime.adding(-60), 42}, {kSaveTime.adding(-30), 7}};
+    const std::uint64_t big = (1ull << 63) + 12345;  // above 2^63: must survive exactly
+    r.ids = {big, 1, (1ull << 53) + 1};
+    r.claims[big] = ClaudeClaim{kToday, "claude-sonnet-4-5", 2.5};                       // today: kept
+    r.claims[1] = ClaudeClaim{kToday.adding(-86400), "claude-opus-4-1", 7};              // yesterday: kept
+    r.claims[(1ull << 53) + 1] = ClaudeClaim{kToday.adding(-2 * 86400), "claude-opus-4-1", 1};  // older: dropped
+    return r;
+}
+
+class ClaudeCacheFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file = dir.filePath("Kestrevane/claude-usage-cache.json");
+    QString root = QStringLiteral("/home/dev/.claude/projects");
+    QString log = root + QStringLiteral("/-home-dev-shop/a.jsonl");
+
+    bool save(const ClaudeCache& cache, const QString& rootPath, const QString& zone = kZone) {
+        return saveClaudeCache(cache, file, rootPath, kSaveTime, zone, AICalendar{});
+    }
+    nlohmann::json readJson() const {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return nlohmann::json::parse(f.readAll().toStdString());
+    }
+    void writeJson(const nlohmann::json& j) const {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray::fromStdString(j.dump()));
+    }
+};
+
+} // namespace
+
+TEST_F(ClaudeCacheFileTest, RoundTripIsExactAndTrimsOldClaims) {
+    ASSERT_TRUE(save({{log, sampleRecord()}}, root));  // creates the folder
+    ClaudeCache loaded = loadClaudeCache(file, root, kZone);
+    ASSERT_EQ(loaded.size(), 1u);
+    ClaudeFileAgg expected = sampleRecord();
+    expected.claims.erase((1ull << 53) + 1);
+    EXPECT_EQ(loaded.at(log), expected);
+    EXPECT_EQ(loaded.at(log).ids.count((1ull << 63) + 12345), 1u);
+    EXPECT_EQ(loaded.at(log).inode, 0xFFFFFFFFFFFFFFF0ull);
+    // The hash is written as an integer literal, not a float.
+    EXPECT_NE(QFile(file).open(QIODevice::ReadOnly), false);
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(f.readAll().contains("9223372036854788153"));
+}
+
+TEST_F(ClaudeCacheFileTest, OtherRootsSurviveInTheSameZoneOnly) {
+    const QString root2 = QStringLiteral("/data/chosen/projects");
+    const QString log2 = root2 + QStringLiteral("/p/b.jsonl");
+    ASSERT_TRUE(save({{log, sampleRecord()}}, root));
+    ASSERT_TRUE(save({{log2, sampleRecord()}}, root2));
+    EXPECT_EQ(loadClaudeCache(file, root, kZone).size(), 1u);
+    EXPECT_EQ(loadClaudeCache(file, root2, kZone).size(), 1u);
+    EXPECT_TRUE(loadClaudeCache(file, root, QStringLiteral("Europe/Berlin")).empty());
+    // A save in another zone keeps only its own root.
+    ASSERT_TRUE(save({{log2, sampleRecord()}}, root2, QStringLiteral("Europe/Berlin")));
+    EXPECT_EQ(readJson()["roots"].size(), 1u);
+    EXPECT_EQ(readJson()["timeZone"], "Europe/Berlin");
+}
+
+TEST_F(ClaudeCacheFileTest, UnusableFilesLoadNothing) {
+    ASSERT_TRUE(save({{log, sampleRecord()}}, root));
+    const nlohmann::json good = readJson();
+    struct Case { const char* name; std::function<void(nlohmann::json&)> spoil; } cases[] = {
+        {"version 2", [](nlohmann::json& j) { j["version"] = 2; }},
+        {"version as text", [](nlohmann::json& j) { j["version"] = "1"; }},
+        {"missing claims", [&](nlohmann::json& j) { j["roots"][root.toStdString()][log.toStdString()].erase("claims"); }},
+        {"hash as float", [&](nlohmann::json& j) { j["roots"][root.toStdString()][log.toStdString()]["ids"][0] = 1.5; }},
+        {"negative offset", [&](nlohmann::json& j) { j["roots"][root.toStdString()][log.toStdString()]["offset"] = -1; }},
+        {"odd byDayModel", [&](nlohmann::json& j) { j["roots"][root.toStdString()][log.toStdString()]["byDayModel"].push_back(1); }},
+        {"bad other root", [&](nlohmann::json& j) { j["roots"]["/other/projects"]["/other/projects/x.jsonl"] = 5; }},
+        {"roots not object", [](nlohmann::json& j) { j["roots"] = nlohmann::json::array(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json spoiled = good;
+        c.spoil(spoiled);
+        writeJson(spoiled);
+        EXPECT_TRUE(loadClaudeCache(file, root, kZone).empty());
+    }
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write("{not json");
+    f.close();
+    EXPECT_TRUE(loadClaudeCache(file, root, kZone).empty());
+    EXPECT_TRUE(loadClaudeCache(dir.filePath("missing.json"), root, kZone).empty());
+    // The next save replaces an unusable file with one holding only the current root.
+    EXPECT_TRUE(save({{log, sampleRecord()}}, root));
+    EXPECT_EQ(loadClaudeCache(file, root, kZone).size(), 1u);
+}
+
+TEST_F(ClaudeCacheFileTest, PathsOutsideTheRootOrNotLogsAreDropped) {
+    ClaudeCache cache;
+    cache[log] = sampleRecord();
+    cache[QStringLiteral("/etc/passwd")] = sampleRecord();
+    cache[root + QStringLiteral("/../../.ssh/id.jsonl")] = sampleRecord();
+    cache[root + QStringLiteral("/p/notes.txt")] = sampleRecord();
+    cache[root + QStringLiteral("x/a.jsonl")] = sampleRecord();  // sibling folder with the same prefix
+    ASSERT_TRUE(save(cache, root));
+    ClaudeCache loaded = loadClaudeCache(file, root, kZone);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.begin()->first, log);
+}
+
+TEST_F(ClaudeCacheFileTest, NonFiniteNumbersAreWrittenAsZero) {
+    ClaudeFileAgg r = sampleRecord();
+    r.byDayModel[kToday]["claude-sonnet-4-5"].input = std::numeric_limits<double>::infinity();
+    r.recent[0].tokens = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(save({{log, r}}, root));
+    ClaudeCache loaded = loadClaudeCache(file, root, kZone);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.at(log).byDayModel.at(kToday).at("claude-sonnet-4-5").input, 0);
+    EXPECT_EQ(loaded.at(log).recent[0].tokens, 0);
+}
+
+TEST_F(ClaudeCacheFileTest, FileOverTheSizeLimitIsIgnored) {
+    ASSERT_TRUE(save({{log, sampleRecord()}}, root));
+    // Sparse padding after the JSON: one byte over the limit is not even read.
+    QFile f(file);
+    ASSERT_TRUE(f.resize(static_cast<qint64>(kClaudeCacheMaxBytes) + 1));
+    EXPECT_TRUE(loadClaudeCache(file, root, kZone).empty());
+}
+
+TEST_F(ClaudeCacheFileTest, SizeLimitOfAWholeFileReadIsInclusive) {
+    QFile f(dir.filePath("ten"));
+    f.open(QIODevice::WriteOnly);
+    f.write("0123456789");
+    f.close();
+    EXPECT_EQ(readWholeRegularFile(f.fileName(), 10), std::optional<std::string>("0123456789"));
+    EXPECT_FALSE(readWholeRegularFile(f.fileName(), 9).has_value());
+}
+
+TEST_F(ClaudeCacheFileTest, SaveFailureReturnsFalse) {
+    QFile blocker(dir.filePath("blocker"));
+    blocker.open(QIODevice::WriteOnly);
+    blocker.close();
+    EXPECT_FALSE(saveClaudeCache({{log, sampleRecord()}}, dir.filePath("blocker/cache.json"), root, kSaveTime, kZone,
+                                 AICalendar{}));
+}
