@@ -1,0 +1,137 @@
+// Processor readers over recorded trees: /proc/stat, loadavg, topology, brand, process list.
+#include "platform/CpuInfoReader.h"
+#include "platform/CpuTopologyReader.h"
+#include "platform/LoadAverageReader.h"
+#include "platform/ProcStatReader.h"
+#include "platform/ProcessListReader.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace kestrevane::platform;
+
+namespace {
+QString machine(const char* name) { return testsupport::fixturePath(QString::fromLatin1(name)); }
+} // namespace
+
+TEST(ProcStatReader, FoldsKernelColumnsIntoFourBuckets) {
+    // user nice system idle iowait irq softirq steal guest guest_nice
+    const auto stat = ProcStatReader::parse("cpu  9 9 9 9 9 9 9 9 9 9\n"
+                                            "cpu0 100 7 50 1000 30 4 6 10 99 0\n"
+                                            "cpu1 1 2 3 4\n"
+                                            "btime 1700000000\n");
+    ASSERT_TRUE(stat);
+    ASSERT_EQ(stat->cpus.size(), 2u);
+    EXPECT_EQ(stat->cpus[0], (CpuTicks{0, 100, 50 + 4 + 6 + 10, 1000 + 30, 7}));
+    EXPECT_EQ(stat->cpus[1], (CpuTicks{1, 1, 3, 4, 2}));
+    EXPECT_EQ(stat->bootTime, 1700000000);
+}
+
+TEST(ProcStatReader, BadInputGivesNothingOrSkipsTheLine) {
+    struct Case { const char* text; int cpus; bool hasBoot; };
+    const Case cases[] = {
+        {"", 0, false},
+        {"cpu  1 2 3 4\nintr 5\n", 0, false},              // aggregate only
+        {"cpu0 1 2 x 4\ncpu1 1 2 3 4\n", 1, false},         // non-numeric line skipped
+        {"cpu0 1 2 3\n", 0, false},                         // truncated line
+        {"cpu0 1 2 3 4\nbtime abc\n", 1, false},            // bad boot time
+        {"cpu0 1 2 3 4 5 6 7 8 9 10 11 12\nbtime 0\n", 1, false},
+        {"cpu0 99999999999999999999999 1 1 1\n", 0, false}, // overflow
+    };
+    for (const Case& c : cases) {
+        const auto stat = ProcStatReader::parse(c.text);
+        EXPECT_EQ(stat ? int(stat->cpus.size()) : 0, c.cpus) << c.text;
+        if (stat) {
+            EXPECT_EQ(stat->bootTime.has_value(), c.hasBoot) << c.text;
+        }
+    }
+}
+
+TEST(ProcStatReader, ReadsRecordedMachines) {
+    const auto hybrid = ProcStatReader(machine("linux-hybrid8")).read();
+    ASSERT_TRUE(hybrid);
+    EXPECT_EQ(hybrid->cpus.size(), 8u);
+    EXPECT_EQ(hybrid->cpus[7].cpu, 7);
+    EXPECT_EQ(hybrid->bootTime, 1700000000);
+    EXPECT_FALSE(ProcStatReader(machine("no-such-machine")).read());
+}
+
+TEST(LoadAverageReader, ParsesThreeNumbersOrNothing) {
+    EXPECT_EQ(LoadAverageReader::parse("2.50 1.75 1.25 3/812 40321\n"), (std::array<double, 3>{2.5, 1.75, 1.25}));
+    for (const char* bad : {"", "1.0 2.0", "1.0 x 3.0 1/2 3", "nan 1 1 1/1 1", "-1 0 0 1/1 1"}) {
+        EXPECT_FALSE(LoadAverageReader::parse(bad)) << bad;
+    }
+    EXPECT_EQ(LoadAverageReader(machine("linux-vm")).read(), (std::array<double, 3>{0.10, 0.05, 0.01}));
+}
+
+TEST(CpuTopologyReader, CpuListsAndKinds) {
+    EXPECT_EQ(CpuTopologyReader::parseCpuList("0-3,8,10-11\n"), (std::vector<int>{0, 1, 2, 3, 8, 10, 11}));
+    EXPECT_EQ(CpuTopologyReader::parseCpuList(""), std::vector<int>{});
+    for (const char* bad : {"3-1", "a", "0-", "1,,2", "0-70000"}) {
+        EXPECT_FALSE(CpuTopologyReader::parseCpuList(bad)) << bad;
+    }
+    using K = CpuKind;
+    // An id in both lists is unknown; ids out of range are ignored.
+    EXPECT_EQ(CpuTopologyReader::kindsFor(4, {0, 1, 9}, {1, 2}),
+              (std::vector<K>{K::performance, K::unknown, K::efficiency, K::unknown}));
+    EXPECT_TRUE(CpuTopologyReader::kindsFor(0, {}, {}).empty());
+    EXPECT_TRUE(CpuTopologyReader::kindsFor(257, {}, {}).empty());
+}
+
+TEST(CpuTopologyReader, HybridVmAndFallbackMachines) {
+    const auto hybrid = CpuTopologyReader(machine("linux-hybrid8")).read();
+    EXPECT_EQ(hybrid.logicalCores, 8);
+    EXPECT_EQ(hybrid.performanceCores, 4);
+    EXPECT_EQ(hybrid.efficiencyCores, 4);
+    ASSERT_EQ(hybrid.kinds.size(), 8u);
+    EXPECT_EQ(hybrid.kinds[3], CpuKind::performance);
+    EXPECT_EQ(hybrid.kinds[4], CpuKind::efficiency);
+
+    const auto vm = CpuTopologyReader(machine("linux-vm")).read();
+    EXPECT_EQ(vm.logicalCores, 2);
+    EXPECT_EQ(vm.performanceCores + vm.efficiencyCores, 0);
+    EXPECT_EQ(vm.kinds, (std::vector<CpuKind>{CpuKind::unknown, CpuKind::unknown}));
+
+    EXPECT_EQ(CpuTopologyReader(machine("no-such-machine")).read().logicalCores, 0);
+}
+
+TEST(CpuInfoReader, BrandFromModelNameElseBoardNames) {
+    EXPECT_EQ(CpuInfoReader(machine("linux-hybrid8")).brand(), QStringLiteral("13th Gen Intel(R) Core(TM) i5-1335U"));
+    EXPECT_EQ(CpuInfoReader::parseBrand("processor : 0\nBogoMIPS : 48\nHardware\t: BCM2835\nModel : Raspberry Pi 4\n"),
+              QStringLiteral("BCM2835"));
+    EXPECT_EQ(CpuInfoReader::parseBrand("processor : 0\nModel\t: Raspberry  Pi 4\n"), QStringLiteral("Raspberry Pi 4"));
+    EXPECT_FALSE(CpuInfoReader::parseBrand("processor : 0\nmodel name :   \n"));
+    EXPECT_FALSE(CpuInfoReader(machine("no-such-machine")).brand());
+}
+
+TEST(ProcessListReader, ParsesStatWithAwkwardNames) {
+    const QByteArray line = "42 (a) b (c)) S 1 42 42 0 -1 0 0 0 0 0 123 456 0 0 20 0 7 0 500 1 2 3\n";
+    const auto p = ProcessListReader::parseStat(42, line.constData(), size_t(line.size()));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->cpuTicks, 579u);
+    EXPECT_EQ(p->threads, 7);
+    for (const char* bad : {"42 (x) S 1 2", "no parens", "42 (x) S 1 42 42 0 -1 0 0 0 0 0 abc 456 0 0 20 0 7"}) {
+        EXPECT_FALSE(ProcessListReader::parseStat(42, bad, strlen(bad))) << bad;
+    }
+}
+
+TEST(ProcessListReader, ListsRecordedProcessesAndSkipsVanishedOnes) {
+    const ProcessListReader reader(machine("linux-hybrid8"));
+    const auto listing = reader.read();
+    ASSERT_TRUE(listing);
+    // Seven process folders; 1300 has no stat any more (it ended) and is skipped quietly.
+    EXPECT_EQ(listing->listed, 7);
+    ASSERT_EQ(listing->processes.size(), 6u);
+    EXPECT_FALSE(listing->permissionDenied);
+    const auto web = std::find_if(listing->processes.begin(), listing->processes.end(),
+                                  [](const ProcessCpu& p) { return p.pid == 812; });
+    ASSERT_NE(web, listing->processes.end());
+    EXPECT_EQ(web->cpuTicks, 6000u);
+    EXPECT_EQ(web->threads, 25);
+    EXPECT_EQ(reader.name(812), QStringLiteral("Web Content (x)"));
+    EXPECT_EQ(reader.name(1300), QStringLiteral("gone")); // comm alone still names it
+    EXPECT_FALSE(reader.name(4242));
+    EXPECT_FALSE(ProcessListReader(machine("no-such-machine")).read());
+}

@@ -1,0 +1,75 @@
+// Memory readers over recorded trees: meminfo, vmstat, pressure stall information, footprints.
+#include "platform/MemInfoReader.h"
+#include "platform/MemoryPressureReader.h"
+#include "platform/ProcessMemoryReader.h"
+#include "platform/VmStatReader.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace kestrevane::platform;
+
+namespace {
+QString machine(const char* name) { return testsupport::fixturePath(QString::fromLatin1(name)); }
+} // namespace
+
+TEST(MemInfoReader, ConvertsKiBToBytesAndKeepsMissingFieldsAbsent) {
+    const auto info = MemInfoReader::parse("MemTotal:       16384 kB\nMemFree: 1024 kB\n"
+                                           "MemAvailable:  x kB\nHugePages_Total:  4\nZswap: 8 MB\n");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->total, 16384u * 1024);
+    EXPECT_EQ(info->free, 1024u * 1024);
+    EXPECT_FALSE(info->available); // not a number
+    EXPECT_FALSE(info->zswap);     // unknown unit
+    EXPECT_FALSE(info->swapTotal);
+}
+
+TEST(MemInfoReader, NeedsATotal) {
+    for (const char* bad : {"", "MemFree: 10 kB\n", "MemTotal: 0 kB\n", "MemTotal: -5 kB\n", "MemTotal"}) {
+        EXPECT_FALSE(MemInfoReader::parse(bad)) << bad;
+    }
+    const auto hybrid = MemInfoReader(machine("linux-hybrid8")).read();
+    ASSERT_TRUE(hybrid);
+    EXPECT_EQ(hybrid->total, 16ull << 30);
+    EXPECT_EQ(hybrid->zswap, 256ull << 20);
+    EXPECT_FALSE(MemInfoReader(machine("no-such-machine")).read());
+}
+
+TEST(VmStatReader, NeedsAllFourCounters) {
+    const auto stat = VmStatReader::parse("pgpgin 10\npgpgout 20\npswpin 3\npswpout 4\npgfault 9\n");
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->pageInKiB, 10u);
+    EXPECT_EQ(stat->pageOutKiB, 20u);
+    EXPECT_EQ(stat->swapInPages, 3u);
+    EXPECT_EQ(stat->swapOutPages, 4u);
+    for (const char* bad : {"", "pgpgin 10\npgpgout 20\npswpin 3\n", "pgpgin 10\npgpgout 20\npswpin 3\npswpout x\n"}) {
+        EXPECT_FALSE(VmStatReader::parse(bad)) << bad;
+    }
+    EXPECT_TRUE(VmStatReader(machine("linux-vm")).read());
+}
+
+TEST(MemoryPressureReader, ReadsTenSecondAveragesWhereTheKernelHasThem) {
+    const auto hybrid = MemoryPressureReader(machine("linux-hybrid8")).read();
+    ASSERT_TRUE(hybrid);
+    EXPECT_DOUBLE_EQ(hybrid->someAvg10, 12.5);
+    EXPECT_DOUBLE_EQ(hybrid->fullAvg10, 2.0);
+    EXPECT_FALSE(MemoryPressureReader(machine("linux-vm")).read()); // kernel without PSI
+    EXPECT_FALSE(MemoryPressureReader::parse("some avg10=abc avg60=0\n"));
+    EXPECT_FALSE(MemoryPressureReader::parse("full avg10=1.0\n"));
+}
+
+TEST(ProcessMemoryReader, ResidentSizesAndProportionalSizes) {
+    const ProcessMemoryReader reader(machine("linux-hybrid8"));
+    const auto residents = reader.residents();
+    // Kernel threads (no VmRSS) and vanished processes are left out.
+    ASSERT_EQ(residents.size(), 5u);
+    for (const auto& r : residents) EXPECT_NE(r.pid, 1020);
+    EXPECT_EQ(reader.proportional(812), 600000ull * 1024);
+    EXPECT_FALSE(reader.proportional(1100)); // no smaps_rollup
+    const char status[] = "Name: x\nVmRSSx: 5 kB\nVmRSS:\t 12 kB\n";
+    EXPECT_EQ(ProcessMemoryReader::parseKiBField(status, strlen(status), "VmRSS"), 12u * 1024);
+    const char pss[] = "Pss_Anon: 4 kB\nPss: 9 kB\n";
+    EXPECT_EQ(ProcessMemoryReader::parseKiBField(pss, strlen(pss), "Pss"), 9u * 1024);
+}

@@ -1,0 +1,77 @@
+// Network readers over recorded trees: interfaces, default route, Wi-Fi link.
+#include "platform/InterfaceAddressReader.h"
+#include "platform/NetInterfaceReader.h"
+#include "platform/RouteReader.h"
+#include "platform/WirelessReader.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrevane::platform;
+
+namespace {
+QString machine(const char* name) { return testsupport::fixturePath(QString::fromLatin1(name)); }
+} // namespace
+
+TEST(NetInterfaceReader, FlagsCountersAndKinds) {
+    const NetInterfaceReader laptop(machine("linux-laptop-wifi"));
+    EXPECT_EQ(laptop.names(), (QStringList{"enp0s31f6", "lo", "wg0", "wlp2s0"}));
+    EXPECT_EQ(laptop.flags(QStringLiteral("lo")), 0x9u);
+    EXPECT_EQ(laptop.flags(QStringLiteral("enp0s31f6")), 0x1002u);
+    const auto wifi = laptop.counters(QStringLiteral("wlp2s0"));
+    ASSERT_TRUE(wifi);
+    EXPECT_EQ(wifi->rxBytes, 2000000000u);
+    EXPECT_EQ(wifi->txBytes, 300000000u);
+    const auto kind = laptop.kindInfo(QStringLiteral("wlp2s0"));
+    ASSERT_TRUE(kind);
+    EXPECT_TRUE(kind->wireless);
+    EXPECT_EQ(kind->driver, QStringLiteral("iwlwifi"));
+    const auto wg = laptop.kindInfo(QStringLiteral("wg0"));
+    ASSERT_TRUE(wg);
+    EXPECT_FALSE(wg->hasDevice);
+    EXPECT_EQ(wg->type, 65534);
+    // Unknown or unsafe names read nothing.
+    for (const char* name : {"eth9", "", "..", "../../proc"}) {
+        EXPECT_FALSE(laptop.counters(QString::fromLatin1(name))) << name;
+        EXPECT_FALSE(laptop.kindInfo(QString::fromLatin1(name))) << name;
+    }
+}
+
+TEST(RouteReader, DefaultRouteWithLowestMetric) {
+    struct Case { const char* machine; std::optional<DefaultRoute> expected; };
+    const Case cases[] = {
+        {"linux-hybrid8", DefaultRoute{"enp3s0", "192.168.1.1"}},
+        {"linux-vm", DefaultRoute{"eth0", "192.0.2.1"}},
+        // wg0's default route has no gateway flag and metric 700; wlp2s0's metric 600 wins.
+        {"linux-laptop-wifi", DefaultRoute{"wlp2s0", "192.168.2.1"}},
+        {"no-such-machine", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RouteReader(machine(c.machine)).read(), c.expected) << c.machine;
+}
+
+TEST(RouteReader, IgnoresLoopbackDownRoutesAndGarbage) {
+    const char* header = "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n";
+    const QByteArray text = QByteArray(header) +
+                            "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n"
+                            "eth1\t00000000\t0100000A\t0002\t0\t0\t0\t00000000\t0\t0\t0\n" // not up
+                            "eth2\t00000000\tzz\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+                            "tun0\t00000000\t00000000\t0001\t0\t0\t50\t00000000\t0\t0\t0\n";
+    EXPECT_EQ(RouteReader::parse(text), (DefaultRoute{"tun0", ""}));
+    EXPECT_FALSE(RouteReader::parse(header));
+}
+
+TEST(WirelessReader, SignalAndNoiseFromProcNetWireless) {
+    EXPECT_EQ(WirelessReader(machine("linux-laptop-wifi")).read(), (WirelessLink{"wlp2s0", -48, 0}));
+    EXPECT_FALSE(WirelessReader(machine("linux-vm")).read());
+    // Relative (positive) levels are not dBm; a header-only file lists no link.
+    EXPECT_EQ(WirelessReader::parse(" wlan0: 0000   70.  60.  0.  0 0 0 0 0 0\n"), (WirelessLink{"wlan0", 0, 0}));
+    EXPECT_EQ(WirelessReader::parse("wlan1: 0000 50. -61. -92. 0\n"), (WirelessLink{"wlan1", -61, -92}));
+    EXPECT_FALSE(WirelessReader::parse("Inter-| sta-|   Quality\n face | tus | link level noise\n"));
+    EXPECT_FALSE(WirelessReader::parse("wlan0: 0000 70.\n"));
+}
+
+TEST(InterfaceAddressReader, NoAddressForUnknownInterfaces) {
+    EXPECT_TRUE(InterfaceAddressReader::ipv4Address(QString()).isEmpty());
+    EXPECT_TRUE(InterfaceAddressReader::ipv4Address(QStringLiteral("no-such-if0")).isEmpty());
+    EXPECT_EQ(InterfaceAddressReader::ipv4Address(QStringLiteral("lo")), QStringLiteral("127.0.0.1"));
+}
