@@ -12,6 +12,8 @@ struct SparklineScale {
     double maxV = 100; // value at the top of the plotting band
     double minV = 0;   // value at the bottom
     std::optional<int> slotCount; // fixed horizontal slots, newest sample at the right edge
+
+    friend bool operator==(const SparklineScale&, const SparklineScale&) = default;
 };
 
 // Plotting width: narrowed by 3 (at least 1) when an end dot is shown.
