@@ -1,0 +1,67 @@
+#pragma once
+// Decodes one rollout line into the few keys the Codex readers look at. The line is decoded with
+// simdjson on demand: only the keys below are visited. A key of another JSON type than the one
+// listed counts as absent; a line that is not JSON or not an object gives nothing.
+#include "ai/codex/CodexRolloutFormat.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrevane {
+
+// One usage object ("total_token_usage" or "last_token_usage").
+struct CodexUsageFields {
+    bool isObject = false;
+    CodexJsonNumber total, input, cached, output;
+    // The object in a compact form with its keys sorted at every level (only when asked for).
+    std::string canonical;
+};
+
+// One rate-limit window object ("primary" or "secondary").
+struct CodexWindowFields {
+    bool isObject = false;
+    CodexJsonNumber usedPercent, windowMinutes, resetsAt;
+};
+
+struct CodexDecodedLine {
+    std::optional<std::string> type;       // top-level "type"
+    std::optional<std::string> timestamp;  // top-level "timestamp", as written
+    bool payloadIsObject = false;
+
+    // session_meta and turn_context payloads
+    std::optional<std::string> model, cwd;
+    std::optional<std::string> forkedFromId, parentThreadId;  // session_meta only
+    bool historyBaseNonEmpty = false;                         // session_meta only
+
+    // event_msg payloads
+    std::optional<std::string> payloadType;
+    bool infoIsObject = false;
+    CodexUsageFields totalUsage, lastUsage;
+    bool rateLimitsIsObject = false;
+    std::optional<std::string> planType, limitId;
+    CodexWindowFields primary, secondary;
+};
+
+class CodexLineDecoder {
+public:
+    struct Wants {
+        bool canonicalUsage = false;  // fill lastUsage.canonical (the ledger's turn ids)
+        bool rateLimits = true;       // read "rate_limits" of token counts
+    };
+
+    CodexLineDecoder();
+    ~CodexLineDecoder();
+    CodexLineDecoder(const CodexLineDecoder&) = delete;
+    CodexLineDecoder& operator=(const CodexLineDecoder&) = delete;
+
+    // Absent when the bytes are not a JSON object (or are malformed where they are read).
+    std::optional<CodexDecodedLine> decode(std::string_view line, Wants wants);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace kestrevane
