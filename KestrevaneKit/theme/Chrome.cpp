@@ -1,0 +1,144 @@
+#include "theme/Chrome.h"
+
+#include "theme/ColorHex.h"
+#include "theme/ShadowPainter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <cmath>
+
+namespace kestrevane {
+
+namespace {
+
+QPainterPath cardPath(const QRectF& card, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(card, radius, radius);
+    return path;
+}
+
+// Draws the hairline border above the content, letting the mouse through.
+class ChromeBorder : public QWidget {
+public:
+    ChromeBorder(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    void setLook(const QColor& color, double radius) {
+        color_ = color;
+        radius_ = radius;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color_, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_ - 0.5, radius_ - 0.5);
+    }
+
+private:
+    QColor color_;
+    double radius_ = 0;
+};
+
+} // namespace
+
+double chromeRadius(ChromeKind kind, const Theme& theme) { return kind == ChromeKind::panel ? theme.radius : 13.0; }
+
+QColor chromeBackground(const Theme& theme) {
+    return colorFromHex(theme.appearance == Appearance::light ? u"#f2f2f5" : u"#1c1c21");
+}
+
+ShadowLayers chromeShadow(ChromeKind kind, const Theme& theme, bool showShadow) {
+    if (kind == ChromeKind::window) {
+        return theme.windowShadow;
+    }
+    return showShadow ? theme.panelShadow : ShadowLayers{};
+}
+
+void paintChromeCard(QPainter& painter, const QRectF& card, ChromeKind kind, const Theme& theme, bool showShadow) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = chromeRadius(kind, theme);
+    const QPainterPath path = cardPath(card, radius);
+    paintShadowLayers(painter, path, chromeShadow(kind, theme, showShadow));
+    painter.fillPath(path, chromeBackground(theme));
+    painter.setPen(QPen(theme.pbrd, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.restore();
+}
+
+ChromeFrame::ChromeFrame(ChromeKind kind, const ViewEnvironment& environment, bool showShadow, QWidget* parent)
+    : QWidget(parent), kind_(kind), environment_(environment), showShadow_(showShadow),
+      border_(new ChromeBorder(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    relayout();
+}
+
+void ChromeFrame::setContent(QWidget* content) {
+    if (content_) {
+        content_->deleteLater();
+    }
+    content_ = content;
+    if (content_) {
+        content_->setParent(this);
+        content_->show();
+    }
+    border_->raise();
+    relayout();
+}
+
+void ChromeFrame::setShowShadow(bool showShadow) {
+    showShadow_ = showShadow;
+    relayout();
+    update();
+}
+
+void ChromeFrame::setEnvironment(const ViewEnvironment& environment) {
+    environment_ = environment;
+    relayout();
+    update();
+}
+
+QMargins ChromeFrame::shadowMargins() const {
+    const QMarginsF m = shadowExtent(chromeShadow(kind_, environment_.theme, showShadow_));
+    return QMargins(static_cast<int>(m.left()), static_cast<int>(m.top()), static_cast<int>(m.right()),
+                    static_cast<int>(m.bottom()));
+}
+
+QRect ChromeFrame::cardRect() const { return rect().marginsRemoved(shadowMargins()); }
+
+void ChromeFrame::relayout() {
+    const QRect card = cardRect();
+    const double radius = chromeRadius(kind_, environment_.theme);
+    static_cast<ChromeBorder*>(border_)->setLook(environment_.theme.pbrd, radius);
+    border_->setGeometry(card);
+    border_->raise();
+    if (content_) {
+        content_->setGeometry(card);
+        // Clip the content to the card's rounded corners; the border hides the stepped edge.
+        QPainterPath path = cardPath(QRectF(0, 0, card.width(), card.height()), radius);
+        content_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+}
+
+void ChromeFrame::resizeEvent(QResizeEvent*) { relayout(); }
+
+void ChromeFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect card = cardRect();
+    // The border is drawn by the overlay above the content.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath path = cardPath(QRectF(card), chromeRadius(kind_, environment_.theme));
+    paintShadowLayers(painter, path, chromeShadow(kind_, environment_.theme, showShadow_));
+    painter.fillPath(path, chromeBackground(environment_.theme));
+    painter.restore();
+}
+
+} // namespace kestrevane

@@ -1,0 +1,104 @@
+#pragma once
+// Small building blocks of the detail panels: stat tiles, section headers, chips and dots.
+#include "theme/ViewEnvironment.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+namespace kestrevane {
+
+// The figure's font size after shrinking to fit `available` (never below 65 % of `size`).
+double fittedFigureSize(double naturalWidth, double available, double size);
+// What a tile announces as its value: the value, plus ", " and the trimmed footnote when any.
+QString statTileAccessibleValue(const QString& value, const std::optional<QString>& sub);
+
+// A caption over a large figure, with an optional footnote, on a tile.
+class StatTile : public QWidget, public EnvironmentAware {
+    Q_OBJECT
+public:
+    StatTile(const QString& label, const QString& value, std::optional<QString> sub, double valueSize,
+             const ViewEnvironment& environment, QWidget* parent = nullptr);
+
+    void setValue(const QString& value, std::optional<QString> sub);
+    void setEnvironment(const ViewEnvironment& environment) override;
+
+    // Top of the figure within the tile: the same for one- and two-line captions.
+    double figureTop() const;
+    double shownFigureSize() const;
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont captionFont() const;
+    QFont figureFont(double size) const;
+    QFont footnoteFont() const;
+    double captionSlotHeight() const;
+    double footnoteHeight(double width) const;
+    void refreshAccessibility();
+
+    QString label_;
+    QString value_;
+    std::optional<QString> sub_;
+    double valueSize_;
+    ViewEnvironment environment_;
+};
+
+// An upper-cased caption above a group, `topPad` below whatever precedes it.
+class SectionHeader : public QWidget, public EnvironmentAware {
+    Q_OBJECT
+public:
+    SectionHeader(const QString& text, double topPad, const ViewEnvironment& environment, QWidget* parent = nullptr);
+    void setEnvironment(const ViewEnvironment& environment) override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont font() const;
+    QString text_;
+    double topPad_;
+    ViewEnvironment environment_;
+};
+
+// A small capsule label.
+class Chip : public QWidget, public EnvironmentAware {
+    Q_OBJECT
+public:
+    Chip(const QString& text, const ViewEnvironment& environment, QWidget* parent = nullptr);
+    void setEnvironment(const ViewEnvironment& environment) override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont font() const;
+    QString text_;
+    ViewEnvironment environment_;
+};
+
+// A filled circle used as a colour key.
+class Dot : public QWidget {
+    Q_OBJECT
+public:
+    Dot(const QColor& color, double size, QWidget* parent = nullptr);
+    void setColor(const QColor& color);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor color_;
+    double size_;
+};
+
+} // namespace kestrevane
