@@ -1,0 +1,163 @@
+#include "samplers/MemorySampler.h"
+
+#include "core/MetricStore.h"
+#include "samplers/MemorySamplerTexts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+namespace kestrevane {
+namespace {
+
+constexpr double bytesPerGiB = 1073741824.0;
+constexpr std::size_t pagingWindow = 6;
+
+double gib(std::uint64_t bytes) { return static_cast<double>(bytes) / bytesPerGiB; }
+std::uint64_t orZero(const std::optional<std::uint64_t>& v) { return v.value_or(0); }
+std::uint64_t minus(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+
+} // namespace
+
+MemorySampler::MemorySampler(const QString& root, QObject* parent)
+    : QObject(parent), memInfo_(root), vmStat_(root), pressure_(root), footprints_(root), processes_(root) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page > 0) pageSize_ = static_cast<std::uint64_t>(page);
+}
+
+std::optional<MemorySampler::PagingRates> MemorySampler::pagingRates(const std::vector<PagingCounters>& counters) {
+    if (counters.empty()) return std::nullopt;
+    const PagingCounters& oldest = counters.front();
+    const PagingCounters& newest = counters.back();
+    const double dt = newest.at - oldest.at;
+    if (!(dt > 0.2)) return std::nullopt;
+    if (newest.swapIns < oldest.swapIns || newest.swapOuts < oldest.swapOuts ||
+        newest.pageIns < oldest.pageIns || newest.pageOuts < oldest.pageOuts) {
+        return std::nullopt;
+    }
+    return PagingRates{static_cast<double>(newest.swapIns - oldest.swapIns) / dt,
+                       static_cast<double>(newest.swapOuts - oldest.swapOuts) / dt,
+                       static_cast<double>(newest.pageIns - oldest.pageIns) / dt,
+                       static_cast<double>(newest.pageOuts - oldest.pageOuts) / dt};
+}
+
+MemSnapshot MemorySampler::figuresFrom(const platform::MemInfo& info) {
+    MemSnapshot s;
+    const std::uint64_t total = orZero(info.total);
+    const std::uint64_t free = orZero(info.free);
+    const std::uint64_t shmem = orZero(info.shmem);
+    const std::uint64_t wired = orZero(info.sUnreclaim) + orZero(info.kernelStack) + orZero(info.pageTables);
+    const std::uint64_t compressed = orZero(info.zswap);
+    // Anonymous memory including shared memory; the anon LRU lists when AnonPages is missing.
+    const std::uint64_t app = orZero(info.anonPages) != 0 ? orZero(info.anonPages) + shmem
+                                                          : orZero(info.activeAnon) + orZero(info.inactiveAnon);
+    // File-backed pages (less tmpfs/shared memory, which cannot be dropped) and reclaimable caches.
+    const std::uint64_t cached = orZero(info.buffers) + minus(orZero(info.cached), shmem) + orZero(info.sReclaimable);
+    const std::uint64_t swapUsed = minus(orZero(info.swapTotal), orZero(info.swapFree));
+
+    s.totalGB = gib(total);
+    s.freeGB = gib(free);
+    s.wiredGB = gib(wired);
+    s.compressedGB = gib(compressed);
+    s.appGB = gib(app);
+    s.cachedGB = gib(cached);
+    s.usedGB = s.wiredGB + s.appGB + s.compressedGB;
+    s.swapUsedGB = gib(swapUsed);
+
+    // What the kernel could hand out without swapping; without MemAvailable, free plus caches.
+    const std::uint64_t available = info.available ? *info.available : free + cached;
+    if (total > 0) {
+        s.usedPct = std::clamp((1.0 - static_cast<double>(available) / static_cast<double>(total)) * 100.0, 0.0, 100.0);
+    }
+    if (info.available && total > 0) {
+        // The share of memory still available, as a whole percent, turned into pressure.
+        const std::uint64_t level = std::min<std::uint64_t>(*info.available, total) * 100 / total;
+        s.pressurePct = 100.0 - static_cast<double>(level);
+    } else if (total > 0) {
+        const double pct = static_cast<double>(swapUsed + compressed) / static_cast<double>(total) * 100.0 * 2.0;
+        s.pressurePct = std::clamp(pct, 0.0, 49.0);
+    }
+    s.pressureAvailable = true;
+    return s;
+}
+
+MemoryPressureLevel MemorySampler::levelFrom(const std::optional<platform::MemoryPressure>& pressure) {
+    if (!pressure) return MemoryPressureLevel::normal;
+    if (pressure->fullAvg10 >= 10.0) return MemoryPressureLevel::critical;
+    if (pressure->someAvg10 >= 10.0) return MemoryPressureLevel::warning;
+    return MemoryPressureLevel::normal;
+}
+
+std::vector<NamedValue> MemorySampler::topApps(int limit) const {
+    std::vector<platform::ProcessResident> residents = footprints_.residents();
+    std::stable_sort(residents.begin(), residents.end(),
+                     [](const auto& a, const auto& b) { return a.residentBytes > b.residentBytes; });
+    // Proportional sizes (shared pages split between their users) are costly to read, so only the
+    // largest resident processes are asked for them.
+    const std::size_t candidates = std::min<std::size_t>(residents.size(), static_cast<std::size_t>(limit) * 4);
+    struct Entry {
+        std::int32_t pid;
+        std::uint64_t bytes;
+    };
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < candidates; ++i) {
+        const auto pss = footprints_.proportional(residents[i].pid);
+        const std::uint64_t bytes = pss && *pss > 0 ? *pss : residents[i].residentBytes;
+        entries.push_back({residents[i].pid, bytes});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.bytes > b.bytes; });
+    std::vector<NamedValue> list;
+    for (std::size_t i = 0; i < entries.size() && static_cast<int>(i) < limit; ++i) {
+        NamedValue value;
+        value.name = processes_.name(entries[i].pid).value_or(memorytexts::processFallbackName(entries[i].pid));
+        value.value = gib(entries[i].bytes);
+        list.push_back(std::move(value));
+    }
+    return list;
+}
+
+std::vector<NamedValue> MemorySampler::refreshTopApps(const MetricStore& store) {
+    if (store.openPanel() == ModuleID::mem || ticks_ % 5 == 0 || lastPerApp_.empty()) {
+        lastPerApp_ = topApps(3);
+    }
+    ++ticks_;
+    return lastPerApp_;
+}
+
+void MemorySampler::sample(MetricStore& store) {
+    const auto info = memInfo_.read();
+    if (!info) {
+        MemSnapshot reduced;
+        reduced.perApp = refreshTopApps(store);
+        store.setMem(reduced);
+        return;
+    }
+    MemSnapshot snapshot = figuresFrom(*info);
+    snapshot.pressureLevel = levelFrom(pressure_.read());
+
+    if (const auto vm = vmStat_.read()) {
+        PagingCounters counters;
+        counters.at = store.monotonicNow();
+        counters.swapIns = vm->swapInPages * pageSize_;
+        counters.swapOuts = vm->swapOutPages * pageSize_;
+        counters.pageIns = vm->pageInKiB * 1024;
+        counters.pageOuts = vm->pageOutKiB * 1024;
+        if (paging_.size() >= pagingWindow) paging_.erase(paging_.begin(), paging_.end() - (pagingWindow - 1));
+        paging_.push_back(counters);
+        if (const auto rates = pagingRates(paging_)) {
+            snapshot.swapInRate = (*rates)[0];
+            snapshot.swapOutRate = (*rates)[1];
+            snapshot.pageInRate = (*rates)[2];
+            snapshot.pageOutRate = (*rates)[3];
+        }
+    }
+
+    snapshot.perApp = refreshTopApps(store);
+    store.setMem(snapshot);
+    store.push(HistoryKey::mem, snapshot.pressurePct);
+    if (snapshot.totalGB > 0) {
+        store.push(HistoryKey::memUsed, std::min(snapshot.usedGB / snapshot.totalGB * 100.0, 100.0));
+    }
+}
+
+} // namespace kestrevane
