@@ -1,0 +1,82 @@
+#pragma once
+// One parse run of the Claude Code reader over a log folder: decides which logs to read (a full
+// walk of "projects", or only the recently active logs), reads them, backfills older log heads,
+// builds the snapshot and saves the persisted cache when due. Runs on a worker thread and
+// touches nothing shared; every input is a copy and every output is in the result.
+#include "ai/AICalendar.h"
+#include "ai/CancellationToken.h"
+#include "ai/LogFile.h"
+#include "ai/claude/ClaudeRecords.h"
+#include "core/ClaudeSnapshot.h"
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace kestrevane {
+
+// Folder path -> content modification time (seconds since 2001-01-01 UTC).
+using ClaudeFingerprint = std::map<QString, double>;
+
+// What a run may do with the persisted cache file.
+struct ClaudePersistence {
+    QString file;             // path of claude-usage-cache.json
+    bool load = false;        // offer the file's contents when the cache handed in is empty
+    bool saveDue = false;     // a save is allowed in this run
+    bool pendingChanges = false;  // earlier runs left changes unsaved
+    QString timeZone;         // current time-zone identifier
+};
+
+// Everything a run hands back.
+struct ClaudeParseResult {
+    ClaudeCache cache;
+    ClaudeSnapshot snapshot;
+    std::optional<QString> currentFile;
+    bool didFullScan = false;
+    ClaudeFingerprint directoryFingerprint;
+    bool changed = false;  // the cache differs from what the run started with
+    bool saved = false;    // the run wrote the cache file
+};
+
+// Constants of the scan.
+inline constexpr double kClaudeLogAgeWindow = 3024000;  // 35 days
+inline constexpr double kClaudeHotWindow = 1800;        // 30 minutes
+inline constexpr std::size_t kClaudeHotLimit = 64;
+
+// The inputs of one run.
+struct ClaudeScanRequest {
+    ClaudeCache cache;
+    bool fullScanDue = false;
+    ClaudeFingerprint previousFingerprint;
+    std::optional<QString> currentFile;
+    Date now;
+    QString root;  // the .claude folder, a chosen folder, or a folder that is itself "projects"
+    std::int64_t capBytes = 8000000;
+    std::uint64_t headBudget = 67108864;
+    std::optional<ClaudePersistence> persistence;
+    AICalendar calendar;
+    CancellationToken cancel;
+};
+
+ClaudeParseResult claudeScan(ClaudeScanRequest request);
+
+// The projects folder of a root: the root itself when it is named "projects", else root/projects.
+QString claudeProjectsFolder(const QString& root);
+
+// Logs recorded as modified in the last 30 minutes, newest first, at most 64, with the current
+// log in front when it is not among them.
+std::vector<QString> claudeHotFiles(const ClaudeCache& cache, const std::optional<QString>& currentFile, Date now);
+
+// Modification times of the project folders and of the hot logs' "subagents" folders.
+ClaudeFingerprint claudeFingerprintDirectories(const QString& projectsFolder, const std::vector<QString>& hotFiles);
+
+// The project folder name of a log: its first path piece under the projects folder, else the
+// name of its parent folder.
+QString claudeProjectSlug(const QString& logPath, const QString& projectsFolder);
+
+// Every regular, non-hidden "*.jsonl" under the projects folder modified at or after `since`
+// (symbolic links, FIFOs and devices are skipped, hidden folders not entered).
+std::vector<ClaudeFileStat> claudeListLogs(const QString& projectsFolder, Date since, const CancellationToken& cancel);
+
+} // namespace kestrevane
