@@ -18,7 +18,8 @@ void AnimatedFraction::setTarget(double fraction, bool animate) {
         animation_->stop();
         delete animation_;
     }
-    if (!animate || !started_) {
+    // Only a change the user can see animates; a hidden bar takes its value at once.
+    if (!animate || !started_ || !owner_->isVisible()) {
         started_ = true;
         shown_ = fraction;
         owner_->update();

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +30,34 @@ double wrappedHeight(const QFont& font, const QString& text, double width, int m
 }
 
 int ceilInt(double v) { return static_cast<int>(std::ceil(v)); }
+
+// Draws `text` wrapped into at most `maxLines` lines from the top left of `rect`; the last line
+// ends in an ellipsis when text is left over.
+void drawWrapped(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, int maxLines) {
+    QTextLayout layout(text, font);
+    const QFontMetricsF metrics(font);
+    layout.beginLayout();
+    double y = rect.top();
+    for (int lineNo = 0; lineNo < maxLines; ++lineNo) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(rect.width());
+        const bool last = lineNo == maxLines - 1;
+        const bool more = line.textStart() + line.textLength() < text.size();
+        if (last && more) {
+            const QString rest = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, rect.width());
+            painter.setFont(font);
+            painter.drawText(QPointF(rect.left(), y + metrics.ascent()), rest);
+            break;
+        }
+        painter.setFont(font);
+        painter.drawText(QPointF(rect.left(), y + metrics.ascent()), text.mid(line.textStart(), line.textLength()));
+        y += metrics.lineSpacing();
+    }
+    layout.endLayout();
+}
 
 } // namespace
 
@@ -128,9 +157,7 @@ void StatTile::paintEvent(QPaintEvent*) {
 
     const double inner = width() - 2 * kTileHPad;
     painter.setPen(theme.sub);
-    painter.setFont(captionFont());
-    painter.drawText(QRectF(kTileHPad, kTileVPad, inner, captionSlotHeight()),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label_.toUpper());
+    drawWrapped(painter, QRectF(kTileHPad, kTileVPad, inner, captionSlotHeight()), label_.toUpper(), captionFont(), 2);
 
     const double size = shownFigureSize();
     const QFont figure = figureFont(size);
@@ -142,11 +169,10 @@ void StatTile::paintEvent(QPaintEvent*) {
                      figureMetrics.elidedText(value_, Qt::ElideRight, inner));
 
     if (sub_) {
-        painter.setFont(footnoteFont());
         painter.setPen(theme.sub);
         const double subTop = top + std::ceil(QFontMetricsF(figureFont(valueSize_)).height()) + kRowGap;
-        painter.drawText(QRectF(kTileHPad, subTop, inner, wrappedHeight(footnoteFont(), *sub_, inner, 2)),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *sub_);
+        drawWrapped(painter, QRectF(kTileHPad, subTop, inner, wrappedHeight(footnoteFont(), *sub_, inner, 2)), *sub_,
+                    footnoteFont(), 2);
     }
 }
 

@@ -46,7 +46,7 @@ void ToggleSwitch::moveKnob(bool on) {
         animation_->stop();
         delete animation_;
     }
-    if (environment_.reduceMotion) {
+    if (environment_.reduceMotion || !isVisible()) {
         knob_ = target;
         update();
         return;

@@ -1,0 +1,279 @@
+#include "RenderSupport.h"
+
+#include "theme/Chrome.h"
+#include "theme/Glyphs.h"
+#include "theme/MeterBar.h"
+#include "theme/SegmentedControl.h"
+#include "theme/Sparkline.h"
+#include "theme/Tiles.h"
+#include "theme/ToggleSwitch.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace kestrevane;
+using themetest::near;
+using themetest::pixel;
+using themetest::render;
+
+namespace {
+
+const QColor kFill(220, 30, 30);
+const QColor kTrack(30, 30, 220);
+
+ViewEnvironment environment(Appearance appearance = Appearance::dark, Skin skin = Skin::native,
+                            bool reduceMotion = false) {
+    ViewEnvironment env;
+    env.theme = Theme::make(appearance, skin, AccentChoice::blue);
+    env.fonts = Fonts{skin};
+    env.reduceMotion = reduceMotion;
+    return env;
+}
+
+} // namespace
+
+TEST(MeterBar, FillFollowsThePercentage) {
+    struct Case {
+        double pct;
+        double filledUpTo; // share of the width that shows the fill colour
+    };
+    const Case cases[] = {{0, 0}, {-5, 0}, {37, 0.37}, {100, 1}, {250, 1},
+                          {std::numeric_limits<double>::quiet_NaN(), 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pct);
+        MeterBar bar(8, environment(), nullptr);
+        bar.setColors(kFill, kTrack);
+        bar.setAnimated(false);
+        bar.setPct(c.pct);
+        const QImage image = render(bar, QSize(200, 8), Qt::white);
+        // Probe the middle row, away from the rounded ends.
+        for (double x : {6.0, 50.0, 72.0, 80.0, 150.0, 193.0}) {
+            const bool inFill = x < 200 * c.filledUpTo - 4;
+            const bool inTrack = x > 200 * c.filledUpTo + 4;
+            if (inFill) {
+                EXPECT_TRUE(near(pixel(image, x, 4), kFill)) << x;
+            } else if (inTrack) {
+                EXPECT_TRUE(near(pixel(image, x, 4), kTrack)) << x;
+            }
+        }
+    }
+}
+
+TEST(MeterBar, AnimatesOnlyWhenAskedAndMotionIsAllowed) {
+    MeterBar animated(6, environment(), nullptr);
+    animated.show();
+    animated.setPct(10);
+    animated.setPct(80);
+    EXPECT_TRUE(animated.isAnimating());
+
+    MeterBar reduced(6, environment(Appearance::dark, Skin::native, true), nullptr);
+    reduced.show();
+    reduced.setPct(10);
+    reduced.setPct(80);
+    EXPECT_FALSE(reduced.isAnimating());
+    EXPECT_DOUBLE_EQ(reduced.shownFraction(), 0.8);
+    // A bar that is not on screen takes its first value at once.
+    MeterBar hidden(6, environment(), nullptr);
+    hidden.setPct(55);
+    EXPECT_FALSE(hidden.isAnimating());
+    EXPECT_DOUBLE_EQ(hidden.shownFraction(), 0.55);
+
+    VBar bar(3, environment(Appearance::dark, Skin::native, true), nullptr);
+    bar.setColors(kFill, kTrack);
+    bar.setPct(25);
+    const QImage image = render(bar, QSize(10, 100), Qt::white);
+    EXPECT_TRUE(near(pixel(image, 5, 90), kFill));  // fill grows from the bottom
+    EXPECT_TRUE(near(pixel(image, 5, 40), kTrack));
+}
+
+TEST(Sparkline, EndDotSitsOnTheLastPointAndBadInputDrawsGridOnly) {
+    Sparkline line;
+    SparklineSpec spec;
+    spec.samples = {10, 30, 20, 60, 90};
+    spec.scale = SparklineScale{100, 0, std::nullopt};
+    spec.stroke = kFill;
+    spec.lineWidth = 1.5;
+    spec.showFill = true;
+    spec.fillOpacity = 0.2;
+    spec.gridLines = 2;
+    spec.gridColor = kTrack;
+    spec.showsEndDot = true;
+    line.setSpec(spec);
+    const QImage image = render(line, QSize(103, 24), Qt::white);
+    // Last sample at x = 100 (the plot is 3 narrower), y = 22 - 20 * 0.9 = 4.
+    EXPECT_TRUE(near(pixel(image, 100, 4), kFill));
+    // The halo around the dot is a faint tint, not white and not the full colour.
+    const QColor halo = pixel(image, 100, 8.5);
+    EXPECT_FALSE(near(halo, Qt::white, 2));
+    EXPECT_FALSE(near(halo, kFill, 20));
+    // Below the line the gradient fill tints the background.
+    EXPECT_FALSE(near(pixel(image, 60, 21), Qt::white, 2));
+
+    // Degenerate range or a NaN sample: grid lines only (no stroke colour anywhere).
+    for (const SparklineSpec& bad : [&] {
+             SparklineSpec flat = spec;
+             flat.scale = SparklineScale{5, 5, std::nullopt};
+             SparklineSpec nan = spec;
+             nan.samples = {std::numeric_limits<double>::quiet_NaN()};
+             return std::vector<SparklineSpec>{flat, nan};
+         }()) {
+        line.setSpec(bad);
+        const QImage img = render(line, QSize(103, 24), Qt::white);
+        bool sawStroke = false;
+        bool sawGrid = false;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                sawStroke |= c.red() > c.blue() + 20;
+                sawGrid |= c.blue() > c.red() + 20;
+            }
+        }
+        EXPECT_FALSE(sawStroke);
+        EXPECT_TRUE(sawGrid);
+    }
+}
+
+TEST(ToggleSwitch, ColoursFlipAndMotion) {
+    const ViewEnvironment env = environment();
+    ToggleSwitch toggle(true, std::nullopt, QString(), env, nullptr);
+    EXPECT_EQ(toggle.trackColor(), env.theme.good); // not the accent
+    QImage image = render(toggle, QSize(34, 20), Qt::black);
+    EXPECT_TRUE(near(pixel(image, 6, 10), env.theme.good));  // track left of the knob
+    EXPECT_TRUE(near(pixel(image, 24, 10), Qt::white));      // knob at the trailing edge
+
+    toggle.show();
+    int toggled = 0;
+    QObject::connect(&toggle, &QAbstractButton::toggled, [&] { ++toggled; });
+    toggle.click();
+    EXPECT_FALSE(toggle.isOn());
+    EXPECT_EQ(toggled, 1);
+    EXPECT_TRUE(toggle.isAnimating());
+    EXPECT_EQ(toggle.accessibleDescription(), QStringLiteral("off"));
+
+    ToggleSwitch reduced(false, QColor(Qt::magenta), QStringLiteral("Launch at login"),
+                         environment(Appearance::light, Skin::native, true), nullptr);
+    reduced.show();
+    reduced.click();
+    EXPECT_TRUE(reduced.isOn());
+    EXPECT_FALSE(reduced.isAnimating());
+    EXPECT_EQ(reduced.knobPosition(), 1);
+    EXPECT_EQ(reduced.trackColor(), QColor(Qt::magenta));
+    EXPECT_EQ(reduced.accessibleName(), QStringLiteral("Launch at login"));
+    reduced.setOn(false);
+    EXPECT_EQ(reduced.knobPosition(), 0);
+    image = render(reduced, QSize(34, 20), Qt::white);
+    // Off in the light theme: black at 0.16 over white.
+    EXPECT_TRUE(near(pixel(image, 28, 10), QColor(214, 214, 214), 4));
+}
+
+TEST(SegmentedControl, SelectionFollowsTheBinding) {
+    std::vector<SegmentOption> options{{QStringLiteral("c"), QStringLiteral("Celsius")},
+                                       {QStringLiteral("f"), QStringLiteral("Fahrenheit")},
+                                       {QStringLiteral("c"), QStringLiteral("Also Celsius")}};
+    SegmentedControl control(options, QStringLiteral("k"), 8, 3, environment(), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(control.isSegmentSelected(i)) << i;
+    }
+    QVariantList emitted;
+    QObject::connect(&control, &SegmentedControl::selectionChanged, [&](const QVariant& v) { emitted.append(v); });
+    control.segmentButton(0)->click();
+    ASSERT_EQ(emitted.size(), 1);
+    EXPECT_EQ(emitted.at(0).toString(), QStringLiteral("c"));
+    EXPECT_TRUE(control.isSegmentSelected(0));
+    EXPECT_TRUE(control.isSegmentSelected(2)); // same value, also selected
+    EXPECT_FALSE(control.isSegmentSelected(1));
+    EXPECT_TRUE(control.segmentButton(2)->isChecked());
+    EXPECT_EQ(control.segmentButton(1)->accessibleName(), QStringLiteral("Fahrenheit"));
+    control.setSelection(QStringLiteral("f"));
+    EXPECT_TRUE(control.isSegmentSelected(1));
+    EXPECT_EQ(emitted.size(), 1); // setting the binding from outside does not echo
+
+    // The control keeps its natural width.
+    EXPECT_EQ(control.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    const QImage image = render(control, control.sizeHint(), Qt::black);
+    const QRect selected = control.segmentButton(1)->geometry();
+    // Some pixel of the selected segment shows the accent.
+    bool sawAccent = false;
+    for (int x = selected.left(); x <= selected.right(); ++x) {
+        sawAccent |= near(image.pixelColor(x, selected.top() + 2), environment().theme.accent, 8);
+    }
+    EXPECT_TRUE(sawAccent);
+}
+
+TEST(StatTile, FiguresLineUpWhateverTheCaption) {
+    const ViewEnvironment env = environment();
+    StatTile shortTile(QStringLiteral("Load"), QStringLiteral("42 %"), std::nullopt, 18, env);
+    StatTile longTile(QStringLiteral("Average processor load over five minutes"), QStringLiteral("1.25"),
+                      QStringLiteral("   "), 18, env);
+    shortTile.resize(90, 80);
+    longTile.resize(90, 80);
+    EXPECT_EQ(shortTile.figureTop(), longTile.figureTop());
+    EXPECT_EQ(longTile.accessibleDescription(), QStringLiteral("1.25"));
+    EXPECT_EQ(longTile.accessibleName(), QStringLiteral("Average processor load over five minutes"));
+
+    StatTile narrow(QStringLiteral("Bytes"), QStringLiteral("123456789012345 GB"), std::nullopt, 20, env);
+    narrow.resize(60, 60);
+    EXPECT_DOUBLE_EQ(narrow.shownFigureSize(), 13);
+}
+
+TEST(Glyphs, BatteryLevelAndEqualiserTimer) {
+    BatteryGlyph empty(0, kFill, 24, 12);
+    BatteryGlyph full(150, kFill, 24, 12);
+    const QImage emptyImage = render(empty, QSize(24, 12), Qt::white);
+    const QImage fullImage = render(full, QSize(24, 12), Qt::white);
+    EXPECT_TRUE(near(pixel(emptyImage, 10, 6), Qt::white));
+    EXPECT_TRUE(near(pixel(fullImage, 10, 6), kFill));
+    EXPECT_TRUE(near(pixel(fullImage, 18.5, 6), kFill));
+
+    EQGlyph paused(kFill, false, environment(), nullptr, [] { return 0.0; });
+    EXPECT_FALSE(paused.isTicking());
+    EXPECT_EQ(paused.barHeights(), (std::array<double, 3>{4, 8, 5}));
+    EQGlyph playing(kFill, true, environment(), nullptr, [] { return 0.0; });
+    EXPECT_TRUE(playing.isTicking());
+    EQGlyph still(kFill, true, environment(Appearance::dark, Skin::native, true), nullptr);
+    EXPECT_FALSE(still.isTicking());
+    EXPECT_EQ(still.barHeights(), (std::array<double, 3>{7, 11, 8}));
+    playing.setPlaying(false);
+    EXPECT_FALSE(playing.isTicking());
+}
+
+TEST(Glyphs, AppGlowIsStrongerInTheDark) {
+    const QColor accent(40, 200, 90);
+    AppGlyph dark(accent, environment(Appearance::dark));
+    AppGlyph light(accent, environment(Appearance::light));
+    const QImage darkImage = render(dark, QSize(19, 19));
+    const QImage lightImage = render(light, QSize(19, 19));
+    // Just outside the tile's edge only the glow paints.
+    EXPECT_GT(pixel(darkImage, 9.5, 1.2).alpha(), pixel(lightImage, 9.5, 1.2).alpha());
+    EXPECT_GT(pixel(darkImage, 9.5, 1.2).alpha(), 0);
+}
+
+TEST(Chrome, OpaqueCardRadiiAndShadows) {
+    const ViewEnvironment dark = environment(Appearance::dark, Skin::native);
+    PanelChrome noShadow(dark, false);
+    EXPECT_EQ(noShadow.shadowMargins(), QMargins());
+    QImage image = render(noShadow, QSize(120, 80));
+    EXPECT_TRUE(near(pixel(image, 60, 40), QColor(0x1c, 0x1c, 0x21)));
+    EXPECT_EQ(pixel(image, 0.5, 0.5).alpha(), 0); // rounded corner, nothing behind it
+
+    PanelChrome withShadow(dark, true);
+    const QMargins m = withShadow.shadowMargins();
+    EXPECT_GT(m.bottom(), m.top()); // the panel shadow falls downwards
+    image = render(withShadow, QSize(120, 80) + QSize(m.left() + m.right(), m.top() + m.bottom()));
+    EXPECT_GT(pixel(image, m.left() + 60, m.top() + 80 + 6).alpha(), 0);
+
+    ViewEnvironment light = environment(Appearance::light, Skin::expressive);
+    PanelChrome lightPanel(light, false);
+    image = render(lightPanel, QSize(120, 80));
+    EXPECT_TRUE(near(pixel(image, 60, 40), QColor(0xf2, 0xf2, 0xf5)));
+
+    const Theme native = Theme::make(Appearance::dark, Skin::native, AccentChoice::blue);
+    const Theme expressive = Theme::make(Appearance::dark, Skin::expressive, AccentChoice::blue);
+    EXPECT_EQ(chromeRadius(ChromeKind::panel, native), 12);
+    EXPECT_EQ(chromeRadius(ChromeKind::panel, expressive), 16);
+    EXPECT_EQ(chromeRadius(ChromeKind::window, native), 13);
+    EXPECT_EQ(chromeRadius(ChromeKind::window, expressive), 13);
+    EXPECT_TRUE(chromeShadow(ChromeKind::panel, native, false).empty());
+    EXPECT_EQ(chromeShadow(ChromeKind::window, native, false), native.windowShadow);
+}
