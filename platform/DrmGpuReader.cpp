@@ -105,6 +105,13 @@ DrmGpuActivity DrmGpuReader::readActivity(const DrmGpu& gpu)
 {
     DrmGpuActivity activity;
     const QString device = gpu.cardPath + QStringLiteral("/device");
+    if (sysfs::readString(device + QStringLiteral("/power/runtime_status")) == QLatin1String("suspended")) {
+        activity.suspended = true;
+        if (QFileInfo::exists(device + QStringLiteral("/gpu_busy_percent"))) {
+            activity.busyPercent = 0.0;
+        }
+        return activity;
+    }
     if (const auto busy = sysfs::readInt(device + QStringLiteral("/gpu_busy_percent"))) {
         activity.busyPercent = static_cast<double>(*busy);
     }

@@ -23,6 +23,8 @@ struct DrmGpuActivity {
     std::optional<qint64> vramUsedBytes;      // amdgpu mem_info_vram_used
     std::optional<qint64> vramTotalBytes;     // amdgpu mem_info_vram_total
     std::optional<qint64> idleResidencyMs;    // Intel RC6 / GT idle residency, cumulative ms
+    bool suspended = false; // runtime-suspended: idle, and its figures were not read (reading
+                            // them would wake the GPU)
 
     bool operator==(const DrmGpuActivity&) const = default;
 };
@@ -38,7 +40,9 @@ public:
     // one with an idle residency, then the boot display adapter, then the first card.
     std::optional<DrmGpu> primary() const;
 
-    // Reads the activity files of one card; each figure absent when the driver has none.
+    // Reads the activity files of one card; each figure absent when the driver has none. A
+    // runtime-suspended card is reported idle (busy 0 where the driver has a busy figure)
+    // without touching its other files.
     static DrmGpuActivity readActivity(const DrmGpu& gpu);
 
 private:
