@@ -1,25 +1,10 @@
 #include "core/BatterySnapshot.h"
 
-#include <QLocale>
+#include "core/Formatters.h"
+
 #include <cmath>
 
 namespace kestrevane {
-
-namespace {
-
-const QString kPartSeparator = QStringLiteral(" · ");
-
-// Fixed decimals, the locale's decimal separator, no grouping.
-QString fixed(double value, int decimals)
-{
-    QString text = QString::asprintf("%.*f", decimals, value);
-    const QString separator = QLocale().decimalPoint();
-    if (!separator.isEmpty() && separator != QLatin1String("."))
-        text.replace(QLatin1Char('.'), separator);
-    return text;
-}
-
-} // namespace
 
 QString BatterySnapshot::adapterLabel() const
 {
@@ -28,8 +13,8 @@ QString BatterySnapshot::adapterLabel() const
     QString label = QString::number(adapterWatts) + QStringLiteral(" W");
     if (adapterVolts > 0 && adapterAmps > 0) {
         const int voltDecimals = adapterVolts == std::floor(adapterVolts) ? 0 : 1;
-        label += kPartSeparator + fixed(adapterVolts, voltDecimals) + QStringLiteral(" V ")
-            + fixed(adapterAmps, 1) + QStringLiteral(" A");
+        label += QStringLiteral(" · ") + formatDecimal(voltDecimals, adapterVolts) + QStringLiteral(" V ")
+            + formatDecimal(1, adapterAmps) + QStringLiteral(" A");
     }
     return label;
 }

@@ -330,6 +330,10 @@ TEST(ServiceSnapshots, EventTimeLabelDatesFollowTheLocale)
     EXPECT_EQ(event.timeLabelAt(now, QTimeZone::utc(), german),
               german.toString(QDate(2024, 3, 25), QStringLiteral("d. MMM")));
 
+    // A locale that writes the month as a number keeps its own form and its day sign.
+    EXPECT_EQ(event.timeLabelAt(now, QTimeZone::utc(), QLocale(QLocale::Japanese, QLocale::Japan)),
+              QString::fromUtf8("3月25日"));
+
     event.start = utc("2024-03-18T09:30:00");
     EXPECT_EQ(event.timeLabelAt(now, QTimeZone::utc(), german),
               german.dayName(1, QLocale::ShortFormat) + QLatin1Char(' ')
