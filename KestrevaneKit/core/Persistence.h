@@ -36,6 +36,9 @@ public:
 
     explicit Persistence(PersistencePaths paths = PersistencePaths::standard(),
                          std::shared_ptr<const Clock> clock = Clock::system());
+    virtual ~Persistence() = default;
+    Persistence(const Persistence&) = delete;
+    Persistence& operator=(const Persistence&) = delete;
 
     const PersistencePaths& paths() const { return paths_; }
 
@@ -47,7 +50,7 @@ public:
 
     // Writes the snapshot to the current file atomically, unless the save gate is closed. Safe to
     // call from a background thread; callers serialise their writes.
-    void save(const Snapshot& snapshot);
+    virtual void save(const Snapshot& snapshot);
 
     // Writes `bytes` beside `file` as "<name>.<reason>-yyyyMMdd-HHmmss" (local time); true on
     // success. The file itself is never moved or deleted.
