@@ -95,12 +95,14 @@ void ChromeFrame::setContent(QWidget* content) {
 
 void ChromeFrame::setShowShadow(bool showShadow) {
     showShadow_ = showShadow;
+    background_ = QImage();
     relayout();
     update();
 }
 
 void ChromeFrame::setEnvironment(const ViewEnvironment& environment) {
     environment_ = environment;
+    background_ = QImage();
     relayout();
     update();
 }
@@ -131,14 +133,20 @@ void ChromeFrame::resizeEvent(QResizeEvent*) { relayout(); }
 
 void ChromeFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRect card = cardRect();
-    // The border is drawn by the overlay above the content.
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath path = cardPath(QRectF(card), chromeRadius(kind_, environment_.theme));
-    paintShadowLayers(painter, path, chromeShadow(kind_, environment_.theme, showShadow_));
-    painter.fillPath(path, chromeBackground(environment_.theme));
-    painter.restore();
+    const qreal scale = devicePixelRatioF();
+    const QSize pixels = size() * scale;
+    if (background_.size() != pixels || background_.devicePixelRatio() != scale) {
+        background_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        background_.setDevicePixelRatio(scale);
+        background_.fill(Qt::transparent);
+        QPainter cache(&background_);
+        cache.setRenderHint(QPainter::Antialiasing);
+        // The border is drawn by the overlay above the content.
+        const QPainterPath path = cardPath(QRectF(cardRect()), chromeRadius(kind_, environment_.theme));
+        paintShadowLayers(cache, path, chromeShadow(kind_, environment_.theme, showShadow_));
+        cache.fillPath(path, chromeBackground(environment_.theme));
+    }
+    painter.drawImage(QPointF(0, 0), background_);
 }
 
 } // namespace kestrevane

@@ -5,6 +5,7 @@
 // opaque form: a solid background, the hairline border and the shadow layers.
 #include "theme/ViewEnvironment.h"
 
+#include <QImage>
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -45,6 +46,8 @@ protected:
 private:
     void relayout();
 
+    // The shadows and card, drawn once per size, scale and look: content repaints reuse it.
+    QImage background_;
     ChromeKind kind_;
     ViewEnvironment environment_;
     bool showShadow_;

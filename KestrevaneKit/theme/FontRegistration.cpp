@@ -1,6 +1,7 @@
 #include "theme/FontRegistration.h"
 
 #include "core/Log.h"
+#include "theme/Fonts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,7 +74,16 @@ void registerBundledFonts() {
     if (resources.isEmpty()) {
         return;
     }
-    registerFonts(QDir(resources).filePath(QStringLiteral("Fonts")));
+    const QString folder = QDir(resources).filePath(QStringLiteral("Fonts"));
+    registerFonts(folder);
+    if (!QFileInfo(folder).isDir()) {
+        return; // already reported
+    }
+    for (const QString& family : {Fonts::labelFamily, Fonts::figureFamily}) {
+        if (!QFontDatabase::hasFamily(family)) {
+            logLine(QStringLiteral("font “%1” unavailable; using the system font").arg(family));
+        }
+    }
 }
 
 } // namespace kestrevane

@@ -277,3 +277,15 @@ TEST(Chrome, OpaqueCardRadiiAndShadows) {
     EXPECT_TRUE(chromeShadow(ChromeKind::panel, native, false).empty());
     EXPECT_EQ(chromeShadow(ChromeKind::window, native, false), native.windowShadow);
 }
+
+TEST(ViewEnvironment, PropagatesToEveryAwareDescendant) {
+    QWidget root;
+    auto* middle = new QWidget(&root);
+    auto* toggle = new ToggleSwitch(false, std::nullopt, QString(), environment(), middle);
+    auto* chrome = new PanelChrome(environment(), false, &root);
+    const ViewEnvironment light = environment(Appearance::light, Skin::expressive);
+    propagateEnvironment(&root, light);
+    EXPECT_EQ(toggle->trackColor(), light.theme.switchTrackOff());
+    const QImage image = render(*chrome, QSize(100, 60));
+    EXPECT_TRUE(near(pixel(image, 50, 30), QColor(0xf2, 0xf2, 0xf5)));
+}
