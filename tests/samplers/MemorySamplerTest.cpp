@@ -1,0 +1,165 @@
+// The memory sampler over recorded trees: the figures, pressure and its levels, paging rates and
+// the top-applications cadence.
+#include "MachineTreeCopy.h"
+
+#include "core/MetricStore.h"
+#include "samplers/MemorySampler.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace kestrevane;
+using samplertest::MachineTreeCopy;
+
+namespace {
+
+constexpr double MiB = 1.0 / 1024; // in GiB
+
+void tickAt(MemorySampler& sampler, MetricStore& store, double t) {
+    store.setMonotonicNow(t);
+    sampler.sample(store);
+}
+
+QByteArray vmstat(std::uint64_t pgin, std::uint64_t pgout, std::uint64_t swin, std::uint64_t swout) {
+    return QStringLiteral("pgpgin %1\npgpgout %2\npswpin %3\npswpout %4\n").arg(pgin).arg(pgout).arg(swin).arg(swout).toLatin1();
+}
+
+} // namespace
+
+TEST(MemorySampler, FiguresOfTheHybridMachine) {
+    MachineTreeCopy tree("linux-hybrid8");
+    MemorySampler sampler(tree.root());
+    MetricStore store;
+    tickAt(sampler, store, 1.0);
+    const MemSnapshot m = store.mem();
+    ASSERT_TRUE(m.pressureAvailable);
+    EXPECT_DOUBLE_EQ(m.totalGB, 16.0);
+    EXPECT_DOUBLE_EQ(m.freeGB, 4.0);
+    EXPECT_DOUBLE_EQ(m.wiredGB, 250 * MiB);                 // SUnreclaim + KernelStack + PageTables
+    EXPECT_DOUBLE_EQ(m.compressedGB, 0.25);                 // Zswap
+    EXPECT_DOUBLE_EQ(m.appGB, 5.5);                         // AnonPages + Shmem
+    EXPECT_DOUBLE_EQ(m.cachedGB, (200 + 5 * 1024 - 512 + 300) * MiB); // Buffers + Cached - Shmem + SReclaimable
+    EXPECT_DOUBLE_EQ(m.usedGB, m.wiredGB + m.appGB + m.compressedGB);
+    EXPECT_DOUBLE_EQ(m.usedPct, 37.5);                      // 1 - MemAvailable / MemTotal
+    EXPECT_DOUBLE_EQ(m.pressurePct, 38.0);                  // 100 - 62 % available
+    EXPECT_DOUBLE_EQ(m.swapUsedGB, 1.0);
+    EXPECT_EQ(m.pressureLevel, MemoryPressureLevel::warning); // some avg10 = 12.5
+    EXPECT_FALSE(m.pageInRate.has_value());                 // one sample only
+    EXPECT_EQ(store.samples(HistoryKey::mem), std::vector<double>{38.0});
+    EXPECT_EQ(store.samples(HistoryKey::memUsed), std::vector<double>{m.usedGB / 16.0 * 100.0});
+}
+
+TEST(MemorySampler, FallbackPressureWithoutMemAvailableNeverExceeds49) {
+    struct Case { double swapGiB, zswapGiB, pct; };
+    const Case cases[] = {{4, 4, 49}, {0, 0.8, 10}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        platform::MemInfo info;
+        info.total = 16ull << 30;
+        info.free = 1ull << 30;
+        info.swapTotal = 8ull << 30;
+        info.swapFree = info.swapTotal.value() - static_cast<std::uint64_t>(c.swapGiB * (1ull << 30));
+        info.zswap = static_cast<std::uint64_t>(c.zswapGiB * (1ull << 30));
+        EXPECT_NEAR(MemorySampler::figuresFrom(info).pressurePct, c.pct, 1e-6) << c.swapGiB << " " << c.zswapGiB;
+    }
+    // Without AnonPages the anonymous LRU lists stand in for application memory.
+    platform::MemInfo lru;
+    lru.total = 8ull << 30;
+    lru.activeAnon = 1ull << 30;
+    lru.inactiveAnon = 1ull << 29;
+    EXPECT_DOUBLE_EQ(MemorySampler::figuresFrom(lru).appGB, 1.5);
+}
+
+TEST(MemorySampler, PressureLevelsFromStallInformation) {
+    using L = MemoryPressureLevel;
+    struct Case { std::optional<platform::MemoryPressure> psi; L level; };
+    const Case cases[] = {
+        {std::nullopt, L::normal},
+        {platform::MemoryPressure{0, 0}, L::normal},
+        {platform::MemoryPressure{9.99, 0}, L::normal},
+        {platform::MemoryPressure{10, 0}, L::warning},
+        {platform::MemoryPressure{60, 10}, L::critical},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MemorySampler::levelFrom(c.psi), c.level);
+}
+
+TEST(MemorySampler, PagingRatesNeedTimeAndRisingCounters) {
+    using P = MemorySampler::PagingCounters;
+    EXPECT_FALSE(MemorySampler::pagingRates({}));
+    EXPECT_FALSE(MemorySampler::pagingRates({P{1.0, 0, 0, 0, 0}, P{1.1, 10, 10, 10, 10}}));
+    EXPECT_FALSE(MemorySampler::pagingRates({P{1.0, 5, 0, 0, 0}, P{2.0, 10, 10, 10, 10}, P{3.0, 4, 10, 10, 10}}));
+    EXPECT_EQ(MemorySampler::pagingRates({P{1.0, 0, 0, 0, 0}, P{5.0, 8, 16, 40, 400}}),
+              (MemorySampler::PagingRates{2, 4, 10, 100}));
+}
+
+TEST(MemorySampler, PagingWindowAndUnits) {
+    MachineTreeCopy tree("linux-vm");
+    MemorySampler sampler(tree.root());
+    MetricStore store;
+    const double page = static_cast<double>(::sysconf(_SC_PAGESIZE));
+    for (int tick = 1; tick <= 7; ++tick) {
+        tree.write("proc/vmstat", vmstat(100 * tick, 50 * tick, 2 * tick, 3 * tick));
+        tickAt(sampler, store, tick);
+    }
+    ASSERT_EQ(sampler.paging().size(), 6u);
+    EXPECT_DOUBLE_EQ(sampler.paging().front().at, 2.0);
+    const MemSnapshot m = store.mem();
+    ASSERT_TRUE(m.pageInRate && m.pageOutRate && m.swapInRate && m.swapOutRate);
+    EXPECT_DOUBLE_EQ(*m.pageInRate, 100 * 1024.0);  // pgpgin counts KiB
+    EXPECT_DOUBLE_EQ(*m.pageOutRate, 50 * 1024.0);
+    EXPECT_DOUBLE_EQ(*m.swapInRate, 2 * page);      // pswpin counts pages
+    EXPECT_DOUBLE_EQ(*m.swapOutRate, 3 * page);
+
+    // A counter that went down (the window still spans it) leaves all four rates absent.
+    tree.write("proc/vmstat", vmstat(1, 50 * 8, 2 * 8, 3 * 8));
+    tickAt(sampler, store, 8);
+    EXPECT_FALSE(store.mem().pageInRate || store.mem().swapInRate);
+}
+
+TEST(MemorySampler, TopApplicationsByFootprintOnTheirOwnCadence) {
+    MachineTreeCopy tree("linux-hybrid8");
+    MemorySampler sampler(tree.root());
+    MetricStore store;
+    tickAt(sampler, store, 1.0);
+    auto perApp = store.mem().perApp;
+    ASSERT_EQ(perApp.size(), 3u);
+    // code has no readable Pss (its VmRSS counts); the others count their Pss.
+    EXPECT_EQ(perApp[0].name, QStringLiteral("code"));
+    EXPECT_DOUBLE_EQ(perApp[0].value, 1200000.0 / 1024 / 1024);
+    EXPECT_EQ(perApp[1].name, QStringLiteral("Web Content (x)"));
+    EXPECT_DOUBLE_EQ(perApp[1].value, 600000.0 / 1024 / 1024);
+    EXPECT_EQ(perApp[2].name, QStringLiteral("gnome-shell"));
+
+    // bash grows to the top; the list follows on calls 6, 11 ... or at once with the panel open.
+    tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 9000000 kB\n");
+    tree.write("proc/1200/smaps_rollup", "Pss: 9000000 kB\n");
+    QStringList fronts;
+    for (int call = 2; call <= 11; ++call) {
+        if (call == 7) { // and shrinks again after the rebuild on call 6
+            tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 1 kB\n");
+            tree.write("proc/1200/smaps_rollup", "Pss: 1 kB\n");
+        }
+        tickAt(sampler, store, call);
+        fronts.append(store.mem().perApp.front().name);
+    }
+    EXPECT_EQ(fronts, (QStringList{"code", "code", "code", "code", "bash", "bash", "bash", "bash", "bash", "code"}));
+    tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 9000000 kB\n");
+    tree.write("proc/1200/smaps_rollup", "Pss: 9000000 kB\n");
+    store.setOpenPanel(ModuleID::mem);
+    tickAt(sampler, store, 12);
+    EXPECT_EQ(store.mem().perApp.front().name, QStringLiteral("bash"));
+}
+
+TEST(MemorySampler, UnreadableMeminfoPublishesTheReducedReading) {
+    MachineTreeCopy tree("linux-vm");
+    tree.write("proc/meminfo", "MemFree: 12 kB\n"); // truncated: no total
+    MemorySampler sampler(tree.root());
+    MetricStore store;
+    tickAt(sampler, store, 1.0);
+    const MemSnapshot m = store.mem();
+    EXPECT_FALSE(m.pressureAvailable);
+    EXPECT_DOUBLE_EQ(m.totalGB, 0.0);
+    EXPECT_DOUBLE_EQ(m.usedGB, 0.0);
+    EXPECT_EQ(m.perApp.size(), 2u); // the process list still reads
+    EXPECT_TRUE(store.samples(HistoryKey::mem).empty());
+    EXPECT_TRUE(store.samples(HistoryKey::memUsed).empty());
+}
