@@ -44,6 +44,10 @@ struct CodexDecodedLine {
     CodexWindowFields primary, secondary;
 };
 
+// Appends `text` as a JSON string (quotes, backslashes and control bytes escaped; other bytes as
+// they are). Deterministic, for the ledger's turn ids.
+void appendCodexJsonString(std::string& out, std::string_view text);
+
 class CodexLineDecoder {
 public:
     struct Wants {

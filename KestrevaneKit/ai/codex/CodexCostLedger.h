@@ -1,0 +1,139 @@
+#pragma once
+// The Codex cost ledger: per rollout file, how far it was read and the priced turns it held; and
+// from all files together the de-duplicated turns of the accounting window (the month to date and
+// at least the last 14 days). Only the per-file state is stored, in "codex-cost-ledger.json".
+//
+//   update       CodexLedgerUpdate.cpp   incremental walk and read of the rollouts
+//   handleLine   CodexLedgerLine.cpp     what one rollout line does to its file's state
+//   load / save  CodexLedgerFile.cpp     the ledger file
+//   costSummary  CodexCostSummary.cpp    the cost fields of the snapshot
+#include "ai/AICalendar.h"
+#include "ai/CancellationToken.h"
+#include "ai/codex/CodexLineDecoder.h"
+#include "ai/codex/CodexRolloutFormat.h"
+#include "ai/codex/CodexTexts.h"
+#include "core/AITokenBreakdown.h"
+#include "core/CodexSnapshot.h"
+#include "core/Date.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrevane {
+
+struct CodexCostLedger {
+    // One priced turn.
+    struct Entry {
+        QString id;          // 15 lower-case hex digits, equal for the same turn in any file
+        Date date;
+        QString model;
+        QString project;
+        double recordedTokens = 0;
+        std::optional<AITokenBreakdown> tokens;  // present when the turn's breakdown is consistent
+
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
+    // The state of one rollout file.
+    struct FileCache {
+        std::uint64_t inode = 0;
+        std::uint64_t size = 0;      // size when last read to its end
+        std::uint64_t offset = 0;    // where the next read starts; always a line start
+        Date modified = kCodexDistantPast;  // date when last read to its end
+        QString model = CodexTexts::unknownModel();
+        QString project = CodexTexts::unattributed();
+        std::optional<double> cumulative;
+        QList<Entry> entries;  // in file order (shared on copy)
+        bool complete = true;
+        std::optional<Date> incompleteAt;
+        bool inheritsHistory = false;
+
+        static FileCache fresh(std::uint64_t inode) {
+            FileCache cache;
+            cache.inode = inode;
+            return cache;
+        }
+
+        // The file lost a turn at `at` (the current time `now` when absent).
+        void markIncomplete(std::optional<Date> at, Date now) {
+            const Date when = at.value_or(now);
+            complete = false;
+            incompleteAt = incompleteAt && *incompleteAt > when ? *incompleteAt : when;
+        }
+
+        friend bool operator==(const FileCache&, const FileCache&) = default;
+    };
+
+    using Files = std::map<QString, FileCache>;
+
+    Files files;
+    QList<Entry> entries;  // the window's turns, by date ascending, at most kMaxEntries (shared on copy)
+    bool complete = false;
+    Date scannedAt = kCodexDistantPast;
+    std::int64_t revision = 0;   // raised whenever `entries` may have changed
+    Date persistedAt = kCodexDistantPast;
+
+    friend bool operator==(const CodexCostLedger&, const CodexCostLedger&) = default;
+
+    static constexpr int kMaxFiles = 2000;
+    static constexpr int kMaxEntries = 200000;
+    static constexpr std::int64_t kServiceByteBudget = 268435456;
+    static constexpr std::uint64_t kMaxFileBytes = 134217728;
+    static constexpr double kSaveInterval = 300;
+    static constexpr double kReuseInterval = 60;
+
+    // --- update (CodexLedgerUpdate.cpp)
+
+    // Brings `previous` up to date with the rollouts under `root`. Never fails; problems are
+    // logged and show in `complete`. Its one write is the ledger file (`fileURL`, when given).
+    static CodexCostLedger update(const QString& root, const std::optional<CodexCostLedger>& previous, Date now,
+                                  std::int64_t byteBudget, const std::optional<QString>& fileURL,
+                                  const CancellationToken* cancel = nullptr,
+                                  const AICalendar& calendar = AICalendar::current());
+
+    // The first instant of the accounting window: the start of the month, or 14 days before the
+    // start of today when that is earlier.
+    static Date windowStart(Date now, const AICalendar& calendar);
+
+    // --- one line (CodexLedgerLine.cpp)
+
+    struct LineContext {
+        Date windowStart;
+        int room = kMaxEntries;  // entries the file may hold in this update
+        Date now;
+        CodexLineDecoder* decoder = nullptr;
+    };
+
+    static void handleLine(std::string_view line, FileCache& file, LineContext& context);
+
+    // A count: a finite number within 0 … 2^63.
+    static std::optional<double> tokenCount(CodexJsonNumber value) { return CodexValues::tokenCount(value); }
+
+    // The turn id: the first 15 hex digits of the SHA-256 of the id input.
+    static QString entryId(double cumulative, const QString& model, std::string_view timestamp,
+                           std::string_view canonicalUsage);
+
+    // --- the file (CodexLedgerFile.cpp)
+
+    // $XDG_DATA_HOME/Kestrevane/codex-cost-ledger.json
+    static QString fileURL();
+    static Files load(const QString& file, const QString& rootPath);
+    // Writes `files` as the root's member, keeping other roots. False (logged) on failure.
+    static bool save(const Files& files, const QString& file, const QString& rootPath);
+
+    // --- costs (CodexCostSummary.cpp)
+
+    // The snapshot with its cost fields computed from the ledger's entries.
+    static CodexSnapshot costSummary(const CodexSnapshot& snapshot, Date now, const AICalendar& calendar,
+                                     const CodexCostLedger& ledger);
+    // Copies exactly the cost fields.
+    static void copyCostFields(CodexSnapshot& destination, const CodexSnapshot& source);
+};
+
+} // namespace kestrevane

@@ -1,0 +1,145 @@
+#include "ai/codex/CodexCostLedger.h"
+
+#include "ai/RFC3339.h"
+
+#include <QCryptographicHash>
+#include <charconv>
+#include <cmath>
+
+namespace kestrevane {
+
+namespace {
+
+void appendNumber(std::string& out, double value) {
+    char buffer[64];
+    std::to_chars_result result{};
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15) {
+        result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    } else {
+        result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    }
+    out.append(buffer, result.ptr);
+}
+
+void assignIfChanged(QString& target, const std::string& utf8) {
+    const QByteArray bytes = QByteArray::fromRawData(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (target.toUtf8() != bytes) {
+        target = QString::fromUtf8(bytes);
+    }
+}
+
+bool nonEmpty(const std::optional<std::string>& value) { return value && !value->empty(); }
+
+} // namespace
+
+QString CodexCostLedger::entryId(double cumulative, const QString& model, std::string_view timestamp,
+                                 std::string_view canonicalUsage) {
+    // The id input: {"cumulative":…,"model":…,"timestamp":…,"usage":…}, compact, keys sorted.
+    std::string input;
+    input.reserve(64 + canonicalUsage.size() + timestamp.size());
+    input.append("{\"cumulative\":");
+    appendNumber(input, cumulative);
+    input.append(",\"model\":");
+    const QByteArray modelBytes = model.toUtf8();
+    appendCodexJsonString(input, std::string_view(modelBytes.constData(), static_cast<std::size_t>(modelBytes.size())));
+    input.append(",\"timestamp\":");
+    appendCodexJsonString(input, timestamp);
+    input.append(",\"usage\":");
+    input.append(canonicalUsage);
+    input.push_back('}');
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(input.data(), static_cast<qsizetype>(input.size())), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex().left(15));
+}
+
+void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineContext& context) {
+    const std::optional<CodexDecodedLine> decoded =
+        context.decoder->decode(line, CodexLineDecoder::Wants{true, false});
+    if (!decoded || !decoded->payloadIsObject) {
+        file.markIncomplete(std::nullopt, context.now);
+        return;
+    }
+    if (!decoded->type) {
+        return;
+    }
+    const std::string& type = *decoded->type;
+    if (type == "session_meta" &&
+        (nonEmpty(decoded->forkedFromId) || nonEmpty(decoded->parentThreadId) || decoded->historyBaseNonEmpty)) {
+        file.inheritsHistory = true;
+    }
+    if (type == "session_meta" || type == "turn_context") {
+        if (decoded->model) {
+            assignIfChanged(file.model, *decoded->model);
+        }
+        if (nonEmpty(decoded->cwd)) {
+            assignIfChanged(file.project, *decoded->cwd);
+        }
+        return;
+    }
+    if (type != "event_msg" || !decoded->payloadType || *decoded->payloadType != "token_count" ||
+        !decoded->infoIsObject) {
+        return;
+    }
+    const std::string_view timestamp = decoded->timestamp ? std::string_view(*decoded->timestamp) : std::string_view();
+    const std::optional<Date> date = parseRFC3339(timestamp);
+
+    const CodexUsageFields& last = decoded->lastUsage;
+    const std::optional<double> lastTotal = last.isObject ? tokenCount(last.total) : std::nullopt;
+    if (!lastTotal) {
+        file.markIncomplete(date, context.now);
+        return;
+    }
+    const std::optional<double> cumulative =
+        decoded->totalUsage.isObject ? tokenCount(decoded->totalUsage.total) : std::nullopt;
+    if (cumulative && file.cumulative && *cumulative == *file.cumulative) {
+        return;  // a repeat of an event already counted
+    }
+    const std::optional<double> previous = file.cumulative;
+    file.cumulative = cumulative;
+
+    if (!date) {
+        file.markIncomplete(std::nullopt, context.now);
+        return;
+    }
+    if (*date < context.windowStart || !(*lastTotal > 0)) {
+        return;
+    }
+    if (file.entries.size() >= static_cast<qsizetype>(std::max(0, context.room))) {
+        file.markIncomplete(date, context.now);
+        return;
+    }
+
+    std::optional<AITokenBreakdown> breakdown;
+    const std::optional<double> input = tokenCount(last.input);
+    const std::optional<double> cached = tokenCount(last.cached);
+    const std::optional<double> output = tokenCount(last.output);
+    if (input && cached && output && *cached <= *input && std::fabs(*input + *output - *lastTotal) <= 0.5) {
+        breakdown = AITokenBreakdown{*input - *cached, *output, 0, *cached};
+    }
+    double recorded = *lastTotal;
+    if (cumulative) {
+        double delta = 0;
+        if (!previous) {
+            delta = file.inheritsHistory ? *lastTotal : *cumulative;
+        } else if (*previous > *cumulative) {
+            delta = *lastTotal;  // the counter went back
+        } else {
+            delta = *cumulative - *previous;
+        }
+        if (delta - *lastTotal > 0.5) {
+            recorded = delta;  // turns were missed; one turn's breakdown would not explain the count
+            breakdown.reset();
+        }
+    }
+
+    Entry entry;
+    entry.id = entryId(cumulative.value_or(-1), file.model, timestamp, last.canonical);
+    entry.date = *date;
+    entry.model = file.model;
+    entry.project = file.project;
+    entry.recordedTokens = recorded;
+    entry.tokens = breakdown;
+    file.entries.push_back(std::move(entry));
+}
+
+} // namespace kestrevane
