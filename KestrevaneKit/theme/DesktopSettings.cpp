@@ -92,8 +92,12 @@ void DesktopSettingsSource::start() {
     if (!bus_.isConnected()) {
         return;
     }
-    bus_.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // The slot takes the whole message so that the subscription does not depend on argument
+    // types being registered yet; the arguments are checked when a change arrives.
+    if (!bus_.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
+                      SLOT(onSettingChanged(QDBusMessage)))) {
+        logLine(QStringLiteral("desktop settings changes unavailable: %1").arg(bus_.lastError().message()));
+    }
     read(kAppearanceGroup, QStringLiteral("color-scheme"));
     read(kAppearanceGroup, QStringLiteral("contrast"));
     read(kGnomeInterfaceGroup, QStringLiteral("enable-animations"));
@@ -121,8 +125,13 @@ void DesktopSettingsSource::read(const QString& group, const QString& key) {
     });
 }
 
-void DesktopSettingsSource::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
-    apply(group, key, value.variant());
+void DesktopSettingsSource::onSettingChanged(const QDBusMessage& message) {
+    const QList<QVariant> args = message.arguments();
+    if (args.size() != 3 || args[0].metaType().id() != QMetaType::QString ||
+        args[1].metaType().id() != QMetaType::QString) {
+        return;
+    }
+    apply(args[0].toString(), args[1].toString(), args[2]);
 }
 
 void DesktopSettingsSource::apply(const QString& group, const QString& key, const QVariant& value) {

@@ -4,7 +4,7 @@
 
 #include <QColor>
 #include <QDBusConnection>
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -49,7 +49,7 @@ signals:
     void settingsChanged(const kestrevane::DesktopSettings& settings);
 
 private slots:
-    void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void onSettingChanged(const QDBusMessage& message);
 
 private:
     void read(const QString& group, const QString& key);

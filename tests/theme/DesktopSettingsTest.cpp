@@ -57,14 +57,13 @@ public:
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
     ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("kestrevane-test-bus"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("kestrevane-test-portal"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("kestrevane-test-client"));
         daemon_.terminate();
         daemon_.waitForFinished(3000);
     }
     bool ok() const { return !address_.isEmpty(); }
-    QDBusConnection connect() const {
-        return QDBusConnection::connectToBus(address_, QStringLiteral("kestrevane-test-bus"));
-    }
+    QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
 
 private:
     QProcess daemon_;
@@ -100,8 +99,11 @@ TEST(DesktopSettings, FollowsThePortalOnAPrivateBus) {
     if (!bus.ok()) {
         GTEST_SKIP() << "dbus-daemon is not available";
     }
-    QDBusConnection connection = bus.connect();
+    // The portal and the application are separate peers on the bus, as on a desktop.
+    QDBusConnection connection = bus.connect(QStringLiteral("kestrevane-test-portal"));
+    QDBusConnection client = bus.connect(QStringLiteral("kestrevane-test-client"));
     ASSERT_TRUE(connection.isConnected());
+    ASSERT_TRUE(client.isConnected());
     FakePortal portal;
     portal.values[QStringLiteral("org.freedesktop.appearance/color-scheme")] = QVariant::fromValue(2u);
     portal.values[QStringLiteral("org.freedesktop.appearance/contrast")] = QVariant::fromValue(1u);
@@ -110,7 +112,7 @@ TEST(DesktopSettings, FollowsThePortalOnAPrivateBus) {
     ASSERT_TRUE(connection.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
                                           QDBusConnection::ExportAllSlots));
 
-    DesktopSettingsSource source(connection);
+    DesktopSettingsSource source(client);
     int changes = 0;
     QObject::connect(&source, &DesktopSettingsSource::settingsChanged, [&] { ++changes; });
     source.start();
@@ -125,9 +127,12 @@ TEST(DesktopSettings, FollowsThePortalOnAPrivateBus) {
     signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
            << QVariant::fromValue(QDBusVariant(QVariant::fromValue(1u)));
     const int before = changes;
-    ASSERT_TRUE(connection.send(signal));
-    EXPECT_TRUE(waitFor([&] { return source.settings().appearance == Appearance::dark; }));
-    EXPECT_EQ(changes, before + 1);
+    // The subscription is set up asynchronously: repeat the signal until it arrives.
+    EXPECT_TRUE(waitFor([&] {
+        connection.send(signal);
+        return waitFor([&] { return source.settings().appearance == Appearance::dark; }, 200);
+    }));
+    EXPECT_EQ(changes, before + 1); // repeated equal values publish nothing more
 }
 
 #include "DesktopSettingsTest.moc"
