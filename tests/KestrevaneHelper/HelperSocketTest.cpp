@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <cstring>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -18,7 +19,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QDir>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace kestrevane;
 using helpertest::FakeMetricsSource;
@@ -121,6 +126,22 @@ TEST_F(HelperSocket, ListensInAPrivateFolderUnderTheRuntimeDirectory) {
                                                                            QCoreApplication::applicationFilePath()),
                                      err));
     EXPECT_TRUE(err.data().startsWith("Kestrevane Helper cannot listen: "));
+}
+
+TEST_F(HelperSocket, ReplacesTheSocketLeftByAHelperThatDied) {
+    ASSERT_TRUE(QDir(runtime_.path()).mkdir(QStringLiteral("kestrevane")));
+    const QByteArray path = QFile::encodeName(socketPath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(socketPath()));
+
+    ASSERT_TRUE(start()) << startError_.toStdString();
+    Client client(socketPath());
+    EXPECT_TRUE(client.exchange(fetchFrame).has_value());
 }
 
 TEST_F(HelperSocket, ServesMetricsAndCommandsToTheApplication) {
