@@ -1,7 +1,10 @@
 #include "theme/EqualCardGrid.h"
 #include "theme/GlyphGeometry.h"
 #include "theme/SegmentedControl.h"
-#include "theme/Tiles.h"
+#include "theme/Chip.h"
+#include "theme/Dot.h"
+#include "theme/SectionHeader.h"
+#include "theme/StatTile.h"
 
 #include <QLabel>
 #include <QWidget>

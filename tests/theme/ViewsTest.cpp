@@ -5,7 +5,10 @@
 #include "theme/MeterBar.h"
 #include "theme/SegmentedControl.h"
 #include "theme/Sparkline.h"
-#include "theme/Tiles.h"
+#include "theme/Chip.h"
+#include "theme/Dot.h"
+#include "theme/SectionHeader.h"
+#include "theme/StatTile.h"
 #include "theme/ToggleSwitch.h"
 
 #include <gtest/gtest.h>

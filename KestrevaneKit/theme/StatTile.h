@@ -1,8 +1,7 @@
 #pragma once
-// Small building blocks of the detail panels: stat tiles, section headers, chips and dots.
+// A caption over a large figure, with an optional footnote, on a tile.
 #include "theme/ViewEnvironment.h"
 
-#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -48,57 +47,6 @@ private:
     std::optional<QString> sub_;
     double valueSize_;
     ViewEnvironment environment_;
-};
-
-// An upper-cased caption above a group, `topPad` below whatever precedes it.
-class SectionHeader : public QWidget, public EnvironmentAware {
-    Q_OBJECT
-public:
-    SectionHeader(const QString& text, double topPad, const ViewEnvironment& environment, QWidget* parent = nullptr);
-    void setEnvironment(const ViewEnvironment& environment) override;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFont font() const;
-    QString text_;
-    double topPad_;
-    ViewEnvironment environment_;
-};
-
-// A small capsule label.
-class Chip : public QWidget, public EnvironmentAware {
-    Q_OBJECT
-public:
-    Chip(const QString& text, const ViewEnvironment& environment, QWidget* parent = nullptr);
-    void setEnvironment(const ViewEnvironment& environment) override;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFont font() const;
-    QString text_;
-    ViewEnvironment environment_;
-};
-
-// A filled circle used as a colour key.
-class Dot : public QWidget {
-    Q_OBJECT
-public:
-    Dot(const QColor& color, double size, QWidget* parent = nullptr);
-    void setColor(const QColor& color);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor color_;
-    double size_;
 };
 
 } // namespace kestrevane
