@@ -23,9 +23,10 @@ bool isPidName(const char* name, std::int32_t& pid) {
     return pid > 0;
 }
 
-// Reads a small file into `buffer`; returns the length, or -errno.
-ssize_t readSmall(const char* path, char* buffer, std::size_t size) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+// Reads a small file into `buffer`; returns the length, or -errno. A relative path is taken from
+// the folder `at` (AT_FDCWD for the current one).
+ssize_t readSmall(const char* path, char* buffer, std::size_t size, int at = AT_FDCWD) {
+    const int fd = ::openat(at, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -errno;
     std::size_t total = 0;
     while (total < size) {
@@ -106,15 +107,15 @@ std::optional<ProcessListing> ProcessListReader::read() const {
     if (!dir) return std::nullopt;
     ProcessListing listing;
     listing.processes.reserve(512);
-    char path[512];
+    const int procFd = ::dirfd(dir);
+    char path[64];
     char buffer[1024];
     while (const dirent* entry = ::readdir(dir)) {
         std::int32_t pid = 0;
         if (!isPidName(entry->d_name, pid)) continue;
         ++listing.listed;
-        const int written = std::snprintf(path, sizeof path, "%s/%d/stat", procDir_.constData(), pid);
-        if (written <= 0 || static_cast<std::size_t>(written) >= sizeof path) continue;
-        const ssize_t n = readSmall(path, buffer, sizeof buffer);
+        std::snprintf(path, sizeof path, "%d/stat", pid);
+        const ssize_t n = readSmall(path, buffer, sizeof buffer, procFd);
         if (n < 0) {
             if (n == -EACCES || n == -EPERM) listing.permissionDenied = true;
             continue; // gone (ENOENT/ESRCH) or unreadable: skipped quietly

@@ -92,6 +92,7 @@ void DiskSampler::startCapacityReadIfDue(double now, bool panelOpen) {
     const SpaceReader space = space_;
     QThreadPool::globalInstance()->start([self, root, space] {
         std::optional<Capacity> result = readCapacity(root, space);
+        if (!QCoreApplication::instance()) return; // no event loop to hand the result to
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, result = std::move(result)] {

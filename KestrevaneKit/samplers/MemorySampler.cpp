@@ -1,7 +1,14 @@
 #include "samplers/MemorySampler.h"
 
 #include "core/MetricStore.h"
+#include "platform/ProcessListReader.h"
+#include "platform/ProcessMemoryReader.h"
 #include "samplers/MemorySamplerTexts.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +27,7 @@ std::uint64_t minus(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0
 } // namespace
 
 MemorySampler::MemorySampler(const QString& root, QObject* parent)
-    : QObject(parent), memInfo_(root), vmStat_(root), pressure_(root), footprints_(root), processes_(root) {
+    : QObject(parent), memInfo_(root), vmStat_(root), pressure_(root), root_(root) {
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page > 0) pageSize_ = static_cast<std::uint64_t>(page);
 }
@@ -88,8 +95,10 @@ MemoryPressureLevel MemorySampler::levelFrom(const std::optional<platform::Memor
     return MemoryPressureLevel::normal;
 }
 
-std::vector<NamedValue> MemorySampler::topApps(int limit) const {
-    std::vector<platform::ProcessResident> residents = footprints_.residents();
+std::vector<NamedValue> MemorySampler::rankTopApps(const QString& root, int limit) {
+    const platform::ProcessMemoryReader footprints(root);
+    const platform::ProcessListReader processes(root);
+    std::vector<platform::ProcessResident> residents = footprints.residents();
     std::stable_sort(residents.begin(), residents.end(),
                      [](const auto& a, const auto& b) { return a.residentBytes > b.residentBytes; });
     // Proportional sizes (shared pages split between their users) are costly to read, so only the
@@ -101,7 +110,7 @@ std::vector<NamedValue> MemorySampler::topApps(int limit) const {
     };
     std::vector<Entry> entries;
     for (std::size_t i = 0; i < candidates; ++i) {
-        const auto pss = footprints_.proportional(residents[i].pid);
+        const auto pss = footprints.proportional(residents[i].pid);
         const std::uint64_t bytes = pss && *pss > 0 ? *pss : residents[i].residentBytes;
         entries.push_back({residents[i].pid, bytes});
     }
@@ -109,16 +118,36 @@ std::vector<NamedValue> MemorySampler::topApps(int limit) const {
     std::vector<NamedValue> list;
     for (std::size_t i = 0; i < entries.size() && static_cast<int>(i) < limit; ++i) {
         NamedValue value;
-        value.name = processes_.name(entries[i].pid).value_or(memorytexts::processFallbackName(entries[i].pid));
+        value.name = processes.name(entries[i].pid).value_or(memorytexts::processFallbackName(entries[i].pid));
         value.value = gib(entries[i].bytes);
         list.push_back(std::move(value));
     }
     return list;
 }
 
+void MemorySampler::startTopAppsRead() {
+    topAppsRunning_ = true;
+    const QPointer<MemorySampler> self(this);
+    const QString root = root_;
+    QThreadPool::globalInstance()->start([self, root] {
+        std::vector<NamedValue> list = rankTopApps(root, 3);
+        if (!QCoreApplication::instance()) return; // no event loop to hand the result to
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, list = std::move(list)] {
+                if (!self) return;
+                self->topAppsRunning_ = false;
+                self->lastPerApp_ = list;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 std::vector<NamedValue> MemorySampler::refreshTopApps(const MetricStore& store) {
-    if (store.openPanel() == ModuleID::mem || ticks_ % 5 == 0 || lastPerApp_.empty()) {
-        lastPerApp_ = topApps(3);
+    // Reading every process's footprint takes milliseconds (Pss walks the page tables), so the
+    // list is ranked on a worker and shows from the sample after it arrives.
+    if ((store.openPanel() == ModuleID::mem || ticks_ % 5 == 0 || lastPerApp_.empty()) && !topAppsRunning_) {
+        startTopAppsRead();
     }
     ++ticks_;
     return lastPerApp_;

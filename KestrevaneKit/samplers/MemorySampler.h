@@ -1,13 +1,12 @@
 #pragma once
 // The per-tick sampler of the `mem` module: the memory breakdown, used share and pressure from
 // /proc/meminfo and /proc/pressure/memory, paging and swapping rates from /proc/vmstat over the
-// last few ticks, and (on a cadence of its own) the processes with the largest footprint.
+// last few ticks, and (on a cadence of its own, in a background read) the processes with the
+// largest footprint.
 #include "core/MemSnapshot.h"
 #include "core/Sampler.h"
 #include "platform/MemInfoReader.h"
 #include "platform/MemoryPressureReader.h"
-#include "platform/ProcessListReader.h"
-#include "platform/ProcessMemoryReader.h"
 #include "platform/VmStatReader.h"
 
 #include <QObject>
@@ -49,21 +48,25 @@ public:
     // least 10 % of the last 10 s, warning when some did; normal without the file.
     static MemoryPressureLevel levelFrom(const std::optional<platform::MemoryPressure>& pressure);
 
+    // The `limit` processes with the largest footprint (blocking; runs off the main thread).
+    static std::vector<NamedValue> rankTopApps(const QString& root, int limit);
+
     const std::vector<PagingCounters>& paging() const { return paging_; }
+    bool topAppsRunning() const { return topAppsRunning_; }
 
 private:
     std::vector<NamedValue> refreshTopApps(const MetricStore& store);
-    std::vector<NamedValue> topApps(int limit) const;
+    void startTopAppsRead();
 
     platform::MemInfoReader memInfo_;
     platform::VmStatReader vmStat_;
     platform::MemoryPressureReader pressure_;
-    platform::ProcessMemoryReader footprints_;
-    platform::ProcessListReader processes_;
+    QString root_;
     std::uint64_t pageSize_ = 4096;
 
     int ticks_ = 0;
     std::vector<NamedValue> lastPerApp_;
+    bool topAppsRunning_ = false;
     std::vector<PagingCounters> paging_; // the last 6 samples, oldest first
 };
 

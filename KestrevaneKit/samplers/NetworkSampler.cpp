@@ -138,6 +138,7 @@ void NetworkSampler::startWiFiReadIfDue(double now) {
     const QString root = root_;
     QThreadPool::globalInstance()->start([self, root] {
         const WiFiLink link = readWiFi(root);
+        if (!QCoreApplication::instance()) return; // no event loop to hand the result to
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, link] {

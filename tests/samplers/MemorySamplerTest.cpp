@@ -119,7 +119,11 @@ TEST(MemorySampler, TopApplicationsByFootprintOnTheirOwnCadence) {
     MachineTreeCopy tree("linux-hybrid8");
     MemorySampler sampler(tree.root());
     MetricStore store;
-    tickAt(sampler, store, 1.0);
+    tickAt(sampler, store, 1.0); // starts the ranking in the background
+    EXPECT_TRUE(store.mem().perApp.empty());
+    EXPECT_TRUE(sampler.topAppsRunning());
+    samplertest::settleBackgroundWork();
+    tickAt(sampler, store, 2.0);
     auto perApp = store.mem().perApp;
     ASSERT_EQ(perApp.size(), 3u);
     // code has no readable Pss (its VmRSS counts); the others count their Pss.
@@ -128,25 +132,41 @@ TEST(MemorySampler, TopApplicationsByFootprintOnTheirOwnCadence) {
     EXPECT_EQ(perApp[1].name, QStringLiteral("Web Content (x)"));
     EXPECT_DOUBLE_EQ(perApp[1].value, 600000.0 / 1024 / 1024);
     EXPECT_EQ(perApp[2].name, QStringLiteral("gnome-shell"));
+    EXPECT_TRUE(perApp[2].detail.isEmpty());
 
-    // bash grows to the top; the list follows on calls 6, 11 ... or at once with the panel open.
+    // bash grows to the top, then shrinks after call 6. Rankings start on calls 1, 6, 11 ... and
+    // show from the next call.
     tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 9000000 kB\n");
     tree.write("proc/1200/smaps_rollup", "Pss: 9000000 kB\n");
     QStringList fronts;
-    for (int call = 2; call <= 11; ++call) {
-        if (call == 7) { // and shrinks again after the rebuild on call 6
+    for (int call = 3; call <= 12; ++call) {
+        if (call == 7) {
             tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 1 kB\n");
             tree.write("proc/1200/smaps_rollup", "Pss: 1 kB\n");
         }
         tickAt(sampler, store, call);
         fronts.append(store.mem().perApp.front().name);
+        samplertest::settleBackgroundWork();
     }
     EXPECT_EQ(fronts, (QStringList{"code", "code", "code", "code", "bash", "bash", "bash", "bash", "bash", "code"}));
+
+    // With the memory panel open every call ranks.
     tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 9000000 kB\n");
     tree.write("proc/1200/smaps_rollup", "Pss: 9000000 kB\n");
     store.setOpenPanel(ModuleID::mem);
-    tickAt(sampler, store, 12);
+    tickAt(sampler, store, 13);
+    samplertest::settleBackgroundWork();
+    tickAt(sampler, store, 14);
     EXPECT_EQ(store.mem().perApp.front().name, QStringLiteral("bash"));
+}
+
+TEST(MemorySampler, UnnamedProcessesAreListedByNumber) {
+    MachineTreeCopy tree("linux-vm");
+    tree.remove("proc/77/comm");
+    tree.write("proc/77/stat", "");
+    const auto list = MemorySampler::rankTopApps(tree.root(), 3);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, QStringLiteral("pid 77"));
 }
 
 TEST(MemorySampler, UnreadableMeminfoPublishesTheReducedReading) {
@@ -155,6 +175,8 @@ TEST(MemorySampler, UnreadableMeminfoPublishesTheReducedReading) {
     MemorySampler sampler(tree.root());
     MetricStore store;
     tickAt(sampler, store, 1.0);
+    samplertest::settleBackgroundWork();
+    tickAt(sampler, store, 2.0);
     const MemSnapshot m = store.mem();
     EXPECT_FALSE(m.pressureAvailable);
     EXPECT_DOUBLE_EQ(m.totalGB, 0.0);

@@ -1,0 +1,104 @@
+// One tick of the CPU, memory, disk and network samplers on this machine, and a full process
+// listing. Goals: the four samplers' tick without a process listing under 0.3 ms; a process listing
+// under 3 ms per 500 processes.
+#include "core/MetricStore.h"
+#include "platform/LoadAverageReader.h"
+#include "platform/ProcStatReader.h"
+#include "platform/ProcessListReader.h"
+#include "platform/ProcessMemoryReader.h"
+#include "samplers/CPUSampler.h"
+#include "samplers/DiskSampler.h"
+#include "samplers/MemorySampler.h"
+#include "samplers/NetworkSampler.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+using namespace kestrevane;
+
+namespace {
+
+double monotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+template <class S>
+void tickLoop(benchmark::State& state, S& sampler) {
+    MetricStore store;
+    store.setMonotonicNow(monotonicSeconds());
+    sampler.sample(store); // baselines, topology and first listings outside the timing
+    for (auto _ : state) {
+        store.setMonotonicNow(monotonicSeconds());
+        sampler.sample(store);
+    }
+}
+
+// The CPU tick as it runs between process listings: tick counters, load, boot time.
+void BM_CPUTickWithoutListing(benchmark::State& state) {
+    const platform::ProcStatReader stat;
+    const platform::LoadAverageReader load;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(stat.read());
+        benchmark::DoNotOptimize(load.read());
+    }
+}
+BENCHMARK(BM_CPUTickWithoutListing);
+
+// The CPU sampler's tick averaged over its cadence (one listing per 15 ticks).
+void BM_CPUSamplerTick(benchmark::State& state) {
+    CPUSampler sampler;
+    tickLoop(state, sampler);
+}
+BENCHMARK(BM_CPUSamplerTick);
+
+// Memory ticks include the footprint ranking on every 5th tick.
+void BM_MemorySamplerTick(benchmark::State& state) {
+    MemorySampler sampler;
+    tickLoop(state, sampler);
+}
+BENCHMARK(BM_MemorySamplerTick);
+
+void BM_DiskSamplerTick(benchmark::State& state) {
+    DiskSampler sampler;
+    tickLoop(state, sampler);
+}
+BENCHMARK(BM_DiskSamplerTick);
+
+void BM_NetworkSamplerTick(benchmark::State& state) {
+    NetworkSampler sampler;
+    tickLoop(state, sampler);
+}
+BENCHMARK(BM_NetworkSamplerTick);
+
+// A full process listing (CPU time and threads of every process), per listed process count.
+void BM_ProcessListing(benchmark::State& state) {
+    const platform::ProcessListReader reader;
+    int listed = 0;
+    for (auto _ : state) {
+        const auto listing = reader.read();
+        listed = listing ? listing->listed : 0;
+        benchmark::DoNotOptimize(listing);
+    }
+    state.counters["processes"] = listed;
+}
+BENCHMARK(BM_ProcessListing);
+
+// The resident-size pass of the memory footprint ranking.
+void BM_ProcessFootprints(benchmark::State& state) {
+    const platform::ProcessMemoryReader reader;
+    for (auto _ : state) benchmark::DoNotOptimize(reader.residents());
+}
+BENCHMARK(BM_ProcessFootprints);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
