@@ -104,8 +104,10 @@ LinuxLayout linuxLayout(const std::vector<HwmonChip>& chips, const CoreKinds& co
             if (auto p = numberAfter(channel.label, QLatin1String("Package id"))) package = *p;
         }
         bool hasCcd = false;
+        int voltageChannels = 0;
         for (const HwmonChannel& channel : chip.channels) {
             if (channel.label.startsWith(QLatin1String("Tccd"))) hasCcd = true;
+            if (channel.kind == HwmonKind::in) ++voltageChannels;
         }
 
         for (const HwmonChannel& channel : chip.channels) {
@@ -124,7 +126,7 @@ LinuxLayout linuxLayout(const std::vector<HwmonChip>& chips, const CoreKinds& co
             if (channel.kind == HwmonKind::in) {
                 QString name = isGpuChip(n) ? texts::gpuVoltage : shown + u' ' + texts::voltage;
                 if (!label.isEmpty()) name = isGpuChip(n) ? texts::gpu + u' ' + label : shown + u' ' + label;
-                else if (!isGpuChip(n)) name += u' ' + QString::number(channel.index);
+                else if (!isGpuChip(n) && voltageChannels > 1) name += u' ' + QString::number(channel.index);
                 add(counter.next(QStringLiteral("Vr")), Role::powerRail, name, channel);
                 continue;
             }
