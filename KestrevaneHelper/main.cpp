@@ -14,7 +14,7 @@ using namespace kestrevane;
 
 namespace {
 
-int runHelper(QCoreApplication& app) {
+int runHelper() {
     QFile out;
     QFile err;
     out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -24,6 +24,7 @@ int runHelper(QCoreApplication& app) {
     arguments.removeFirst();
     const bool selfTest = HelperApplication::wantsSelfTest(arguments);
 
+    // Until the privileged collector is wired in, every capability reports unavailable.
     UnavailableMetricsSource source;
     HelperSettings settings;
     settings.helperVersion = HelperApplication::versionText(QString::fromUtf8(build::version));
@@ -34,7 +35,6 @@ int runHelper(QCoreApplication& app) {
     const QString application =
         locateApplication(QString::fromUtf8(build::appPath), QCoreApplication::applicationDirPath());
     HelperPeerGate gate = HelperPeerGate::make(QString::fromUtf8(build::teamIdentifier), application);
-    (void)app;
     return helper.runService(qEnvironmentVariable("XDG_RUNTIME_DIR"), std::move(gate), err);
 }
 
@@ -42,5 +42,5 @@ int runHelper(QCoreApplication& app) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    return runHelper(app);
+    return runHelper();
 }

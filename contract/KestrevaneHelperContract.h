@@ -1,6 +1,7 @@
 #pragma once
 // The names and the version that the helper and its clients must agree on.
 #include <cstdint>
+#include <string_view>
 
 namespace kestrevane {
 
@@ -16,5 +17,17 @@ struct KestrevaneHelperContract {
     // Name of the per-user runtime folder that holds the socket.
     static constexpr const char* runtimeFolderName = "kestrevane";
 };
+
+namespace helpercontract_detail {
+constexpr bool isJoin(std::string_view whole, std::string_view head, std::string_view tail) {
+    return whole.size() == head.size() + tail.size() && whole.substr(0, head.size()) == head
+           && whole.substr(head.size()) == tail;
+}
+} // namespace helpercontract_detail
+
+static_assert(helpercontract_detail::isJoin(KestrevaneHelperContract::machServiceName, KestrevaneHelperContract::appGroupIdentifier,
+                             ".helper"));
+static_assert(helpercontract_detail::isJoin(KestrevaneHelperContract::socketFileName, KestrevaneHelperContract::machServiceName,
+                             ".sock"));
 
 } // namespace kestrevane
