@@ -1,0 +1,115 @@
+// The cost ledger's file: round trip, other roots, versions and tolerance.
+#include "CodexTestSupport.h"
+#include "ai/codex/CodexCostLedger.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+using namespace codextest;
+
+namespace {
+
+CodexCostLedger::Files sampleFiles() {
+    CodexCostLedger::FileCache a = CodexCostLedger::FileCache::fresh(18446744073709551557ull);  // above 2^63
+    a.size = 9007199254740993ull;  // not exact as a double
+    a.offset = 4096;
+    a.modified = kCodexDistantPast;
+    a.model = "gpt-5-codex";
+    a.project = "/home/u/ünïcode \"app\"";
+    a.cumulative = 123456.5;
+    a.complete = false;
+    a.incompleteAt = at("2026-12-14T10:00:00.5Z");
+    a.inheritsHistory = true;
+    a.entries.push_back({"0123456789abcde", at("2026-12-14T10:00:00Z"), "gpt-5-codex", "/home/u/app", 1100,
+                         AITokenBreakdown{800, 100, 0, 200}});
+    a.entries.push_back({"fedcba987654321", at("2026-12-14T10:01:00Z"), "Unknown model", "Unattributed", 5000, std::nullopt});
+    CodexCostLedger::FileCache b = CodexCostLedger::FileCache::fresh(0);
+    return {{"/r/sessions/rollout-a.jsonl", a}, {"/r/sessions/rollout-b.jsonl", b}};
+}
+
+} // namespace
+
+TEST(CodexLedgerFile, RoundTripKeepsEveryFieldExactly) {
+    CodexRoot dir;
+    const QString file = dir.ledgerFile();
+    EXPECT_TRUE(CodexCostLedger::load(file, "/r").empty()) << "no file yet";
+    ASSERT_TRUE(CodexCostLedger::save(sampleFiles(), file, "/r")) << "creates the folder and the file";
+    EXPECT_EQ(CodexCostLedger::load(file, "/r"), sampleFiles());
+    EXPECT_TRUE(CodexCostLedger::load(file, "/other").empty());
+
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const json stored = json::parse(raw.readAll().toStdString());
+    EXPECT_EQ(stored["version"], 2);
+    const json& a = stored["roots"]["/r"]["/r/sessions/rollout-a.jsonl"];
+    EXPECT_EQ(a["inode"].get<std::uint64_t>(), 18446744073709551557ull);
+    EXPECT_EQ(a["modified"].get<double>(), -63114076800.0);
+    EXPECT_TRUE(a["entries"][1].find("tokens") == a["entries"][1].end());
+    const json& b = stored["roots"]["/r"]["/r/sessions/rollout-b.jsonl"];
+    EXPECT_FALSE(b.contains("cumulative"));
+    EXPECT_FALSE(b.contains("incompleteAt"));
+    EXPECT_EQ(b["inheritsHistory"], false) << "always written";
+}
+
+TEST(CodexLedgerFile, SavingOneRootKeepsTheOthers) {
+    CodexRoot dir;
+    const QString file = dir.ledgerFile();
+    ASSERT_TRUE(CodexCostLedger::save(sampleFiles(), file, "/one"));
+    CodexCostLedger::Files two;
+    two["/two/sessions/rollout-x.jsonl"] = CodexCostLedger::FileCache::fresh(3);
+    ASSERT_TRUE(CodexCostLedger::save(two, file, "/two"));
+    EXPECT_EQ(CodexCostLedger::load(file, "/one"), sampleFiles());
+    EXPECT_EQ(CodexCostLedger::load(file, "/two"), two);
+    ASSERT_TRUE(CodexCostLedger::save({}, file, "/one"));
+    EXPECT_TRUE(CodexCostLedger::load(file, "/one").empty());
+    EXPECT_EQ(CodexCostLedger::load(file, "/two"), two);
+}
+
+TEST(CodexLedgerFile, UnusableFilesLoadEmptyAndAreReplacedByTheNextSave) {
+    CodexRoot dir;
+    const QString file = dir.ledgerFile();
+    const std::string goodRoot = json{{"/r/sessions/rollout-a.jsonl",
+                                       {{"inode", 1}, {"size", 2}, {"offset", 2}, {"modified", 0}, {"model", "m"},
+                                        {"project", "p"}, {"entries", json::array()}, {"complete", true}}}}
+                                     .dump();
+    const std::string cases[] = {
+        "not json",
+        R"({"version":1,"roots":{"/r":)" + goodRoot + "}}",
+        R"({"version":"2","roots":{"/r":)" + goodRoot + "}}",
+        R"({"version":2,"roots":[]})",
+    };
+    for (const std::string& text : cases) {
+        writeFile(file, text);
+        EXPECT_TRUE(CodexCostLedger::load(file, "/r").empty()) << text;
+        CodexCostLedger::Files mine;
+        mine["/r/sessions/rollout-new.jsonl"] = CodexCostLedger::FileCache::fresh(9);
+        ASSERT_TRUE(CodexCostLedger::save(mine, file, "/r"));
+        EXPECT_EQ(CodexCostLedger::load(file, "/r"), mine) << text;
+    }
+    // A stored file without "inheritsHistory" reads it as false; unknown members are ignored.
+    writeFile(file, R"({"version":2,"extra":1,"roots":{"/r":)" + goodRoot + "}}");
+    const auto loaded = CodexCostLedger::load(file, "/r");
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_FALSE(loaded.begin()->second.inheritsHistory);
+    // A stored file with a missing or mistyped required member is left out (and read again),
+    // the others still load.
+    json root = json::parse(goodRoot);
+    root["/r/sessions/rollout-bad.jsonl"] = root["/r/sessions/rollout-a.jsonl"];
+    root["/r/sessions/rollout-bad.jsonl"]["offset"] = -1;
+    root["/r/sessions/rollout-bad2.jsonl"] = root["/r/sessions/rollout-a.jsonl"];
+    root["/r/sessions/rollout-bad2.jsonl"].erase("model");
+    writeFile(file, json{{"version", 2}, {"roots", {{"/r", root}}}}.dump());
+    const auto tolerant = CodexCostLedger::load(file, "/r");
+    ASSERT_EQ(tolerant.size(), 1u);
+    EXPECT_EQ(tolerant.begin()->first, "/r/sessions/rollout-a.jsonl");
+}
+
+TEST(CodexLedgerFile, OnlyARegularFileIsRead) {
+    CodexRoot dir;
+    const QString target = dir.home() + "/elsewhere.json";
+    ASSERT_TRUE(CodexCostLedger::save(sampleFiles(), target, "/r"));
+    const QString link = dir.ledgerFile();
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_TRUE(CodexCostLedger::load(link, "/r").empty());
+}
