@@ -292,3 +292,28 @@ TEST(ViewEnvironment, PropagatesToEveryAwareDescendant) {
     const QImage image = render(*chrome, QSize(100, 60));
     EXPECT_TRUE(near(pixel(image, 50, 30), QColor(0xf2, 0xf2, 0xf5)));
 }
+
+TEST(SegmentedControl, SelectedLabelInkFollowsTheAccentLuminance) {
+    struct Case {
+        AccentChoice accent;
+        QColor ink;
+    };
+    const Case cases[] = {{AccentChoice::green, QColor(0x10, 0x10, 0x14)},
+                          {AccentChoice::orange, QColor(0x10, 0x10, 0x14)},
+                          {AccentChoice::blue, QColor(Qt::white)}};
+    for (const Case& c : cases) {
+        ViewEnvironment env = environment();
+        env.theme = Theme::make(Appearance::dark, Skin::native, c.accent);
+        SegmentedControl control({{1, QStringLiteral("Week")}, {2, QStringLiteral("Month")}}, 1, 10, 4, env, nullptr);
+        const QImage image = render(control, control.sizeHint(), Qt::black);
+        // Inside the pill only: its rounded corners show the control's tile.
+        const QRect selected = control.segmentButton(0)->geometry().adjusted(4, 4, -4, -4);
+        bool sawInk = false;
+        for (int y = selected.top(); y <= selected.bottom(); ++y) {
+            for (int x = selected.left(); x <= selected.right(); ++x) {
+                sawInk |= near(image.pixelColor(x, y), c.ink, 12);
+            }
+        }
+        EXPECT_TRUE(sawInk) << rawValue(c.accent).toStdString();
+    }
+}
