@@ -4,6 +4,7 @@
 #include "core/Log.h"
 
 #include <QFile>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 namespace kestrevane {
 
 namespace {
+
+std::atomic<std::uint64_t> bytesReadTotal{0};
 
 QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
@@ -122,6 +125,8 @@ long long LogFile::readAt(std::uint64_t offset, char* buffer, std::size_t count,
     }
 }
 
+std::uint64_t jsonlBytesReadTotal() { return bytesReadTotal.load(std::memory_order_relaxed); }
+
 std::optional<std::string> readWholeRegularFile(const QString& path, std::uint64_t maxBytes) {
     QString error;
     LogFile file = LogFile::open(path, &error);
@@ -179,6 +184,7 @@ JsonlReadOutcome readJsonlFile(const QString& path, std::uint64_t startOffset,
             outcome.status = JsonlReadOutcome::Status::cancelled;
             break;
         }
+        bytesReadTotal.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
         forEachJSONLLine(std::string_view(buffer.get(), static_cast<std::size_t>(n)), outcome.endOffset,
                          outcome.state, filter, body);
         outcome.endOffset += static_cast<std::uint64_t>(n);

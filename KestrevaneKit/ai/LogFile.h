@@ -52,6 +52,9 @@ private:
     LogFileInfo info_;
 };
 
+// Bytes read by readJsonlFile in this process so far (a diagnostic for benchmarks and tests).
+std::uint64_t jsonlBytesReadTotal();
+
 // Reads a whole regular file (opened as above) of at most `maxBytes` bytes; absent when it cannot
 // be opened or read, is no regular file, or is larger (a file of exactly maxBytes is read).
 std::optional<std::string> readWholeRegularFile(const QString& path, std::uint64_t maxBytes);

@@ -2,6 +2,7 @@
 // cache, special files, cancellation and the snapshot in pinned time zones.
 #include "ClaudeFixtureHome.h"
 #include "ClaudeTestLines.h"
+#include "ai/AICalc.h"
 #include "ai/claude/ClaudeCacheFile.h"
 #include "ai/claude/ClaudeDirectoryScan.h"
 
@@ -73,7 +74,17 @@ TEST(ClaudeDirectoryScan, FixtureSnapshotInPinnedZones) {
         EXPECT_EQ(s.projects[1].name, QStringLiteral("blog"));
         EXPECT_EQ(s.projects[1].value, 1055);  // the shared message counts for the older log
         ASSERT_EQ(s.projectUsage.size(), 2u);
+        EXPECT_EQ(s.projectUsage[0].name, QStringLiteral("shop"));
+        EXPECT_NEAR(*s.projectUsage[1].cost, (50 * 1 + 5 * 5 + 1000 * 2) / 1e6, 1e-12);  // blog this month
         EXPECT_EQ(s.elapsedDaysThisMonth, 12);
+        // The month-end projection of that spend: March has 31 days, one hour less in New York.
+        const Date monthStart = AICalendar{}.startOfMonth(FixtureHome::now());
+        const double elapsed = FixtureHome::now().secondsSince(monthStart);
+        const double month = std::string(c.zone) == "UTC" ? 31 * 86400.0 : 31 * 86400.0 - 3600;
+        const auto projection = AICalc::monthProjection(FixtureHome::now(), AICalendar{}, s.costMTD);
+        ASSERT_TRUE(projection);
+        EXPECT_FALSE(projection->early);
+        EXPECT_NEAR(projection->value, s.costMTD / elapsed * month, 1e-12);
         // Activity of the last five hours: the lines from 12:00Z on.
         double activity = 0;
         for (double v : s.sessionActivity) activity += v;
