@@ -59,6 +59,8 @@ struct JsonlWalkState {
     // "Unfinished last line" rule: where the next read of the file starts when the data read so
     // far ended at `endOffset`. Inside a line (also one that was abandoned) that is the start of
     // that line, so it is read again whole once finished; otherwise the end of the data.
+    // (A read that started inside a line with dropFirstLine and found no newline at all resumes
+    // at its own start offset, which is then still inside that line.)
     std::uint64_t resumeOffset(std::uint64_t endOffset) const {
         return endsInsideLine() ? committedOffset : endOffset;
     }
