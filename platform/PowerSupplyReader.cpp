@@ -100,6 +100,21 @@ std::vector<PowerSupply> PowerSupplyReader::readAll() const
     return supplies;
 }
 
+std::vector<PowerSupply> PowerSupplyReader::readSystem() const
+{
+    std::vector<PowerSupply> supplies;
+    for (const QString& name : sysfs::listEntries(classDir())) {
+        const QString scope = sysfs::readString(classDir() + u'/' + name + QStringLiteral("/scope"));
+        if (scope.compare(QLatin1String("Device"), Qt::CaseInsensitive) == 0) {
+            continue;
+        }
+        if (auto supply = read(name)) {
+            supplies.push_back(std::move(*supply));
+        }
+    }
+    return supplies;
+}
+
 std::optional<PowerSupply> PowerSupplyReader::internalBattery() const
 {
     for (const QString& name : sysfs::listEntries(classDir())) {

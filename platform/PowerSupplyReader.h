@@ -60,6 +60,10 @@ public:
     // class folder is missing.
     std::vector<PowerSupply> readAll() const;
 
+    // The supplies that concern the machine's own power: device-scoped ones (the batteries of
+    // mice, keyboards, game pads, whose drivers may have to ask the device) are not read.
+    std::vector<PowerSupply> readSystem() const;
+
     // One supply by folder name; absent when it does not exist.
     std::optional<PowerSupply> read(const QString& name) const;
 

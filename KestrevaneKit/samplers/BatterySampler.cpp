@@ -201,7 +201,7 @@ void BatterySampler::sample(MetricStore& store)
     QPointer<MetricStore> storeGuard(&store);
     const QString root = sysRoot_;
     samplerwork::runInBackground(
-        this, [root]() { return snapshotFrom(platform::PowerSupplyReader(root).readAll()); },
+        this, [root]() { return snapshotFrom(platform::PowerSupplyReader(root).readSystem()); },
         [this, storeGuard](BatterySnapshot snapshot) {
             readInFlight_ = false;
             if (storeGuard) {

@@ -162,7 +162,8 @@ void PeripheralBatterySampler::sample(MetricStore& store)
             if (storeGuard && list != storeGuard->peripherals()) {
                 storeGuard->setPeripherals(list);
             }
-        });
+        },
+        samplerwork::busPool());
 }
 
 } // namespace kestrevane

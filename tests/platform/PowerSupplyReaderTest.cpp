@@ -64,6 +64,10 @@ TEST(PowerSupplyReader, InternalBatteryIgnoresDeviceScopedPeripherals)
     ASSERT_EQ(desktop.size(), 1u);
     EXPECT_FALSE(isInternalBattery(desktop[0]));
     EXPECT_FALSE(isExternalSource(desktop[0]));
+    EXPECT_TRUE(PowerSupplyReader(machine("desktop")).readSystem().empty());
+    const auto laptopSystem = PowerSupplyReader(machine("laptop")).readSystem();
+    ASSERT_EQ(laptopSystem.size(), 3u); // AC, BAT0 and the USB-C port; not the mouse
+    EXPECT_EQ(laptopSystem[2].type, "USB");
 }
 
 TEST(PowerSupplyReader, BadAttributesReadAsAbsentAndAbsentBatteryIsNotInternal)
