@@ -83,13 +83,23 @@ std::optional<DrmGpu> DrmGpuReader::primary() const
     if (all.empty()) {
         return std::nullopt;
     }
+    auto hasFigures = [](const DrmGpuActivity& a) { return a.busyPercent || a.idleResidencyMs; };
+    // The firmware's display adapter when its driver reports activity; then any card that
+    // reports a busy share while awake, then one with an idle residency (a sleeping discrete
+    // GPU of a hybrid laptop must not win over the integrated one that is working).
     for (const DrmGpu& gpu : all) {
-        if (readActivity(gpu).busyPercent) {
+        if (gpu.bootVga && hasFigures(readActivity(gpu))) {
             return gpu;
         }
     }
     for (const DrmGpu& gpu : all) {
-        if (readActivity(gpu).idleResidencyMs) {
+        const auto activity = readActivity(gpu);
+        if (activity.busyPercent && !activity.suspended) {
+            return gpu;
+        }
+    }
+    for (const DrmGpu& gpu : all) {
+        if (hasFigures(readActivity(gpu))) {
             return gpu;
         }
     }

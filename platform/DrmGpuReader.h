@@ -36,8 +36,9 @@ public:
     // The cards (connector folders such as card0-DP-1 left out), natural name order.
     std::vector<DrmGpu> gpus() const;
 
-    // The card whose figures the GPU module shows: one reporting a busy percentage first, then
-    // one with an idle residency, then the boot display adapter, then the first card.
+    // The card whose figures the GPU module shows: the boot display adapter when it reports
+    // activity, else an awake card with a busy percentage, else any card with activity
+    // figures, else the boot display adapter, else the first card.
     std::optional<DrmGpu> primary() const;
 
     // Reads the activity files of one card; each figure absent when the driver has none. A

@@ -1,6 +1,7 @@
 #include "platform/DrmGpuReader.h"
 
 #include "platform/MachineFixture.h"
+#include "platform/SysfsTreeBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,31 @@ TEST(DrmGpuReader, FindsCardsAndTheirActivity)
     EXPECT_EQ(intel.idleResidencyMs, 1234500);
 
     EXPECT_FALSE(DrmGpuReader(machineSys("bare")).primary().has_value());
+}
+
+TEST(DrmGpuReader, SleepingDiscreteGpuIsNotWokenNorPreferred)
+{
+    // A hybrid laptop: the Intel GPU drives the display, the amdgpu card is runtime-suspended.
+    testsupport::SysfsTree tree;
+    tree.write("class/drm/card0/device/uevent", "DRIVER=i915");
+    tree.write("class/drm/card0/device/boot_vga", "1");
+    tree.write("class/drm/card0/gt/gt0/rc6_residency_ms", "5000");
+    tree.write("class/drm/card1/device/uevent", "DRIVER=amdgpu");
+    tree.write("class/drm/card1/device/boot_vga", "0");
+    tree.write("class/drm/card1/device/power/runtime_status", "suspended");
+    tree.write("class/drm/card1/device/gpu_busy_percent", "99");
+    tree.write("class/drm/card1/device/mem_info_vram_used", "1000");
+
+    const auto primary = DrmGpuReader(tree.root()).primary();
+    ASSERT_TRUE(primary.has_value());
+    EXPECT_EQ(primary->card, "card0");
+
+    const auto cards = DrmGpuReader(tree.root()).gpus();
+    ASSERT_EQ(cards.size(), 2u);
+    const auto asleep = DrmGpuReader::readActivity(cards[1]);
+    EXPECT_TRUE(asleep.suspended);
+    EXPECT_EQ(asleep.busyPercent, 0.0); // idle, without reading (and waking) the card
+    EXPECT_FALSE(asleep.vramUsedBytes.has_value());
 }
 
 TEST(DrmGpuReader, NamesDevicesFromThePciDatabase)
