@@ -1,0 +1,221 @@
+// The Codex usage service on a recorded Codex home folder.
+#include "CodexTestSupport.h"
+#include "ai/codex/CodexUsage.h"
+#include "core/AppState.h"
+#include "core/MetricStore.h"
+#include "core/SecurityScopedResource.h"
+#include "support/TestSupport.h"
+
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+using namespace codextest;
+
+namespace {
+
+// Counts the emissions of one signal and waits for the next one.
+class SignalSpy {
+public:
+    template <typename Object, typename Signal>
+    SignalSpy(Object* object, Signal signal) {
+        QObject::connect(object, signal, &context_, [this] {
+            ++count_;
+            if (loop_) loop_->quit();
+        });
+    }
+    int count() const { return count_; }
+    void clear() { count_ = 0; }
+    // True when the signal came within `ms`.
+    bool wait(int ms) {
+        const int before = count_;
+        QEventLoop loop;
+        loop_ = &loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        loop_ = nullptr;
+        return count_ > before;
+    }
+
+private:
+    QObject context_;
+    QEventLoop* loop_ = nullptr;
+    int count_ = 0;
+};
+
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(Date now) : now_(now) {}
+    Date now() const override { return now_; }
+    double monotonicSeconds() const override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() + offset_;
+    }
+    void advance(double seconds) {
+        now_ = now_.adding(seconds);
+        offset_ += seconds;
+    }
+
+private:
+    Date now_;
+    double offset_ = 0;
+};
+
+const Date kNow = at("2026-12-14T12:00:00Z");
+
+// Copies the recorded home into `home` and dates every rollout a minute before `now`.
+void copyFixtureHome(const QString& home, Date now) {
+    const QString source = testsupport::fixturePath("codex-home");
+    QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = home + from.mid(source.size());
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QFile::copy(from, to);
+        setModified(to, now.adding(-60));
+    }
+}
+
+class CodexUsageServiceTest : public ::testing::Test {
+protected:
+    CodexUsageServiceTest() {
+        copyFixtureHome(dir.home(), kNow);
+        rollout = dir.sessions() + "/2026/12/14/rollout-2026-12-14T09-00-00-0001.jsonl";
+    }
+
+    CodexUsageOptions options() {
+        CodexUsageOptions o;
+        o.home = dir.home();
+        o.ledgerFile = dir.ledgerFile();
+        o.clock = clock;
+        return o;
+    }
+
+    // Runs one poll and waits for its outcome.
+    bool poll(CodexUsage& service) {
+        SignalSpy applied(&service, &CodexUsage::scanApplied);
+        service.refresh();
+        return applied.wait(10000);
+    }
+
+    CodexRoot dir;
+    QString rollout;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kNow);
+    MetricStore store{kNow, nullptr};
+    AppState state{false};
+};
+
+} // namespace
+
+TEST_F(CodexUsageServiceTest, LimitsAndCostsArriveTogetherAndTheRingFills) {
+    CodexUsage service(options());
+    SignalSpy changes(&store, &MetricStore::codexChanged);
+    SignalSpy applied(&service, &CodexUsage::scanApplied);
+    service.start(store, state);
+    ASSERT_TRUE(applied.wait(10000));
+    EXPECT_EQ(changes.count(), 1) << "the finished snapshot is written once";
+
+    const CodexSnapshot& codex = store.codex();
+    EXPECT_TRUE(codex.scanComplete);
+    EXPECT_TRUE(codex.usageAvailable);
+    EXPECT_TRUE(codex.hasWeeklyLimit);
+    EXPECT_EQ(codex.sessionPct, 16);
+    EXPECT_EQ(codex.weeklyPct, 21);
+    EXPECT_EQ(codex.planLabel, "PRO");
+    EXPECT_EQ(codex.limitEventAt, at("2026-12-14T09:20:00Z"));
+    EXPECT_EQ(codex.dataAge, "2h ago");
+    EXPECT_NEAR(codex.burnPctPerHour, 6 / (1139.75 / 3600.0), 1e-6);
+    EXPECT_EQ(codex.tokensToday, 23800);
+    EXPECT_TRUE(codex.costTodayAvailable);
+    EXPECT_NEAR(codex.costToday, 0.028625, 1e-12);
+    EXPECT_NEAR(codex.costMTD, 0.028625, 1e-12);
+    EXPECT_NEAR(codex.cacheHitPct, 15000.0 / 22000.0 * 100, 1e-9);
+    ASSERT_EQ(codex.projectUsage.size(), 1u);
+    EXPECT_EQ(codex.projectUsage[0].name, "/home/dev/shop");
+    ASSERT_EQ(codex.modelCosts.size(), 1u);
+    EXPECT_EQ(codex.modelCosts[0].id, "gpt-5-codex");
+    EXPECT_EQ(codex.elapsedDaysThisMonth, 14);
+    EXPECT_EQ(store.recentSamples(HistoryKey::cxWeek, 10), std::vector<double>{21});
+    EXPECT_EQ(store.ringSeriesIdentities().at(HistoryKey::cxWeek), "weekly");
+    EXPECT_TRUE(QFile::exists(dir.ledgerFile()));
+
+    // The log grows: the next poll reads only the new line; the ring gets its second value.
+    clock->advance(61);
+    writeFile(rollout,
+              tokenLine("2026-12-14T11:59:00Z", usage(1000, 0, 200), codextest::json{{"total_tokens", 25000}}.dump(),
+                        R"({"primary":{"used_percent":18,"window_minutes":300,"resets_at":1797253200},"secondary":{"used_percent":23,"window_minutes":10080}})"),
+              true);
+    setModified(rollout, clock->now().adding(-1));
+    ASSERT_TRUE(poll(service));
+    EXPECT_EQ(store.codex().weeklyPct, 23);
+    EXPECT_EQ(store.codex().tokensToday, 25000);
+    EXPECT_EQ(store.recentSamples(HistoryKey::cxWeek, 10), (std::vector<double>{21, 23}));
+
+    // Nothing new: the scan is unchanged and the store keeps its figures.
+    clock->advance(5);
+    changes.clear();
+    ASSERT_TRUE(poll(service));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(store.recentSamples(HistoryKey::cxWeek, 10).size(), 2u);
+    service.stop();
+}
+
+TEST_F(CodexUsageServiceTest, AnotherSourceStartsANewSeries) {
+    CodexUsage service(options());
+    SignalSpy applied(&service, &CodexUsage::scanApplied);
+    service.start(store, state);
+    ASSERT_TRUE(applied.wait(10000));
+    ASSERT_EQ(store.recentSamples(HistoryKey::cxWeek, 10).size(), 1u);
+
+    // The user grants another folder whose log has a daily window only.
+    CodexRoot other;
+    QDir().mkpath(other.sessions());
+    writeFile(other.sessions() + "/rollout-x.jsonl",
+              turnContext("gpt-5") +
+                  tokenLine("2026-12-14T11:00:00Z", usage(90, 0, 10), codextest::json{{"total_tokens", 100}}.dump(),
+                            R"({"primary":{"used_percent":42,"window_minutes":1440}})"));
+    setModified(other.sessions() + "/rollout-x.jsonl", kNow.adding(-30));
+    ExternalAccessConfig access;
+    access.codexBookmark = makeFolderGrant(other.root());
+    state.setExternalAccess(access);
+
+    ASSERT_TRUE(poll(service));
+    EXPECT_EQ(service.sourceRoot(), other.root());
+    EXPECT_EQ(store.codex().sessionPct, 42);
+    EXPECT_FALSE(store.codex().hasWeeklyLimit);
+    EXPECT_EQ(store.codex().tokensToday, 100) << "the ledger of the old folder is dropped";
+    EXPECT_EQ(store.recentSamples(HistoryKey::cxWeek, 10), std::vector<double>{42});
+    EXPECT_EQ(store.ringSeriesIdentities().at(HistoryKey::cxWeek), "daily");
+    service.stop();
+}
+
+TEST_F(CodexUsageServiceTest, StopCancelsARunningScan) {
+    CodexUsage service(options());
+    SignalSpy changes(&store, &MetricStore::codexChanged);
+    SignalSpy applied(&service, &CodexUsage::scanApplied);
+    service.start(store, state);
+    EXPECT_TRUE(service.isScanning());
+    service.stop();
+    EXPECT_FALSE(service.isScanning());
+    EXPECT_FALSE(applied.wait(1500)) << "a cancelled scan hands nothing back";
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(store.codex(), CodexSnapshot::empty());
+}
+
+TEST_F(CodexUsageServiceTest, PollIntervalAndNoData) {
+    CodexUsage service(options());
+    EXPECT_EQ(service.pollInterval(), 5.0) << "without a state";
+    ASSERT_TRUE(QDir(dir.sessions()).removeRecursively());
+    SignalSpy applied(&service, &CodexUsage::scanApplied);
+    state.modifyPrefs([](Prefs& prefs) { prefs.codexPollSeconds = 0; });
+    service.start(store, state);
+    EXPECT_EQ(service.pollInterval(), 1.0);
+    ASSERT_TRUE(applied.wait(10000));
+    EXPECT_TRUE(store.codex().scanComplete);
+    EXPECT_FALSE(store.codex().usageAvailable);
+    EXPECT_FALSE(store.codex().costMTDAvailable) << "no folder: the ledger is incomplete";
+    EXPECT_TRUE(store.recentSamples(HistoryKey::cxWeek, 10).empty());
+    service.stop();
+}
