@@ -7,9 +7,9 @@
 
 namespace kestrevane::platform {
 
-QString thermalPressureWord(const std::vector<ThermalZone>& zones)
+QString thermalPressureWord(const std::vector<ThermalZone>& zones, bool throttled)
 {
-    int worst = 0; // 0 nominal, 1 fair, 2 serious, 3 critical
+    int worst = throttled ? 1 : 0; // 0 nominal, 1 fair, 2 serious, 3 critical
     for (const ThermalZone& zone : zones) {
         if (!zone.tempMilli) {
             continue;
@@ -68,6 +68,25 @@ std::vector<ThermalZone> ThermalZoneReader::zones() const
         result.push_back(std::move(zone));
     }
     return result;
+}
+
+std::optional<qint64> ThermalZoneReader::throttleEvents() const
+{
+    static const QRegularExpression cpuName(QStringLiteral("^cpu\\d+$"));
+    const QString cpuDir = sysRoot_ + QStringLiteral("/devices/system/cpu");
+    std::optional<qint64> total;
+    for (const QString& entry : sysfs::listEntries(cpuDir)) {
+        if (!cpuName.match(entry).hasMatch()) {
+            continue;
+        }
+        const QString dir = cpuDir + u'/' + entry + QStringLiteral("/thermal_throttle/");
+        for (const char* file : {"core_throttle_count", "package_throttle_count"}) {
+            if (const auto count = sysfs::readInt(dir + QLatin1String(file)); count && *count >= 0) {
+                total = total.value_or(0) + *count;
+            }
+        }
+    }
+    return total;
 }
 
 } // namespace kestrevane::platform

@@ -28,13 +28,19 @@ struct ThermalZone {
 // (throttling) trip, and "nominal" otherwise, also when nothing is known. The worst zone
 // decides. Trips at or below 0 °C are placeholders some firmware reports and are ignored;
 // active trips only switch fans on and do not count.
-QString thermalPressureWord(const std::vector<ThermalZone>& zones);
+// `throttled` (the processor's thermal throttling counters rose since the last look) raises a
+// "nominal" word to "fair".
+QString thermalPressureWord(const std::vector<ThermalZone>& zones, bool throttled = false);
 
 class ThermalZoneReader {
 public:
     explicit ThermalZoneReader(QString sysRoot = QStringLiteral("/sys"));
 
     std::vector<ThermalZone> zones() const;
+
+    // The sum of the processors' thermal throttling events (core_throttle_count and
+    // package_throttle_count of every cpuN); absent where the kernel keeps no such counters.
+    std::optional<qint64> throttleEvents() const;
 
 private:
     QString sysRoot_;

@@ -1,7 +1,6 @@
 #include "samplers/SensorsSampler.h"
 
 #include "core/MetricStore.h"
-#include "platform/ThermalZoneReader.h"
 #include "samplers/SensorCatalogueTexts.h"
 #include "samplers/SensorsSamplerWork.h"
 
@@ -47,10 +46,6 @@ double mean(const std::vector<double>& values)
     return sum / static_cast<double>(values.size());
 }
 
-QString thermalWordAt(const QString& sysRoot)
-{
-    return platform::thermalPressureWord(platform::ThermalZoneReader(sysRoot).zones());
-}
 
 } // namespace
 
@@ -232,6 +227,21 @@ SensorsSampler::Pass SensorsSampler::readPass(const smc::Connection* conn, const
 // ---------------------------------------------------------------------------------------------
 // Main thread
 
+SensorsSampler::ThermalLook SensorsSampler::lookAtThermals(const QString& sysRoot)
+{
+    const platform::ThermalZoneReader reader(sysRoot);
+    return {reader.zones(), reader.throttleEvents()};
+}
+
+void SensorsSampler::applyThermalLook(const ThermalLook& look)
+{
+    const bool throttled = lastThrottleEvents_ && look.throttleEvents && *look.throttleEvents > *lastThrottleEvents_;
+    if (look.throttleEvents) {
+        lastThrottleEvents_ = look.throttleEvents;
+    }
+    thermalPressure_ = platform::thermalPressureWord(look.zones, throttled);
+}
+
 void SensorsSampler::finishDiscovery(Discovery discovery)
 {
     namedSensors_ = std::move(discovery.named);
@@ -397,10 +407,10 @@ void SensorsSampler::startPass()
     samplerwork::runInBackground(
         this,
         [conn = conn_, named = namedSensors_, temps = tempSensors_, fans = fanSensors_, root = sysRoot_]() {
-            return std::make_pair(readPass(conn.get(), named, temps, fans), thermalWordAt(root));
+            return std::make_pair(readPass(conn.get(), named, temps, fans), lookAtThermals(root));
         },
-        [this](std::pair<Pass, QString> result) {
-            applyThermalWord(result.second);
+        [this](std::pair<Pass, ThermalLook> result) {
+            applyThermalLook(result.second);
             applyPass(result.first);
         });
 }
@@ -411,10 +421,10 @@ void SensorsSampler::startDriveRead(bool includeExternal)
     samplerwork::runInBackground(
         this,
         [root = sysRoot_, includeExternal]() {
-            return std::make_pair(DriveTemperatures::read(includeExternal, root), thermalWordAt(root));
+            return std::make_pair(DriveTemperatures::read(includeExternal, root), lookAtThermals(root));
         },
-        [this, includeExternal](std::pair<std::vector<DriveTemperatures::Drive>, QString> result) {
-            applyThermalWord(result.second);
+        [this, includeExternal](std::pair<std::vector<DriveTemperatures::Drive>, ThermalLook> result) {
+            applyThermalLook(result.second);
             applyDriveTemperatures(result.first, includeExternal);
         });
 }

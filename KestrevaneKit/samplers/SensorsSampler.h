@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/Sampler.h"
 #include "core/SensorsSnapshot.h"
+#include "platform/ThermalZoneReader.h"
 #include "samplers/DriveTemperatures.h"
 #include "samplers/SMCConnection.h"
 #include "samplers/SensorCatalogue.h"
@@ -80,7 +81,14 @@ public:
     void finishDiscovery(Discovery discovery);
     void applyPass(const Pass& pass);
     void applyDriveTemperatures(const std::vector<DriveTemperatures::Drive>& drives, bool includedExternal);
-    void applyThermalWord(const QString& word) { thermalPressure_ = word; }
+    // The thermal zones and the processors' throttling counter as a background look found
+    // them; a counter that rose since the previous look means the processor is throttling.
+    struct ThermalLook {
+        std::vector<platform::ThermalZone> zones;
+        std::optional<qint64> throttleEvents;
+    };
+    static ThermalLook lookAtThermals(const QString& sysRoot);
+    void applyThermalLook(const ThermalLook& look);
     SensorsSnapshot makeSnapshot() const;
 
     bool discoveryDone() const { return discoveryDone_; }
@@ -122,6 +130,7 @@ private:
     bool discoveryDone_ = false;
     bool readInFlight_ = false;
     QString thermalPressure_ = QStringLiteral("nominal");
+    std::optional<qint64> lastThrottleEvents_;
 };
 
 } // namespace kestrevane

@@ -318,3 +318,26 @@ TEST(SensorsSampler, DriveListKeepsOldValuesAndExternalDrivesBetweenTheirReads)
     sampler.applyDriveTemperatures({{"drive-sdc", "new", true, std::nullopt}}, false);
     EXPECT_TRUE(readingLines(sampler.makeSnapshot()).isEmpty()); // sda missing from the read: forgotten
 }
+
+TEST(SensorsSampler, ThermalWordFromZonesAndRisingThrottleCounters)
+{
+    auto clock = std::make_shared<testsupport::ManualClock>();
+    SensorsSampler sampler(machineSys("bare"), clock);
+    auto look = SensorsSampler::lookAtThermals(machineSys("laptop"));
+    EXPECT_EQ(look.zones.size(), 3u);
+    EXPECT_EQ(look.throttleEvents, 12); // the package counter of cpu0
+    sampler.applyThermalLook(look);
+    EXPECT_EQ(sampler.makeSnapshot().thermalPressure, "nominal"); // nothing to compare with yet
+    look.throttleEvents = 15;
+    sampler.applyThermalLook(look);
+    EXPECT_EQ(sampler.makeSnapshot().thermalPressure, "fair");
+    sampler.applyThermalLook(look); // no new events since
+    EXPECT_EQ(sampler.makeSnapshot().thermalPressure, "nominal");
+    look.zones[2].tempMilli = 106000; // past the hot trip
+    sampler.applyThermalLook(look);
+    EXPECT_EQ(sampler.makeSnapshot().thermalPressure, "serious");
+
+    const auto bare = SensorsSampler::lookAtThermals(machineSys("bare"));
+    EXPECT_TRUE(bare.zones.empty());
+    EXPECT_FALSE(bare.throttleEvents.has_value());
+}
