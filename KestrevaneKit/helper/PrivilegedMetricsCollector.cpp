@@ -1,0 +1,58 @@
+#include "helper/PrivilegedMetricsCollector.h"
+
+#include "helper/PrivilegedMetricsCollectorConversion.h"
+#include "helper/PrivilegedMetricsCollectorTexts.h"
+
+namespace kestrevane {
+
+PrivilegedMetricsCollector::PrivilegedMetricsCollector(bool includeNowPlaying, PrivilegedMetricsCollectorSources sources)
+    : clock_(sources.clock ? std::move(sources.clock) : Clock::system()),
+      store_(clock_->now(), nullptr),
+      disk_(sources.root),
+      battery_(sources.sysRoot),
+      sensors_(sources.sysRoot, clock_),
+      gpu_(sources.sysRoot, sources.pciIdsPath),
+      includesNowPlaying_(includeNowPlaying) {
+    // No media source answers here: nothing playing is known and nothing is available.
+    store_.setNowPlaying(NowPlayingSnapshot::unavailable());
+}
+
+PrivilegedMetricsCollector::~PrivilegedMetricsCollector() = default;
+
+HelperMetrics PrivilegedMetricsCollector::sample(double now) {
+    // A microsecond of slack so that a request 0.4 s later is not served the old record because
+    // of how the clock's seconds round.
+    constexpr double slack = 1e-6;
+    const double monotonic = clock_->monotonicSeconds();
+    if (lastMetrics_ && monotonic - lastSampleTime_ < minimumSampleInterval - slack) {
+        return *lastMetrics_;
+    }
+    // The disk rates are measured against the store's monotonic instant.
+    store_.setMonotonicNow(monotonic);
+    disk_.sample(store_);
+    battery_.sample(store_);
+    sensors_.sample(store_);
+    gpu_.sample(store_);
+
+    HelperMetrics metrics = helperMetrics(store_, now, includesNowPlaying_);
+    lastMetrics_ = metrics;
+    lastSampleTime_ = monotonic;
+    return metrics;
+}
+
+HelperCommandResponse PrivilegedMetricsCollector::perform(const HelperCommand&) {
+    // There is no media source to hand a command to, whether or not Now Playing was asked for.
+    return HelperCommandResponse{
+        false, HelperFailure{HelperFailure::Code::unavailable, QString::fromLatin1(collectortexts::nowPlayingDisabled)}};
+}
+
+void PrivilegedMetricsCollector::releaseMediaInterest() {
+    // No media source polls, so there is no interest to drop.
+}
+
+void PrivilegedMetricsCollector::stop() {
+    // The samplers have nothing to stop: their background reads end by themselves, and a result
+    // that arrives after the collector is gone is dropped.
+}
+
+} // namespace kestrevane

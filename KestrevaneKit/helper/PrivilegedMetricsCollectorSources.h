@@ -1,0 +1,18 @@
+#pragma once
+// Where the privileged metrics collector reads from: the machine's own trees and clocks by
+// default; tests point it at recorded trees and a hand-driven clock.
+#include "core/Clock.h"
+
+#include <QString>
+#include <memory>
+
+namespace kestrevane {
+
+struct PrivilegedMetricsCollectorSources {
+    QString root = QStringLiteral("/");       // holds proc/diskstats and the mount table (disk activity)
+    QString sysRoot = QStringLiteral("/sys"); // power supplies, hwmon sensors, thermal zones, DRM GPUs
+    QString pciIdsPath;                       // the PCI name database; empty for the system's own
+    std::shared_ptr<const Clock> clock = Clock::system();
+};
+
+} // namespace kestrevane
