@@ -2,9 +2,9 @@
 // helper serves the application over its per-user socket until it has been idle for a minute.
 #include "HelperApplication.h"
 #include "HelperPeerGate.h"
-#include "UnavailableMetricsSource.h"
 
 #include "core/BuildConfig.h"
+#include "helper/PrivilegedMetricsCollector.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,8 +24,8 @@ int runHelper() {
     arguments.removeFirst();
     const bool selfTest = HelperApplication::wantsSelfTest(arguments);
 
-    // Until the privileged collector is wired in, every capability reports unavailable.
-    UnavailableMetricsSource source;
+    // The self-test never serves Now Playing.
+    PrivilegedMetricsCollector source(!selfTest);
     HelperSettings settings;
     settings.helperVersion = HelperApplication::versionText(QString::fromUtf8(build::version));
     HelperApplication helper(source, settings);

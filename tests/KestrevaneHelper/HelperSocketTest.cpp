@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <cstring>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -367,6 +368,11 @@ TEST(HelperExecutable, SelfTestPrintsOneJsonLine) {
     ASSERT_TRUE(response.ok()) << response.error.toStdString();
     EXPECT_EQ(response.value->helperVersion, QStringLiteral("self-test"));
     EXPECT_EQ(response.value->capabilities.size(), 5);
-    EXPECT_TRUE(response.value->metrics.has_value());
+    ASSERT_TRUE(response.value->metrics.has_value());
+    // Whatever this machine has: a sample of now, a sensor list (possibly empty), Now Playing off.
+    const HelperMetrics& metrics = *response.value->metrics;
+    EXPECT_NEAR(metrics.sampledAt, QDateTime::currentSecsSinceEpoch(), 120);
+    EXPECT_TRUE(metrics.sensors.readings.has_value());
+    EXPECT_FALSE(metrics.nowPlaying.available);
 }
 #endif
