@@ -1,8 +1,10 @@
 #include "drivetemp.h"
 
 #include "platform/SysfsTreeBuilder.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -93,4 +95,39 @@ TEST(DriveTempDecode, RawReadsRefuseAnythingButADeviceNode)
     EXPECT_LT(KVNVMeTemperatureKelvin("/dev/kestrevane-no-such-device", &kelvin), 0);
     EXPECT_EQ(kelvin, 1);
     EXPECT_EQ(celsius, 1);
+}
+
+namespace {
+
+Page pageFromFixture(const char* name)
+{
+    Page page{};
+    QFile file(testsupport::fixturePath(QStringLiteral("smart/") + QLatin1String(name)));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        std::copy_n(bytes.constData(), std::min<qsizetype>(bytes.size(), DRIVETEMP_PAGE_SIZE), page.begin());
+    }
+    return page;
+}
+
+} // namespace
+
+TEST(DriveTempDecode, RecordedSmartPages)
+{
+    uint16_t kelvin = 0;
+    ASSERT_EQ(drivetemp_nvme_kelvin(pageFromFixture("nvme-smart-log.bin").data(), &kelvin), 0);
+    EXPECT_EQ(kelvin, 312); // not temperature sensor 1 (316 K at byte 200)
+
+    struct Case {
+        const char* file;
+        int rc;
+        int32_t celsius;
+    };
+    for (const Case& c : {Case{"ata-ssd-smart-data.bin", 0, 31}, Case{"ata-hdd-smart-data.bin", 0, 36},
+                          Case{"ata-no-temperature-smart-data.bin", -ENOENT, -1}}) {
+        SCOPED_TRACE(c.file);
+        int32_t celsius = -1;
+        EXPECT_EQ(drivetemp_ata_celsius(pageFromFixture(c.file).data(), &celsius), c.rc);
+        EXPECT_EQ(celsius, c.celsius);
+    }
 }
