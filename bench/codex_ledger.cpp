@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <memory>
@@ -97,6 +98,7 @@ private:
                 std::size_t size = 200 + random() % 8000;
                 if (random() % 6 == 0) size = 20000 + random() % 60000;
                 if (random() % 40 == 0) size = maxOutput;
+                size = std::min(size, maxOutput);
                 std::string output = text(random, size);
                 if (random() % 5 == 0 && size > 4000) output.replace(size - 40, 11, "token_count");
                 out += R"({"timestamp":")" + ts + R"(","type":"response_item","payload":{"type":"function_call_output","call_id":"call_)" +
@@ -124,7 +126,7 @@ private:
 };
 
 void BM_LedgerFirstUpdate(benchmark::State& state) {
-    static const RolloutCorpus corpus(300, 60, 2 * 1024 * 1024, Date::now());
+    static const RolloutCorpus corpus(200, 30, 256 * 1024, Date::now());
     std::size_t entries = 0;
     for (auto _ : state) {
         const CodexCostLedger ledger = CodexCostLedger::update(corpus.root(), std::nullopt, corpus.now(),
@@ -139,9 +141,9 @@ void BM_LedgerFirstUpdate(benchmark::State& state) {
 BENCHMARK(BM_LedgerFirstUpdate)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_LedgerUnchangedUpdate2000Files(benchmark::State& state) {
-    static const RolloutCorpus corpus(2000, 6, 20000, Date::now());
-    static const CodexCostLedger first = CodexCostLedger::update(corpus.root(), std::nullopt, corpus.now(),
-                                                                 CodexCostLedger::kServiceByteBudget, std::nullopt);
+    static const RolloutCorpus corpus(2000, 6, 8000, Date::now());
+    static const CodexCostLedger first =
+        CodexCostLedger::update(corpus.root(), std::nullopt, corpus.now(), std::int64_t{1} << 40, std::nullopt);
     // 61 s later on the same day (the date itself does not matter to the work done).
     const Date later = corpus.now().adding(61);
     for (auto _ : state) {
@@ -150,6 +152,8 @@ void BM_LedgerUnchangedUpdate2000Files(benchmark::State& state) {
         benchmark::DoNotOptimize(ledger.revision);
     }
     state.counters["files"] = static_cast<double>(first.files.size());
+    state.counters["complete"] = first.complete ? 1 : 0;
+    state.counters["corpus_MB"] = static_cast<double>(corpus.bytes()) / 1e6;
     state.counters["entries"] = static_cast<double>(first.entries.size());
 }
 BENCHMARK(BM_LedgerUnchangedUpdate2000Files)->Unit(benchmark::kMillisecond);
