@@ -219,3 +219,36 @@ TEST_F(CodexUsageServiceTest, PollIntervalAndNoData) {
     EXPECT_TRUE(store.recentSamples(HistoryKey::cxWeek, 10).empty());
     service.stop();
 }
+
+TEST_F(CodexUsageServiceTest, AWaitingLogIsAdoptedAndANewSessionIsFoundByTheNextWalk) {
+    // Only a header so far: waiting, nothing published.
+    ASSERT_TRUE(QDir(dir.sessions()).removeRecursively());
+    const QString first = dir.write("2026/12/14/rollout-1.jsonl", turnContext("gpt-5"), kNow.adding(-60));
+    CodexUsage service(options());
+    SignalSpy applied(&service, &CodexUsage::scanApplied);
+    SignalSpy changes(&store, &MetricStore::codexChanged);
+    service.start(store, state);
+    ASSERT_TRUE(applied.wait(10000));
+    EXPECT_FALSE(store.codex().usageAvailable);
+    EXPECT_TRUE(store.recentSamples(HistoryKey::cxWeek, 10).empty());
+
+    // It grows: read on from its cache and published.
+    clock->advance(5);
+    writeFile(first, limitsLine("2026-12-14T11:58:00Z", 30), true);
+    setModified(first, clock->now().adding(-1));
+    ASSERT_TRUE(poll(service));
+    EXPECT_EQ(store.codex().sessionPct, 30);
+
+    // A newer session appears: not looked for until a minute has passed since the last walk.
+    const QString second = dir.write("2026/12/14/rollout-2.jsonl", limitsLine("2026-12-14T12:00:01Z", 55),
+                                     clock->now().adding(1));
+    clock->advance(5);
+    ASSERT_TRUE(poll(service));
+    EXPECT_EQ(store.codex().sessionPct, 30);
+    clock->advance(61);
+    ASSERT_TRUE(poll(service));
+    EXPECT_EQ(store.codex().sessionPct, 55);
+    EXPECT_EQ(store.recentSamples(HistoryKey::cxWeek, 10), (std::vector<double>{30, 55}));
+    EXPECT_EQ(store.ringSeriesIdentities().at(HistoryKey::cxWeek), "session");
+    service.stop();
+}
