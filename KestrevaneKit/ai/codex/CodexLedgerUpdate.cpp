@@ -220,8 +220,9 @@ CodexCostLedger CodexCostLedger::update(const QString& root, const std::optional
                 ++it;
             }
         }
-        if (fileURL && (changed || removedAny) && !walk.hadErrors &&
-            now.secondsSince(ledger.persistedAt) >= kSaveInterval) {
+        // A clock set back makes the save due at once rather than stalling it for as long.
+        const double sinceSave = now.secondsSince(ledger.persistedAt);
+        if (fileURL && (changed || removedAny) && !walk.hadErrors && (sinceSave >= kSaveInterval || sinceSave < 0)) {
             ledger.persistedAt = now;
             save(ledger.files, *fileURL, root);
         }
