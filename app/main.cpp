@@ -1,45 +1,27 @@
-// Application entry. Until the shell exists this runs the core headless: it restores the saved
-// state, ticks the sampling loop once a second and, on SIGTERM or SIGINT, stops the loop and
-// flushes the state file before quitting.
+// Application entry. Until the status-bar shell exists this runs the core without a window: it
+// registers the fonts, restores the saved state, follows the desktop's appearance, ticks the
+// sampling loop once a second with every sampler and service and, on SIGTERM or SIGINT, stops the
+// loop and flushes the state file before quitting.
+#include "AppComposition.h"
+#include "TerminationSignals.h"
+
 #include "core/AppState.h"
 #include "core/Log.h"
 #include "core/MetricStore.h"
 #include "core/Persistence.h"
 #include "core/SampleCoordinator.h"
 #include "core/ScreenDescription.h"
+#include "theme/DesktopSettings.h"
+#include "theme/FontRegistration.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-extern "C" void onTerminationSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] ssize_t written = ::write(signalPipe[0], &byte, 1);
-}
-
-bool installTerminationSignals() {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-        return false;
-    }
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
-}
-
-} // namespace
+#include <QApplication>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
     using namespace kestrevane;
+
+    registerBundledFonts();
 
     auto persistence = std::make_shared<Persistence>();
     AppState state(true, persistence);
@@ -50,17 +32,26 @@ int main(int argc, char** argv) {
     }
     state.fillDefaultClockLayout();
 
-    SampleCoordinator coordinator(store, state);
+    DesktopSettingsSource desktop;
+    const auto applyDesktop = [&state](const DesktopSettings& settings) {
+        state.setSystemAppearance(settings.appearance);
+        state.setIncreaseContrast(settings.increaseContrast);
+        state.setReduceTransparency(settings.reduceTransparency);
+    };
+    QObject::connect(&desktop, &DesktopSettingsSource::settingsChanged, &app, applyDesktop);
+    desktop.start();
+    applyDesktop(desktop.settings());
 
-    if (!installTerminationSignals()) {
+    SampleCoordinator coordinator(store, state);
+    registerSamplersAndServices(coordinator);
+
+    TerminationSignals termination;
+    if (!termination.install()) {
         logLine(QStringLiteral("termination signals could not be watched"));
         return 1;
     }
-    QSocketNotifier notifier(signalPipe[1], QSocketNotifier::Read);
     bool terminating = false;
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
-        char byte = 0;
-        [[maybe_unused]] ssize_t got = ::read(signalPipe[1], &byte, 1);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&] {
         if (terminating) {
             return;
         }
