@@ -1,7 +1,7 @@
 #include "samplers/BatterySampler.h"
 
 #include "core/MetricStore.h"
-#include "samplers/BatterySamplerTexts.h"
+#include "samplers/SamplerTexts.h"
 #include "samplers/SensorsSamplerWork.h"
 
 #include <QPointer>

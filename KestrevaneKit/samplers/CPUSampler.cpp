@@ -1,7 +1,7 @@
 #include "samplers/CPUSampler.h"
 
 #include "core/MetricStore.h"
-#include "samplers/CPUSamplerTexts.h"
+#include "samplers/SamplerTexts.h"
 
 #include <algorithm>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "samplers/DriveTemperatures.h"
 
-#include "samplers/SensorCatalogueTexts.h"
+#include "samplers/SamplerTexts.h"
 
 #include <QFile>
 #include <cmath>

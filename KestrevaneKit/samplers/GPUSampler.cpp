@@ -2,7 +2,7 @@
 
 #include "core/Formatters.h"
 #include "core/MetricStore.h"
-#include "samplers/GPUSamplerTexts.h"
+#include "samplers/SamplerTexts.h"
 #include "samplers/SensorsSamplerWork.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "core/MetricStore.h"
 #include "platform/ProcessListReader.h"
 #include "platform/ProcessMemoryReader.h"
-#include "samplers/MemorySamplerTexts.h"
+#include "samplers/SamplerTexts.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -3,7 +3,7 @@
 #include "core/MetricStore.h"
 #include "platform/InterfaceAddressReader.h"
 #include "platform/WirelessReader.h"
-#include "samplers/NetworkSamplerTexts.h"
+#include "samplers/SamplerTexts.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "samplers/SensorCatalogue.h"
 
-#include "samplers/SensorCatalogueTexts.h"
+#include "samplers/SamplerTexts.h"
 
 #include <QStringList>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "platform/CpuTopologyReader.h"
 #include "platform/HardwareSysfs.h"
-#include "samplers/SensorCatalogueTexts.h"
+#include "samplers/SamplerTexts.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -44,15 +44,15 @@ bool isWifiChip(const QString& name)
 
 QString chipDisplayName(const QString& name)
 {
-    if (name == QLatin1String("thinkpad")) return QStringLiteral("ThinkPad");
-    if (name == QLatin1String("dell_smm")) return QStringLiteral("Dell");
-    if (name == QLatin1String("asus") || name == QLatin1String("asus_wmi_sensors")) return QStringLiteral("ASUS");
+    if (name == QLatin1String("thinkpad")) return texts::thinkPad;
+    if (name == QLatin1String("dell_smm")) return texts::dell;
+    if (name == QLatin1String("asus") || name == QLatin1String("asus_wmi_sensors")) return texts::asus;
     if (name == QLatin1String("acpitz")) return texts::acpiThermalZone;
     if (name.startsWith(QLatin1String("nct")) || name.startsWith(QLatin1String("it87"))
         || name.startsWith(QLatin1String("it86")) || name.startsWith(QLatin1String("w83"))) {
         return texts::mainboard;
     }
-    if (name.startsWith(QLatin1String("pch_"))) return QStringLiteral("PCH");
+    if (name.startsWith(QLatin1String("pch_"))) return texts::pch;
     static const QRegularExpression battery(QStringLiteral("^BAT\\d+$"));
     if (battery.match(name).hasMatch()) return texts::battery;
     return name;

@@ -1,7 +1,7 @@
 #include "samplers/SensorsSampler.h"
 
 #include "core/MetricStore.h"
-#include "samplers/SensorCatalogueTexts.h"
+#include "samplers/SamplerTexts.h"
 #include "samplers/SensorsSamplerWork.h"
 
 #include <QPointer>
@@ -319,10 +319,10 @@ void SensorsSampler::fillFromPass(SensorsSnapshot& s, const Pass& pass, const st
     s.fanRPMs = pass.fanRPMs;
 
     if (!pass.ssd.empty()) {
-        s.extra.push_back({texts::ssd, *std::max_element(pass.ssd.begin(), pass.ssd.end()), QStringLiteral("°C")});
+        s.extra.push_back({texts::ssd, *std::max_element(pass.ssd.begin(), pass.ssd.end()), texts::celsiusUnit});
     }
     if (catalogueWifi || pass.wifi) {
-        s.extra.push_back({texts::wifi, catalogueWifi ? *catalogueWifi : *pass.wifi, QStringLiteral("°C")});
+        s.extra.push_back({texts::wifi, catalogueWifi ? *catalogueWifi : *pass.wifi, texts::celsiusUnit});
     }
 
     std::vector<std::pair<SensorCatalog::Key, double>> valued;
