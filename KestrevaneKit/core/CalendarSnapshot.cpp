@@ -1,5 +1,7 @@
 #include "core/CalendarSnapshot.h"
 
+#include "core/CoreTexts.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -8,10 +10,10 @@ namespace kestrevane {
 
 namespace {
 
-const QString kNow = QStringLiteral("Now");
-const QString kToday = QStringLiteral("Today");
-const QString kTomorrow = QStringLiteral("Tomorrow");
-const QString kAllDaySuffix = QStringLiteral(" · all day");
+const QString kNow = QString::fromUtf8(coretexts::eventNow);
+const QString kToday = QString::fromUtf8(coretexts::eventToday);
+const QString kTomorrow = QString::fromUtf8(coretexts::eventTomorrow);
+const QString kAllDaySuffix = QString::fromUtf8(coretexts::eventAllDaySuffix);
 
 struct FormatToken {
     qsizetype begin = -1;

@@ -5,14 +5,14 @@ namespace kestrevane {
 QString CodexSnapshot::limitWindowLabel() const
 {
     if (hasWeeklyLimit)
-        return QStringLiteral("weekly");
+        return QString::fromLatin1(codexwindow::weekly);
     if (sessionWindowMin >= 40320)
-        return QStringLiteral("monthly");
+        return QString::fromLatin1(codexwindow::monthly);
     if (sessionWindowMin >= 10080)
-        return QStringLiteral("weekly");
+        return QString::fromLatin1(codexwindow::weekly);
     if (sessionWindowMin >= 1440)
-        return QStringLiteral("daily");
-    return QStringLiteral("session");
+        return QString::fromLatin1(codexwindow::daily);
+    return QString::fromLatin1(codexwindow::session);
 }
 
 CodexSnapshot::WindowState CodexSnapshot::windowState(Date moment) const

@@ -15,6 +15,16 @@
 
 namespace kestrevane {
 
+// Names of the Codex limit windows. Besides naming the headline window they are the identities
+// of the Codex limit history series, so they are fixed keys, not display texts: rewording one
+// would split the recorded history.
+namespace codexwindow {
+inline constexpr const char* weekly = "weekly";
+inline constexpr const char* monthly = "monthly";
+inline constexpr const char* daily = "daily";
+inline constexpr const char* session = "session";
+} // namespace codexwindow
+
 struct CodexSnapshot {
     // State of the headline rate-limit window at some moment.
     class WindowState {

@@ -1,11 +1,11 @@
 // Raw values and lookups of the menu-bar and panel choices kept in the preferences.
+#include "core/CoreTexts.h"
 #include "core/JsonValues.h"
 #include "core/MenuBarChartStyle.h"
 #include "core/MenuBarDisplayMode.h"
 #include "core/MenuBarReadout.h"
 #include "core/NetworkLabelStyle.h"
 #include "core/PanelLayout.h"
-#include "core/StateTexts.h"
 
 #include <algorithm>
 
@@ -85,11 +85,11 @@ std::optional<NetworkLabelStyle> networkLabelStyleFromRaw(QStringView raw) {
 }
 
 QString upLabel(NetworkLabelStyle style) {
-    return QString::fromUtf8(style == NetworkLabelStyle::letters ? statetexts::upLetter : statetexts::upArrow);
+    return QString::fromUtf8(style == NetworkLabelStyle::letters ? coretexts::upLetter : coretexts::upArrow);
 }
 
 QString downLabel(NetworkLabelStyle style) {
-    return QString::fromUtf8(style == NetworkLabelStyle::letters ? statetexts::downLetter : statetexts::downArrow);
+    return QString::fromUtf8(style == NetworkLabelStyle::letters ? coretexts::downLetter : coretexts::downArrow);
 }
 
 QString rawValue(MenuBarReadout readout) {
@@ -127,23 +127,23 @@ bool moduleOffersReadout(ModuleID module, MenuBarReadout readout) {
 }
 
 QString readoutTitle(MenuBarReadout readout, ModuleID module) {
-    const char* title = statetexts::readoutStandard;
+    const char* title = coretexts::readoutStandard;
     switch (readout) {
     case MenuBarReadout::standard:
         switch (module) {
-        case ModuleID::mem: title = statetexts::readoutPressure; break;
-        case ModuleID::dsk: title = statetexts::readoutUsed; break;
-        case ModuleID::sen: title = statetexts::readoutAverage; break;
-        case ModuleID::bat: title = statetexts::readoutCharge; break;
-        default: title = statetexts::readoutStandard; break;
+        case ModuleID::mem: title = coretexts::readoutPressure; break;
+        case ModuleID::dsk: title = coretexts::readoutUsed; break;
+        case ModuleID::sen: title = coretexts::readoutAverage; break;
+        case ModuleID::bat: title = coretexts::readoutCharge; break;
+        default: title = coretexts::readoutStandard; break;
         }
         break;
-    case MenuBarReadout::memoryUsed: title = statetexts::readoutMemoryUsed; break;
-    case MenuBarReadout::diskFree: title = statetexts::readoutFreeSpace; break;
-    case MenuBarReadout::cpuHottest: title = statetexts::readoutHottest; break;
-    case MenuBarReadout::batteryChargeWatts: title = statetexts::readoutChargeAndWatts; break;
-    case MenuBarReadout::batteryWatts: title = statetexts::readoutWatts; break;
-    case MenuBarReadout::batteryTime: title = statetexts::readoutTimeLeft; break;
+    case MenuBarReadout::memoryUsed: title = coretexts::readoutMemoryUsed; break;
+    case MenuBarReadout::diskFree: title = coretexts::readoutFreeSpace; break;
+    case MenuBarReadout::cpuHottest: title = coretexts::readoutHottest; break;
+    case MenuBarReadout::batteryChargeWatts: title = coretexts::readoutChargeAndWatts; break;
+    case MenuBarReadout::batteryWatts: title = coretexts::readoutWatts; break;
+    case MenuBarReadout::batteryTime: title = coretexts::readoutTimeLeft; break;
     }
     return QString::fromUtf8(title);
 }

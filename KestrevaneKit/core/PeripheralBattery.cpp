@@ -8,10 +8,10 @@ namespace kestrevane {
 
 namespace {
 
-const QString kPartSeparator = QStringLiteral(" · ");
+const QString kPartSeparator = QString::fromUtf8(coretexts::peripheralPartSeparator);
 const QString kNothingKnown = QString::fromUtf8(coretexts::missingValue);
 
-QString percentText(int level) { return QString::number(level) + QLatin1Char('%'); }
+QString percentText(int level) { return QString::number(level) + QString::fromUtf8(coretexts::percentSuffix); }
 
 } // namespace
 
@@ -32,11 +32,11 @@ QString PeripheralBattery::detailText() const
 
     QStringList parts;
     if (left.has_value())
-        parts << QStringLiteral("L ") + percentText(*left);
+        parts << QString::fromUtf8(coretexts::peripheralLeftPrefix) + percentText(*left);
     if (right.has_value())
-        parts << QStringLiteral("R ") + percentText(*right);
+        parts << QString::fromUtf8(coretexts::peripheralRightPrefix) + percentText(*right);
     if (caseLevel.has_value())
-        parts << QStringLiteral("Case ") + percentText(*caseLevel);
+        parts << QString::fromUtf8(coretexts::peripheralCasePrefix) + percentText(*caseLevel);
     return parts.isEmpty() ? kNothingKnown : parts.join(kPartSeparator);
 }
 

@@ -1,6 +1,6 @@
 #include "core/SecurityScopedResource.h"
 
-#include "core/StateTexts.h"
+#include "core/CoreTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,25 +17,25 @@ QByteArray makeFolderGrant(const QString& chosenFolder) {
 SecurityScopedResource::OpenResult SecurityScopedResource::open(const QByteArray& grant) {
     OpenResult result;
     if (grant.isEmpty()) {
-        result.error = QString::fromUtf8(statetexts::folderNotChosen);
+        result.error = QString::fromUtf8(coretexts::folderNotChosen);
         return result;
     }
     const QString path = QString::fromUtf8(grant);
     if (grant.contains('\0') || !QDir::isAbsolutePath(path) || path.toUtf8() != grant) {
-        result.error = QString::fromUtf8(statetexts::folderNotAbsolute);
+        result.error = QString::fromUtf8(coretexts::folderNotAbsolute);
         return result;
     }
     const QFileInfo info(path);
     if (!info.exists()) {
-        result.error = QString::fromUtf8(statetexts::folderMissing).arg(path);
+        result.error = QString::fromUtf8(coretexts::folderMissing).arg(path);
         return result;
     }
     if (!info.isDir()) {
-        result.error = QString::fromUtf8(statetexts::folderNotDirectory).arg(path);
+        result.error = QString::fromUtf8(coretexts::folderNotDirectory).arg(path);
         return result;
     }
     if (!info.isReadable() || !info.isExecutable()) {
-        result.error = QString::fromUtf8(statetexts::folderNotReadable).arg(path);
+        result.error = QString::fromUtf8(coretexts::folderNotReadable).arg(path);
         return result;
     }
     result.resource.reset(new SecurityScopedResource(QDir::cleanPath(path)));

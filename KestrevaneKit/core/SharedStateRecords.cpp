@@ -1,7 +1,7 @@
 // Raw values and coding of the small records shared by the application state.
 #include "core/AITab.h"
+#include "core/CoreTexts.h"
 #include "core/HelperStatus.h"
-#include "core/StateTexts.h"
 
 namespace kestrevane {
 
@@ -31,7 +31,7 @@ std::optional<HelperConnectionState> helperConnectionStateFromRaw(QStringView ra
 HelperStatus HelperStatus::builtIn() {
     HelperStatus status;
     status.state = HelperConnectionState::builtIn;
-    status.detail = QString::fromUtf8(statetexts::helperBuiltInDetail);
+    status.detail = QString::fromUtf8(coretexts::helperBuiltInDetail);
     return status;
 }
 

@@ -31,19 +31,7 @@ Date timestampOrDistantPast(const std::optional<CodexLimitReading>& reading) {
 
 // The cxWeek series a snapshot's headline percentage belongs to.
 std::pair<double, QString> ringValue(const CodexSnapshot& snapshot) {
-    if (snapshot.hasWeeklyLimit) {
-        return {snapshot.weeklyPct, QStringLiteral("weekly")};
-    }
-    if (snapshot.sessionWindowMin >= 40320) {
-        return {snapshot.sessionPct, QStringLiteral("monthly")};
-    }
-    if (snapshot.sessionWindowMin >= 10080) {
-        return {snapshot.sessionPct, QStringLiteral("weekly")};
-    }
-    if (snapshot.sessionWindowMin >= 1440) {
-        return {snapshot.sessionPct, QStringLiteral("daily")};
-    }
-    return {snapshot.sessionPct, QStringLiteral("session")};
+    return {snapshot.hasWeeklyLimit ? snapshot.weeklyPct : snapshot.sessionPct, snapshot.limitWindowLabel()};
 }
 
 } // namespace
