@@ -1,6 +1,6 @@
 #include "HelperApplication.h"
 
-#include "HelperTexts.h"
+#include "helper/HelperTexts.h"
 
 #include "contract/HelperCapability.h"
 #include "contract/HelperCodec.h"

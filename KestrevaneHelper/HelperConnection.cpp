@@ -1,7 +1,7 @@
 #include "HelperConnection.h"
 
 #include "HelperService.h"
-#include "HelperTexts.h"
+#include "helper/HelperTexts.h"
 #include "OffMainThread.h"
 
 #include "contract/HelperCodec.h"

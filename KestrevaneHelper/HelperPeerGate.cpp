@@ -1,6 +1,6 @@
 #include "HelperPeerGate.h"
 
-#include "HelperTexts.h"
+#include "helper/HelperTexts.h"
 
 #include "contract/HelperSigningRequirement.h"
 #include "core/Log.h"

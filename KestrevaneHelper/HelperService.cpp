@@ -1,6 +1,6 @@
 #include "HelperService.h"
 
-#include "HelperTexts.h"
+#include "helper/HelperTexts.h"
 #include "OffMainThread.h"
 
 #include "contract/HelperCodec.h"

@@ -1,6 +1,6 @@
 #include "UnavailableMetricsSource.h"
 
-#include "HelperTexts.h"
+#include "helper/HelperTexts.h"
 
 namespace kestrevane {
 

@@ -1,7 +1,7 @@
 #include "helper/PrivilegedMetricsCollector.h"
 
+#include "helper/HelperTexts.h"
 #include "helper/PrivilegedMetricsCollectorConversion.h"
-#include "helper/PrivilegedMetricsCollectorTexts.h"
 
 namespace kestrevane {
 
@@ -43,7 +43,7 @@ HelperMetrics PrivilegedMetricsCollector::sample(double now) {
 HelperCommandResponse PrivilegedMetricsCollector::perform(const HelperCommand&) {
     // There is no media source to hand a command to, whether or not Now Playing was asked for.
     return HelperCommandResponse{
-        false, HelperFailure{HelperFailure::Code::unavailable, QString::fromLatin1(collectortexts::nowPlayingDisabled)}};
+        false, HelperFailure{HelperFailure::Code::unavailable, QString::fromLatin1(helpertexts::nowPlayingDisabled)}};
 }
 
 void PrivilegedMetricsCollector::releaseMediaInterest() {

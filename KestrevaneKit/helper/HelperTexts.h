@@ -1,5 +1,6 @@
 #pragma once
-// Everything the helper says to people, on standard error or in the log.
+// Everything the helper says to people, on standard error, in the log or in its answers; shared by
+// the helper executable and the privileged metrics collector it serves.
 namespace kestrevane::helpertexts {
 
 inline constexpr const char* selfTestFailed = "Kestrevane Helper self-test failed: ";
