@@ -8,10 +8,10 @@
 //   load / save  CodexLedgerFile.cpp     the ledger file
 //   costSummary  CodexCostSummary.cpp    the cost fields of the snapshot
 #include "ai/AICalendar.h"
+#include "ai/AITexts.h"
 #include "ai/CancellationToken.h"
 #include "ai/codex/CodexLineDecoder.h"
 #include "ai/codex/CodexRolloutFormat.h"
-#include "ai/codex/CodexTexts.h"
 #include "core/AITokenBreakdown.h"
 #include "core/CodexSnapshot.h"
 #include "core/Date.h"

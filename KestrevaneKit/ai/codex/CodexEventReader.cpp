@@ -1,10 +1,10 @@
 #include "ai/codex/CodexEventReader.h"
 
+#include "ai/AITexts.h"
 #include "ai/LogFile.h"
 #include "ai/codex/CodexEventParser.h"
 #include "ai/codex/CodexRolloutFormat.h"
 #include "ai/codex/CodexSnapshotAssembly.h"
-#include "ai/codex/CodexTexts.h"
 #include "core/Log.h"
 
 namespace kestrevane::codex {

@@ -1,6 +1,6 @@
 #include "ai/codex/CodexSnapshotAssembly.h"
 
-#include "ai/codex/CodexTexts.h"
+#include "ai/AITexts.h"
 
 #include <algorithm>
 #include <cmath>
