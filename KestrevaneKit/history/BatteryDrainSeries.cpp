@@ -1,5 +1,7 @@
 #include "history/BatteryDrainSeries.h"
 
+#include "history/HistoryTexts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -112,10 +114,10 @@ std::optional<QString> BatteryDrain::durationText(double minutes) {
     const double rounded = std::round(std::min(minutes, 1.0e12));
     const auto m = static_cast<long long>(rounded);
     if (m < 60) {
-        return QStringLiteral("%1m").arg(m);
+        return historytexts::minutesOnly(m);
     }
     const long long hours = std::min(m / 60, 99LL);
-    return QStringLiteral("%1h%2").arg(hours).arg(m % 60, 2, 10, QLatin1Char('0'));
+    return historytexts::hoursAndMinutes(hours, m % 60);
 }
 
 std::pair<double, double> BatteryDrain::chartRange(const std::vector<double>& values) {
