@@ -1,5 +1,6 @@
 #include "ai/claude/ClaudeLineParser.h"
 
+#include "ai/OnDemandFields.h"
 #include "ai/RFC3339.h"
 #include "ai/claude/ClaudeLineDecoder.h"
 
@@ -16,6 +17,10 @@ namespace kestrevane {
 namespace {
 
 namespace od = simdjson::ondemand;
+using ondemand::classify;
+using ondemand::Lookup;
+using ondemand::member;
+using ondemand::objectMember;
 
 // A usage number: the JSON number as a double, or nothing (missing key or another type).
 using MaybeNumber = std::optional<double>;
@@ -34,23 +39,9 @@ struct DecodedLine {
     std::optional<std::string> cwd;
 };
 
-// Outcome of looking a key up: found with the wanted type, absent (missing or other type), or
-// a decoding error (the line is not valid JSON and is ignored).
-enum class Lookup { found, absent, broken };
-
-Lookup classify(simdjson::error_code error) {
-    if (error == simdjson::SUCCESS) {
-        return Lookup::found;
-    }
-    if (error == simdjson::NO_SUCH_FIELD || error == simdjson::INCORRECT_TYPE) {
-        return Lookup::absent;
-    }
-    return Lookup::broken;
-}
-
 Lookup stringField(od::object& object, std::string_view key, std::string& out) {
     od::value value;
-    Lookup l = classify(object.find_field_unordered(key).get(value));
+    Lookup l = member(object, key, value);
     if (l != Lookup::found) {
         return l;
     }
@@ -64,7 +55,7 @@ Lookup stringField(od::object& object, std::string_view key, std::string& out) {
 
 Lookup numberField(od::object& object, std::string_view key, MaybeNumber& out) {
     od::value value;
-    Lookup l = classify(object.find_field_unordered(key).get(value));
+    Lookup l = member(object, key, value);
     if (l != Lookup::found) {
         return l;
     }
@@ -83,20 +74,13 @@ bool decodeUsage(od::object& usage, DecodedLine& line) {
         numberField(usage, "cache_creation_input_tokens", line.cacheCreation) == Lookup::broken) {
         return false;
     }
-    od::value value;
-    Lookup l = classify(usage.find_field_unordered("cache_creation").get(value));
+    od::object creation;
+    Lookup l = objectMember(usage, "cache_creation", creation);
     if (l == Lookup::broken) {
         return false;
     }
-    if (l == Lookup::found) {
-        od::object creation;
-        l = classify(value.get_object().get(creation));
-        if (l == Lookup::broken) {
-            return false;
-        }
-        if (l == Lookup::found && numberField(creation, "ephemeral_1h_input_tokens", line.oneHour) == Lookup::broken) {
-            return false;
-        }
+    if (l == Lookup::found && numberField(creation, "ephemeral_1h_input_tokens", line.oneHour) == Lookup::broken) {
+        return false;
     }
     std::string speed;
     l = stringField(usage, "speed", speed);
@@ -119,22 +103,15 @@ bool decodeMessage(od::object& message, DecodedLine& line) {
     if (stringField(message, "id", line.messageId) == Lookup::broken) {
         return false;
     }
-    od::value value;
-    l = classify(message.find_field_unordered("usage").get(value));
+    od::object usage;
+    l = objectMember(message, "usage", usage);
     if (l == Lookup::broken) {
         return false;
     }
     if (l == Lookup::found) {
-        od::object usage;
-        l = classify(value.get_object().get(usage));
-        if (l == Lookup::broken) {
+        line.usageIsObject = true;
+        if (!decodeUsage(usage, line)) {
             return false;
-        }
-        if (l == Lookup::found) {
-            line.usageIsObject = true;
-            if (!decodeUsage(usage, line)) {
-                return false;
-            }
         }
     }
     return true;
@@ -164,22 +141,15 @@ std::optional<DecodedLine> decode(std::string_view bytes, ClaudeParseCtx& ctx) {
     if (l == Lookup::found) {
         line.cwd = text;
     }
-    od::value value;
-    l = classify(root.find_field_unordered("message").get(value));
+    od::object message;
+    l = objectMember(root, "message", message);
     if (l == Lookup::broken) {
         return std::nullopt;
     }
     if (l == Lookup::found) {
-        od::object message;
-        l = classify(value.get_object().get(message));
-        if (l == Lookup::broken) {
+        line.messageIsObject = true;
+        if (!decodeMessage(message, line)) {
             return std::nullopt;
-        }
-        if (l == Lookup::found) {
-            line.messageIsObject = true;
-            if (!decodeMessage(message, line)) {
-                return std::nullopt;
-            }
         }
     }
     if (stringField(root, "requestId", line.requestId) == Lookup::broken) {

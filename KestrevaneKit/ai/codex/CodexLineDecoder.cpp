@@ -1,5 +1,7 @@
 #include "ai/codex/CodexLineDecoder.h"
 
+#include "ai/OnDemandFields.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -12,24 +14,10 @@ namespace kestrevane {
 namespace {
 
 namespace od = simdjson::ondemand;
-
-// Outcome of looking a key up: found with the wanted type, absent (missing or another type), or
-// broken (the bytes are not valid JSON where they were read).
-enum class Lookup { found, absent, broken };
-
-Lookup classify(simdjson::error_code error) {
-    if (error == simdjson::SUCCESS) {
-        return Lookup::found;
-    }
-    if (error == simdjson::NO_SUCH_FIELD || error == simdjson::INCORRECT_TYPE) {
-        return Lookup::absent;
-    }
-    return Lookup::broken;
-}
-
-Lookup member(od::object& object, std::string_view key, od::value& out) {
-    return classify(object.find_field_unordered(key).get(out));
-}
+using ondemand::classify;
+using ondemand::Lookup;
+using ondemand::member;
+using ondemand::objectMember;
 
 Lookup stringMember(od::object& object, std::string_view key, std::optional<std::string>& out) {
     od::value value;
@@ -289,13 +277,8 @@ bool decodeUsage(od::value& value, CodexUsageFields& usage, bool canonical) {
 }
 
 bool decodeWindow(od::object& parent, std::string_view key, CodexWindowFields& window) {
-    od::value value;
-    Lookup l = member(parent, key, value);
-    if (l != Lookup::found) {
-        return l != Lookup::broken;
-    }
     od::object object;
-    l = classify(value.get_object().get(object));
+    const Lookup l = objectMember(parent, key, object);
     if (l != Lookup::found) {
         return l != Lookup::broken;
     }
@@ -306,51 +289,38 @@ bool decodeWindow(od::object& parent, std::string_view key, CodexWindowFields& w
 }
 
 bool decodeTokenCount(od::object& payload, CodexDecodedLine& line, CodexLineDecoder::Wants wants) {
-    od::value value;
-    Lookup l = member(payload, "info", value);
+    od::object info;
+    Lookup l = objectMember(payload, "info", info);
     if (l == Lookup::broken) {
         return false;
     }
     if (l == Lookup::found) {
-        od::object info;
-        l = classify(value.get_object().get(info));
-        if (l == Lookup::broken) {
+        line.infoIsObject = true;
+        od::value usage;
+        l = member(info, "total_token_usage", usage);
+        if (l == Lookup::broken || (l == Lookup::found && !decodeUsage(usage, line.totalUsage, false))) {
             return false;
         }
-        if (l == Lookup::found) {
-            line.infoIsObject = true;
-            od::value usage;
-            l = member(info, "total_token_usage", usage);
-            if (l == Lookup::broken || (l == Lookup::found && !decodeUsage(usage, line.totalUsage, false))) {
-                return false;
-            }
-            l = member(info, "last_token_usage", usage);
-            if (l == Lookup::broken ||
-                (l == Lookup::found && !decodeUsage(usage, line.lastUsage, wants.canonicalUsage))) {
-                return false;
-            }
+        l = member(info, "last_token_usage", usage);
+        if (l == Lookup::broken ||
+            (l == Lookup::found && !decodeUsage(usage, line.lastUsage, wants.canonicalUsage))) {
+            return false;
         }
     }
     if (!wants.rateLimits) {
         return true;
     }
-    l = member(payload, "rate_limits", value);
+    od::object limits;
+    l = objectMember(payload, "rate_limits", limits);
     if (l == Lookup::broken) {
         return false;
     }
     if (l == Lookup::found) {
-        od::object limits;
-        l = classify(value.get_object().get(limits));
-        if (l == Lookup::broken) {
+        line.rateLimitsIsObject = true;
+        if (!decodeWindow(limits, "primary", line.primary) || !decodeWindow(limits, "secondary", line.secondary) ||
+            stringMember(limits, "plan_type", line.planType) == Lookup::broken ||
+            stringMember(limits, "limit_id", line.limitId) == Lookup::broken) {
             return false;
-        }
-        if (l == Lookup::found) {
-            line.rateLimitsIsObject = true;
-            if (!decodeWindow(limits, "primary", line.primary) || !decodeWindow(limits, "secondary", line.secondary) ||
-                stringMember(limits, "plan_type", line.planType) == Lookup::broken ||
-                stringMember(limits, "limit_id", line.limitId) == Lookup::broken) {
-                return false;
-            }
         }
     }
     return true;
@@ -363,24 +333,17 @@ bool decodePayload(od::object& payload, CodexDecodedLine& line, CodexLineDecoder
             stringMember(payload, "parent_thread_id", line.parentThreadId) == Lookup::broken) {
             return false;
         }
-        od::value value;
-        Lookup l = member(payload, "history_base", value);
+        od::object base;
+        const Lookup l = objectMember(payload, "history_base", base);
         if (l == Lookup::broken) {
             return false;
         }
         if (l == Lookup::found) {
-            od::object base;
-            l = classify(value.get_object().get(base));
-            if (l == Lookup::broken) {
+            std::size_t count = 0;
+            if (base.count_fields().get(count) != simdjson::SUCCESS) {
                 return false;
             }
-            if (l == Lookup::found) {
-                std::size_t count = 0;
-                if (base.count_fields().get(count) != simdjson::SUCCESS) {
-                    return false;
-                }
-                line.historyBaseNonEmpty = count > 0;
-            }
+            line.historyBaseNonEmpty = count > 0;
         }
     }
     if (type == "session_meta" || type == "turn_context") {
@@ -431,22 +394,15 @@ std::optional<CodexDecodedLine> CodexLineDecoder::decode(std::string_view bytes,
         stringMember(root, "type", line.type) == Lookup::broken) {
         return std::nullopt;
     }
-    od::value value;
-    Lookup l = member(root, "payload", value);
+    od::object payload;
+    const Lookup l = objectMember(root, "payload", payload);
     if (l == Lookup::broken) {
         return std::nullopt;
     }
     if (l == Lookup::found) {
-        od::object payload;
-        l = classify(value.get_object().get(payload));
-        if (l == Lookup::broken) {
+        line.payloadIsObject = true;
+        if (line.type && !decodePayload(payload, line, wants)) {
             return std::nullopt;
-        }
-        if (l == Lookup::found) {
-            line.payloadIsObject = true;
-            if (line.type && !decodePayload(payload, line, wants)) {
-                return std::nullopt;
-            }
         }
     }
     return line;
