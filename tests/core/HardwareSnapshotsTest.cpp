@@ -8,6 +8,7 @@
 #include "core/SensorsSnapshot.h"
 #include "core/VolumeInfo.h"
 
+#include "ChangeDetection.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,26 +20,9 @@
 #include <vector>
 
 using namespace kestrevane;
+using testsupport::expectEachChangeIsSeenSelfEqual;
 
 namespace {
-
-template <class Record>
-using Change = std::pair<const char*, std::function<void(Record&)>>;
-
-// Each change must make the record differ from `base`, and undoing it (a fresh copy) must not.
-template <class Record>
-void expectEachChangeIsSeen(const Record& base, const std::vector<Change<Record>>& changes)
-{
-    Record copy = base;
-    EXPECT_TRUE(copy == base);
-    for (const auto& [what, change] : changes) {
-        SCOPED_TRACE(what);
-        Record changed = base;
-        change(changed);
-        EXPECT_FALSE(changed == base);
-        EXPECT_TRUE(changed == changed);
-    }
-}
 
 SensorReading reading(const char* id, const char* name, SensorReading::Section section, double value = 0)
 {
@@ -93,7 +77,7 @@ TEST(HardwareSnapshots, EqualityNoticesListElementsOptionalsAndLastFields)
     cpu.perCore = {10, 20};
     cpu.coreKinds = {CPUCoreKind::performance, CPUCoreKind::efficiency};
     cpu.topProcesses = {{QStringLiteral("a"), 50, {}}};
-    expectEachChangeIsSeen<CPUSnapshot>(cpu, {
+    expectEachChangeIsSeenSelfEqual<CPUSnapshot>(cpu, {
         {"one per-core value", [](CPUSnapshot& s) { s.perCore[1] = 20.5; }},
         {"one core kind", [](CPUSnapshot& s) { s.coreKinds[0] = CPUCoreKind::unknown; }},
         {"one load average", [](CPUSnapshot& s) { s.load[2] = 0.01; }},
@@ -102,7 +86,7 @@ TEST(HardwareSnapshots, EqualityNoticesListElementsOptionalsAndLastFields)
     });
 
     MemSnapshot mem;
-    expectEachChangeIsSeen<MemSnapshot>(mem, {
+    expectEachChangeIsSeenSelfEqual<MemSnapshot>(mem, {
         {"pressure level", [](MemSnapshot& s) { s.pressureLevel = MemoryPressureLevel::warning; }},
         {"a rate present as 0 is not absent", [](MemSnapshot& s) { s.pageOutRate = 0.0; }},
         {"per-app list", [](MemSnapshot& s) { s.perApp.push_back({}); }},
@@ -110,24 +94,24 @@ TEST(HardwareSnapshots, EqualityNoticesListElementsOptionalsAndLastFields)
 
     DiskSnapshot disk;
     disk.volumes = {{QStringLiteral("root"), 500, 100, true, true}};
-    expectEachChangeIsSeen<DiskSnapshot>(disk, {
+    expectEachChangeIsSeenSelfEqual<DiskSnapshot>(disk, {
         {"a volume's free space", [](DiskSnapshot& s) { s.volumes[0].availableGB = 100.001; }},
         {"a volume's internal flag", [](DiskSnapshot& s) { s.volumes[0].isInternal = false; }},
         {"smart false is not absent", [](DiskSnapshot& s) { s.smartOK = false; }},
         {"last field", [](DiskSnapshot& s) { s.writtenLifetimeTB = 1; }},
     });
 
-    expectEachChangeIsSeen<NetSnapshot>(NetSnapshot{}, {
+    expectEachChangeIsSeenSelfEqual<NetSnapshot>(NetSnapshot{}, {
         {"interface", [](NetSnapshot& s) { s.interface = QStringLiteral("eth0"); }},
         {"last field", [](NetSnapshot& s) { s.wifiNoise = -90; }},
     });
 
-    expectEachChangeIsSeen<GPUSnapshot>(GPUSnapshot{}, {
+    expectEachChangeIsSeenSelfEqual<GPUSnapshot>(GPUSnapshot{}, {
         {"memory flag", [](GPUSnapshot& s) { s.memoryAvailable = true; }},
         {"last field", [](GPUSnapshot& s) { s.renderer = QStringLiteral("r"); }},
     });
 
-    expectEachChangeIsSeen<BatterySnapshot>(BatterySnapshot{}, {
+    expectEachChangeIsSeenSelfEqual<BatterySnapshot>(BatterySnapshot{}, {
         {"on-battery false is not absent", [](BatterySnapshot& s) { s.isOnBatteryPower = false; }},
         {"last field", [](BatterySnapshot& s) { s.adapterAmps = 0.1; }},
     });
@@ -135,7 +119,7 @@ TEST(HardwareSnapshots, EqualityNoticesListElementsOptionalsAndLastFields)
     SensorsSnapshot sensors;
     sensors.readings = {reading("a", "A", SensorReading::Section::fans)};
     sensors.fanRPMs = {1200, -1};
-    expectEachChangeIsSeen<SensorsSnapshot>(sensors, {
+    expectEachChangeIsSeenSelfEqual<SensorsSnapshot>(sensors, {
         {"one fan", [](SensorsSnapshot& s) { s.fanRPMs[1] = 0; }},
         {"reading time", [](SensorsSnapshot& s) { s.readingAt = Date{}; }},
         {"a reading's maximum", [](SensorsSnapshot& s) { s.readings[0].maximum = 6000.0; }},
@@ -145,7 +129,7 @@ TEST(HardwareSnapshots, EqualityNoticesListElementsOptionalsAndLastFields)
 
     PeripheralBattery peripheral;
     peripheral.name = QStringLiteral("Mouse");
-    expectEachChangeIsSeen<PeripheralBattery>(peripheral, {
+    expectEachChangeIsSeenSelfEqual<PeripheralBattery>(peripheral, {
         {"address", [](PeripheralBattery& p) { p.address = QString(); }},
         {"kind", [](PeripheralBattery& p) { p.kind = PeripheralBattery::Kind::mouse; }},
         {"case level", [](PeripheralBattery& p) { p.caseLevel = 0; }},

@@ -6,6 +6,7 @@
 #include "core/CodexSnapshot.h"
 #include "core/NowPlayingSnapshot.h"
 
+#include "ChangeDetection.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +19,9 @@
 #include <vector>
 
 using namespace kestrevane;
+using testsupport::expectEachChangeIsSeen;
 
 namespace {
-
-template <class Record>
-using Change = std::pair<const char*, std::function<void(Record&)>>;
-
-// Each change must make the record differ from `base`.
-template <class Record>
-void expectEachChangeIsSeen(const Record& base, const std::vector<Change<Record>>& changes)
-{
-    Record copy = base;
-    EXPECT_TRUE(copy == base);
-    for (const auto& [what, change] : changes) {
-        SCOPED_TRACE(what);
-        Record changed = base;
-        change(changed);
-        EXPECT_FALSE(changed == base);
-    }
-}
 
 // A moment given as UTC wall-clock text, "2024-03-15T10:00:00".
 Date utc(const char* text)
