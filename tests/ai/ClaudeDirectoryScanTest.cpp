@@ -212,20 +212,7 @@ TEST(ClaudeDirectoryScan, WarmCacheFileMeansAColdStartReadsNoLogBytes) {
     ASSERT_TRUE(first.saved);
 
     // Change every log's bytes in place (same inode, size and time): a read would notice.
-    for (const QString& log : {home.shopLog(), home.blogLog(), home.agentLog()}) {
-        struct stat before {};
-        ::stat(QFile::encodeName(log).constData(), &before);
-        QFile f(log);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray content = f.readAll();
-        content.replace("\"input_tokens\":", "\"input_tokens\":9");
-        content.truncate(before.st_size);
-        f.seek(0);
-        f.write(content);
-        f.close();
-        struct timespec times[2] = {before.st_atim, before.st_mtim};
-        ::utimensat(AT_FDCWD, QFile::encodeName(log).constData(), times, 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(claudetest::rewriteLogsKeepingStat(home));
     ClaudeScanRequest cold = request(home);
     cold.persistence = persistence;
     ClaudeParseResult second = claudeScan(std::move(cold));

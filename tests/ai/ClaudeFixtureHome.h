@@ -3,6 +3,9 @@
 #include "core/Date.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -56,5 +59,24 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Changes the bytes of every log in place, keeping its inode, size and times: only a read of the
+// bytes can notice. Use under ASSERT_NO_FATAL_FAILURE.
+inline void rewriteLogsKeepingStat(const FixtureHome& home) {
+    for (const QString& log : {home.shopLog(), home.blogLog(), home.agentLog()}) {
+        struct stat before {};
+        ::stat(QFile::encodeName(log).constData(), &before);
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray content = f.readAll();
+        content.replace("\"input_tokens\":", "\"input_tokens\":9");
+        content.truncate(before.st_size);
+        f.seek(0);
+        f.write(content);
+        f.close();
+        struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ::utimensat(AT_FDCWD, QFile::encodeName(log).constData(), times, 0);
+    }
+}
 
 } // namespace claudetest

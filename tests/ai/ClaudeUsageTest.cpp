@@ -109,20 +109,7 @@ TEST(ClaudeUsage, RestartStartsFromTheCacheFileWithoutReadingOldBytes) {
         usage.stop();
     }
     // Same inode, size and time, other bytes: reading them would change the numbers.
-    for (const QString& log : {h.home.shopLog(), h.home.blogLog(), h.home.agentLog()}) {
-        struct stat before {};
-        ::stat(QFile::encodeName(log).constData(), &before);
-        QFile f(log);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray content = f.readAll();
-        content.replace("\"input_tokens\":", "\"input_tokens\":9");
-        content.truncate(before.st_size);
-        f.seek(0);
-        f.write(content);
-        f.close();
-        struct timespec times[2] = {before.st_atim, before.st_mtim};
-        ::utimensat(AT_FDCWD, QFile::encodeName(log).constData(), times, 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(claudetest::rewriteLogsKeepingStat(h.home));
     MetricStore freshStore(FixtureHome::now(), nullptr);
     ClaudeUsage restarted(h.environment());
     restarted.start(freshStore, h.state);
