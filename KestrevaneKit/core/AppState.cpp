@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 
 #include "core/Persistence.h"
+#include "core/StoreField.h"
 
 #include <QElapsedTimer>
 
@@ -8,17 +9,6 @@ namespace kestrevane {
 
 namespace {
 using DisplayModeMap = std::map<ModuleID, MenuBarDisplayMode>;
-
-// Stores the value; true when it differed from the stored one.
-template <typename T>
-bool store(T& field, const T& value) {
-    if (field == value) {
-        field = value;
-        return false;
-    }
-    field = value;
-    return true;
-}
 } // namespace
 
 AppState::AppState(bool persistenceEnabled, std::shared_ptr<Persistence> persistence, QObject* parent)
@@ -41,28 +31,28 @@ AppState::~AppState() { saveWork_.stop(); }
 
 #define KESTREVANE_SAVED_SETTER(Type, Name, field, signal) \
     void AppState::set##Name(const Type& value) {          \
-        if (store(field, value)) {                          \
+        if (storeField(field, value)) {                          \
             emit signal();                                  \
         }                                                   \
         scheduleSave();                                     \
     }
 
 void AppState::setAppearance(Appearance value) {
-    if (store(appearance_, value)) {
+    if (storeField(appearance_, value)) {
         emit appearanceChanged();
     }
     scheduleSave();
 }
 
 void AppState::setSkin(Skin value) {
-    if (store(skin_, value)) {
+    if (storeField(skin_, value)) {
         emit skinChanged();
     }
     scheduleSave();
 }
 
 void AppState::setAccent(AccentChoice value) {
-    if (store(accent_, value)) {
+    if (storeField(accent_, value)) {
         emit accentChanged();
     }
     scheduleSave();
@@ -113,7 +103,7 @@ void AppState::modifyExternalAccess(const std::function<void(ExternalAccessConfi
 
 #define KESTREVANE_PLAIN_SETTER(Type, Name, field, signal) \
     void AppState::set##Name(const Type& value) {          \
-        if (store(field, value)) {                          \
+        if (storeField(field, value)) {                          \
             emit signal();                                  \
         }                                                   \
     }
@@ -126,7 +116,7 @@ void AppState::setSystemAppearance(Appearance value) {
 }
 
 void AppState::setIncreaseContrast(bool value) {
-    if (store(increaseContrast_, value)) {
+    if (storeField(increaseContrast_, value)) {
         emit increaseContrastChanged();
     }
 }
@@ -139,25 +129,25 @@ void AppState::setAiTab(AITab value) {
 }
 
 void AppState::setReduceTransparency(bool value) {
-    if (store(reduceTransparency_, value)) {
+    if (storeField(reduceTransparency_, value)) {
         emit reduceTransparencyChanged();
     }
 }
 
 void AppState::setStatusItemHidden(bool value) {
-    if (store(statusItemHidden_, value)) {
+    if (storeField(statusItemHidden_, value)) {
         emit statusItemHiddenChanged();
     }
 }
 
 void AppState::setDashboardShortcutAvailable(bool value) {
-    if (store(dashboardShortcutAvailable_, value)) {
+    if (storeField(dashboardShortcutAvailable_, value)) {
         emit dashboardShortcutAvailableChanged();
     }
 }
 
 void AppState::setCalendarAccessIsBusy(bool value) {
-    if (store(calendarAccessIsBusy_, value)) {
+    if (storeField(calendarAccessIsBusy_, value)) {
         emit calendarAccessIsBusyChanged();
     }
 }

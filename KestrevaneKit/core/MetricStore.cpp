@@ -1,18 +1,8 @@
 #include "core/MetricStore.h"
 
-namespace kestrevane {
+#include "core/StoreField.h"
 
-namespace {
-template <typename T>
-bool store(T& field, const T& value) {
-    if (field == value) {
-        field = value;
-        return false;
-    }
-    field = value;
-    return true;
-}
-} // namespace
+namespace kestrevane {
 
 MetricStore::MetricStore(QObject* parent) : MetricStore(Date::now(), parent) {}
 
@@ -20,7 +10,7 @@ MetricStore::MetricStore(Date createdAt, QObject* parent) : QObject(parent), now
 
 #define KESTREVANE_STORE_SETTER(Type, Name, field, signal) \
     void MetricStore::set##Name(const Type& value) {       \
-        if (store(field, value)) {                          \
+        if (storeField(field, value)) {                          \
             emit signal();                                  \
         }                                                   \
     }

@@ -1,6 +1,6 @@
 #pragma once
 // A metrics source with nothing to read: every capability reports unavailable, and Now Playing is
-// off. It stands in until the privileged metrics collector is wired in.
+// off. The tests build their fakes on it.
 #include "contract/MetricsSource.h"
 
 namespace kestrevane {
