@@ -131,7 +131,11 @@ TEST(SampleCoordinator, RunsAlignedTicksInOrderAndNothingAfterStop) {
     EXPECT_EQ(journal.entries, (QStringList{"S1.start", "S2.start", "A", "B", "history", "battery", "post"}));
     ASSERT_NE(coordinator.timer(), nullptr);
     EXPECT_DOUBLE_EQ(coordinator.timer()->tolerance(), 0.05);
-    EXPECT_NEAR(coordinator.timer()->firstDelayMs(), 520, 5);
+    // The first fire is due 0.02 s after the next whole second (520 ms from the clock's start at
+    // 100.5 s), less whatever time the test has spent since the clock started.
+    const double spentMs = (clock->now().secondsSinceReference - 100.5) * 1000.0;
+    EXPECT_LE(coordinator.timer()->firstDelayMs(), 520);
+    EXPECT_GE(coordinator.timer()->firstDelayMs(), 520 - spentMs - 1);
 
     // A service registered now is never started.
     coordinator.registerService(std::make_unique<FakeService>(QStringLiteral("late"), journal));
