@@ -322,7 +322,7 @@ QMenu* MenuBarStrip::createContextMenu(ModuleID module, QWidget* parent) {
 void MenuBarStrip::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     StripPaintContext context;
-    context.scale = devicePixelRatioF();
+    context.scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
     context.reduceMotion = reduceMotion_;
     context.seconds = animationSeconds();
     const QRect dirty = event->rect();
