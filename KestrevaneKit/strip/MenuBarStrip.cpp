@@ -135,6 +135,7 @@ void MenuBarStrip::schedule() {
 
 int MenuBarStrip::flushChanges() {
     flushTimer_.stop();
+    lastRepaintRegion_ = QRegion();
     if (layoutDirty_) {
         layoutDirty_ = false;
         dirty_.clear();
@@ -217,6 +218,7 @@ void MenuBarStrip::relayout() {
             callbacks_.onWidthChange(width_);
         }
     }
+    lastRepaintRegion_ = QRegion(0, 0, static_cast<int>(std::ceil(width_)), static_cast<int>(sm::height));
     update();
     updateAnimation();
 }
@@ -224,6 +226,7 @@ void MenuBarStrip::relayout() {
 void MenuBarStrip::repaintItem(ModuleID module) {
     const auto frame = frames_.find(module);
     if (frame != frames_.end()) {
+        lastRepaintRegion_ += frame->second.toAlignedRect();
         update(frame->second.toAlignedRect());
     }
 }

@@ -10,6 +10,7 @@
 #include "strip/StripItemModel.h"
 #include "theme/DesktopSettings.h"
 
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -79,6 +80,8 @@ public:
     // Applies pending store and state changes now (they are otherwise applied once per event-loop
     // turn). Returns the number of items scheduled for repainting.
     int flushChanges();
+    // The area the last flush scheduled for repainting.
+    const QRegion& lastRepaintRegion() const { return lastRepaintRegion_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -117,6 +120,7 @@ private:
     QTimer flushTimer_;
     QTimer animationTimer_;
     qint64 lastEqualiserFrameMs_ = 0;
+    QRegion lastRepaintRegion_;
 
     std::optional<ModuleID> hovered_;
     std::optional<ModuleID> pressed_;
