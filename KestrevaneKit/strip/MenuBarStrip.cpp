@@ -37,6 +37,9 @@ MenuBarStrip::MenuBarStrip(MetricStore& store, AppState& state, StripLayout* lay
     connect(&flushTimer_, &QTimer::timeout, this, [this] { flushChanges(); });
     animationTimer_.setInterval(100);
     connect(&animationTimer_, &QTimer::timeout, this, &MenuBarStrip::animationTick);
+    fadeTimer_.setInterval(16);
+    connect(&fadeTimer_, &QTimer::timeout, this, &MenuBarStrip::fadeTick);
+    fadeClock_.start();
     connectInputs();
     relayout();
 }
@@ -154,6 +157,9 @@ int MenuBarStrip::flushChanges() {
         StripItemModel next = makeStripItemModel(module, store_, state_);
         if (next == found->second) {
             continue;
+        }
+        if (next.active != found->second.active) {
+            fadeChrome(module, found->second.active, hovered_ == module);
         }
         widthChanged = widthChanged || next.width != found->second.width;
         found->second = std::move(next);
@@ -334,8 +340,16 @@ void MenuBarStrip::paintEvent(QPaintEvent* event) {
         if (!dirty.intersects(frame.toAlignedRect())) {
             continue;
         }
+        const StripItemModel& model = models_.at(module);
         context.hovering = hovered_ == module;
-        paintStripItem(painter, frame, models_.at(module), context);
+        context.backgroundOpacity.reset();
+        context.markShare.reset();
+        if (fades_.count(module) > 0) {
+            const auto [background, mark] = chromeNow(module, model.active, context.hovering);
+            context.backgroundOpacity = background;
+            context.markShare = mark;
+        }
+        paintStripItem(painter, frame, model, context);
     }
 }
 
@@ -346,7 +360,15 @@ void MenuBarStrip::setHovered(std::optional<ModuleID> module) {
     const std::optional<ModuleID> previous = hovered_;
     hovered_ = module;
     if (previous) {
+        if (const StripItemModel* model = itemModel(*previous)) {
+            fadeChrome(*previous, model->active, true);
+        }
         repaintItem(*previous);
+    }
+    if (module) {
+        if (const StripItemModel* model = itemModel(*module)) {
+            fadeChrome(*module, model->active, false);
+        }
     }
     if (module) {
         repaintItem(*module);
@@ -381,6 +403,47 @@ void MenuBarStrip::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createContextMenu(*module, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+namespace {
+constexpr qint64 kChromeFadeMs = 80;
+} // namespace
+
+std::pair<double, double> MenuBarStrip::chromeNow(ModuleID module, bool active, bool hovered) const {
+    const bool dark = models_.count(module) > 0 ? models_.at(module).style.dark : true;
+    const double background = stripChromeOpacity(active, hovered, dark);
+    const double mark = active ? 1.0 : 0.0;
+    const auto fade = fades_.find(module);
+    if (fade == fades_.end()) {
+        return {background, mark};
+    }
+    const double t = std::clamp(static_cast<double>(fadeClock_.elapsed() - fade->second.startMs) / kChromeFadeMs,
+                                0.0, 1.0);
+    const double eased = 1 - (1 - t) * (1 - t);
+    return {fade->second.fromBackground + (background - fade->second.fromBackground) * eased,
+            fade->second.fromMark + (mark - fade->second.fromMark) * eased};
+}
+
+void MenuBarStrip::fadeChrome(ModuleID module, bool wasActive, bool wasHovered) {
+    if (reduceMotion_) {
+        fades_.erase(module);
+        return;
+    }
+    const auto [background, mark] = chromeNow(module, wasActive, wasHovered);
+    fades_[module] = ChromeFade{background, mark, fadeClock_.elapsed()};
+    if (!fadeTimer_.isActive()) {
+        fadeTimer_.start();
+    }
+}
+
+void MenuBarStrip::fadeTick() {
+    for (auto it = fades_.begin(); it != fades_.end();) {
+        repaintItem(it->first);
+        it = fadeClock_.elapsed() - it->second.startMs >= kChromeFadeMs ? fades_.erase(it) : std::next(it);
+    }
+    if (fades_.empty()) {
+        fadeTimer_.stop();
+    }
 }
 
 double MenuBarStrip::animationSeconds() const {

@@ -10,6 +10,7 @@
 #include "strip/StripItemModel.h"
 #include "theme/DesktopSettings.h"
 
+#include <QElapsedTimer>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
@@ -103,6 +104,10 @@ private:
     void updateAnimation();
     void animationTick();
     double animationSeconds() const;
+    // The chrome fades over 0.08 s, eased out, when an item's hover or selection changes.
+    void fadeChrome(ModuleID module, bool wasActive, bool wasHovered);
+    std::pair<double, double> chromeNow(ModuleID module, bool active, bool hovered) const;
+    void fadeTick();
 
     MetricStore& store_;
     AppState& state_;
@@ -121,6 +126,14 @@ private:
     QTimer animationTimer_;
     qint64 lastEqualiserFrameMs_ = 0;
     QRegion lastRepaintRegion_;
+    struct ChromeFade {
+        double fromBackground = 0;
+        double fromMark = 0;
+        qint64 startMs = 0;
+    };
+    std::map<ModuleID, ChromeFade> fades_;
+    QTimer fadeTimer_;
+    QElapsedTimer fadeClock_;
 
     std::optional<ModuleID> hovered_;
     std::optional<ModuleID> pressed_;

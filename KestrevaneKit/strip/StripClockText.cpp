@@ -7,6 +7,10 @@
 #include <QFontMetricsF>
 #include <QLocale>
 
+#include <cmath>
+#include <map>
+#include <tuple>
+
 #include "theme/Fonts.h"
 
 namespace kestrevane {
@@ -31,11 +35,18 @@ QString stripClockSpoken(const Date& now, const ClockSettings&) {
 }
 
 double stripClockWidth(const ClockSettings& settings) {
+    static std::map<std::tuple<QString, ClockLayout, bool, bool>, double> cache;
+    const auto key = std::make_tuple(QLocale().name(), settings.layout, settings.showsSeconds, settings.showsAMPM);
+    if (const auto found = cache.find(key); found != cache.end()) {
+        return found->second;
+    }
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     setFontPixelSize(font, 11.5);
     font.setWeight(QFont::Medium);
     const StripClockLines lines = stripClockLines(Date::fromUnix(1700000000), settings);
-    return std::ceil(QFontMetricsF(font).horizontalAdvance(lines.line1));
+    const double width = std::ceil(QFontMetricsF(font).horizontalAdvance(lines.line1));
+    cache[key] = width;
+    return width;
 }
 
 QString stripShortTime(const Date& date) {

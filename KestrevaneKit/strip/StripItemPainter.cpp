@@ -266,24 +266,21 @@ private:
     const StripFonts& f_;
 };
 
-void paintChrome(QPainter& painter, const QRectF& item, const StripItemModel& model, bool hovering) {
-    const bool dark = model.style.dark;
-    double opacity = 0;
-    if (model.active) {
-        opacity = dark ? 0.16 : 0.12;
-    } else if (hovering) {
-        opacity = dark ? 0.10 : 0.08;
-    }
+void paintChrome(QPainter& painter, const QRectF& item, const StripItemModel& model,
+                 const StripPaintContext& context) {
+    const double opacity = context.backgroundOpacity.value_or(
+        stripChromeOpacity(model.active, context.hovering, model.style.dark));
+    const double mark = context.markShare.value_or(model.active ? 1.0 : 0.0);
     if (opacity > 0) {
         QPainterPath background;
         background.addRoundedRect(item, 6, 6);
         painter.fillPath(background, model.style.primaryAt(opacity));
     }
-    if (model.active) {
-        const QRectF mark(item.left() + 4, item.bottom() - 1 - 1.5, item.width() - 8, 1.5);
+    if (mark > 0) {
+        const QRectF rect(item.left() + 4, item.bottom() - 1 - 1.5, item.width() - 8, 1.5);
         QPainterPath capsule;
-        capsule.addRoundedRect(mark, 0.75, 0.75);
-        painter.fillPath(capsule, model.accent);
+        capsule.addRoundedRect(rect, 0.75, 0.75);
+        painter.fillPath(capsule, withOpacity(model.accent, mark));
     }
 }
 
@@ -295,7 +292,7 @@ void paintStripItem(QPainter& painter, const QRectF& item, const StripItemModel&
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     if (context.chrome) {
-        paintChrome(painter, item, model, context.hovering);
+        paintChrome(painter, item, model, context);
     }
     const QRectF area = item.adjusted(model.padding, 0, -model.padding, 0);
     ItemPainter(painter, model, context).content(model.id == ModuleID::dash || model.id == ModuleID::mus ||
@@ -303,6 +300,16 @@ void paintStripItem(QPainter& painter, const QRectF& item, const StripItemModel&
                                                      ? item
                                                      : area);
     painter.restore();
+}
+
+double stripChromeOpacity(bool active, bool hovering, bool dark) {
+    if (active) {
+        return dark ? 0.16 : 0.12;
+    }
+    if (hovering) {
+        return dark ? 0.10 : 0.08;
+    }
+    return 0;
 }
 
 bool stripItemAnimates(const StripItemModel& model, bool reduceMotion) {
