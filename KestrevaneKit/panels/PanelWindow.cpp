@@ -18,6 +18,7 @@ PanelWindow::PanelWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint) {
     setObjectName(QStringLiteral("KestrevanePanel"));
     setWindowTitle(QStringLiteral("Kestrevane"));
+    setWindowRole(QStringLiteral("panel"));
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
