@@ -2,13 +2,11 @@
 
 #include "core/SafeRounding.h"
 #include "panels/ScrubGeometry.h"
-#include "theme/ChartPaths.h"
+#include "theme/ChartPainter.h"
 
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -20,25 +18,6 @@ namespace {
 QColor withAlpha(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
-}
-
-void fillArea(QPainter& painter, const std::vector<QPointF>& points, double height, const QColor& color,
-              double top, double middle, double bottom) {
-    const auto highest = std::min_element(points.begin(), points.end(),
-                                          [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
-    QLinearGradient gradient(QPointF(0, highest->y()), QPointF(0, height));
-    gradient.setColorAt(0, withAlpha(color, top));
-    gradient.setColorAt(0.5, withAlpha(color, middle));
-    gradient.setColorAt(1, withAlpha(color, bottom));
-    painter.fillPath(chartAreaPath(points, true, height), gradient);
-}
-
-void strokeLine(QPainter& painter, const std::vector<QPointF>& points, const QColor& color, double width) {
-    QPainterPath path(points.front());
-    addChartLine(points, path, true);
-    QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    pen.setMiterLimit(10);
-    painter.strokePath(path, pen);
 }
 
 } // namespace
@@ -116,10 +95,10 @@ void ScrubChart::paintEvent(QPaintEvent*) {
     const auto secondary = data_.hasTwo ? scrubSeriesPoints(data_.secondary, data_.secondaryMax, 0, w, h, data_.slotCount)
                                         : std::vector<QPointF>{};
     if (primary.size() >= 2) {
-        fillArea(painter, primary, h, theme.accent, 0.448, 0.24, 0.096);
+        fillUnderLine(painter, primary, h, theme.accent, 0.16); // 0.448, 0.24, 0.096
     }
     if (secondary.size() >= 2) {
-        fillArea(painter, secondary, h, theme.accentSoft, 0.336, 0.18, 0.072);
+        fillUnderLine(painter, secondary, h, theme.accentSoft, 0.12); // 0.336, 0.18, 0.072
         strokeLine(painter, secondary, theme.accentSoft, 1.4);
     }
     if (primary.size() >= 2) {

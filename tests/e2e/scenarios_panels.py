@@ -34,6 +34,12 @@ def panel_closed(session):
     return session.find_window("panel") is None
 
 
+def expect_closed(session, app, cause):
+    """Waits for the panel to close on `cause`, then quits the application cleanly."""
+    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"the panel to close on {cause}")
+    quit_app(app)
+
+
 def quit_app(app):
     app.signal(signal.SIGTERM)
     assert app.wait_exit(QUIT_DEADLINE) == 0
@@ -54,8 +60,7 @@ def scenario_click_opens_under_item(session):
     session.screenshot("panel-open.png")
     # Clicking the same item again closes it.
     session.click(session.find_window("strip"), strip["width"] - 6, strip["height"] // 2)
-    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, "the panel to close on a second click")
-    quit_app(app)
+    expect_closed(session, app, "a second click")
 
 
 SESSION_escape_closes = {"screen": (1280, 800), "state": TWO_ITEMS}
@@ -66,8 +71,7 @@ def scenario_escape_closes(session):
     _, panel = open_panel(session, app)
     session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
     session.key("Escape")
-    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, "the panel to close on Escape")
-    quit_app(app)
+    expect_closed(session, app, "Escape")
 
 
 SESSION_click_elsewhere_closes = {"screen": (1280, 800), "state": TWO_ITEMS}
@@ -80,8 +84,7 @@ def scenario_click_elsewhere_closes(session):
     session.click(panel, 30, 60)
     assert session.find_window("panel") is not None
     session.run(["xdotool", "mousemove", "200", "500", "click", "1"])
-    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, "the panel to close on a click elsewhere")
-    quit_app(app)
+    expect_closed(session, app, "a click elsewhere")
 
 
 SESSION_arrows_step_between_items = {"screen": (1280, 800), "state": TWO_ITEMS}
@@ -128,8 +131,7 @@ def scenario_sleep_closes(session):
             "login.EmitSignal('org.freedesktop.login1.Manager', 'PrepareForSleep', 'b', [True], "
             "dbus_interface='org.freedesktop.DBus.Mock')")
     subprocess.run([SYSTEM_PYTHON, "-c", emit, address], check=True, timeout=30)
-    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, "the panel to close on PrepareForSleep(true)")
-    quit_app(app)
+    expect_closed(session, app, "PrepareForSleep(true)")
 
 
 SESSION_desktop_change_closes = {"screen": (1280, 800), "state": TWO_ITEMS}
@@ -140,8 +142,7 @@ def scenario_desktop_change_closes(session):
     app = session.launch()
     open_panel(session, app)
     session.run(["xprop", "-root", "-f", "_NET_CURRENT_DESKTOP", "32c", "-set", "_NET_CURRENT_DESKTOP", "1"])
-    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, "the panel to close on another desktop")
-    quit_app(app)
+    expect_closed(session, app, "another desktop")
 
 
 SESSION_corner_drag_saves_size = {"screen": (1280, 800), "state": TWO_ITEMS}
