@@ -4,7 +4,7 @@
 // CPU time is the whole process's (every thread) from getrusage; wall time is shown beside it.
 //
 //   bench_log_readers_end_to_end [claude-projects=40] [codex-sessions=1000]
-// The defaults give a Claude corpus of about 100 MB and a Codex corpus of 43,000 turns (about 350 MB).
+// The defaults give a Claude corpus of about 400 MB and a Codex corpus of 43,000 turns (about 390 MB).
 #include "ClaudeLogCorpus.h"
 #include "CodexRolloutCorpus.h"
 #include "ai/AICalendar.h"

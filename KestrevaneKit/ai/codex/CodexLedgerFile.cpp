@@ -167,7 +167,8 @@ public:
     }
     void unsignedNumber(std::uint64_t value) {
         char buffer[32];
-        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        text.append(buffer, static_cast<std::size_t>(end - buffer));
     }
     // The shortest text that reads back as the same double, always with a fraction or an
     // exponent so that it reads back as a floating-point number. Non-finite numbers are written
