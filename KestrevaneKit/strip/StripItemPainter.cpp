@@ -13,6 +13,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <map>
 
 namespace kestrevane {
 
@@ -81,7 +82,7 @@ public:
         case ModuleID::dash: paintDashboardGlyph(p_, area, m_.style.glyphColor()); return;
         case ModuleID::mus: nowPlaying(area); return;
         case ModuleID::clk: clock(area); return;
-        case ModuleID::app: paintAppGlyph(p_, area, m_.accent, m_.style.dark); return;
+        case ModuleID::app: appGlyph(area); return;
         case ModuleID::bat: battery(area); return;
         default: break;
         }
@@ -236,6 +237,28 @@ private:
             return;
         }
         }
+    }
+
+    // The app's mark carries a blurred glow; it is drawn once per colour, scheme and scale.
+    void appGlyph(const QRectF& area) {
+        constexpr double side = 21;
+        const double s = std::max(c_.scale, 1.0);
+        const QString key = m_.accent.name(QColor::HexArgb) + (m_.style.dark ? u'd' : u'l') + QString::number(s);
+        static std::map<QString, QImage> cache;
+        auto found = cache.find(key);
+        if (found == cache.end()) {
+            QImage image(QSize(static_cast<int>(std::ceil(side * s)), static_cast<int>(std::ceil(side * s))),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(s);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            paintAppGlyph(painter, QRectF(0, 0, side, side), m_.accent, m_.style.dark);
+            painter.end();
+            found = cache.emplace(key, std::move(image)).first;
+        }
+        const QPointF origin(std::round((area.center().x() - side / 2) * s) / s,
+                             std::round((area.center().y() - side / 2) * s) / s);
+        p_.drawImage(origin, found->second);
     }
 
     void clock(const QRectF& area) {
