@@ -334,7 +334,7 @@ void MenuBarStrip::paintEvent(QPaintEvent* event) {
     context.scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
     context.reduceMotion = reduceMotion_;
     context.seconds = animationSeconds();
-    const QRect dirty = event->rect();
+    const QRegion& dirty = event->region();
     for (const ModuleID module : items_) {
         const QRectF& frame = frames_.at(module);
         if (!dirty.intersects(frame.toAlignedRect())) {

@@ -27,6 +27,7 @@ QColor withOpacity(QColor color, double opacity) {
 }
 
 // One line of text in `frame`, shrunk down to `minScale` of its size before it is cut short.
+// Measured once and drawn at its baseline (no layout pass).
 void drawFitted(QPainter& painter, const QRectF& frame, const QString& text, QFont font, const QColor& color,
                 Qt::Alignment alignment, double minScale) {
     QFontMetricsF metrics(font);
@@ -39,11 +40,19 @@ void drawFitted(QPainter& painter, const QRectF& frame, const QString& text, QFo
         advance = metrics.horizontalAdvance(text);
         if (advance > frame.width() + 0.01) {
             shown = metrics.elidedText(text, Qt::ElideRight, frame.width());
+            advance = metrics.horizontalAdvance(shown);
         }
     }
+    double x = frame.left();
+    if (alignment & Qt::AlignRight) {
+        x = frame.right() - advance;
+    } else if (alignment & Qt::AlignHCenter) {
+        x = frame.center().x() - advance / 2;
+    }
+    const double baseline = frame.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(frame, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    painter.drawText(QPointF(x, baseline), shown);
 }
 
 // Two lines stacked with −1 pt spacing, trailing-aligned, centred vertically in the item.
