@@ -96,7 +96,6 @@ protected:
 
 private:
     void connectInputs();
-    void markDirty(std::initializer_list<ModuleID> modules);
     void markAllDirty();
     void schedule();
     // Rebuilds every model and frame; reports the width when it changed.

@@ -15,10 +15,7 @@ namespace kestrevane {
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
-    return color;
-}
+QColor withOpacity(const QColor& color, double opacity) { return stripWithOpacity(color, opacity); }
 
 QColor white(double a) { return withOpacity(QColor(255, 255, 255), a); }
 QColor black(double a) { return withOpacity(QColor(0, 0, 0), a); }
@@ -189,16 +186,7 @@ void paintStripMirroredGraph(QPainter& painter, const StripCanvas& canvas, std::
 
     const std::size_t keep = static_cast<std::size_t>(std::max(std::floor(p.width()), 1.0));
     const auto kept = [keep](std::span<const double> series) {
-        std::vector<double> out;
-        for (const double v : series) {
-            if (std::isfinite(v)) {
-                out.push_back(v);
-            }
-        }
-        if (out.size() > keep) {
-            out.erase(out.begin(), out.end() - static_cast<std::ptrdiff_t>(keep));
-        }
-        return out;
+        return lastStripSamples(finiteStripSamples(series), keep);
     };
     const std::vector<double> up = kept(primary);
     const std::vector<double> down = kept(secondary);

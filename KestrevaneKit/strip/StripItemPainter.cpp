@@ -21,10 +21,7 @@ namespace sm = stripmetrics;
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
+QColor withOpacity(const QColor& color, double opacity) { return stripWithOpacity(color, opacity); }
 
 // One line of text in `frame`, shrunk down to `minScale` of its size before it is cut short.
 // Measured once and drawn at its baseline (no layout pass).
