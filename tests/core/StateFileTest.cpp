@@ -85,7 +85,8 @@ TEST_F(StateFile, WhenTheCopyFailsSavingStopsAndTheFileSurvives) {
 
     persistence.save(StateSnapshot{});
     persistence.save(StateSnapshot{});
-    EXPECT_EQ(log.count(QStringLiteral("settings save skipped — the unreadable state.json has no backup yet")), 2);
+    // Said once per run: the reason stays the same.
+    EXPECT_EQ(log.count(QStringLiteral("settings save skipped — the unreadable state.json has no backup yet")), 1);
     EXPECT_EQ(readFile(paths().currentFile()), broken);
 }
 

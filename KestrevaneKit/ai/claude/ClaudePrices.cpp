@@ -119,7 +119,7 @@ ClaudePriceTable loadClaudePrices(const std::optional<QString>& folder) {
         }
         const ClaudePrice* base = lookupClaudePrice(table, key);
         const std::optional<ClaudePrice> known = base ? std::optional<ClaudePrice>(*base) : std::nullopt;
-        auto resolve = [&](const char* name, double ClaudePrice::*field) {
+        auto resolve = [&, &entry = entry](const char* name, double ClaudePrice::*field) {
             if (auto given = givenPrice(entry, name)) {
                 return *given / 1e6;
             }

@@ -1,12 +1,12 @@
 #include "ai/codex/CodexCostLedger.h"
 
 #include "ai/LogFile.h"
+#include "core/DataFile.h"
 #include "core/Log.h"
 #include "core/Persistence.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -195,18 +195,21 @@ OrderedJson fileToJson(const CodexCostLedger::FileCache& file) {
 
 // The stored document when it is a version 2 ledger file of at most the size cap.
 std::optional<OrderedJson> readDocument(const QString& file) {
-    const std::optional<std::string> bytes = readWholeRegularFile(file, CodexCostLedger::kMaxFileBytes);
+    const QString what = QStringLiteral("Codex cost ledger");
+    const std::optional<QByteArray> bytes = readRebuildableFile(file, qint64(CodexCostLedger::kMaxFileBytes), what);
     if (!bytes) {
         return std::nullopt;
     }
-    OrderedJson document = OrderedJson::parse(*bytes, nullptr, false);
+    OrderedJson document = OrderedJson::parse(bytes->begin(), bytes->end(), nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
+        logRebuildableFileDropped(file, what, QStringLiteral("it is not a JSON object"));
         return std::nullopt;
     }
     const auto version = document.find("version");
     const auto roots = document.find("roots");
     if (version == document.end() || !version->is_number_integer() || version->get<std::int64_t>() != kFormatVersion ||
         roots == document.end() || !roots->is_object()) {
+        logRebuildableFileDropped(file, what, QStringLiteral("another format version, or no roots"));
         return std::nullopt;
     }
     return document;
@@ -251,9 +254,8 @@ bool CodexCostLedger::save(const Files& files, const QString& file, const QStrin
     document["version"] = kFormatVersion;
     document["roots"] = std::move(roots);
 
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        logLine(CodexTexts::ledgerSaveFailed(QStringLiteral("cannot create %1").arg(folder)));
+    if (const std::optional<QString> error = makeDataFolder(QFileInfo(file).absolutePath())) {
+        logLine(CodexTexts::ledgerSaveFailed(*error));
         return false;
     }
     std::string bytes;
@@ -263,14 +265,11 @@ bool CodexCostLedger::save(const Files& files, const QString& file, const QStrin
         logLine(CodexTexts::ledgerSaveFailed(QString::fromUtf8(error.what())));
         return false;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !out.commit()) {
-        logLine(CodexTexts::ledgerSaveFailed(out.errorString()));
-        return false;
+    const DataFileWrite written = writeDataFile(file, QByteArray::fromStdString(bytes));
+    if (!written.ok && !written.refused) {  // a refusal is logged once by the writer
+        logLine(CodexTexts::ledgerSaveFailed(written.error));
     }
-    return true;
+    return written.ok;
 }
 
 } // namespace kestrevane
