@@ -88,6 +88,11 @@ protected:
                const QString& team = QStringLiteral("ABCDE12345")) {
         HelperSettings settings;
         settings.helperVersion = QStringLiteral("9.9");
+        return startWith(settings, applicationPath, team);
+    }
+    bool startWith(const HelperSettings& settings,
+                   const QString& applicationPath = QCoreApplication::applicationFilePath(),
+                   const QString& team = QStringLiteral("ABCDE12345")) {
         helper_ = std::make_unique<HelperApplication>(source_, settings);
         QBuffer err;
         err.open(QIODevice::WriteOnly);
@@ -335,13 +340,7 @@ TEST_F(HelperSocket, ExitsAfterTheIdleTimeAndRemovesTheSocket) {
     HelperSettings settings;
     settings.clock = time.clock();
     settings.idleCheckIntervalMs = 20;
-    helper_ = std::make_unique<HelperApplication>(source_, settings);
-    QBuffer err;
-    err.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(helper_->startService(runtime_.path(),
-                                      HelperPeerGate::make(QStringLiteral("ABCDE12345"),
-                                                           QCoreApplication::applicationFilePath()),
-                                      err));
+    ASSERT_TRUE(startWith(settings)) << startError_.toStdString();
     std::optional<int> status;
     QObject::connect(helper_.get(), &HelperApplication::finished, [&](int code) { status = code; });
 
@@ -369,13 +368,7 @@ TEST_F(HelperSocket, AFrameNotCompleteWithinTheLimitClosesItsConnection) {
     settings.clock = HelperClock{[&] { ++reads; return now; }, [] { return 1'700'000'000.0; }};
     settings.frameLimitSeconds = 5;
     settings.frameCheckIntervalMs = 5;
-    helper_ = std::make_unique<HelperApplication>(source_, settings);
-    QBuffer err;
-    err.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(helper_->startService(runtime_.path(),
-                                      HelperPeerGate::make(QStringLiteral("ABCDE12345"),
-                                                           QCoreApplication::applicationFilePath()),
-                                      err));
+    ASSERT_TRUE(startWith(settings)) << startError_.toStdString();
     const auto sendPart = [&](const QByteArray& bytes) {
         const int before = reads;
         client_->socket.write(bytes);

@@ -2,6 +2,7 @@
 // folder, a huge file; and the permissions of what the app writes and sets aside.
 #include "FakeClock.h"
 #include "LogCapture.h"
+#include "StateFolder.h"
 #include "core/DataFile.h"
 #include "core/Persistence.h"
 
@@ -16,32 +17,18 @@
 using namespace kestrevane;
 using testsupport::FakeClock;
 using testsupport::LogCapture;
+using testsupport::readFile;
+using testsupport::stamp;
+using testsupport::stampSeconds;
+using testsupport::writeFile;
 
 namespace {
-
-// 2024-03-05 06:07:08 UTC (the tests run in UTC).
-constexpr double stampSeconds = 731311628.0;
-const QString stamp = QStringLiteral("20240305-060708");
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
     return ::lstat(native(path).constData(), &st) == 0 ? st.st_mode : 0;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes, mode_t permissions = 0644) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    ASSERT_EQ(::chmod(native(path).constData(), permissions), 0);
 }
 
 // Names in the data folder other than state.json itself.
