@@ -390,6 +390,7 @@ void AppDelegate::showMenuBarNotice() {
         auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowStaysOnTopHint |
                                                              Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         window->setWindowTitle(QString::fromUtf8(shelltexts::noticeWindowTitle));
+        window->setWindowRole(QStringLiteral("space-notice"));
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         QPointer<AppDelegate> self(this);

@@ -55,6 +55,8 @@ StripWindow::StripWindow(QObject* parent) : QObject(parent), window_(std::make_u
     window_->setAttribute(Qt::WA_X11DoNotAcceptFocus);
     window_->setAttribute(Qt::WA_ShowWithoutActivating);
     window_->setWindowTitle(QString::fromUtf8(shelltexts::appName));
+    // WM_WINDOW_ROLE names the window for scripts and end-to-end tests.
+    window_->setWindowRole(QStringLiteral("strip"));
     window_->setAccessibleName(QString::fromUtf8(shelltexts::statusItemLabel));
     window_->setAccessibleDescription(QString::fromUtf8(shelltexts::statusItemHelp));
     window_->setAutoFillBackground(true);
@@ -77,8 +79,11 @@ void StripWindow::setContent(QWidget* content) {
 }
 
 void StripWindow::setBackground(const QColor& colour) {
+    // Translucent materials are drawn in their opaque form.
+    QColor opaque = colour;
+    opaque.setAlpha(255);
     QPalette palette = window_->palette();
-    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Window, opaque);
     window_->setPalette(palette);
 }
 
