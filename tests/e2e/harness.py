@@ -71,6 +71,12 @@ class App:
     def wait_for_log(self, text, timeout=LAUNCH_TIMEOUT):
         return wait_until(lambda: text in self.log(), timeout, f"log line {text!r}")
 
+    def cpu_seconds(self):
+        """User plus system time the process has used so far, all threads."""
+        with open(f"/proc/{self.pid}/stat", encoding="ascii") as handle:
+            fields = handle.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     def signal(self, number):
         if self.process.poll() is None:
             os.kill(self.process.pid, number)
