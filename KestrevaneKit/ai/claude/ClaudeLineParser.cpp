@@ -1,26 +1,22 @@
 #include "ai/claude/ClaudeLineParser.h"
 
-#include "ai/OnDemandFields.h"
+#include "ai/JsonLineDocument.h"
 #include "ai/RFC3339.h"
 #include "ai/claude/ClaudeLineDecoder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
-#include <cstring>
 #include <optional>
-#include <simdjson.h>
 #include <string>
 
 namespace kestrevane {
 
 namespace {
 
-namespace od = simdjson::ondemand;
-using ondemand::classify;
-using ondemand::Lookup;
-using ondemand::member;
-using ondemand::objectMember;
+using jsonline::numberMember;
+using jsonline::objectMember;
+using jsonline::stringMember;
 
 // A usage number: the JSON number as a double, or nothing (missing key or another type).
 using MaybeNumber = std::optional<double>;
@@ -39,134 +35,50 @@ struct DecodedLine {
     std::optional<std::string> cwd;
 };
 
-Lookup stringField(od::object& object, std::string_view key, std::string& out) {
-    od::value value;
-    Lookup l = member(object, key, value);
-    if (l != Lookup::found) {
-        return l;
+std::optional<std::string> ownedString(jsonline::dom::object object, std::string_view key) {
+    if (const auto text = stringMember(object, key)) {
+        return std::string(*text);
     }
-    std::string_view text;
-    l = classify(value.get_string().get(text));
-    if (l == Lookup::found) {
-        out.assign(text);
-    }
-    return l;
+    return std::nullopt;
 }
 
-Lookup numberField(od::object& object, std::string_view key, MaybeNumber& out) {
-    od::value value;
-    Lookup l = member(object, key, value);
-    if (l != Lookup::found) {
-        return l;
+void decodeUsage(jsonline::dom::object usage, DecodedLine& line) {
+    line.input = numberMember(usage, "input_tokens");
+    line.output = numberMember(usage, "output_tokens");
+    line.cacheRead = numberMember(usage, "cache_read_input_tokens");
+    line.cacheCreation = numberMember(usage, "cache_creation_input_tokens");
+    if (const auto creation = objectMember(usage, "cache_creation")) {
+        line.oneHour = numberMember(*creation, "ephemeral_1h_input_tokens");
     }
-    double number = 0;
-    l = classify(value.get_double().get(number));
-    if (l == Lookup::found) {
-        out = number;
-    }
-    return l;
+    const auto speed = stringMember(usage, "speed");
+    line.fast = speed && *speed == "fast";
 }
 
-bool decodeUsage(od::object& usage, DecodedLine& line) {
-    if (numberField(usage, "input_tokens", line.input) == Lookup::broken ||
-        numberField(usage, "output_tokens", line.output) == Lookup::broken ||
-        numberField(usage, "cache_read_input_tokens", line.cacheRead) == Lookup::broken ||
-        numberField(usage, "cache_creation_input_tokens", line.cacheCreation) == Lookup::broken) {
-        return false;
-    }
-    od::object creation;
-    Lookup l = objectMember(usage, "cache_creation", creation);
-    if (l == Lookup::broken) {
-        return false;
-    }
-    if (l == Lookup::found && numberField(creation, "ephemeral_1h_input_tokens", line.oneHour) == Lookup::broken) {
-        return false;
-    }
-    std::string speed;
-    l = stringField(usage, "speed", speed);
-    if (l == Lookup::broken) {
-        return false;
-    }
-    line.fast = l == Lookup::found && speed == "fast";
-    return true;
-}
-
-bool decodeMessage(od::object& message, DecodedLine& line) {
-    std::string model;
-    Lookup l = stringField(message, "model", model);
-    if (l == Lookup::broken) {
-        return false;
-    }
-    if (l == Lookup::found) {
-        line.model = std::move(model);
-    }
-    if (stringField(message, "id", line.messageId) == Lookup::broken) {
-        return false;
-    }
-    od::object usage;
-    l = objectMember(message, "usage", usage);
-    if (l == Lookup::broken) {
-        return false;
-    }
-    if (l == Lookup::found) {
+void decodeMessage(jsonline::dom::object message, DecodedLine& line) {
+    line.model = ownedString(message, "model");
+    line.messageId = ownedString(message, "id").value_or(std::string());
+    if (const auto usage = objectMember(message, "usage")) {
         line.usageIsObject = true;
-        if (!decodeUsage(usage, line)) {
-            return false;
-        }
+        decodeUsage(*usage, line);
     }
-    return true;
 }
 
-// Decodes the keys in the order Claude Code writes them, so that the decoder passes each byte once.
+// The line parsed and validated whole; absent when it is not a JSON object.
 std::optional<DecodedLine> decode(std::string_view bytes, ClaudeParseCtx& ctx) {
-    std::vector<char>& scratch = ctx.decoder().scratch;
-    scratch.resize(bytes.size() + simdjson::SIMDJSON_PADDING);
-    std::memcpy(scratch.data(), bytes.data(), bytes.size());
-    std::memset(scratch.data() + bytes.size(), ' ', simdjson::SIMDJSON_PADDING);
-
-    od::document doc;
-    if (ctx.decoder().parser.iterate(scratch.data(), bytes.size(), scratch.size()).get(doc) != simdjson::SUCCESS) {
-        return std::nullopt;
-    }
-    od::object root;
-    if (doc.get_object().get(root) != simdjson::SUCCESS) {
+    const std::optional<jsonline::dom::object> root = ctx.decoder().parser.parseObject(bytes);
+    if (!root) {
         return std::nullopt;
     }
     DecodedLine line;
-    std::string text;
-    Lookup l = stringField(root, "cwd", text);
-    if (l == Lookup::broken) {
-        return std::nullopt;
-    }
-    if (l == Lookup::found) {
-        line.cwd = text;
-    }
-    od::object message;
-    l = objectMember(root, "message", message);
-    if (l == Lookup::broken) {
-        return std::nullopt;
-    }
-    if (l == Lookup::found) {
+    line.cwd = ownedString(*root, "cwd");
+    if (const auto message = objectMember(*root, "message")) {
         line.messageIsObject = true;
-        if (!decodeMessage(message, line)) {
-            return std::nullopt;
-        }
+        decodeMessage(*message, line);
     }
-    if (stringField(root, "requestId", line.requestId) == Lookup::broken) {
-        return std::nullopt;
-    }
-    l = stringField(root, "type", text);
-    if (l == Lookup::broken) {
-        return std::nullopt;
-    }
-    line.isAssistant = l == Lookup::found && text == "assistant";
-    l = stringField(root, "timestamp", text);
-    if (l == Lookup::broken) {
-        return std::nullopt;
-    }
-    if (l == Lookup::found) {
-        line.timestamp = text;
-    }
+    line.requestId = ownedString(*root, "requestId").value_or(std::string());
+    const auto type = stringMember(*root, "type");
+    line.isAssistant = type && *type == "assistant";
+    line.timestamp = ownedString(*root, "timestamp");
     return line;
 }
 

@@ -1,11 +1,9 @@
 #include "ai/codex/CodexLineDecoder.h"
 
-#include "ai/OnDemandFields.h"
+#include "ai/JsonLineDocument.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
-#include <simdjson.h>
 #include <utility>
 #include <vector>
 
@@ -13,83 +11,47 @@ namespace kestrevane {
 
 namespace {
 
-namespace od = simdjson::ondemand;
-using ondemand::classify;
-using ondemand::Lookup;
-using ondemand::member;
-using ondemand::objectMember;
+namespace dom = jsonline::dom;
+using jsonline::objectMember;
 
-Lookup stringMember(od::object& object, std::string_view key, std::optional<std::string>& out) {
-    od::value value;
-    Lookup l = member(object, key, value);
-    if (l != Lookup::found) {
-        return l;
+std::optional<std::string> stringMember(dom::object object, std::string_view key) {
+    if (const auto text = jsonline::stringMember(object, key)) {
+        return std::string(*text);
     }
-    od::json_type type;
-    if (value.type().get(type) != simdjson::SUCCESS) {
-        return Lookup::broken;
-    }
-    if (type != od::json_type::string) {
-        return Lookup::absent;
-    }
-    std::string_view text;
-    if (value.get_string().get(text) != simdjson::SUCCESS) {
-        return Lookup::broken;
-    }
-    out.emplace(text);
-    return Lookup::found;
+    return std::nullopt;
 }
 
-// A number's double value, or absent when it is no number or does not fit a double.
-Lookup numberValue(od::value& value, CodexJsonNumber& out, std::string* text) {
-    od::json_type type;
-    if (value.type().get(type) != simdjson::SUCCESS) {
-        return Lookup::broken;
+// A number's double value, or absent when the value is no number. With `text`, also the number
+// in a canonical form (integers as integers, other numbers in their shortest form).
+bool numberValue(dom::element value, CodexJsonNumber& out, std::string* text) {
+    char buffer[64];
+    std::to_chars_result result{};
+    switch (value.type()) {
+    case dom::element_type::INT64:
+        result = std::to_chars(buffer, buffer + sizeof buffer, value.get_int64().value_unsafe());
+        break;
+    case dom::element_type::UINT64:
+        result = std::to_chars(buffer, buffer + sizeof buffer, value.get_uint64().value_unsafe());
+        break;
+    case dom::element_type::DOUBLE:
+        result = std::to_chars(buffer, buffer + sizeof buffer, value.get_double().value_unsafe());
+        break;
+    default:
+        return false;
     }
-    if (type != od::json_type::number) {
-        return Lookup::absent;
-    }
-    std::string_view raw;
+    out = value.get_double().value_unsafe();
     if (text != nullptr) {
-        raw = value.raw_json_token();
-        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\r' || raw.back() == '\n')) {
-            raw.remove_suffix(1);
-        }
-    }
-    od::number number;
-    if (value.get_number().get(number) != simdjson::SUCCESS) {
-        if (text != nullptr) {
-            text->assign(raw);  // beyond a double: kept as written, so equal inputs stay equal
-        }
-        return Lookup::absent;
-    }
-    out = number.as_double();
-    if (text != nullptr) {
-        char buffer[64];
-        std::to_chars_result result{};
-        switch (number.get_number_type()) {
-        case od::number_type::signed_integer:
-            result = std::to_chars(buffer, buffer + sizeof buffer, number.get_int64());
-            break;
-        case od::number_type::unsigned_integer:
-            result = std::to_chars(buffer, buffer + sizeof buffer, number.get_uint64());
-            break;
-        default:
-            result = std::to_chars(buffer, buffer + sizeof buffer, number.get_double());
-            break;
-        }
         text->assign(buffer, result.ptr);
     }
-    return Lookup::found;
+    return true;
 }
 
-Lookup numberMember(od::object& object, std::string_view key, CodexJsonNumber& out) {
-    od::value value;
-    Lookup l = member(object, key, value);
-    if (l != Lookup::found) {
-        return l;
+CodexJsonNumber numberMember(dom::object object, std::string_view key) {
+    CodexJsonNumber number;
+    if (const auto value = jsonline::member(object, key)) {
+        numberValue(*value, number, nullptr);
     }
-    return numberValue(value, out, nullptr);
+    return number;
 }
 
 void appendEscapedImpl(std::string& out, std::string_view text) {
@@ -113,7 +75,7 @@ void appendEscapedImpl(std::string& out, std::string_view text) {
 
 void appendEscaped(std::string& out, std::string_view text) { appendEscapedImpl(out, text); }
 
-bool canonicalize(od::value& value, std::string& out, int depth);
+bool canonicalize(dom::element value, std::string& out, int depth);
 
 using Members = std::vector<std::pair<std::string, std::string>>;
 
@@ -135,49 +97,27 @@ void appendObject(std::string& out, Members& members) {
 }
 
 // The compact form of a value with the keys of every object sorted.
-bool canonicalize(od::value& value, std::string& out, int depth) {
+bool canonicalize(dom::element value, std::string& out, int depth) {
     if (depth > 64) {
         return false;
     }
-    od::json_type type;
-    if (value.type().get(type) != simdjson::SUCCESS) {
-        return false;
-    }
-    switch (type) {
-    case od::json_type::object: {
-        od::object object;
-        if (value.get_object().get(object) != simdjson::SUCCESS) {
-            return false;
-        }
+    switch (value.type()) {
+    case dom::element_type::OBJECT: {
         Members members;
-        for (auto item : object) {
-            od::field field;
-            std::string_view key;
-            if (std::move(item).get(field) != simdjson::SUCCESS || field.unescaped_key().get(key) != simdjson::SUCCESS) {
-                return false;
-            }
-            std::string keyText(key);
+        for (const dom::key_value_pair field : value.get_object().value_unsafe()) {
             std::string text;
-            if (!canonicalize(field.value(), text, depth + 1)) {
+            if (!canonicalize(field.value, text, depth + 1)) {
                 return false;
             }
-            members.emplace_back(std::move(keyText), std::move(text));
+            members.emplace_back(std::string(field.key), std::move(text));
         }
         appendObject(out, members);
         return true;
     }
-    case od::json_type::array: {
-        od::array array;
-        if (value.get_array().get(array) != simdjson::SUCCESS) {
-            return false;
-        }
+    case dom::element_type::ARRAY: {
         out.push_back('[');
         bool first = true;
-        for (auto item : array) {
-            od::value element;
-            if (std::move(item).get(element) != simdjson::SUCCESS) {
-                return false;
-            }
+        for (const dom::element element : value.get_array().value_unsafe()) {
             if (!first) {
                 out.push_back(',');
             }
@@ -189,30 +129,22 @@ bool canonicalize(od::value& value, std::string& out, int depth) {
         out.push_back(']');
         return true;
     }
-    case od::json_type::string: {
-        std::string_view text;
-        if (value.get_string().get(text) != simdjson::SUCCESS) {
-            return false;
-        }
-        appendEscaped(out, text);
+    case dom::element_type::STRING:
+        appendEscaped(out, value.get_string().value_unsafe());
         return true;
-    }
-    case od::json_type::number: {
+    case dom::element_type::INT64:
+    case dom::element_type::UINT64:
+    case dom::element_type::DOUBLE: {
         CodexJsonNumber ignored;
         std::string text;
         numberValue(value, ignored, &text);
         out.append(text);
         return true;
     }
-    case od::json_type::boolean: {
-        bool flag = false;
-        if (value.get_bool().get(flag) != simdjson::SUCCESS) {
-            return false;
-        }
-        out.append(flag ? "true" : "false");
+    case dom::element_type::BOOL:
+        out.append(value.get_bool().value_unsafe() ? "true" : "false");
         return true;
-    }
-    case od::json_type::null:
+    case dom::element_type::NULL_VALUE:
         out.append("null");
         return true;
     }
@@ -220,20 +152,15 @@ bool canonicalize(od::value& value, std::string& out, int depth) {
 }
 
 // One usage object: the four counts, and the whole object in canonical form when asked.
-bool decodeUsage(od::value& value, CodexUsageFields& usage, bool canonical) {
-    od::object object;
-    const Lookup l = classify(value.get_object().get(object));
-    if (l != Lookup::found) {
-        return l != Lookup::broken;
+bool decodeUsage(dom::element value, CodexUsageFields& usage, bool canonical) {
+    dom::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS) {
+        return true;  // another type: absent
     }
     usage.isObject = true;
     Members members;
-    for (auto item : object) {
-        od::field field;
-        std::string_view key;
-        if (std::move(item).get(field) != simdjson::SUCCESS || field.unescaped_key().get(key) != simdjson::SUCCESS) {
-            return false;
-        }
+    for (const dom::key_value_pair field : object) {
+        const std::string_view key = field.key;
         CodexJsonNumber* target = nullptr;
         if (key == "total_tokens") {
             target = &usage.total;
@@ -244,16 +171,9 @@ bool decodeUsage(od::value& value, CodexUsageFields& usage, bool canonical) {
         } else if (key == "output_tokens") {
             target = &usage.output;
         }
-        std::string keyText = canonical ? std::string(key) : std::string();
         std::string text;
-        od::value& fieldValue = field.value();
-        od::json_type type;
-        if (fieldValue.type().get(type) != simdjson::SUCCESS) {
-            return false;
-        }
-        if (type == od::json_type::number) {
-            CodexJsonNumber number;
-            numberValue(fieldValue, number, canonical ? &text : nullptr);
+        CodexJsonNumber number;
+        if (numberValue(field.value, number, canonical ? &text : nullptr)) {
             if (target != nullptr) {
                 *target = number;
             }
@@ -261,12 +181,12 @@ bool decodeUsage(od::value& value, CodexUsageFields& usage, bool canonical) {
             if (target != nullptr) {
                 target->reset();
             }
-            if (canonical && !canonicalize(fieldValue, text, 1)) {
+            if (canonical && !canonicalize(field.value, text, 1)) {
                 return false;
             }
         }
         if (canonical) {
-            members.emplace_back(std::move(keyText), std::move(text));
+            members.emplace_back(std::string(key), std::move(text));
         }
     }
     if (canonical) {
@@ -276,84 +196,58 @@ bool decodeUsage(od::value& value, CodexUsageFields& usage, bool canonical) {
     return true;
 }
 
-bool decodeWindow(od::object& parent, std::string_view key, CodexWindowFields& window) {
-    od::object object;
-    const Lookup l = objectMember(parent, key, object);
-    if (l != Lookup::found) {
-        return l != Lookup::broken;
+void decodeWindow(dom::object parent, std::string_view key, CodexWindowFields& window) {
+    const std::optional<dom::object> object = objectMember(parent, key);
+    if (!object) {
+        return;
     }
     window.isObject = true;
-    return numberMember(object, "used_percent", window.usedPercent) != Lookup::broken &&
-           numberMember(object, "window_minutes", window.windowMinutes) != Lookup::broken &&
-           numberMember(object, "resets_at", window.resetsAt) != Lookup::broken;
+    window.usedPercent = numberMember(*object, "used_percent");
+    window.windowMinutes = numberMember(*object, "window_minutes");
+    window.resetsAt = numberMember(*object, "resets_at");
 }
 
-bool decodeTokenCount(od::object& payload, CodexDecodedLine& line, CodexLineDecoder::Wants wants) {
-    od::object info;
-    Lookup l = objectMember(payload, "info", info);
-    if (l == Lookup::broken) {
-        return false;
-    }
-    if (l == Lookup::found) {
+bool decodeTokenCount(dom::object payload, CodexDecodedLine& line, CodexLineDecoder::Wants wants) {
+    if (const auto info = objectMember(payload, "info")) {
         line.infoIsObject = true;
-        od::value usage;
-        l = member(info, "total_token_usage", usage);
-        if (l == Lookup::broken || (l == Lookup::found && !decodeUsage(usage, line.totalUsage, false))) {
+        if (const auto usage = jsonline::member(*info, "total_token_usage");
+            usage && !decodeUsage(*usage, line.totalUsage, false)) {
             return false;
         }
-        l = member(info, "last_token_usage", usage);
-        if (l == Lookup::broken ||
-            (l == Lookup::found && !decodeUsage(usage, line.lastUsage, wants.canonicalUsage))) {
+        if (const auto usage = jsonline::member(*info, "last_token_usage");
+            usage && !decodeUsage(*usage, line.lastUsage, wants.canonicalUsage)) {
             return false;
         }
     }
     if (!wants.rateLimits) {
         return true;
     }
-    od::object limits;
-    l = objectMember(payload, "rate_limits", limits);
-    if (l == Lookup::broken) {
-        return false;
-    }
-    if (l == Lookup::found) {
+    if (const auto limits = objectMember(payload, "rate_limits")) {
         line.rateLimitsIsObject = true;
-        if (!decodeWindow(limits, "primary", line.primary) || !decodeWindow(limits, "secondary", line.secondary) ||
-            stringMember(limits, "plan_type", line.planType) == Lookup::broken ||
-            stringMember(limits, "limit_id", line.limitId) == Lookup::broken) {
-            return false;
-        }
+        decodeWindow(*limits, "primary", line.primary);
+        decodeWindow(*limits, "secondary", line.secondary);
+        line.planType = stringMember(*limits, "plan_type");
+        line.limitId = stringMember(*limits, "limit_id");
     }
     return true;
 }
 
-bool decodePayload(od::object& payload, CodexDecodedLine& line, CodexLineDecoder::Wants wants) {
+bool decodePayload(dom::object payload, CodexDecodedLine& line, CodexLineDecoder::Wants wants) {
     const std::string& type = *line.type;
     if (type == "session_meta") {
-        if (stringMember(payload, "forked_from_id", line.forkedFromId) == Lookup::broken ||
-            stringMember(payload, "parent_thread_id", line.parentThreadId) == Lookup::broken) {
-            return false;
-        }
-        od::object base;
-        const Lookup l = objectMember(payload, "history_base", base);
-        if (l == Lookup::broken) {
-            return false;
-        }
-        if (l == Lookup::found) {
-            std::size_t count = 0;
-            if (base.count_fields().get(count) != simdjson::SUCCESS) {
-                return false;
-            }
-            line.historyBaseNonEmpty = count > 0;
+        line.forkedFromId = stringMember(payload, "forked_from_id");
+        line.parentThreadId = stringMember(payload, "parent_thread_id");
+        if (const auto base = objectMember(payload, "history_base")) {
+            line.historyBaseNonEmpty = base->size() > 0;
         }
     }
     if (type == "session_meta" || type == "turn_context") {
-        return stringMember(payload, "model", line.model) != Lookup::broken &&
-               stringMember(payload, "cwd", line.cwd) != Lookup::broken;
+        line.model = stringMember(payload, "model");
+        line.cwd = stringMember(payload, "cwd");
+        return true;
     }
     if (type == "event_msg") {
-        if (stringMember(payload, "type", line.payloadType) == Lookup::broken) {
-            return false;
-        }
+        line.payloadType = stringMember(payload, "type");
         if (line.payloadType && *line.payloadType == "token_count") {
             return decodeTokenCount(payload, line, wants);
         }
@@ -366,42 +260,23 @@ bool decodePayload(od::object& payload, CodexDecodedLine& line, CodexLineDecoder
 void appendCodexJsonString(std::string& out, std::string_view text) { appendEscapedImpl(out, text); }
 
 struct CodexLineDecoder::Impl {
-    od::parser parser;
-    std::vector<char> scratch;
+    jsonline::LineDocumentParser parser;
 };
 
 CodexLineDecoder::CodexLineDecoder() : impl_(std::make_unique<Impl>()) {}
 CodexLineDecoder::~CodexLineDecoder() = default;
 
 std::optional<CodexDecodedLine> CodexLineDecoder::decode(std::string_view bytes, Wants wants) {
-    std::vector<char>& scratch = impl_->scratch;
-    if (scratch.size() < bytes.size() + simdjson::SIMDJSON_PADDING) {
-        scratch.resize(bytes.size() + simdjson::SIMDJSON_PADDING);
-    }
-    std::memcpy(scratch.data(), bytes.data(), bytes.size());
-    std::memset(scratch.data() + bytes.size(), ' ', simdjson::SIMDJSON_PADDING);
-
-    od::document doc;
-    if (impl_->parser.iterate(scratch.data(), bytes.size(), scratch.size()).get(doc) != simdjson::SUCCESS) {
-        return std::nullopt;
-    }
-    od::object root;
-    if (doc.get_object().get(root) != simdjson::SUCCESS) {
+    const std::optional<dom::object> root = impl_->parser.parseObject(bytes);
+    if (!root) {
         return std::nullopt;
     }
     CodexDecodedLine line;
-    if (stringMember(root, "timestamp", line.timestamp) == Lookup::broken ||
-        stringMember(root, "type", line.type) == Lookup::broken) {
-        return std::nullopt;
-    }
-    od::object payload;
-    const Lookup l = objectMember(root, "payload", payload);
-    if (l == Lookup::broken) {
-        return std::nullopt;
-    }
-    if (l == Lookup::found) {
+    line.timestamp = stringMember(*root, "timestamp");
+    line.type = stringMember(*root, "type");
+    if (const auto payload = objectMember(*root, "payload")) {
         line.payloadIsObject = true;
-        if (line.type && !decodePayload(payload, line, wants)) {
+        if (line.type && !decodePayload(*payload, line, wants)) {
             return std::nullopt;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
-// Decodes one rollout line into the few keys the Codex readers look at. The line is decoded with
-// simdjson on demand: only the keys below are visited. A key of another JSON type than the one
-// listed counts as absent; a line that is not JSON or not an object gives nothing.
+// Decodes one rollout line into the few keys the Codex readers look at. The line is parsed and
+// validated whole first (ai/JsonLineDocument.h); then only the keys below are looked at. A key of
+// another JSON type than the one listed counts as absent; a line that is not valid JSON or not an
+// object gives nothing.
 #include "ai/codex/CodexRolloutFormat.h"
 
 #include <memory>
@@ -60,7 +61,7 @@ public:
     CodexLineDecoder(const CodexLineDecoder&) = delete;
     CodexLineDecoder& operator=(const CodexLineDecoder&) = delete;
 
-    // Absent when the bytes are not a JSON object (or are malformed where they are read).
+    // Absent when the bytes are not valid JSON or not an object.
     std::optional<CodexDecodedLine> decode(std::string_view line, Wants wants);
 
 private:
