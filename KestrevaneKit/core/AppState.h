@@ -132,6 +132,11 @@ public:
     std::function<void(const AlertLogEntry&)> openAlertHistory = [](const AlertLogEntry&) {};
     std::function<bool(DashboardShortcut)> registerDashboardShortcut = [](DashboardShortcut) { return true; };
     std::function<void()> requestCalendarAccess = [] {};
+    // Registers the stored shortcut choice (none counts as Ctrl+Alt+Super+S) and publishes
+    // whether it is held: true for off or a successful registration.
+    void refreshDashboardShortcut();
+    // The Settings window's setter: stores the choice (scheduling the save) and re-registers.
+    void setDashboardShortcut(DashboardShortcut shortcut);
     std::function<void()> openMenuBarCustomiser = [] {};
 
     // --- saving

@@ -11,6 +11,7 @@ namespace kestrevane {
 
 namespace bundlekeys {
 inline constexpr const char* shortVersion = "CFBundleShortVersionString";
+inline constexpr const char* buildVersion = "CFBundleVersion";
 inline constexpr const char* teamIdentifier = "KestrevaneTeamIdentifier";
 inline constexpr const char* supportURL = "KestrevaneSupportURL";
 inline constexpr const char* privacyPolicyURL = "KestrevanePrivacyPolicyURL";

@@ -1,0 +1,122 @@
+#include "shell/KestrevaneWindowController.h"
+
+#include "shell/StateEnvironment.h"
+#include "shell/WindowHostView.h"
+#include "shell/WindowPlacement.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kestrevane {
+
+namespace {
+
+QSize wholeSize(QSizeF size) {
+    return {static_cast<int>(std::lround(size.width())), static_cast<int>(std::lround(size.height()))};
+}
+
+QPoint wholePoint(QPointF point) {
+    return {static_cast<int>(std::lround(point.x())), static_cast<int>(std::lround(point.y()))};
+}
+
+}  // namespace
+
+KestrevaneUtilityWindow::KestrevaneUtilityWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void KestrevaneUtilityWindow::closeEvent(QCloseEvent* event) {
+    // Closing orders the window out; the same window comes back on the next show.
+    event->ignore();
+    hide();
+}
+
+void KestrevaneUtilityWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    emit moved(QPointF(pos()));
+}
+
+KestrevaneWindowController::KestrevaneWindowController(AppState& state, QSizeF size, QString title,
+                                                       BodyBuilder bodyBuilder,
+                                                       std::function<std::optional<QPointF>()> getPos,
+                                                       std::function<void(QPointF)> setPos, QObject* parent)
+    : QObject(parent), state_(state), size_(size), title_(std::move(title)), bodyBuilder_(std::move(bodyBuilder)),
+      getPos_(std::move(getPos)), setPos_(std::move(setPos)), screenFrames_(&desktopScreenFrames) {}
+
+KestrevaneWindowController::~KestrevaneWindowController() { delete window_; }
+
+std::vector<QRectF> KestrevaneWindowController::desktopScreenFrames() {
+    std::vector<QRectF> frames;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        frames.emplace_back(screen->availableGeometry());
+    }
+    return frames;
+}
+
+void KestrevaneWindowController::makeWindow() {
+    if (window_ != nullptr) {
+        return;
+    }
+    auto* window = new KestrevaneUtilityWindow;
+    window->setWindowTitle(title_);
+    window->setObjectName(QStringLiteral("KestrevaneUtilityWindow"));
+    window->setMinimumSize(wholeSize(size_));
+    window->resize(wholeSize(size_));
+    QWidget* content = bodyBuilder_ ? bodyBuilder_() : nullptr;
+    host_ = new WindowHostView(environmentOf(state_), title_, wholeSize(size_), [this] { close(); }, content, window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(host_);
+    followEnvironment(state_, host_, [host = host_](const ViewEnvironment& environment) {
+        host->setEnvironment(environment);
+    });
+    auto* closeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
+    closeShortcut->setContext(Qt::WindowShortcut);
+    connect(closeShortcut, &QShortcut::activated, this, &KestrevaneWindowController::close);
+
+    if (const std::optional<QPointF> saved = getPos_ ? getPos_() : std::nullopt) {
+        // A saved origin that is not finite is placed by the clamp when the window is shown.
+        if (std::isfinite(saved->x()) && std::isfinite(saved->y())) {
+            window->move(wholePoint(*saved));
+        }
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+    connect(window, &KestrevaneUtilityWindow::moved, this, [this](QPointF origin) {
+        if (window_ != nullptr && setPos_) {
+            setPos_(origin);
+        }
+    });
+    window_ = window;
+}
+
+void KestrevaneWindowController::show() {
+    makeWindow();
+    if (window_ == nullptr) {
+        return;
+    }
+    const std::vector<QRectF> screens = screenFrames_ ? screenFrames_() : std::vector<QRectF>{};
+    const WindowFit fit = fitWindow(screens, QRectF(QPointF(window_->pos()), QSizeF(window_->size())), size_);
+    window_->setMinimumSize(wholeSize(fit.minimumSize));
+    window_->resize(wholeSize(fit.size));
+    window_->move(wholePoint(fit.origin));
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void KestrevaneWindowController::close() {
+    if (window_ != nullptr) {
+        window_->hide();
+    }
+}
+
+}  // namespace kestrevane

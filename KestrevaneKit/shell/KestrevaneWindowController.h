@@ -1,0 +1,76 @@
+#pragma once
+// The controller of a utility window (Settings, Usage History): it builds the frameless window on
+// first use around its content, remembers where the user put it, fits it onto the screens that
+// exist now, keeps it on screen, and hides rather than destroys it when it is closed (the close
+// dot, Ctrl+W, or a close request), so the next show brings back the same window in its place.
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kestrevane {
+
+class AppState;
+class WindowHostView;
+
+// The frameless window itself: closing it only hides it.
+class KestrevaneUtilityWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit KestrevaneUtilityWindow(QWidget* parent = nullptr);
+
+signals:
+    void moved(QPointF origin);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+};
+
+class KestrevaneWindowController : public QObject {
+    Q_OBJECT
+public:
+    using BodyBuilder = std::function<QWidget*()>;
+    using ScreenFrames = std::function<std::vector<QRectF>()>;
+
+    KestrevaneWindowController(AppState& state, QSizeF size, QString title, BodyBuilder bodyBuilder,
+                               std::function<std::optional<QPointF>()> getPos, std::function<void(QPointF)> setPos,
+                               QObject* parent = nullptr);
+    ~KestrevaneWindowController() override;
+
+    // Builds the window when needed, fits and clamps it to the screens, and brings it forward.
+    void show();
+    // Builds the window (content, look, saved or centred origin) without showing it.
+    void makeWindow();
+    // Hides the window (the close dot and Ctrl+W).
+    void close();
+
+    KestrevaneUtilityWindow* window() const { return window_; }
+    WindowHostView* host() const { return host_; }
+    QSizeF size() const { return size_; }
+    const QString& title() const { return title_; }
+
+    // The screens' available areas in Qt coordinates; the desktop's by default, tests give theirs.
+    void setScreenFrames(ScreenFrames frames) { screenFrames_ = std::move(frames); }
+    static std::vector<QRectF> desktopScreenFrames();
+
+private:
+    AppState& state_;
+    QSizeF size_;
+    QString title_;
+    BodyBuilder bodyBuilder_;
+    std::function<std::optional<QPointF>()> getPos_;
+    std::function<void(QPointF)> setPos_;
+    ScreenFrames screenFrames_;
+    QPointer<KestrevaneUtilityWindow> window_;
+    WindowHostView* host_ = nullptr;
+};
+
+}  // namespace kestrevane

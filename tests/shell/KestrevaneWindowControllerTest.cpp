@@ -1,0 +1,101 @@
+// The utility-window controller: one window built on first use, hidden (never destroyed) on close,
+// positions stored on every move and fitted to the screens each time it is shown.
+#include "shell/KestrevaneWindowController.h"
+
+#include "core/AppState.h"
+#include "shell/WindowHostView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QShortcut>
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+
+namespace {
+
+struct Saved {
+    std::optional<QPointF> origin;
+    int builds = 0;
+};
+
+std::unique_ptr<KestrevaneWindowController> makeController(AppState& state, Saved& saved, QSizeF size,
+                                                           std::vector<QRectF> screens) {
+    auto controller = std::make_unique<KestrevaneWindowController>(
+        state, size, QStringLiteral("Settings"),
+        [&saved] {
+            ++saved.builds;
+            return new QLabel(QStringLiteral("content"));
+        },
+        [&saved] { return saved.origin; }, [&saved](QPointF origin) { saved.origin = origin; });
+    controller->setScreenFrames([screens] { return screens; });
+    return controller;
+}
+
+}  // namespace
+
+TEST(KestrevaneWindowController, CloseHidesAndShowBringsBackTheSameWindowInPlace) {
+    AppState state(false);
+    Saved saved{QPointF(120, 90)};
+    auto controller = makeController(state, saved, QSizeF(700, 426), {QRectF(0, 0, 1920, 1080)});
+    EXPECT_EQ(controller->window(), nullptr);
+    controller->show();
+    KestrevaneUtilityWindow* window = controller->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window->pos(), QPoint(120, 90));
+    EXPECT_EQ(window->size(), QSize(700, 426));
+
+    window->move(300, 200);
+    EXPECT_EQ(saved.origin, QPointF(300, 200));
+
+    // The close dot, Ctrl+W and a close request all only hide.
+    static_cast<QAbstractButton*>(controller->host()->titleBar()->lights()->closeDot())->click();
+    EXPECT_FALSE(window->isVisible());
+    controller->show();
+    EXPECT_EQ(controller->window(), window);
+    window->findChild<QShortcut*>()->activated();
+    EXPECT_FALSE(window->isVisible());
+    controller->show();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    controller->show();
+    EXPECT_EQ(controller->window(), window);
+    EXPECT_EQ(window->pos(), QPoint(300, 200));
+    EXPECT_EQ(saved.builds, 1);
+}
+
+TEST(KestrevaneWindowController, NoSavedOriginCentresOnTheScreen) {
+    AppState state(false);
+    Saved saved;
+    auto controller = makeController(state, saved, QSizeF(400, 300), {QRectF(0, 0, 4000, 4000)});
+    controller->show();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QPoint centre = controller->window()->geometry().center();
+    EXPECT_LE((centre - screen->availableGeometry().center()).manhattanLength(), 2);
+}
+
+// The fit and the clamp at show time use the same screen: the one the window overlaps most.
+TEST(KestrevaneWindowController, ShowFitsAndClampsToTheScreenWithTheLargestOverlap) {
+    AppState state(false);
+    Saved saved{QPointF(700, 100)};
+    const QRectF small(0, 0, 800, 600);
+    const QRectF large(800, 0, 1920, 1080);
+    auto controller = makeController(state, saved, QSizeF(900, 620), {small, large});
+    controller->show();
+    EXPECT_EQ(controller->window()->geometry(), QRect(800, 100, 900, 620));
+    EXPECT_EQ(controller->window()->minimumSize(), QSize(900, 620));
+}
+
+TEST(KestrevaneWindowController, ShowShrinksToASmallScreenAndBringsBackADisconnectedOne) {
+    AppState state(false);
+    Saved saved{QPointF(2500, 40)};  // on a screen that is gone
+    auto controller = makeController(state, saved, QSizeF(900, 620), {QRectF(0, 25, 800, 560)});
+    controller->show();
+    EXPECT_EQ(controller->window()->geometry(), QRect(0, 25, 800, 560));
+    EXPECT_EQ(controller->window()->minimumSize(), QSize(800, 560));
+}
