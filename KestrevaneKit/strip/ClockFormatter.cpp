@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 
 #include <cstdlib>
+#include <mutex>
 
 namespace kestrevane {
 
@@ -36,6 +37,9 @@ icu::TimeZone* icuTimeZone(const QString& id) {
     icu::TimeZone* zone = icu::TimeZone::createTimeZone(toIcu(id));
     if (zone == nullptr || *zone == icu::TimeZone::getUnknown()) {
         delete zone;
+        // ICU's host-zone lookup keeps a process-wide buffer; one caller at a time.
+        static std::mutex hostLookup;
+        std::lock_guard guard(hostLookup);
         zone = icu::TimeZone::detectHostTimeZone();
     }
     return zone;
