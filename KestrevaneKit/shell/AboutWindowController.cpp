@@ -25,6 +25,7 @@ void AboutWindowController::show() {
         });
         window_ = new DecoratedWindow(view, windowtexts::aboutWindowTitle());
         window_->setObjectName(QStringLiteral("KestrevaneAbout"));
+        window_->setWindowRole(QStringLiteral("about"));
         followEnvironment(state_, view, [view](const ViewEnvironment& environment) { view->setEnvironment(environment); });
         window_->centre();
     }

@@ -67,6 +67,7 @@ void KestrevaneWindowController::makeWindow() {
     auto* window = new KestrevaneUtilityWindow;
     window->setWindowTitle(title_);
     window->setObjectName(QStringLiteral("KestrevaneUtilityWindow"));
+    window->setWindowRole(role_);
     window->setMinimumSize(wholeSize(size_));
     window->resize(wholeSize(size_));
     QWidget* content = bodyBuilder_ ? bodyBuilder_() : nullptr;
