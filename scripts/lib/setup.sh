@@ -10,8 +10,9 @@ KESTREVANE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-jetbrains-mono
 )
-# Only the tests need these: private D-Bus sessions with fake desktop and UPower services.
-KESTREVANE_TEST_PACKAGES=(dbus python3-dbusmock)
+# Only the tests need these: private D-Bus sessions with fake desktop and UPower services, and the
+# tools that drive and check the real application under Xvfb (xdotool, ImageMagick, openbox, xprop).
+KESTREVANE_TEST_PACKAGES=(dbus python3-dbusmock xdotool imagemagick openbox x11-utils)
 # npm fetches the Space Grotesk font files; a Node.js that already brings npm is kept.
 command -v npm >/dev/null 2>&1 || KESTREVANE_PACKAGES+=(nodejs npm)
 

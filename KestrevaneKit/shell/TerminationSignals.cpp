@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "shell/TerminationSignals.h"
 
 #include <QSocketNotifier>
 
@@ -16,6 +16,8 @@ extern "C" void onTerminationSignal(int) {
 }
 
 } // namespace
+
+namespace kestrevane {
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {}
 
@@ -38,3 +40,5 @@ bool TerminationSignals::install() {
     });
     return true;
 }
+
+}  // namespace kestrevane

@@ -4,6 +4,8 @@
 
 class QSocketNotifier;
 
+namespace kestrevane {
+
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
@@ -17,3 +19,5 @@ signals:
 private:
     QSocketNotifier* notifier_ = nullptr;
 };
+
+}  // namespace kestrevane

@@ -1,0 +1,531 @@
+#include "shell/AppDelegate.h"
+
+#include "core/AlertLogEntry.h"
+#include "core/AppState.h"
+#include "core/HistoryFocus.h"
+#include "core/Log.h"
+#include "core/MetricStore.h"
+#include "core/Persistence.h"
+#include "core/SampleCoordinator.h"
+#include "core/Sampler.h"
+#include "core/SamplerService.h"
+#include "core/ScreenDescription.h"
+#include "ai/LogFolderAccess.h"
+#include "editor/MenuBarSpaceNotice.h"
+#include "panels/PanelController.h"
+#include "shell/AppActions.h"
+#include "shell/DelayedCalls.h"
+#include "shell/ShellTexts.h"
+#include "shell/StandardSources.h"
+#include "shell/StateFileWriter.h"
+#include "shell/StatusItemFitSeam.h"
+#include "shell/StripWidthCoalescer.h"
+#include "shell/StripWindow.h"
+#include "shell/TerminationCoordinator.h"
+#include "shell/VisibilityScheduler.h"
+#include "strip/MenuBarStrip.h"
+#include "strip/StripLayout.h"
+#include "theme/DesktopSettings.h"
+#include "theme/FontRegistration.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace kestrevane {
+namespace {
+
+// The delay before the dashboard opens after onboarding, so the onboarding window is gone first.
+constexpr double dashboardAfterOnboarding = 0.35;
+
+}  // namespace
+
+AppDelegate::Environment AppDelegate::Environment::standard() {
+    Environment environment;
+    environment.makeSamplers = standardSamplers;
+    environment.makeClaudeUsage = makeClaudeUsageService;
+    environment.makeCodexUsage = makeCodexUsageService;
+    environment.exit = [](int code) { QCoreApplication::exit(code); };
+    return environment;
+}
+
+AppDelegate::AppDelegate(Environment environment, QObject* parent)
+    : QObject(parent), env_(std::move(environment)) {
+    calls_ = env_.calls ? env_.calls : std::make_shared<QtDelayedCalls>();
+    if (!env_.persistence) {
+        env_.persistence = std::make_shared<Persistence>();
+    }
+    if (!env_.exit) {
+        env_.exit = [](int) {};
+    }
+    appState_ = std::make_unique<AppState>(true, env_.persistence);
+    store_ = std::make_unique<MetricStore>();
+    stripLayout_ = std::make_unique<StripLayout>();
+    stateWriter_ = std::make_unique<StateFileWriter>(*appState_);
+
+    TerminationCoordinator::Steps steps;
+    steps.stopSampling = [this] {
+        if (coordinator_) {
+            coordinator_->stop();
+        }
+    };
+    steps.saveNow = [this] { appState_->saveNow(); };
+    // The state file, then the usage history and the battery history.
+    // Seam: the usage history store and the battery history store (with its
+    // finishForTermination) join this list when they exist.
+    steps.writers = [this] { return std::vector<PendingWriter*>{stateWriter_.get()}; };
+    steps.finish = [this](bool complete) {
+        if (!complete) {
+            abandonedWrites_ = true;
+            logLine(QString::fromUtf8(shelltexts::logWritesAbandoned));
+        }
+        env_.exit(0);
+    };
+    termination_ = std::make_unique<TerminationCoordinator>(std::move(steps), *calls_);
+}
+
+MenuBarStrip* AppDelegate::strip() const { return strip_; }
+
+AppDelegate::~AppDelegate() {
+    // The notice and the strip refer to the state; they go first.
+    menuBarNoticeWindow_.reset();
+    visibility_.reset();
+    statusItem_.reset();
+    panelController_.reset();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (launched_) {
+        return;
+    }
+    launched_ = true;
+    AppState& state = *appState_;
+
+    // 1. Fonts.
+    if (env_.registerFonts) {
+        registerBundledFonts();
+    }
+    // 2–4. The saved state; the first-run fit for the screens; the default clock layout.
+    const bool restored = env_.persistence->restore(state);
+    if (!restored && !state.prefs().hasOnboarded) {
+        state.applyFirstRunMenuBarFit(connectedScreens());
+    }
+    state.fillDefaultClockLayout();
+    // 5. Seam: launch at login (windows) reads the autostart entry into prefs.launchAtLogin here.
+
+    // 6–8. Accessibility display options and the desktop's appearance, followed from now on.
+    if (env_.followDesktopSettings) {
+        desktop_ = std::make_unique<DesktopSettingsSource>();
+        const auto apply = [this](const DesktopSettings& settings) {
+            appState_->setSystemAppearance(settings.appearance);
+            appState_->setIncreaseContrast(settings.increaseContrast);
+            appState_->setReduceTransparency(settings.reduceTransparency);
+        };
+        connect(desktop_.get(), &DesktopSettingsSource::settingsChanged, this, apply);
+        desktop_->start();
+        apply(desktop_->settings());
+    }
+
+    // 9. The sampling loop. 10. Seam: the helper bridge for the Settings window.
+    coordinator_ = std::make_unique<SampleCoordinator>(*store_, state, env_.clock);
+    // 11. The samplers, in the order every tick runs them.
+    if (env_.makeSamplers) {
+        for (auto& sampler : env_.makeSamplers()) {
+            coordinator_->registerSampler(std::move(sampler));
+        }
+    }
+    // 12. The services. Seam: the calendar and Now Playing providers register here, before the
+    // usage readers, when they exist.
+    if (env_.makeClaudeUsage) {
+        auto claude = env_.makeClaudeUsage();
+        claudeUsage_ = claude.get();
+        coordinator_->registerService(std::move(claude));
+    }
+    if (env_.makeCodexUsage) {
+        auto codex = env_.makeCodexUsage();
+        codexUsage_ = codex.get();
+        coordinator_->registerService(std::move(codex));
+    }
+
+    // 13. The strip in its window, and the panel controller.
+    PanelController* panels = setUpStatusItem();
+
+    // 14. Seam: the global shortcut (windows) is created here with toggleDashboard as its action,
+    // installed as AppState::registerDashboardShortcut and registered once.
+    // 15–18. Seam: the notifier, the banner overlay (anchored to the strip window's screen) and
+    // the alert rules, evaluated after every tick through the coordinator's postTick.
+    // 19–20. Seam: the Settings and Usage History window controllers (windows).
+
+    // 21–22. Hooks of the state.
+    QPointer<AppDelegate> self(this);
+    state.openAlertHistory = [self](const AlertLogEntry& entry) {
+        if (self) {
+            self->openAlertEntry(entry);
+        }
+    };
+    state.openMenuBarCustomiser = [self] {
+        if (self) {
+            self->openMenuBarCustomiser();
+        }
+    };
+    // 23. The panel controller's closures.
+    panels->openSettings = [self] {
+        if (self) {
+            self->openSettings();
+        }
+    };
+    panels->openHistory = [self] {
+        if (self) {
+            self->openHistory();
+        }
+    };
+    panels->onAbout = [self] {
+        if (self) {
+            self->showAbout();
+        }
+    };
+    // Seam: onCheckUpdates shows the update information (panels II).
+    panels->quit = [self] {
+        if (self) {
+            self->terminate();
+        }
+    };
+
+    // The main menu's commands, as application-wide actions.
+    AppActions::Handlers handlers;
+    handlers.openSettings = [self] {
+        if (self) {
+            self->openSettings();
+        }
+    };
+    handlers.openHistory = [self] {
+        if (self) {
+            self->openHistory();
+        }
+    };
+    handlers.quit = [self] {
+        if (self) {
+            self->terminate();
+        }
+    };
+    handlers.closeWindow = [self] {
+        QWidget* active = QApplication::activeWindow();
+        if (self && active != nullptr && self->statusItem_ && active != self->statusItem_->window()) {
+            active->close();
+        }
+    };
+    actions_ = new AppActions(std::move(handlers), this);
+    actions_->addTo(statusItem_->window());
+
+    // The desktop session ending: save and wait, never quit from inside that signal.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { commitData(); });
+    }
+
+    // 24. Sampling: services start in order, one tick at once, then every second.
+    coordinator_->start();
+    // 25. Watching whether the strip fits.
+    startVisibilityMonitoring();
+    // 26. Onboarding on a first run.
+    showOnboardingIfNeeded();
+    logLine(QString::fromUtf8(shelltexts::logStarted));
+}
+
+PanelController* AppDelegate::setUpStatusItem() {
+    AppState& state = *appState_;
+    // 1. The strip's window (the status item).
+    statusItem_ = std::make_unique<StripWindow>();
+    statusItem_->setBackground(state.theme().barBg);
+    connect(appState_.get(), &AppState::systemAppearanceChanged, statusItem_.get(),
+            [this] { statusItem_->setBackground(appState_->theme().barBg); });
+    connect(appState_.get(), &AppState::appearanceChanged, statusItem_.get(),
+            [this] { statusItem_->setBackground(appState_->theme().barBg); });
+    connect(statusItem_.get(), &StripWindow::pressed, this, &AppDelegate::statusItemPressed);
+    connect(statusItem_.get(), &StripWindow::screensChanged, this,
+            [this] { scheduleVisibilityCheck(VisibilityScheduler::changeDelay); });
+
+    // 2. The panel controller.
+    panelController_ = std::make_unique<PanelController>(*store_, state, *stripLayout_, statusItem_.get());
+
+    // The width path, applied once per turn of the event loop.
+    widthCoalescer_ = std::make_unique<StripWidthCoalescer>(*calls_, [this](qreal width) { applyStripWidth(width); });
+    // The visibility checks (started at the end of the start-up).
+    visibility_ = std::make_unique<VisibilityScheduler>(*calls_, [this] { checkStatusItemVisibility(); }, env_.clock);
+
+    // 3. The strip with its five callbacks.
+    QPointer<AppDelegate> self(this);
+    MenuBarStrip::Callbacks callbacks;
+    callbacks.onWidthChange = [self](qreal width) {
+        if (self) {
+            self->setStripWidth(width);
+        }
+    };
+    callbacks.onTap = [self](ModuleID module) {
+        if (!self || !self->panelController_) {
+            return;
+        }
+        if (self->appState_->active() == module) {
+            self->panelController_->close();
+        } else {
+            self->panelController_->show(module);
+        }
+    };
+    callbacks.onHover = [self](ModuleID module) {
+        if (self && self->panelController_) {
+            self->panelController_->switchOnHover(module);
+        }
+    };
+    callbacks.onAppTap = [self] {
+        if (!self || !self->panelController_) {
+            return;
+        }
+        if (self->appState_->active() == ModuleID::app) {
+            self->panelController_->close();
+        } else {
+            self->panelController_->show(ModuleID::app);
+        }
+    };
+    callbacks.onReorder = [self](ModuleID moving, ModuleID target) {
+        if (self) {
+            self->appState_->moveModule(moving, target);
+        }
+    };
+    auto* strip = new MenuBarStrip(*store_, state, stripLayout_.get(), std::move(callbacks));
+    strip_ = strip;
+    // 4–5. The strip fills the window.
+    statusItem_->setContent(strip);
+
+    // 6. The estimated width, applied at once past the dead band.
+    // Seam: MenuBarStrip::estimatedWidth (strip) from the visible modules, display modes, compact
+    // flag, clock settings, the battery-drain flag and the spacing; until then the strip's own width.
+    widthCoalescer_->applyNow(std::ceil(std::max(strip->naturalWidth(), StripWidthCoalescer::minimumWidth)));
+    statusItem_->present();
+    emit statusItemReady();
+    return panelController_.get();
+}
+
+void AppDelegate::statusItemPressed() {
+    if (!panelController_) {
+        return;
+    }
+    const auto visible = appState_->visibleModules();
+    const ModuleID first = visible.empty() ? ModuleID::app : visible.front();
+    if (appState_->active() == first) {
+        panelController_->close();
+    } else {
+        panelController_->show(first);
+    }
+}
+
+void AppDelegate::toggleDashboard() {
+    if (!panelController_) {
+        return;
+    }
+    if (appState_->active() == ModuleID::dash) {
+        panelController_->close();
+    } else {
+        panelController_->show(ModuleID::dash);
+    }
+}
+
+void AppDelegate::setStripWidth(qreal width) {
+    if (widthCoalescer_) {
+        widthCoalescer_->request(width);
+    }
+}
+
+void AppDelegate::applyStripWidth(qreal width) {
+    if (!statusItem_) {
+        return;
+    }
+    statusItem_->setLength(width);
+    if (appState_->active().has_value() && panelController_ && panelController_->hasPanelWindow()) {
+        panelController_->position(*appState_->active(), panelController_->panelSize());
+    }
+    scheduleVisibilityCheck(VisibilityScheduler::changeDelay);
+}
+
+void AppDelegate::startVisibilityMonitoring() {
+    if (visibility_) {
+        visibility_->start();
+    }
+}
+
+void AppDelegate::scheduleVisibilityCheck(double seconds) {
+    if (visibility_) {
+        visibility_->schedule(seconds);
+    }
+}
+
+void AppDelegate::checkStatusItemVisibility() {
+    if (!statusItem_) {
+        return;
+    }
+    const auto frame = statusItem_->buttonWindowFrame();
+    if (!frame) {
+        appState_->setStatusItemHidden(true);
+        return;
+    }
+    QScreen* screen = statusItem_->screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    // No screen here has a notch: there is never a safe area to prefer.
+    using fitseam::statusItemFitsOnScreen;
+    const bool visible = statusItemFitsOnScreen(*frame, QRectF(screen->geometry()), std::nullopt);
+    appState_->setStatusItemHidden(!visible);
+    if (!visible && !warnedHiddenThisLaunch_ && appState_->prefs().hasOnboarded) {
+        warnedHiddenThisLaunch_ = true;
+        showMenuBarNotice();
+    }
+}
+
+void AppDelegate::showMenuBarNotice() {
+    if (!menuBarNoticeWindow_) {
+        auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowStaysOnTopHint |
+                                                             Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        window->setWindowTitle(QString::fromUtf8(shelltexts::noticeWindowTitle));
+        window->setWindowRole(QStringLiteral("space-notice"));
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        QPointer<AppDelegate> self(this);
+        auto* notice = new MenuBarSpaceNotice(
+            *appState_,
+            [self] {
+                if (self) {
+                    self->openSettingsAtMenuBar();
+                }
+            },
+            [self] {
+                if (self && self->menuBarNoticeWindow_) {
+                    self->menuBarNoticeWindow_->close();
+                }
+            },
+            window.get());
+        layout->addWidget(notice);
+        window->resize(MenuBarSpaceNotice::width, notice->contentHeight());
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+        if (actions_ != nullptr) {
+            actions_->addTo(window.get());
+        }
+        menuBarNoticeWindow_ = std::move(window);
+    }
+    menuBarNoticeWindow_->show();
+    menuBarNoticeWindow_->raise();
+    menuBarNoticeWindow_->activateWindow();
+}
+
+void AppDelegate::openSettingsAtMenuBar() {
+    if (menuBarNoticeWindow_) {
+        menuBarNoticeWindow_->close();
+    }
+    appState_->setRequestedSettingsTab(QStringLiteral("menuBar"));
+    openSettings();
+}
+
+void AppDelegate::openMenuBarCustomiser() {
+    if (panelController_) {
+        panelController_->close();
+    }
+    appState_->setRequestedSettingsTab(QStringLiteral("menuBar"));
+    openSettings();
+}
+
+void AppDelegate::openSettings() {
+    // Seam: shows the Settings window through its controller (windows).
+}
+
+void AppDelegate::openHistory() {
+    // Seam: shows the Usage History window through its controller (windows).
+}
+
+bool AppDelegate::terminate() { return termination_->requestQuit(); }
+
+void AppDelegate::commitData() {
+    if (!termination_->commitData()) {
+        logLine(QString::fromUtf8(shelltexts::logWritesAbandoned));
+    }
+}
+
+void AppDelegate::reopen() {
+    logLine(QString::fromUtf8(shelltexts::logReopenReceived));
+    // Seam: brings the onboarding window forward when it is open (windows); otherwise:
+    openSettings();
+}
+
+void AppDelegate::showOnboardingIfNeeded() {
+    if (appState_->prefs().hasOnboarded) {
+        return;
+    }
+    // Seam: the onboarding window (windows). Its "finish" calls finishOnboarding, closing it calls
+    // onboardingWindowClosed.
+}
+
+void AppDelegate::finishOnboarding(bool openedSettings) {
+    appState_->modifyPrefs([](Prefs& prefs) { prefs.hasOnboarded = true; });
+    appState_->saveNow();
+    // Seam: closes the onboarding window (windows).
+    QPointer<AppDelegate> self(this);
+    calls_->after(dashboardAfterOnboarding, [self, openedSettings] {
+        if (self && !openedSettings && !self->appState_->statusItemHidden() && self->panelController_) {
+            self->panelController_->show(ModuleID::dash);
+        }
+    });
+    scheduleVisibilityCheck(VisibilityScheduler::onboardingDelay);
+}
+
+void AppDelegate::onboardingWindowClosed() {
+    if (!appState_->prefs().hasOnboarded) {
+        appState_->modifyPrefs([](Prefs& prefs) { prefs.hasOnboarded = true; });
+        appState_->saveNow();
+    }
+    scheduleVisibilityCheck(VisibilityScheduler::onboardingDelay);
+}
+
+void AppDelegate::showAbout() {
+    // Seam: the About window, made once and reused (windows).
+}
+
+void AppDelegate::sendTestAlert() {
+    // Seam: posts shelltexts::testAlertTitle / testAlertBody for the CPU module through the
+    // notifier (alerts), linking to the module's default history metric.
+}
+
+void AppDelegate::openAlertEntry(const AlertLogEntry& entry) {
+    if (entry.historyMetric) {
+        appState_->setHistoryFocus(HistoryFocus{QUuid::createUuid(), entry.module, entry.date, entry.historyMetric});
+        if (panelController_) {
+            panelController_->close();
+        }
+        openHistory();
+        return;
+    }
+    if (entry.opensCosts && appState_->aiTab() != AITab::costs) {
+        appState_->setAiTab(AITab::costs);
+    }
+    if (panelController_) {
+        panelController_->show(entry.module);
+    }
+}
+
+void AppDelegate::restartUsageReader(ExternalResourceKind kind) {
+    SamplerService* service = kind == ExternalResourceKind::codexFolder ? codexUsage_ : claudeUsage_;
+    if (service == nullptr) {
+        return;
+    }
+    // Stopping and starting again re-resolves the folder, publishes an empty reading when it is
+    // not readable and re-arms the poll timer.
+    service->stop();
+    service->start(*store_, *appState_);
+}
+
+}  // namespace kestrevane

@@ -1,0 +1,145 @@
+#pragma once
+// The application's delegate: builds the whole running system in one fixed order when launching
+// has finished, owns every long-lived object for the life of the process, hosts the strip in its
+// window, routes strip clicks to the panel controller, keeps the window's width in step with the
+// strip, watches whether the strip fits on its screen, and ends the process through the one
+// termination coordinator. Everything runs on the main thread.
+//
+// Subsystems that are not built yet are marked "Seam:" where they join the start-up.
+#include "core/Clock.h"
+#include "core/ModuleID.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace kestrevane {
+
+class AppActions;
+class AppState;
+class DelayedCalls;
+class DesktopSettingsSource;
+class MenuBarStrip;
+class MetricStore;
+class PanelController;
+class Persistence;
+class Sampler;
+class SampleCoordinator;
+class SamplerService;
+class StateFileWriter;
+class StripWidthCoalescer;
+class StripLayout;
+class StripWindow;
+class TerminationCoordinator;
+class VisibilityScheduler;
+struct AlertLogEntry;
+enum class ExternalResourceKind;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // What the delegate builds on; the defaults are the real application's, tests pass fakes.
+    struct Environment {
+        std::shared_ptr<Persistence> persistence;  // null: the standard state file
+        std::shared_ptr<const Clock> clock = Clock::system();
+        std::function<std::vector<std::unique_ptr<Sampler>>()> makeSamplers;
+        std::function<std::unique_ptr<SamplerService>()> makeClaudeUsage;
+        std::function<std::unique_ptr<SamplerService>()> makeCodexUsage;
+        std::shared_ptr<DelayedCalls> calls;  // null: Qt's timers
+        bool registerFonts = true;
+        bool followDesktopSettings = true;
+        // Ends the event loop with an exit code.
+        std::function<void(int)> exit;
+        static Environment standard();
+    };
+
+    explicit AppDelegate(Environment environment = Environment::standard(), QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up sequence. Once.
+    void applicationDidFinishLaunching();
+
+    // --- application-wide commands
+    void openSettings();
+    void openHistory();
+    // Every quit request: false when one is already under way.
+    bool terminate();
+    // The desktop session is ending: save and wait for the writers, do not quit.
+    void commitData();
+    // A second launch asked this one to come forward.
+    void reopen();
+
+    // --- the status item
+    void statusItemPressed();
+    void toggleDashboard();
+    void setStripWidth(qreal width);
+    void applyStripWidth(qreal width);
+    void scheduleVisibilityCheck(double seconds);
+    void checkStatusItemVisibility();
+    void showMenuBarNotice();
+    void openSettingsAtMenuBar();
+    void openMenuBarCustomiser();
+
+    // --- callbacks of the windows and services
+    void showOnboardingIfNeeded();
+    void finishOnboarding(bool openedSettings);
+    void onboardingWindowClosed();
+    void showAbout();
+    void sendTestAlert();
+    void openAlertEntry(const AlertLogEntry& entry);
+    void restartUsageReader(ExternalResourceKind kind);
+
+    // --- what the delegate owns
+    AppState& appState() const { return *appState_; }
+    MetricStore& store() const { return *store_; }
+    SampleCoordinator* coordinator() const { return coordinator_.get(); }
+    StripWindow* statusItem() const { return statusItem_.get(); }
+    MenuBarStrip* strip() const;
+    PanelController* panelController() const { return panelController_.get(); }
+    AppActions* actions() const { return actions_; }
+    QWidget* menuBarNoticeWindow() const { return menuBarNoticeWindow_.get(); }
+    const StripWidthCoalescer* widthCoalescer() const { return widthCoalescer_.get(); }
+    const VisibilityScheduler* visibility() const { return visibility_.get(); }
+    const TerminationCoordinator* termination() const { return termination_.get(); }
+    bool warnedHiddenThisLaunch() const { return warnedHiddenThisLaunch_; }
+    // True once quitting ended with writes still running (they are abandoned with the process).
+    bool abandonedWrites() const { return abandonedWrites_; }
+
+signals:
+    // The panel controller exists (start-up step 13).
+    void statusItemReady();
+
+private:
+    PanelController* setUpStatusItem();
+    void startVisibilityMonitoring();
+
+    Environment env_;
+    std::shared_ptr<DelayedCalls> calls_;
+    std::unique_ptr<AppState> appState_;
+    std::unique_ptr<MetricStore> store_;
+    std::unique_ptr<StripLayout> stripLayout_;
+    std::unique_ptr<SampleCoordinator> coordinator_;
+    std::unique_ptr<StripWindow> statusItem_;
+    QPointer<MenuBarStrip> strip_;
+    std::unique_ptr<PanelController> panelController_;
+    std::unique_ptr<StripWidthCoalescer> widthCoalescer_;
+    std::unique_ptr<VisibilityScheduler> visibility_;
+    std::unique_ptr<TerminationCoordinator> termination_;
+    std::unique_ptr<StateFileWriter> stateWriter_;
+    std::unique_ptr<DesktopSettingsSource> desktop_;
+    std::unique_ptr<QWidget> menuBarNoticeWindow_;
+    AppActions* actions_ = nullptr;
+    SamplerService* claudeUsage_ = nullptr;
+    SamplerService* codexUsage_ = nullptr;
+    bool launched_ = false;
+    bool warnedHiddenThisLaunch_ = false;
+    bool abandonedWrites_ = false;
+};
+
+}  // namespace kestrevane

@@ -1,0 +1,60 @@
+#include "shell/KestrevaneMain.h"
+
+#include "core/Log.h"
+#include "shell/AppDelegate.h"
+#include "shell/ShellTexts.h"
+#include "shell/SingleInstance.h"
+#include "shell/TerminationSignals.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace kestrevane::KestrevaneMain {
+
+int run(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    QString folderError;
+    const QString folder = SingleInstance::standardFolder(&folderError);
+    SingleInstance instance(folder);
+    switch (instance.claim()) {
+    case SingleInstance::Role::secondary:
+        if (!instance.errorString().isEmpty()) {
+            logLine(instance.errorString());
+        }
+        logLine(QString::fromUtf8(shelltexts::logAlreadyRunning));
+        return 0;
+    case SingleInstance::Role::unavailable:
+        logLine(QString::fromUtf8(shelltexts::logReopenUnavailable) +
+                (folderError.isEmpty() ? instance.errorString() : folderError));
+        break;
+    case SingleInstance::Role::primary:
+        break;
+    }
+
+    // The delegate lives as long as the event loop; the objects it builds live as long as it.
+    auto delegate = std::make_unique<AppDelegate>();
+    QObject::connect(&instance, &SingleInstance::reopenRequested, delegate.get(), &AppDelegate::reopen);
+
+    TerminationSignals termSignals;
+    if (!termSignals.install()) {
+        logLine(QString::fromUtf8(shelltexts::logNoSignals));
+        return 1;
+    }
+    QObject::connect(&termSignals, &TerminationSignals::terminationRequested, delegate.get(), &AppDelegate::terminate);
+
+    delegate->applicationDidFinishLaunching();
+    const int code = app.exec();
+    if (delegate->abandonedWrites()) {
+        // A write that is still running would hold up the stores' destructors: leave without them.
+        std::fflush(stderr);
+        ::_exit(code);
+    }
+    return code;
+}
+
+}  // namespace kestrevane::KestrevaneMain

@@ -1,0 +1,57 @@
+#pragma once
+// One running application per user. The first launch holds a lock file and listens on a local
+// socket in the user's private runtime folder ($XDG_RUNTIME_DIR/kestrevane/); a second launch finds
+// the lock taken, sends the one word "reopen" and exits. The listener takes that word only from
+// a peer of the same user and ignores anything else, including anything longer.
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace kestrevane {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* reopenWord = "reopen";
+    static constexpr const char* socketFileName = "app.socket";
+    static constexpr const char* lockFileName = "app.lock";
+    // How long a connected peer may take to say its word.
+    static constexpr int peerTimeoutMs = 2000;
+
+    enum class Role {
+        primary,      // this process is the one instance and listens for reopen
+        secondary,    // another instance runs; it was asked to reopen
+        unavailable,  // no private runtime folder or no socket: run alone, without reopen
+    };
+
+    // `folder` is the private runtime folder (created by the caller, mode 0700).
+    explicit SingleInstance(QString folder, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the instance lock and listens, or asks the running instance to reopen.
+    Role claim();
+    QString errorString() const { return error_; }
+    QString socketPath() const;
+
+    // The standard folder, $XDG_RUNTIME_DIR/kestrevane, made private; empty with `error` set when
+    // it cannot be had.
+    static QString standardFolder(QString* error);
+
+signals:
+    void reopenRequested();
+
+private:
+    bool listen();
+    bool sendReopen();
+    void accept();
+
+    QString folder_;
+    QString error_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer server_;
+};
+
+}  // namespace kestrevane

@@ -1,0 +1,160 @@
+#include "shell/StripWindow.h"
+
+#include "core/Log.h"
+#include "platform/X11DockWindow.h"
+#include "shell/ShellTexts.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+namespace kestrevane {
+namespace {
+
+// The window itself: forwards presses that reach it (outside the strip's items).
+class StripWindowWidget : public QWidget {
+public:
+    explicit StripWindowWidget(StripWindow& owner) : owner_(owner) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            emit owner_.pressed();
+        }
+    }
+
+private:
+    StripWindow& owner_;
+};
+
+QRect physical(const QRectF& frame, qreal scale) {
+    return QRect(static_cast<int>(std::lround(frame.x() * scale)), static_cast<int>(std::lround(frame.y() * scale)),
+                 static_cast<int>(std::lround(frame.width() * scale)),
+                 static_cast<int>(std::lround(frame.height() * scale)));
+}
+
+}  // namespace
+
+QRectF stripWindowFrame(const QRectF& available, const std::optional<QRectF>& ownReservation, QSizeF size) {
+    QRectF area = available;
+    if (ownReservation && !ownReservation->isEmpty() && std::abs(available.top() - ownReservation->bottom()) < 0.5 &&
+        ownReservation->top() < available.top()) {
+        area.setTop(ownReservation->top());
+    }
+    return QRectF(area.right() - size.width(), area.top(), size.width(), size.height());
+}
+
+StripWindow::StripWindow(QObject* parent) : QObject(parent), window_(std::make_unique<StripWindowWidget>(*this)) {
+    window_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                            Qt::WindowDoesNotAcceptFocus);
+    window_->setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    window_->setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    window_->setAttribute(Qt::WA_ShowWithoutActivating);
+    window_->setWindowTitle(QString::fromUtf8(shelltexts::appName));
+    // WM_WINDOW_ROLE names the window for scripts and end-to-end tests.
+    window_->setWindowRole(QStringLiteral("strip"));
+    window_->setAccessibleName(QString::fromUtf8(shelltexts::statusItemLabel));
+    window_->setAccessibleDescription(QString::fromUtf8(shelltexts::statusItemHelp));
+    window_->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(window_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* app = qGuiApp;
+    connect(app, &QGuiApplication::screenAdded, this, &StripWindow::onScreensChanged);
+    connect(app, &QGuiApplication::screenRemoved, this, &StripWindow::onScreensChanged);
+    connect(app, &QGuiApplication::primaryScreenChanged, this, &StripWindow::onScreensChanged);
+    watchPrimaryScreen();
+}
+
+StripWindow::~StripWindow() = default;
+
+void StripWindow::setContent(QWidget* content) {
+    content_ = content;
+    window_->layout()->addWidget(content);
+}
+
+void StripWindow::setBackground(const QColor& colour) {
+    // Translucent materials are drawn in their opaque form.
+    QColor opaque = colour;
+    opaque.setAlpha(255);
+    QPalette palette = window_->palette();
+    palette.setColor(QPalette::Window, opaque);
+    window_->setPalette(palette);
+}
+
+void StripWindow::setLength(qreal width) {
+    length_ = width;
+    place();
+}
+
+void StripWindow::present() {
+    // The native window exists before it is mapped, so the window manager sees a dock from the start.
+    window_->winId();
+    x11::DockWindow dock(static_cast<std::uintptr_t>(window_->winId()));
+    dockAvailable_ = dock.makeDock();
+    if (!dockAvailable_) {
+        logLine(QString::fromUtf8(shelltexts::logDockUnavailable));
+    }
+    place();
+    window_->show();
+    // Mapping can rewrite the state list; a dock keeps its state on every desktop.
+    if (dockAvailable_) {
+        dock.makeDock();
+    }
+}
+
+void StripWindow::place() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const qreal height = content_ != nullptr ? std::max(1, content_->sizeHint().height()) : 22;
+    const QRectF frame = stripWindowFrame(QRectF(screen->availableGeometry()), reservation_, QSizeF(length_, height));
+    const QRect whole = frame.toAlignedRect();
+    window_->setFixedSize(whole.size());
+    window_->move(whole.topLeft());
+    if (dockAvailable_) {
+        x11::DockWindow dock(static_cast<std::uintptr_t>(window_->winId()));
+        dock.reserveTop(physical(frame, screen->devicePixelRatio()));
+    }
+    reservation_ = frame;
+}
+
+std::optional<QRectF> StripWindow::buttonWindowFrame() const {
+    if (!window_->isVisible()) {
+        return std::nullopt;
+    }
+    return QRectF(window_->geometry());
+}
+
+QScreen* StripWindow::screen() const {
+    if (QWindow* handle = window_->windowHandle()) {
+        return handle->screen();
+    }
+    return nullptr;
+}
+
+void StripWindow::watchPrimaryScreen() {
+    if (watchedScreen_ != nullptr) {
+        disconnect(watchedScreen_, nullptr, this, nullptr);
+    }
+    watchedScreen_ = QGuiApplication::primaryScreen();
+    if (watchedScreen_ == nullptr) {
+        return;
+    }
+    connect(watchedScreen_, &QScreen::geometryChanged, this, &StripWindow::onScreensChanged);
+    connect(watchedScreen_, &QScreen::availableGeometryChanged, this, &StripWindow::onScreensChanged);
+}
+
+void StripWindow::onScreensChanged() {
+    watchPrimaryScreen();
+    place();
+    emit screensChanged();
+}
+
+}  // namespace kestrevane

@@ -1,0 +1,317 @@
+"""End-to-end harness: runs the real `kestrevane` under Xvfb and checks it from outside.
+
+Each test gets a private X server (Xvfb on a free display, picked with -displayfd), an optional
+window manager (openbox), a private D-Bus session bus, and a temporary HOME with its own XDG
+folders, so nothing of the user's desktop or files is touched. The application is driven with
+xdotool and checked with xprop/xwininfo, the files it writes and screenshots (ImageMagick's
+`import`). Every wait polls a condition with a time limit; nothing sleeps a guessed time.
+
+Adding a scenario
+-----------------
+Write a function `scenario_<name>(session)` in a file `tests/e2e/scenarios_<area>.py`. CMake
+finds every such function and registers the CTest test `e2e.<area>.<name>`; `scripts/test` runs
+it. The function gets a started `Session` (see its methods) and fails by raising (plain `assert`
+or `session.fail`). Options for the session go in a dict `SESSION_<name>` next to the function:
+screen size (`screen`), window manager (`window_manager`), a seeded state file (`state`).
+
+    SESSION_panel_opens = {"screen": (1280, 800)}
+    def scenario_panel_opens(session):
+        app = session.launch()
+        strip = session.wait_for_window("strip")
+        session.click(strip, 30, 10)
+        ...
+
+Run one scenario by hand:  python3 tests/e2e/run.py --app build/test/app/kestrevane \
+    --artifacts build/test/e2e scenarios_shell strip_window
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+LAUNCH_TIMEOUT = 20.0  # seconds for a window or a log line to show up under a sanitizer build
+
+
+class ScenarioFailure(AssertionError):
+    pass
+
+
+def wait_until(condition, timeout, what):
+    """Polls `condition` until it returns a truthy value, which is returned; fails after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise ScenarioFailure(f"timed out after {timeout:.1f} s waiting for {what}")
+        time.sleep(0.02)
+
+
+class App:
+    """One running `kestrevane` process with its log."""
+
+    def __init__(self, process, log_path, started):
+        self.process = process
+        self.log_path = log_path
+        self.started = started  # time.monotonic() at launch
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as handle:
+            return handle.read()
+
+    def wait_for_log(self, text, timeout=LAUNCH_TIMEOUT):
+        return wait_until(lambda: text in self.log(), timeout, f"log line {text!r}")
+
+    def cpu_seconds(self):
+        """User plus system time the process has used so far, all threads."""
+        with open(f"/proc/{self.pid}/stat", encoding="ascii") as handle:
+            fields = handle.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def signal(self, number):
+        if self.process.poll() is None:
+            os.kill(self.process.pid, number)
+
+    def wait_exit(self, timeout):
+        """The exit code; fails when the process is still running after `timeout` seconds."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired as error:
+            raise ScenarioFailure(f"kestrevane (pid {self.pid}) still running after {timeout} s") from error
+
+    def running(self):
+        return self.process.poll() is None
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Session:
+    """A private X display, D-Bus session and home folder for one scenario."""
+
+    def __init__(self, app_path, artifacts, name, screen=(1280, 800), window_manager=False, state=None):
+        self.app_path = app_path
+        self.artifacts = artifacts
+        self.name = name
+        self.screen = screen
+        self.window_manager = window_manager
+        self.seed_state = state
+        self.apps = []
+        self._processes = []
+        self.root = tempfile.mkdtemp(prefix="kestrevane-e2e-")
+        self.home = os.path.join(self.root, "home")
+        self.data_home = os.path.join(self.root, "data")
+        self.config_home = os.path.join(self.root, "config")
+        self.cache_home = os.path.join(self.root, "cache")
+        self.runtime_dir = os.path.join(self.root, "runtime")
+        for folder in (self.home, self.data_home, self.config_home, self.cache_home, self.runtime_dir):
+            os.makedirs(folder, mode=0o700, exist_ok=True)
+        os.makedirs(self.artifacts, exist_ok=True)
+        self.display = None
+        self.bus_address = None
+
+    # --- start and stop -------------------------------------------------------------------
+
+    def start(self):
+        self._start_x()
+        self._start_bus()
+        if self.window_manager:
+            self._start_window_manager()
+        if self.seed_state is not None:
+            self.write_state(self.seed_state)
+        return self
+
+    def stop(self):
+        for app in self.apps:
+            app.kill()
+        for process in reversed(self._processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def _start_x(self):
+        read_end, write_end = os.pipe()
+        width, height = self.screen
+        process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self._processes.append(process)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise ScenarioFailure("Xvfb ended before naming its display")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        wait_until(lambda: self.run(["xdpyinfo"], check=False).returncode == 0, 10, "the X server")
+
+    def _start_bus(self):
+        process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self._processes.append(process)
+        self.bus_address = process.stdout.readline().strip()
+        if not self.bus_address:
+            raise ScenarioFailure("dbus-daemon gave no address")
+
+    def _start_window_manager(self):
+        process = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self._processes.append(process)
+        wait_until(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), 10, "the window manager")
+
+    # --- environment and tools ------------------------------------------------------------
+
+    def env(self, extra=None):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "DISPLAY": self.display,
+            "DBUS_SESSION_BUS_ADDRESS": self.bus_address or "",
+            "HOME": self.home,
+            "XDG_DATA_HOME": self.data_home,
+            "XDG_CONFIG_HOME": self.config_home,
+            "XDG_CACHE_HOME": self.cache_home,
+            "XDG_RUNTIME_DIR": self.runtime_dir,
+            "QT_QPA_PLATFORM": "xcb",
+            "LANG": "en_US.UTF-8",
+            "TZ": "UTC",
+        }
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        env.update(extra or {})
+        return env
+
+    def run(self, command, check=True):
+        result = subprocess.run(command, env=self.env(), capture_output=True, text=True, timeout=30)
+        if check and result.returncode != 0:
+            raise ScenarioFailure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+        return result
+
+    def fail(self, message):
+        raise ScenarioFailure(message)
+
+    # --- the application ------------------------------------------------------------------
+
+    def launch(self, args=(), extra_env=None):
+        index = len(self.apps)
+        log_path = os.path.join(self.root, f"kestrevane-{index}.log")
+        log = open(log_path, "w", encoding="utf-8")
+        process = subprocess.Popen([self.app_path, *args], env=self.env(extra_env), stdout=log,
+                                   stderr=subprocess.STDOUT)
+        log.close()
+        app = App(process, log_path, time.monotonic())
+        self.apps.append(app)
+        return app
+
+    @property
+    def state_file(self):
+        return os.path.join(self.data_home, "Kestrevane", "state.json")
+
+    def read_state(self):
+        with open(self.state_file, encoding="utf-8") as handle:
+            return json.load(handle)
+
+    def write_state(self, state):
+        os.makedirs(os.path.dirname(self.state_file), exist_ok=True)
+        with open(self.state_file, "w", encoding="utf-8") as handle:
+            json.dump(state, handle)
+
+    # --- windows --------------------------------------------------------------------------
+
+    def windows(self):
+        """Ids of every window below the root, at any depth."""
+        output = self.run(["xwininfo", "-root", "-tree"]).stdout
+        ids = []
+        for line in output.splitlines():
+            line = line.strip()
+            if line.startswith("0x"):
+                ids.append(line.split()[0])
+        return ids
+
+    def property(self, window, name):
+        """The value of a window property as xprop prints it after '=' (or ':'), None when not set."""
+        return self._xprop(["-id", window, name])
+
+    def root_property(self, name):
+        return self._xprop(["-root", name])
+
+    def _xprop(self, arguments):
+        result = self.run(["xprop", *arguments], check=False)
+        text = result.stdout.strip()
+        if result.returncode != 0 or "not found" in text or "no such atom" in text:
+            return None
+        for separator in (" = ", ":"):
+            if separator in text:
+                return text.split(separator, 1)[1].strip()
+        return None
+
+    def find_window(self, role):
+        """The mapped window whose WM_WINDOW_ROLE is `role`, or None."""
+        for window in self.windows():
+            value = self.property(window, "WM_WINDOW_ROLE")
+            if value == f'"{role}"' and self.geometry(window)["mapped"]:
+                return window
+        return None
+
+    def wait_for_window(self, role, timeout=LAUNCH_TIMEOUT):
+        return wait_until(lambda: self.find_window(role), timeout, f"a mapped window with role {role!r}")
+
+    def count_windows(self, role):
+        return sum(1 for window in self.windows()
+                   if self.property(window, "WM_WINDOW_ROLE") == f'"{role}"' and self.geometry(window)["mapped"])
+
+    def geometry(self, window):
+        output = self.run(["xwininfo", "-id", window]).stdout
+        values = {"mapped": "IsViewable" in output}
+        for key, label in (("x", "Absolute upper-left X:"), ("y", "Absolute upper-left Y:"), ("width", "Width:"),
+                           ("height", "Height:")):
+            for line in output.splitlines():
+                if line.strip().startswith(label):
+                    values[key] = int(line.split(":", 1)[1])
+        return values
+
+    def cardinals(self, window, name):
+        value = self.property(window, name)
+        if value is None:
+            return None
+        return [int(part) for part in value.split(",")]
+
+    # --- input and pictures ---------------------------------------------------------------
+
+    def click(self, window, x, y, button=1):
+        self.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", str(button)])
+
+    def key(self, *keys):
+        self.run(["xdotool", "key", *keys])
+
+    def screenshot(self, file_name, crop=None):
+        """Writes the whole screen (or `crop` = (x, y, width, height)) into the artifacts folder."""
+        path = os.path.join(self.artifacts, file_name)
+        command = ["import", "-window", "root"]
+        if crop is not None:
+            x, y, width, height = crop
+            command += ["-crop", f"{width}x{height}+{x}+{y}", "+repage"]
+        self.run(command + [path])
+        if not os.path.getsize(path):
+            raise ScenarioFailure(f"empty screenshot {path}")
+        return path

@@ -1,0 +1,142 @@
+"""Scenarios of the application shell: the strip's dock window, quitting on SIGTERM with the state
+saved, the single instance, and the notice about a strip that does not fit on the screen."""
+
+import signal
+import time
+
+from harness import LAUNCH_TIMEOUT, wait_until
+
+ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
+               "cx", "mus", "clk"]
+# How soon after launch the strip must be on screen. Wall time on a shared or loaded machine
+# measures the neighbours as much as the app, so the check bounds the processor time the app spent
+# until its strip was found (all threads, sanitizer build included); the wall time is printed.
+STRIP_DEADLINE = 3.0
+# How long quitting may take.
+QUIT_DEADLINE = 5.0
+
+
+def wait_for_strip(session, app):
+    strip = session.wait_for_window("strip")
+    return strip, time.monotonic() - app.started
+
+
+SESSION_strip_window = {"screen": (1280, 800)}
+
+
+def scenario_strip_window(session):
+    app = session.launch()
+    strip, elapsed = wait_for_strip(session, app)
+    spent = app.cpu_seconds()
+    print(f"strip on screen {elapsed:.2f} s after launch, {spent:.2f} s of processor time")
+    if spent > STRIP_DEADLINE:
+        session.fail(f"the app spent {spent:.2f} s of processor time before its strip appeared")
+    frame = session.geometry(strip)
+    width, height = session.screen
+    assert frame["y"] == 0, frame
+    assert frame["x"] + frame["width"] == width, frame
+    assert frame["height"] > 0, frame
+
+    assert session.property(strip, "_NET_WM_WINDOW_TYPE") == "_NET_WM_WINDOW_TYPE_DOCK"
+    states = session.property(strip, "_NET_WM_STATE") or ""
+    for state in ("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR"):
+        assert state in states, states
+    assert session.cardinals(strip, "_NET_WM_DESKTOP") == [0xFFFFFFFF]
+    strut = session.cardinals(strip, "_NET_WM_STRUT_PARTIAL")
+    assert strut == [0, 0, frame["height"], 0, 0, 0, 0, 0, frame["x"], frame["x"] + frame["width"] - 1, 0, 0], strut
+    hints = session.run(["xprop", "-id", strip, "WM_HINTS"]).stdout
+    assert "accepts input or input focus: False" in hints, hints
+
+    # Pictures for the build tree and the README: the whole screen and the strip alone.
+    session.screenshot("screen.png")
+    crop = session.screenshot("strip.png", crop=(frame["x"], frame["y"], frame["width"], frame["height"]))
+    colours = int(session.run(["identify", "-format", "%k", crop]).stdout)
+    assert colours > 2, f"the strip picture has {colours} colours"
+
+    app.signal(signal.SIGTERM)
+    assert app.wait_exit(QUIT_DEADLINE) == 0
+
+
+SESSION_strip_stays_under_window_manager = {"screen": (1280, 800), "window_manager": True}
+
+
+def scenario_strip_stays_under_window_manager(session):
+    # The window manager takes the strip's own reservation out of the work area; placing the strip
+    # again for that new area must not move it down the screen.
+    app = session.launch()
+    strip, _ = wait_for_strip(session, app)
+    height = session.geometry(strip)["height"]
+    wait_until(lambda: (session.root_property("_NET_WORKAREA") or "").startswith(f"0, {height},"), LAUNCH_TIMEOUT,
+               "the work area to leave out the strip")
+    # A reopen request is handled after the work-area change that came before it.
+    second = session.launch()
+    assert second.wait_exit(QUIT_DEADLINE) == 0
+    app.wait_for_log("Kestrevane: reopen requested by a second launch")
+    frame = session.geometry(strip)
+    assert frame["y"] == 0, frame
+    assert frame["x"] + frame["width"] == session.screen[0], frame
+    assert session.cardinals(strip, "_NET_WM_STRUT_PARTIAL")[2] == height
+    app.signal(signal.SIGTERM)
+    assert app.wait_exit(QUIT_DEADLINE) == 0
+
+
+SESSION_sigterm_saves_state = {"screen": (800, 600)}
+
+
+def scenario_sigterm_saves_state(session):
+    # A first run fits the strip to the narrow screen: that change goes into the state and must
+    # be on disk when SIGTERM ends the app, even inside the save's debounce.
+    app = session.launch()
+    strip, _ = wait_for_strip(session, app)
+    first_width = session.geometry(strip)["width"]
+    sent = time.monotonic()
+    app.signal(signal.SIGTERM)
+    code = app.wait_exit(QUIT_DEADLINE)
+    took = time.monotonic() - sent
+    assert code == 0, code
+    assert took <= QUIT_DEADLINE, took
+    state = session.read_state()
+    hidden = set(state.get("hidden", []))
+    assert hidden, f"the first-run fit hid nothing: {state}"
+
+    # The restart restores it: same modules hidden, same strip width.
+    again = session.launch()
+    strip, _ = wait_for_strip(session, again)
+    assert session.geometry(strip)["width"] == first_width
+    again.signal(signal.SIGINT)
+    assert again.wait_exit(QUIT_DEADLINE) == 0
+    assert set(session.read_state().get("hidden", [])) == hidden
+
+
+def scenario_second_launch_reopens_the_first(session):
+    first = session.launch()
+    wait_for_strip(session, first)
+    second = session.launch()
+    assert second.wait_exit(QUIT_DEADLINE) == 0
+    assert "already running" in second.log()
+    first.wait_for_log("Kestrevane: reopen requested by a second launch")
+    assert first.running()
+    assert session.count_windows("strip") == 1
+    first.signal(signal.SIGTERM)
+    assert first.wait_exit(QUIT_DEADLINE) == 0
+
+
+SESSION_space_notice_once = {
+    "screen": (640, 480),
+    "state": {"schemaVersion": 2, "order": ALL_MODULES, "hidden": [], "prefs": {"hasOnboarded": True}},
+}
+
+
+def scenario_space_notice_once(session):
+    app = session.launch()
+    strip, _ = wait_for_strip(session, app)
+    frame = session.geometry(strip)
+    assert frame["width"] > session.screen[0], f"the seeded strip fits: {frame}"
+    notice = session.wait_for_window("space-notice")
+    assert session.property(notice, "WM_NAME") == '"Kestrevane"'
+    session.screenshot("space-notice.png")
+    assert session.count_windows("space-notice") == 1
+    app.signal(signal.SIGTERM)
+    assert app.wait_exit(QUIT_DEADLINE) == 0
+    # Nothing about the notice is stored: the seeded modules are all still shown.
+    assert session.read_state().get("hidden", []) == []

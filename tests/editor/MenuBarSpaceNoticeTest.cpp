@@ -1,0 +1,81 @@
+// The notice about a strip that does not fit: its texts, its two buttons and keys, and its look in
+// both appearances and skins (contact sheet in the build tree).
+#include "core/AppState.h"
+#include "editor/EditorTexts.h"
+#include "editor/MenuBarSpaceNotice.h"
+#include "theme/RenderSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+using namespace kestrevane;
+
+TEST(MenuBarSpaceNotice, ButtonsAndKeysOnlyCallBack) {
+    AppState state(false);
+    int settings = 0;
+    int closes = 0;
+    MenuBarSpaceNotice notice(state, [&] { ++settings; }, [&] { ++closes; });
+    EXPECT_EQ(notice.notNowButton()->text(), QStringLiteral("Not Now"));
+    EXPECT_EQ(notice.settingsButton()->text(), QStringLiteral("Menu Bar Settings"));
+    EXPECT_TRUE(notice.settingsButton()->isDefault());
+    notice.notNowButton()->click();
+    notice.settingsButton()->click();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&notice, &escape);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&notice, &enter);
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(settings, 2);
+    // Three paragraphs under the mark: title, explanation, hint.
+    EXPECT_EQ(notice.findChildren<QLabel*>().size(), 3);
+}
+
+TEST(MenuBarSpaceNotice, ContactSheetInBothAppearancesAndSkins) {
+    const int w = MenuBarSpaceNotice::width;
+    std::vector<QImage> tiles;
+    std::vector<Theme> themes;
+    for (const Skin skin : {Skin::native, Skin::expressive}) {
+        for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+            AppState state(false);
+            state.setSkin(skin);
+            state.setAppearance(appearance);
+            MenuBarSpaceNotice notice(state, [] {}, [] {});
+            const QSize size(w, notice.contentHeight());
+            EXPECT_GE(size.height(), MenuBarSpaceNotice::minimumHeight);
+            tiles.push_back(themetest::render(notice, size));
+            themes.push_back(state.theme());
+            // A theme change while open restyles it at once.
+            const QImage before = tiles.back();
+            state.setAppearance(appearance == Appearance::dark ? Appearance::light : Appearance::dark);
+            EXPECT_NE(themetest::render(notice, size), before);
+        }
+    }
+    int height = 0;
+    for (const QImage& tile : tiles) {
+        height += tile.height() + 8;
+    }
+    QImage sheet(w, height, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::gray);
+    QPainter painter(&sheet);
+    int y = 0;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const QImage& tile = tiles[i];
+        // Probes: the panel colour fills the background; the mark's tile fills the top-left corner
+        // area (22 px inset, 44 px square) and differs from the background.
+        EXPECT_TRUE(themetest::near(themetest::pixel(tile, 4, 4), themes[i].panel)) << i;
+        const QColor markCentre = themetest::pixel(tile, 22 + 12, 22 + 12);
+        EXPECT_FALSE(themetest::near(markCentre, themes[i].panel, 20)) << i;
+        painter.drawImage(0, y, tile);
+        y += tile.height() + 8;
+    }
+    painter.end();
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.mkpath(QStringLiteral("shell-sheets"));
+    EXPECT_TRUE(sheet.save(dir.filePath(QStringLiteral("shell-sheets/menu-bar-space-notice.png"))));
+}

@@ -1,0 +1,323 @@
+// The delegate with fake samplers, services and timers: the start-up order, the status item's
+// clicks, the fit check and its notice, onboarding's end, alert-log entries, restarting a usage
+// reader, and quitting.
+#include "FakeDelayedCalls.h"
+#include "core/AlertLogEntry.h"
+#include "core/AppState.h"
+#include "core/MetricStore.h"
+#include "core/Persistence.h"
+#include "core/Sampler.h"
+#include "core/SampleCoordinator.h"
+#include "core/SamplerService.h"
+#include "ai/LogFolderAccess.h"
+#include "samplers/BatterySampler.h"
+#include "samplers/CPUSampler.h"
+#include "samplers/DiskSampler.h"
+#include "samplers/GPUSampler.h"
+#include "samplers/MemorySampler.h"
+#include "samplers/NetworkSampler.h"
+#include "samplers/PeripheralBatterySampler.h"
+#include "samplers/SensorsSampler.h"
+#include "shell/AppDelegate.h"
+#include "shell/StandardSources.h"
+#include "shell/StripWindow.h"
+#include "shell/TerminationCoordinator.h"
+#include "shell/VisibilityScheduler.h"
+#include "strip/MenuBarStrip.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <typeinfo>
+
+using namespace kestrevane;
+
+namespace {
+
+struct Log {
+    QStringList lines;
+};
+
+class FakeSampler : public Sampler {
+public:
+    FakeSampler(Log& log, QString name) : log_(log), name_(std::move(name)) {}
+    std::vector<ModuleID> modules() const override { return {}; }
+    void sample(MetricStore&) override { log_.lines << QStringLiteral("sample ") + name_; }
+
+private:
+    Log& log_;
+    QString name_;
+};
+
+class FakeService : public SamplerService {
+public:
+    FakeService(Log& log, QString name, std::function<QString()> context = {})
+        : log_(log), name_(std::move(name)), context_(std::move(context)) {}
+    std::vector<ModuleID> modules() const override { return {}; }
+    void start(MetricStore&, AppState&) override {
+        log_.lines << QStringLiteral("start ") + name_ + (context_ ? context_() : QString());
+    }
+    void stop() override { log_.lines << QStringLiteral("stop ") + name_; }
+
+private:
+    Log& log_;
+    QString name_;
+    std::function<QString()> context_;
+};
+
+// Writes a state file into `folder` with the given edits, as a previous run would have.
+void seedState(const QString& folder, const std::function<void(AppState&)>& edit) {
+    auto persistence = std::make_shared<Persistence>(PersistencePaths{folder});
+    AppState state(true, persistence);
+    edit(state);
+    state.saveNow();
+    ASSERT_TRUE(state.waitForWrites(5000));
+}
+
+struct Harness {
+    explicit Harness(const std::function<void(AppState&)>& seed = {}) {
+        if (seed) {
+            seedState(folder.path(), seed);
+        }
+        AppDelegate::Environment env;
+        env.persistence = std::make_shared<Persistence>(PersistencePaths{folder.path()});
+        env.clock = clock;
+        env.calls = calls;
+        env.registerFonts = false;
+        env.followDesktopSettings = false;
+        env.makeSamplers = [this] {
+            std::vector<std::unique_ptr<Sampler>> samplers;
+            samplers.push_back(std::make_unique<FakeSampler>(log, "cpu"));
+            samplers.push_back(std::make_unique<FakeSampler>(log, "mem"));
+            return samplers;
+        };
+        // Each service notes whether the strip and the restored state were there when it started.
+        const auto context = [this] {
+            return QStringLiteral(" (strip %1, onboarded %2)")
+                .arg(delegate->statusItem() != nullptr ? "ready" : "missing",
+                     delegate->appState().prefs().hasOnboarded ? "yes" : "no");
+        };
+        env.makeClaudeUsage = [this, context] { return std::make_unique<FakeService>(log, "claude", context); };
+        env.makeCodexUsage = [this, context] { return std::make_unique<FakeService>(log, "codex", context); };
+        env.exit = [this](int code) { exitCodes.push_back(code); };
+        delegate = std::make_unique<AppDelegate>(std::move(env));
+    }
+    ~Harness() { delegate.reset(); }
+
+    AppState& state() { return delegate->appState(); }
+    QRectF screen() const { return QRectF(QGuiApplication::primaryScreen()->geometry()); }
+    QString stateFile() const { return PersistencePaths{folder.path()}.currentFile(); }
+
+    QTemporaryDir folder;
+    Log log;
+    std::shared_ptr<testsupport::FakeClock> clock = std::make_shared<testsupport::FakeClock>();
+    std::shared_ptr<shelltest::FakeDelayedCalls> calls = std::make_shared<shelltest::FakeDelayedCalls>(clock);
+    std::vector<int> exitCodes;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+void onboarded(AppState& state) { state.modifyPrefs([](Prefs& prefs) { prefs.hasOnboarded = true; }); }
+
+}  // namespace
+
+TEST(AppDelegateStartup, ServicesStartInOrderAfterTheStripAndRestoreThenTheFirstTickRuns) {
+    Harness h(onboarded);
+    h.delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(h.log.lines, (QStringList{"start claude (strip ready, onboarded yes)",
+                                        "start codex (strip ready, onboarded yes)", "sample cpu", "sample mem"}));
+    ASSERT_NE(h.delegate->statusItem(), nullptr);
+    EXPECT_TRUE(h.delegate->statusItem()->window()->isVisible());
+    EXPECT_TRUE(h.delegate->coordinator()->isRunning());
+    // The first fit check is waiting 2.5 s out (a width application may have asked for 1 s later).
+    EXPECT_TRUE(h.delegate->visibility()->hasPendingCheck());
+    h.delegate->applicationDidFinishLaunching();  // once only
+    EXPECT_EQ(h.log.lines.count("start claude (strip ready, onboarded yes)"), 1);
+}
+
+TEST(AppDelegateStartup, StandardSamplersRunInTheTickOrder) {
+    const auto samplers = standardSamplers();
+    const std::vector<const std::type_info*> expected = {
+        &typeid(CPUSampler),     &typeid(MemorySampler), &typeid(DiskSampler), &typeid(NetworkSampler),
+        &typeid(BatterySampler), &typeid(SensorsSampler), &typeid(GPUSampler), &typeid(PeripheralBatterySampler)};
+    ASSERT_EQ(samplers.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(typeid(*samplers[i]), *expected[i]) << i;
+    }
+}
+
+TEST(AppDelegateStartup, AFirstRunWithoutStateFitsTheStripToTheScreens) {
+    Harness h;
+    h.delegate->applicationDidFinishLaunching();
+    EXPECT_FALSE(h.state().prefs().hasOnboarded);
+    EXPECT_LE(h.delegate->statusItem()->buttonWindowFrame()->width(), h.screen().width());
+}
+
+TEST(AppDelegateStatusItem, StripWindowTakesTheStripWidthAtTheTopRight) {
+    Harness h(onboarded);
+    h.delegate->applicationDidFinishLaunching();
+    h.calls->runTurn();
+    const auto frame = h.delegate->statusItem()->buttonWindowFrame();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->width(), std::ceil(std::max<qreal>(30, h.delegate->strip()->naturalWidth())));
+    EXPECT_EQ(frame->right(), QRectF(QGuiApplication::primaryScreen()->availableGeometry()).right());
+    EXPECT_EQ(frame->top(), QGuiApplication::primaryScreen()->availableGeometry().top());
+}
+
+TEST(AppDelegateStatusItem, PressingTheItemTogglesTheFirstItemsPanel) {
+    Harness h(onboarded);
+    h.delegate->applicationDidFinishLaunching();
+    const ModuleID first = h.state().visibleModules().front();
+    const ModuleID other = h.state().visibleModules().back();
+    h.state().setActive(other);
+    h.delegate->statusItemPressed();  // another module's panel is open: open the first's
+    EXPECT_EQ(h.state().active(), first);
+    h.delegate->statusItemPressed();
+    EXPECT_FALSE(h.state().active().has_value());
+
+    std::set<ModuleID> all(h.state().order().begin(), h.state().order().end());
+    h.state().setHidden(all);
+    h.delegate->statusItemPressed();  // nothing visible: the app item's panel
+    EXPECT_EQ(h.state().active(), ModuleID::app);
+
+    h.delegate->toggleDashboard();
+    EXPECT_EQ(h.state().active(), ModuleID::dash);
+    h.delegate->toggleDashboard();
+    EXPECT_FALSE(h.state().active().has_value());
+}
+
+TEST(AppDelegateVisibility, AStripWiderThanTheScreenShowsTheNoticeOncePerLaunch) {
+    Harness h(onboarded);
+    h.delegate->applicationDidFinishLaunching();
+    StripWindow& item = *h.delegate->statusItem();
+    item.setLength(h.screen().width() + 200);
+    h.calls->advance(2.5);
+    EXPECT_TRUE(h.state().statusItemHidden());
+    ASSERT_NE(h.delegate->menuBarNoticeWindow(), nullptr);
+    EXPECT_TRUE(h.delegate->menuBarNoticeWindow()->isVisible());
+    h.delegate->menuBarNoticeWindow()->close();
+
+    item.setLength(100);  // fits again
+    h.delegate->checkStatusItemVisibility();
+    EXPECT_FALSE(h.state().statusItemHidden());
+    item.setLength(h.screen().width() + 200);  // and is cut off again: no second notice
+    h.delegate->checkStatusItemVisibility();
+    EXPECT_TRUE(h.state().statusItemHidden());
+    EXPECT_FALSE(h.delegate->menuBarNoticeWindow()->isVisible());
+}
+
+TEST(AppDelegateVisibility, NoNoticeBeforeOnboardingThenOneAfterIt) {
+    Harness h;
+    h.delegate->applicationDidFinishLaunching();
+    h.delegate->statusItem()->setLength(h.screen().width() + 200);
+    h.delegate->checkStatusItemVisibility();
+    EXPECT_TRUE(h.state().statusItemHidden());
+    EXPECT_EQ(h.delegate->menuBarNoticeWindow(), nullptr);
+
+    h.delegate->finishOnboarding(true);
+    h.calls->advance(1.49);
+    EXPECT_EQ(h.delegate->menuBarNoticeWindow(), nullptr);
+    h.calls->advance(0.01);
+    ASSERT_NE(h.delegate->menuBarNoticeWindow(), nullptr);
+    EXPECT_TRUE(h.delegate->warnedHiddenThisLaunch());
+}
+
+TEST(AppDelegateVisibility, AHiddenStripWindowCountsAsHiddenWithoutANotice) {
+    Harness h(onboarded);
+    h.delegate->applicationDidFinishLaunching();
+    h.delegate->statusItem()->window()->hide();
+    h.delegate->checkStatusItemVisibility();
+    EXPECT_TRUE(h.state().statusItemHidden());
+    EXPECT_EQ(h.delegate->menuBarNoticeWindow(), nullptr);
+}
+
+TEST(AppDelegateVisibility, NoticeSettingsButtonAsksForTheMenuBarTab) {
+    Harness h(onboarded);
+    h.delegate->applicationDidFinishLaunching();
+    h.delegate->showMenuBarNotice();
+    h.delegate->openSettingsAtMenuBar();
+    EXPECT_FALSE(h.delegate->menuBarNoticeWindow()->isVisible());
+    EXPECT_EQ(h.state().requestedSettingsTab(), QStringLiteral("menuBar"));
+}
+
+TEST(AppDelegateOnboarding, FinishingSavesAtOnceAndOpensTheDashboardUnlessSettingsOpens) {
+    for (const bool openedSettings : {false, true}) {
+        Harness h;
+        h.delegate->applicationDidFinishLaunching();
+        h.calls->advance(3);  // past the first fit check
+        h.delegate->finishOnboarding(openedSettings);
+        EXPECT_TRUE(h.state().prefs().hasOnboarded);
+        ASSERT_TRUE(h.state().waitForWrites(5000));
+        QFile file(h.stateFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains("\"hasOnboarded\":true"));
+        h.calls->advance(0.34);
+        EXPECT_FALSE(h.state().active().has_value());
+        h.calls->advance(0.01);
+        EXPECT_EQ(h.state().active().has_value(), !openedSettings) << openedSettings;
+    }
+}
+
+TEST(AppDelegateOnboarding, ClosingTheWindowCountsAsFinishing) {
+    Harness h;
+    h.delegate->applicationDidFinishLaunching();
+    h.delegate->onboardingWindowClosed();
+    EXPECT_TRUE(h.state().prefs().hasOnboarded);
+    EXPECT_TRUE(h.delegate->visibility()->hasPendingCheck());
+}
+
+TEST(AppDelegateCallbacks, AlertEntriesOpenHistoryOrTheCostsTab) {
+    Harness h(onboarded);
+    h.delegate->applicationDidFinishLaunching();
+    h.state().setActive(ModuleID::cpu);
+    AlertLogEntry withHistory;
+    withHistory.module = ModuleID::mem;
+    withHistory.date = Date::fromSecondsSinceReference(1000);
+    withHistory.historyMetric = HistoryMetric::memPressure;
+    h.state().openAlertHistory(withHistory);
+    ASSERT_TRUE(h.state().historyFocus().has_value());
+    EXPECT_EQ(h.state().historyFocus()->module, ModuleID::mem);
+    EXPECT_EQ(h.state().historyFocus()->metric, HistoryMetric::memPressure);
+    EXPECT_FALSE(h.state().active().has_value());
+
+    AlertLogEntry costs;
+    costs.module = ModuleID::cx;
+    costs.opensCosts = true;
+    h.state().openAlertHistory(costs);
+    EXPECT_EQ(h.state().aiTab(), AITab::costs);
+    EXPECT_EQ(h.state().active(), ModuleID::cx);
+}
+
+TEST(AppDelegateCallbacks, RestartingAUsageReaderStopsAndStartsOnlyThatOne) {
+    Harness h(onboarded);
+    h.delegate->applicationDidFinishLaunching();
+    h.log.lines.clear();
+    h.delegate->restartUsageReader(ExternalResourceKind::codexFolder);
+    h.delegate->restartUsageReader(ExternalResourceKind::claudeFolder);
+    EXPECT_EQ(h.log.lines, (QStringList{"stop codex", "start codex (strip ready, onboarded yes)", "stop claude",
+                                        "start claude (strip ready, onboarded yes)"}));
+}
+
+TEST(AppDelegateTermination, QuitStopsSamplingSavesAndExitsWithZeroOnce) {
+    Harness h(onboarded);
+    h.delegate->applicationDidFinishLaunching();
+    h.state().modifyPrefs([](Prefs& prefs) { prefs.compactMenuBar = true; });
+    EXPECT_TRUE(h.delegate->terminate());
+    EXPECT_FALSE(h.delegate->terminate());
+    EXPECT_TRUE(h.log.lines.contains("stop claude"));
+    EXPECT_FALSE(h.delegate->coordinator()->isRunning());
+    // The state write runs on its own thread: the poll sees it finish.
+    for (int i = 0; i < 250 && h.exitCodes.empty(); ++i) {
+        h.state().waitForWrites(20);
+        h.calls->advance(TerminationCoordinator::pollSeconds);
+    }
+    EXPECT_EQ(h.exitCodes, std::vector<int>{0});
+    EXPECT_FALSE(h.delegate->abandonedWrites());
+    QFile file(h.stateFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\"compactMenuBar\":true"));
+}
