@@ -13,7 +13,15 @@
 #include "ai/LogFolderAccess.h"
 #include "editor/MenuBarSpaceNotice.h"
 #include "panels/PanelController.h"
+#include "shell/AboutWindowController.h"
+#include "shell/AddressOpener.h"
 #include "shell/AppActions.h"
+#include "shell/GlobalShortcut.h"
+#include "shell/KestrevaneWindowController.h"
+#include "shell/LaunchAtLogin.h"
+#include "shell/OnboardingController.h"
+#include "shell/WindowTexts.h"
+#include "shell/DecoratedWindow.h"
 #include "shell/DelayedCalls.h"
 #include "shell/ShellTexts.h"
 #include "shell/StandardSources.h"
@@ -113,7 +121,12 @@ void AppDelegate::applicationDidFinishLaunching() {
         state.applyFirstRunMenuBarFit(connectedScreens());
     }
     state.fillDefaultClockLayout();
-    // 5. Seam: launch at login (windows) reads the autostart entry into prefs.launchAtLogin here.
+    // 5. Launch at login: the autostart entry is the source of truth.
+    const bool startsAtLogin =
+        env_.launchAtLogin ? env_.launchAtLogin() : loginitem::status() == loginitem::Status::enabled;
+    if (state.prefs().launchAtLogin != startsAtLogin) {
+        state.modifyPrefs([startsAtLogin](Prefs& prefs) { prefs.launchAtLogin = startsAtLogin; });
+    }
 
     // 6–8. Accessibility display options and the desktop's appearance, followed from now on.
     if (env_.followDesktopSettings) {
@@ -152,14 +165,23 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 13. The strip in its window, and the panel controller.
     PanelController* panels = setUpStatusItem();
 
-    // 14. Seam: the global shortcut (windows) is created here with toggleDashboard as its action,
-    // installed as AppState::registerDashboardShortcut and registered once.
+    // 14. The global shortcut toggles the dashboard; every change of the choice re-registers.
+    QPointer<AppDelegate> self(this);
+    dashboardShortcut_ = std::make_unique<GlobalShortcut>([self] {
+        if (self) {
+            self->toggleDashboard();
+        }
+    });
+    state.registerDashboardShortcut = [self](DashboardShortcut shortcut) {
+        return self && self->dashboardShortcut_ && self->dashboardShortcut_->registerShortcut(shortcut);
+    };
+    state.refreshDashboardShortcut();
     // 15–18. Seam: the notifier, the banner overlay (anchored to the strip window's screen) and
     // the alert rules, evaluated after every tick through the coordinator's postTick.
-    // 19–20. Seam: the Settings and Usage History window controllers (windows).
+    // 19–20. The Settings and Usage History windows, and the onboarding and About windows.
+    setUpWindows();
 
     // 21–22. Hooks of the state.
-    QPointer<AppDelegate> self(this);
     state.openAlertHistory = [self](const AlertLogEntry& entry) {
         if (self) {
             self->openAlertEntry(entry);
@@ -440,12 +462,68 @@ void AppDelegate::openMenuBarCustomiser() {
     openSettings();
 }
 
+void AppDelegate::setUpWindows() {
+    AppState& state = *appState_;
+    opener_ = env_.opener ? env_.opener : std::make_shared<DesktopAddressOpener>();
+    QPointer<AppDelegate> self(this);
+    const auto addActions = [self](QWidget* window) {
+        if (self && self->actions_) {
+            self->actions_->addTo(window);
+        }
+    };
+    // Seam: the Settings window's content (SettingsView, settings) replaces the empty body.
+    settingsWindow_ = std::make_unique<KestrevaneWindowController>(
+        state, QSizeF(900, 620), windowtexts::settingsTitle(), [] { return new QWidget; },
+        [&state]() -> std::optional<QPointF> {
+            const auto& origin = state.settingsPos();
+            return origin ? std::optional<QPointF>(QPointF(origin->x, origin->y)) : std::nullopt;
+        },
+        [&state](QPointF origin) { state.setSettingsPos(WindowOrigin{origin.x(), origin.y()}); });
+    settingsWindow_->setRole(QStringLiteral("settings"));
+    settingsWindow_->setWindowSetup(addActions);
+    // Seam: the Usage History window's content (HistoryView, usage history) replaces the empty body.
+    historyWindow_ = std::make_unique<KestrevaneWindowController>(
+        state, QSizeF(700, 426), windowtexts::usageHistoryTitle(), [] { return new QWidget; },
+        [&state]() -> std::optional<QPointF> {
+            const auto& origin = state.historyPos();
+            return origin ? std::optional<QPointF>(QPointF(origin->x, origin->y)) : std::nullopt;
+        },
+        [&state](QPointF origin) { state.setHistoryPos(WindowOrigin{origin.x(), origin.y()}); });
+    historyWindow_->setRole(QStringLiteral("history"));
+    historyWindow_->setWindowSetup(addActions);
+
+    OnboardingHooks hooks;
+    hooks.openSettings = [self] {
+        if (self) {
+            self->openSettings();
+        }
+    };
+    hooks.finish = [self](bool openedSettings) {
+        if (self) {
+            self->finishOnboarding(openedSettings);
+        }
+    };
+    hooks.closed = [self] {
+        if (self) {
+            self->onboardingWindowClosed();
+        }
+    };
+    onboarding_ = std::make_unique<OnboardingController>(state, std::move(hooks));
+    onboarding_->setWindowSetup(addActions);
+    about_ = std::make_unique<AboutWindowController>(state, *opener_);
+    about_->setWindowSetup(addActions);
+}
+
 void AppDelegate::openSettings() {
-    // Seam: shows the Settings window through its controller (windows).
+    if (settingsWindow_) {
+        settingsWindow_->show();
+    }
 }
 
 void AppDelegate::openHistory() {
-    // Seam: shows the Usage History window through its controller (windows).
+    if (historyWindow_) {
+        historyWindow_->show();
+    }
 }
 
 bool AppDelegate::terminate() { return termination_->requestQuit(); }
@@ -458,7 +536,10 @@ void AppDelegate::commitData() {
 
 void AppDelegate::reopen() {
     logLine(QString::fromUtf8(shelltexts::logReopenReceived));
-    // Seam: brings the onboarding window forward when it is open (windows); otherwise:
+    if (onboarding_ && onboarding_->window() != nullptr && onboarding_->window()->isVisible()) {
+        onboarding_->window()->present();
+        return;
+    }
     openSettings();
 }
 
@@ -466,14 +547,18 @@ void AppDelegate::showOnboardingIfNeeded() {
     if (appState_->prefs().hasOnboarded) {
         return;
     }
-    // Seam: the onboarding window (windows). Its "finish" calls finishOnboarding, closing it calls
-    // onboardingWindowClosed.
+    // Its buttons call finishOnboarding; closing it calls onboardingWindowClosed.
+    if (onboarding_) {
+        onboarding_->showIfNeeded();
+    }
 }
 
 void AppDelegate::finishOnboarding(bool openedSettings) {
     appState_->modifyPrefs([](Prefs& prefs) { prefs.hasOnboarded = true; });
     appState_->saveNow();
-    // Seam: closes the onboarding window (windows).
+    if (onboarding_) {
+        onboarding_->close();
+    }
     QPointer<AppDelegate> self(this);
     calls_->after(dashboardAfterOnboarding, [self, openedSettings] {
         if (self && !openedSettings && !self->appState_->statusItemHidden() && self->panelController_) {
@@ -492,7 +577,9 @@ void AppDelegate::onboardingWindowClosed() {
 }
 
 void AppDelegate::showAbout() {
-    // Seam: the About window, made once and reused (windows).
+    if (about_) {
+        about_->show();
+    }
 }
 
 void AppDelegate::sendTestAlert() {

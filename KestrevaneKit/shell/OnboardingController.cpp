@@ -47,6 +47,9 @@ bool OnboardingController::showIfNeeded() {
         window_->setWindowRole(QStringLiteral("onboarding"));
         followEnvironment(state_, view, [view](const ViewEnvironment& environment) { view->setEnvironment(environment); });
         window_->onClose = [this] { windowClosed(); };
+        if (windowSetup_) {
+            windowSetup_(window_);
+        }
         window_->centre();
     }
     window_->present();

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace kestrevane {
 
 class AppState;
@@ -32,6 +34,8 @@ public:
     // Closes the window and forgets it (the `closed` hook runs).
     void close();
 
+    // Runs once on the window when it is made (the application adds its window commands).
+    void setWindowSetup(std::function<void(QWidget*)> setup) { windowSetup_ = std::move(setup); }
     // The open window, null when none (a reopen request brings it forward).
     DecoratedWindow* window() const { return window_; }
     OnboardingView* view() const;
@@ -41,6 +45,7 @@ private:
 
     AppState& state_;
     OnboardingHooks hooks_;
+    std::function<void(QWidget*)> windowSetup_;
     QPointer<DecoratedWindow> window_;
 };
 
