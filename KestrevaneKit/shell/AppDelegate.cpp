@@ -471,26 +471,27 @@ void AppDelegate::setUpWindows() {
             self->actions_->addTo(window);
         }
     };
-    // Seam: the Settings window's content (SettingsView, settings) replaces the empty body.
-    settingsWindow_ = std::make_unique<KestrevaneWindowController>(
-        state, QSizeF(900, 620), windowtexts::settingsTitle(), [] { return new QWidget; },
-        [&state]() -> std::optional<QPointF> {
-            const auto& origin = state.settingsPos();
-            return origin ? std::optional<QPointF>(QPointF(origin->x, origin->y)) : std::nullopt;
-        },
-        [&state](QPointF origin) { state.setSettingsPos(WindowOrigin{origin.x(), origin.y()}); });
-    settingsWindow_->setRole(QStringLiteral("settings"));
-    settingsWindow_->setWindowSetup(addActions);
-    // Seam: the Usage History window's content (HistoryView, usage history) replaces the empty body.
-    historyWindow_ = std::make_unique<KestrevaneWindowController>(
-        state, QSizeF(700, 426), windowtexts::usageHistoryTitle(), [] { return new QWidget; },
-        [&state]() -> std::optional<QPointF> {
-            const auto& origin = state.historyPos();
-            return origin ? std::optional<QPointF>(QPointF(origin->x, origin->y)) : std::nullopt;
-        },
-        [&state](QPointF origin) { state.setHistoryPos(WindowOrigin{origin.x(), origin.y()}); });
-    historyWindow_->setRole(QStringLiteral("history"));
-    historyWindow_->setWindowSetup(addActions);
+    using Origin = const std::optional<WindowOrigin>& (AppState::*)() const;
+    using SetOrigin = void (AppState::*)(const std::optional<WindowOrigin>&);
+    const auto utilityWindow = [&state, &addActions](QSizeF size, const QString& title, const QString& role,
+                                                     Origin origin, SetOrigin setOrigin) {
+        auto controller = std::make_unique<KestrevaneWindowController>(
+            state, size, title, [] { return new QWidget; },
+            [&state, origin]() -> std::optional<QPointF> {
+                const std::optional<WindowOrigin>& saved = (state.*origin)();
+                return saved ? std::optional<QPointF>(QPointF(saved->x, saved->y)) : std::nullopt;
+            },
+            [&state, setOrigin](QPointF point) { (state.*setOrigin)(WindowOrigin{point.x(), point.y()}); });
+        controller->setRole(role);
+        controller->setWindowSetup(addActions);
+        return controller;
+    };
+    // Seam: the windows' contents (SettingsView, settings; HistoryView, usage history) replace the
+    // empty bodies.
+    settingsWindow_ = utilityWindow(QSizeF(900, 620), windowtexts::settingsTitle(), QStringLiteral("settings"),
+                                    &AppState::settingsPos, &AppState::setSettingsPos);
+    historyWindow_ = utilityWindow(QSizeF(700, 426), windowtexts::usageHistoryTitle(), QStringLiteral("history"),
+                                   &AppState::historyPos, &AppState::setHistoryPos);
 
     OnboardingHooks hooks;
     hooks.openSettings = [self] {

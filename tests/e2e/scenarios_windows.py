@@ -17,6 +17,13 @@ def quit_app(app):
     assert app.wait_exit(QUIT_DEADLINE) == 0
 
 
+def wait_until_onboarded(session):
+    """Onboarding's window is gone and the state file remembers it is done."""
+    wait_until(lambda: session.count_windows("onboarding") == 0, LAUNCH_TIMEOUT, "onboarding to close")
+    wait_until(lambda: session.read_state().get("prefs", {}).get("hasOnboarded") is True, LAUNCH_TIMEOUT,
+               "hasOnboarded in the state file")
+
+
 def reopen(session):
     """A second launch asks the running one to reopen (it shows Settings or brings onboarding forward)."""
     second = session.launch()
@@ -63,9 +70,7 @@ def scenario_onboarding_on_first_launch(session):
     # Welcome, permissions, AI usage, all set; then "Open Kestrevane".
     for _ in range(4):
         session.click(onboarding, *FORWARD_BUTTON)
-    wait_until(lambda: session.count_windows("onboarding") == 0, LAUNCH_TIMEOUT, "onboarding to close")
-    wait_until(lambda: session.read_state().get("prefs", {}).get("hasOnboarded") is True, LAUNCH_TIMEOUT,
-               "hasOnboarded in the state file")
+    wait_until_onboarded(session)
     quit_app(app)
 
     # The next launch remembers: a reopen request shows Settings, not onboarding.
@@ -86,9 +91,7 @@ def scenario_closing_onboarding_finishes_it(session):
     # The window manager's close (WM_DELETE_WINDOW), as its frame's close button sends it.
     session.run(["xdotool", "windowactivate", "--sync", onboarding])
     session.key("alt+F4")
-    wait_until(lambda: session.count_windows("onboarding") == 0, LAUNCH_TIMEOUT, "onboarding to close")
-    wait_until(lambda: session.read_state().get("prefs", {}).get("hasOnboarded") is True, LAUNCH_TIMEOUT,
-               "hasOnboarded in the state file")
+    wait_until_onboarded(session)
     assert app.running()
     quit_app(app)
 
