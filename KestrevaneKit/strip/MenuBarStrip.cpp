@@ -1,88 +1,484 @@
-// Placeholder strip: the app item and one fixed-width box per visible module, so that the shell
-// and the panels can be hosted and driven before the full strip drawing lands.
 #include "strip/MenuBarStrip.h"
 
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "core/ModuleMeta.h"
+#include "strip/StripAccessible.h"
+#include "strip/StripItemPainter.h"
 #include "strip/StripLayout.h"
+#include "strip/StripMetrics.h"
+#include "strip/StripSpokenValue.h"
+#include "strip/StripTexts.h"
+#include "strip/StripWidth.h"
 
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kestrevane {
 
-namespace {
-constexpr qreal kHeight = 22;
-constexpr qreal kAppWidth = 25;
-constexpr qreal kItemWidth = 48;
-constexpr qreal kPadding = 3;
-constexpr qreal kSpacing = 1;
-}  // namespace
+namespace sm = stripmetrics;
 
-MenuBarStrip::MenuBarStrip(MetricStore& store, AppState& state, StripLayout* layout,
-                           Callbacks callbacks, QWidget* parent)
-    : QWidget(parent), store_(store), state_(state), layout_(layout),
-      callbacks_(std::move(callbacks)) {
-    connect(&state_, &AppState::activeChanged, this, qOverload<>(&QWidget::update));
+MenuBarStrip::MenuBarStrip(MetricStore& store, AppState& state, StripLayout* layout, Callbacks callbacks,
+                           QWidget* parent)
+    : QWidget(parent), store_(store), state_(state), layout_(layout), callbacks_(std::move(callbacks)) {
+    installStripAccessibility();
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover, false);
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(0);
+    connect(&flushTimer_, &QTimer::timeout, this, [this] { flushChanges(); });
+    animationTimer_.setInterval(100);
+    connect(&animationTimer_, &QTimer::timeout, this, &MenuBarStrip::animationTick);
+    fadeTimer_.setInterval(16);
+    connect(&fadeTimer_, &QTimer::timeout, this, &MenuBarStrip::fadeTick);
+    fadeClock_.start();
+    connectInputs();
     relayout();
+}
+
+MenuBarStrip::~MenuBarStrip() = default;
+
+qreal MenuBarStrip::estimatedWidth(const std::vector<ModuleID>& visible,
+                                   const std::map<ModuleID, MenuBarDisplayMode>& modes, bool compact,
+                                   const ClockSettings& clock, bool batteryRunningDown, std::optional<qreal> spacing) {
+    return estimatedStripWidth(visible, modes, compact, clock, batteryRunningDown, spacing);
 }
 
 qreal MenuBarStrip::naturalWidth() const { return width_; }
 
 QSize MenuBarStrip::sizeHint() const {
-    return QSize(static_cast<int>(std::ceil(width_)), static_cast<int>(kHeight));
+    return QSize(static_cast<int>(std::ceil(width_)), static_cast<int>(sm::height));
+}
+
+void MenuBarStrip::setDesktopSettings(const DesktopSettings& settings) {
+    const bool motionChanged = reduceMotion_ != settings.reduceMotion;
+    reduceMotion_ = settings.reduceMotion;
+    screenReader_ = settings.screenReader;
+    if (motionChanged) {
+        update();
+        updateAnimation();
+    }
+}
+
+void MenuBarStrip::connectInputs() {
+    using M = ModuleID;
+    const auto on = [this](auto signal, std::initializer_list<ModuleID> modules) {
+        const std::vector<ModuleID> list(modules);
+        connect(&store_, signal, this, [this, list] {
+            for (const ModuleID m : list) {
+                dirty_.insert(m);
+            }
+            schedule();
+        });
+    };
+    on(&MetricStore::cpuChanged, {M::cpu});
+    on(&MetricStore::gpuChanged, {M::gpu});
+    on(&MetricStore::memChanged, {M::mem});
+    on(&MetricStore::diskChanged, {M::dsk, M::diskIO});
+    on(&MetricStore::netChanged, {M::net});
+    on(&MetricStore::batteryChanged, {M::bat, M::power});
+    on(&MetricStore::batteryDrainChanged, {M::bat});
+    on(&MetricStore::sensorsChanged, {M::sen, M::fan, M::gpuTemp});
+    on(&MetricStore::nowPlayingChanged, {M::mus});
+    on(&MetricStore::claudeChanged, {M::cc});
+    on(&MetricStore::codexChanged, {M::cx});
+    on(&MetricStore::nowChanged, {M::clk, M::cx});
+    on(&MetricStore::ringsChanged,
+       {M::cpu, M::gpu, M::mem, M::net, M::sen, M::cx, M::fan, M::gpuTemp, M::power, M::diskIO});
+
+    const auto stateOn = [this](auto signal, std::initializer_list<ModuleID> modules) {
+        const std::vector<ModuleID> list(modules);
+        connect(&state_, signal, this, [this, list] {
+            for (const ModuleID m : list) {
+                dirty_.insert(m);
+            }
+            schedule();
+        });
+    };
+    stateOn(&AppState::helperStatusChanged, {M::gpu, M::sen, M::fan, M::gpuTemp});
+    stateOn(&AppState::claudeAccessErrorChanged, {M::cc});
+    stateOn(&AppState::codexAccessErrorChanged, {M::cx});
+    connect(&state_, &AppState::activeChanged, this, [this] {
+        markAllDirty(); // the old and the new active item; the models tell which changed
+    });
+    for (auto signal : {&AppState::orderChanged, &AppState::hiddenChanged, &AppState::menuBarDisplayModesChanged,
+                        &AppState::prefsChanged, &AppState::appearanceChanged, &AppState::skinChanged,
+                        &AppState::accentChanged, &AppState::systemAppearanceChanged,
+                        &AppState::increaseContrastChanged}) {
+        connect(&state_, signal, this, [this] {
+            layoutDirty_ = true;
+            schedule();
+        });
+    }
+}
+
+void MenuBarStrip::markDirty(std::initializer_list<ModuleID> modules) {
+    dirty_.insert(modules.begin(), modules.end());
+    schedule();
+}
+
+void MenuBarStrip::markAllDirty() {
+    dirty_.insert(items_.begin(), items_.end());
+    schedule();
+}
+
+void MenuBarStrip::schedule() {
+    if (!flushTimer_.isActive()) {
+        flushTimer_.start();
+    }
+}
+
+int MenuBarStrip::flushChanges() {
+    flushTimer_.stop();
+    lastRepaintRegion_ = QRegion();
+    if (layoutDirty_) {
+        layoutDirty_ = false;
+        dirty_.clear();
+        relayout();
+        return static_cast<int>(items_.size());
+    }
+    int repainted = 0;
+    bool widthChanged = false;
+    const std::set<ModuleID> dirty = std::move(dirty_);
+    dirty_.clear();
+    for (const ModuleID module : dirty) {
+        const auto found = models_.find(module);
+        if (found == models_.end()) {
+            continue; // not shown
+        }
+        StripItemModel next = makeStripItemModel(module, store_, state_);
+        if (next == found->second) {
+            continue;
+        }
+        if (next.active != found->second.active) {
+            fadeChrome(module, found->second.active, hovered_ == module);
+        }
+        widthChanged = widthChanged || next.width != found->second.width;
+        found->second = std::move(next);
+        repaintItem(module);
+        ++repainted;
+    }
+    if (widthChanged) {
+        relayout();
+        return static_cast<int>(items_.size());
+    }
+    if (repainted > 0) {
+        updateAnimation();
+    }
+    return repainted;
 }
 
 void MenuBarStrip::relayout() {
-    qreal x = kPadding;
-    if (layout_ != nullptr) {
-        layout_->frames[ModuleID::app] = QRectF(x, 0, kAppWidth, kHeight);
-    }
-    x += kAppWidth;
-    for (const ModuleID module : state_.visibleModules()) {
-        x += kSpacing;
-        if (layout_ != nullptr) {
-            layout_->frames[module] = QRectF(x, 0, kItemWidth, kHeight);
+    const std::vector<ModuleID> before = items_;
+    items_.clear();
+    items_.push_back(ModuleID::app);
+    const std::vector<ModuleID> visible = state_.visibleModules();
+    items_.insert(items_.end(), visible.begin(), visible.end());
+
+    models_.clear();
+    frames_.clear();
+    double x = sm::stripPadding;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const ModuleID module = items_[i];
+        StripItemModel model = makeStripItemModel(module, store_, state_);
+        if (i > 0) {
+            x += sm::itemSpacing;
         }
-        x += kItemWidth;
+        frames_[module] = QRectF(x, 0, model.width, sm::height);
+        x += model.width;
+        models_[module] = std::move(model);
     }
-    width_ = x + kPadding;
-    updateGeometry();
-    if (callbacks_.onWidthChange) {
-        callbacks_.onWidthChange(width_);
+    const qreal width = items_.empty() ? 2 * sm::stripPadding : x + sm::stripPadding;
+
+    if (layout_ != nullptr) {
+        if (laidOut_ && before != items_) {
+            // Keep only the frames of the items still shown.
+            for (auto it = layout_->frames.begin(); it != layout_->frames.end();) {
+                it = frames_.count(it->first) > 0 ? std::next(it) : layout_->frames.erase(it);
+            }
+        }
+        for (const auto& [module, frame] : frames_) {
+            layout_->frames[module] = frame;
+        }
+    }
+    if (hovered_ && frames_.count(*hovered_) == 0) {
+        hovered_.reset();
+    }
+    if (before != items_) {
+        stripAccessibilityItemsChanged(this);
+    }
+    const bool widthChanged = !laidOut_ || width != width_;
+    width_ = width;
+    laidOut_ = true;
+    if (widthChanged) {
+        updateGeometry();
+        if (callbacks_.onWidthChange) {
+            callbacks_.onWidthChange(width_);
+        }
+    }
+    lastRepaintRegion_ = QRegion(0, 0, static_cast<int>(std::ceil(width_)), static_cast<int>(sm::height));
+    update();
+    updateAnimation();
+}
+
+void MenuBarStrip::repaintItem(ModuleID module) {
+    const auto frame = frames_.find(module);
+    if (frame != frames_.end()) {
+        lastRepaintRegion_ += frame->second.toAlignedRect();
+        update(frame->second.toAlignedRect());
     }
 }
 
-void MenuBarStrip::paintEvent(QPaintEvent*) {
+std::optional<QRectF> MenuBarStrip::itemFrame(ModuleID module) const {
+    const auto it = frames_.find(module);
+    return it == frames_.end() ? std::nullopt : std::optional<QRectF>(it->second);
+}
+
+const StripItemModel* MenuBarStrip::itemModel(ModuleID module) const {
+    const auto it = models_.find(module);
+    return it == models_.end() ? nullptr : &it->second;
+}
+
+std::optional<ModuleID> MenuBarStrip::itemAt(const QPointF& point) const {
+    for (const ModuleID module : items_) {
+        if (frames_.at(module).contains(point)) {
+            return module;
+        }
+    }
+    return std::nullopt;
+}
+
+QString MenuBarStrip::accessibleName(ModuleID module) const {
+    return module == ModuleID::app ? striptext::appMenu : meta(module).name;
+}
+
+QString MenuBarStrip::spokenValue(ModuleID module) const {
+    if (module == ModuleID::app) {
+        return {};
+    }
+    const StripItemModel* model = itemModel(module);
+    const StripPresentation p = model ? model->presentation : StripPresentation::make(module, store_, state_);
+    return stripSpokenValue(module, store_, state_, p, state_.displayMode(module), screenReader_);
+}
+
+bool MenuBarStrip::canMoveLeft(ModuleID module) const {
+    const std::vector<ModuleID> visible = state_.visibleModules();
+    const auto it = std::find(visible.begin(), visible.end(), module);
+    return it != visible.end() && it != visible.begin();
+}
+
+bool MenuBarStrip::canMoveRight(ModuleID module) const {
+    const std::vector<ModuleID> visible = state_.visibleModules();
+    const auto it = std::find(visible.begin(), visible.end(), module);
+    return it != visible.end() && std::next(it) != visible.end();
+}
+
+void MenuBarStrip::moveLeft(ModuleID module) {
+    const std::vector<ModuleID> visible = state_.visibleModules();
+    const auto it = std::find(visible.begin(), visible.end(), module);
+    if (it == visible.end() || it == visible.begin() || !callbacks_.onReorder) {
+        return;
+    }
+    callbacks_.onReorder(module, *std::prev(it));
+}
+
+void MenuBarStrip::moveRight(ModuleID module) {
+    const std::vector<ModuleID> visible = state_.visibleModules();
+    const auto it = std::find(visible.begin(), visible.end(), module);
+    if (it == visible.end() || std::next(it) == visible.end() || !callbacks_.onReorder) {
+        return;
+    }
+    callbacks_.onReorder(*std::next(it), module);
+}
+
+void MenuBarStrip::activate(ModuleID module) {
+    if (module == ModuleID::app) {
+        if (callbacks_.onAppTap) {
+            callbacks_.onAppTap();
+        }
+    } else if (callbacks_.onTap) {
+        callbacks_.onTap(module);
+    }
+}
+
+QMenu* MenuBarStrip::createContextMenu(ModuleID module, QWidget* parent) {
+    if (module == ModuleID::app) {
+        return nullptr;
+    }
+    auto* menu = new QMenu(parent);
+    QPointer<AppState> state(&state_);
+    menu->addAction(striptext::customiseMenuBar, menu, [state] {
+        if (state) {
+            state->openMenuBarCustomiser();
+        }
+    });
+    menu->addAction(striptext::removePrefix + meta(module).name + striptext::removeSuffix, menu, [state, module] {
+        if (state && state->hidden().count(module) == 0) {
+            state->toggleHidden(module);
+        }
+    });
+    return menu;
+}
+
+void MenuBarStrip::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    if (layout_ == nullptr) {
-        return;
-    }
-    for (const auto& [module, frame] : layout_->frames) {
-        const QString text = module == ModuleID::app ? QStringLiteral("K") : meta(module).name;
-        painter.drawText(frame, Qt::AlignCenter, text);
-    }
-}
-
-void MenuBarStrip::mousePressEvent(QMouseEvent* event) {
-    if (layout_ == nullptr) {
-        return;
-    }
-    for (const auto& [module, frame] : layout_->frames) {
-        if (!frame.contains(event->position())) {
+    StripPaintContext context;
+    context.scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
+    context.reduceMotion = reduceMotion_;
+    context.seconds = animationSeconds();
+    const QRect dirty = event->rect();
+    for (const ModuleID module : items_) {
+        const QRectF& frame = frames_.at(module);
+        if (!dirty.intersects(frame.toAlignedRect())) {
             continue;
         }
-        if (module == ModuleID::app) {
-            if (callbacks_.onAppTap) {
-                callbacks_.onAppTap();
-            }
-        } else if (callbacks_.onTap) {
-            callbacks_.onTap(module);
+        const StripItemModel& model = models_.at(module);
+        context.hovering = hovered_ == module;
+        context.backgroundOpacity.reset();
+        context.markShare.reset();
+        if (fades_.count(module) > 0) {
+            const auto [background, mark] = chromeNow(module, model.active, context.hovering);
+            context.backgroundOpacity = background;
+            context.markShare = mark;
         }
-        return;
+        paintStripItem(painter, frame, model, context);
     }
 }
 
-}  // namespace kestrevane
+void MenuBarStrip::setHovered(std::optional<ModuleID> module) {
+    if (hovered_ == module) {
+        return;
+    }
+    const std::optional<ModuleID> previous = hovered_;
+    hovered_ = module;
+    if (previous) {
+        if (const StripItemModel* model = itemModel(*previous)) {
+            fadeChrome(*previous, model->active, true);
+        }
+        repaintItem(*previous);
+    }
+    if (module) {
+        if (const StripItemModel* model = itemModel(*module)) {
+            fadeChrome(*module, model->active, false);
+        }
+    }
+    if (module) {
+        repaintItem(*module);
+        if (callbacks_.onHover) {
+            callbacks_.onHover(*module);
+        }
+    }
+}
+
+void MenuBarStrip::mouseMoveEvent(QMouseEvent* event) { setHovered(itemAt(event->position())); }
+
+void MenuBarStrip::leaveEvent(QEvent*) { setHovered(std::nullopt); }
+
+void MenuBarStrip::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton ? itemAt(event->position()) : std::nullopt;
+}
+
+void MenuBarStrip::mouseReleaseEvent(QMouseEvent* event) {
+    const std::optional<ModuleID> pressed = pressed_;
+    pressed_.reset();
+    if (event->button() != Qt::LeftButton || !pressed || itemAt(event->position()) != pressed) {
+        return;
+    }
+    activate(*pressed);
+}
+
+void MenuBarStrip::contextMenuEvent(QContextMenuEvent* event) {
+    const std::optional<ModuleID> module = itemAt(event->pos());
+    if (!module || *module == ModuleID::app) {
+        return;
+    }
+    QMenu* menu = createContextMenu(*module, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+namespace {
+constexpr qint64 kChromeFadeMs = 80;
+} // namespace
+
+std::pair<double, double> MenuBarStrip::chromeNow(ModuleID module, bool active, bool hovered) const {
+    const bool dark = models_.count(module) > 0 ? models_.at(module).style.dark : true;
+    const double background = stripChromeOpacity(active, hovered, dark);
+    const double mark = active ? 1.0 : 0.0;
+    const auto fade = fades_.find(module);
+    if (fade == fades_.end()) {
+        return {background, mark};
+    }
+    const double t = std::clamp(static_cast<double>(fadeClock_.elapsed() - fade->second.startMs) / kChromeFadeMs,
+                                0.0, 1.0);
+    const double eased = 1 - (1 - t) * (1 - t);
+    return {fade->second.fromBackground + (background - fade->second.fromBackground) * eased,
+            fade->second.fromMark + (mark - fade->second.fromMark) * eased};
+}
+
+void MenuBarStrip::fadeChrome(ModuleID module, bool wasActive, bool wasHovered) {
+    if (reduceMotion_) {
+        fades_.erase(module);
+        return;
+    }
+    const auto [background, mark] = chromeNow(module, wasActive, wasHovered);
+    fades_[module] = ChromeFade{background, mark, fadeClock_.elapsed()};
+    if (!fadeTimer_.isActive()) {
+        fadeTimer_.start();
+    }
+}
+
+void MenuBarStrip::fadeTick() {
+    for (auto it = fades_.begin(); it != fades_.end();) {
+        repaintItem(it->first);
+        it = fadeClock_.elapsed() - it->second.startMs >= kChromeFadeMs ? fades_.erase(it) : std::next(it);
+    }
+    if (fades_.empty()) {
+        fadeTimer_.stop();
+    }
+}
+
+double MenuBarStrip::animationSeconds() const {
+    if (animationClock_) {
+        return animationClock_();
+    }
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+}
+
+void MenuBarStrip::updateAnimation() {
+    const bool any = std::any_of(models_.begin(), models_.end(), [this](const auto& entry) {
+        return stripItemAnimates(entry.second, reduceMotion_);
+    });
+    if (any && !animationTimer_.isActive()) {
+        animationTimer_.start();
+    } else if (!any) {
+        animationTimer_.stop();
+    }
+}
+
+void MenuBarStrip::animationTick() {
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const bool equaliserDue = nowMs - lastEqualiserFrameMs_ >= 200;
+    for (const auto& [module, model] : models_) {
+        if (!stripItemAnimates(model, reduceMotion_)) {
+            continue;
+        }
+        if (module == ModuleID::mus && !equaliserDue) {
+            continue;
+        }
+        repaintItem(module);
+    }
+    if (equaliserDue) {
+        lastEqualiserFrameMs_ = nowMs;
+    }
+}
+
+} // namespace kestrevane

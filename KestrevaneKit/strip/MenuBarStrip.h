@@ -1,12 +1,27 @@
 #pragma once
-// The strip widget: the app item and one item per visible module, left to right. It reports its
-// natural width and each item's frame, and hands clicks, hovers and reorder requests to its host
-// through the callbacks; it knows nothing about the window it lives in.
+// The strip widget: the app item and one item per visible module, left to right. Each item is
+// drawn from its StripItemModel; on a change of the store or the state only the items whose
+// model changed are repainted. It reports its natural width and each item's frame, hands clicks,
+// hovers and reorder requests to its host through the callbacks, speaks through the
+// accessibility tree, and knows nothing about the window it lives in.
+#include "core/MenuBarDisplayMode.h"
 #include "core/ModuleID.h"
+#include "editor/ClockSettings.h"
+#include "strip/StripItemModel.h"
+#include "theme/DesktopSettings.h"
 
+#include <QElapsedTimer>
+#include <QRegion>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QMenu;
 
 namespace kestrevane {
 
@@ -27,24 +42,104 @@ public:
 
     MenuBarStrip(MetricStore& store, AppState& state, StripLayout* layout, Callbacks callbacks,
                  QWidget* parent = nullptr);
+    ~MenuBarStrip() override;
 
     // The width the strip needs for its current inputs, in logical pixels.
     qreal naturalWidth() const;
-
     QSize sizeHint() const override;
+
+    // The width of a strip from settings alone, before anything is laid out.
+    static qreal estimatedWidth(const std::vector<ModuleID>& visible,
+                                const std::map<ModuleID, MenuBarDisplayMode>& modes, bool compact,
+                                const ClockSettings& clock, bool batteryRunningDown, std::optional<qreal> spacing);
+
+    // Reduce motion stops the loading arc and the equaliser; a running screen reader hears the
+    // chart descriptions.
+    void setDesktopSettings(const DesktopSettings& settings);
+    bool screenReaderRunning() const { return screenReader_; }
+    bool reduceMotion() const { return reduceMotion_; }
+    // The animation clock (seconds since 2001-01-01); the wall clock unless set.
+    void setAnimationClock(std::function<double()> clock) { animationClock_ = std::move(clock); }
+
+    // --- items, for the accessibility tree, the host and tests
+    // `app` first, then the visible modules.
+    const std::vector<ModuleID>& items() const { return items_; }
+    std::optional<QRectF> itemFrame(ModuleID module) const;
+    const StripItemModel* itemModel(ModuleID module) const;
+    std::optional<ModuleID> itemAt(const QPointF& point) const;
+    QString accessibleName(ModuleID module) const;
+    QString spokenValue(ModuleID module) const;
+    bool canMoveLeft(ModuleID module) const;
+    bool canMoveRight(ModuleID module) const;
+    void moveLeft(ModuleID module);
+    void moveRight(ModuleID module);
+    // What a click on the item does.
+    void activate(ModuleID module);
+    // The item's context menu ("Customise Menu Bar…", "Remove … from Menu Bar"); none for `app`.
+    QMenu* createContextMenu(ModuleID module, QWidget* parent);
+
+    // Applies pending store and state changes now (they are otherwise applied once per event-loop
+    // turn). Returns the number of items scheduled for repainting.
+    int flushChanges();
+    // The area the last flush scheduled for repainting.
+    const QRegion& lastRepaintRegion() const { return lastRepaintRegion_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void connectInputs();
+    void markDirty(std::initializer_list<ModuleID> modules);
+    void markAllDirty();
+    void schedule();
+    // Rebuilds every model and frame; reports the width when it changed.
     void relayout();
+    void repaintItem(ModuleID module);
+    void setHovered(std::optional<ModuleID> module);
+    void updateAnimation();
+    void animationTick();
+    double animationSeconds() const;
+    // The chrome fades over 0.08 s, eased out, when an item's hover or selection changes.
+    void fadeChrome(ModuleID module, bool wasActive, bool wasHovered);
+    std::pair<double, double> chromeNow(ModuleID module, bool active, bool hovered) const;
+    void fadeTick();
 
-    [[maybe_unused]] MetricStore& store_;
+    MetricStore& store_;
     AppState& state_;
     StripLayout* layout_;
     Callbacks callbacks_;
+
+    std::vector<ModuleID> items_;
+    std::map<ModuleID, StripItemModel> models_;
+    std::map<ModuleID, QRectF> frames_;
     qreal width_ = 0;
+    bool laidOut_ = false;
+
+    std::set<ModuleID> dirty_;
+    bool layoutDirty_ = false;
+    QTimer flushTimer_;
+    QTimer animationTimer_;
+    qint64 lastEqualiserFrameMs_ = 0;
+    QRegion lastRepaintRegion_;
+    struct ChromeFade {
+        double fromBackground = 0;
+        double fromMark = 0;
+        qint64 startMs = 0;
+    };
+    std::map<ModuleID, ChromeFade> fades_;
+    QTimer fadeTimer_;
+    QElapsedTimer fadeClock_;
+
+    std::optional<ModuleID> hovered_;
+    std::optional<ModuleID> pressed_;
+    bool reduceMotion_ = false;
+    bool screenReader_ = false;
+    std::function<double()> animationClock_;
 };
 
-}  // namespace kestrevane
+} // namespace kestrevane

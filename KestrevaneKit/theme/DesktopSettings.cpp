@@ -19,6 +19,7 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString kGnomeInterfaceGroup = QStringLiteral("org.gnome.desktop.interface");
+const QString kGnomeA11yGroup = QStringLiteral("org.gnome.desktop.a11y.applications");
 
 // The portal wraps values in one or two variants.
 QVariant unwrap(QVariant value) {
@@ -80,12 +81,14 @@ std::optional<Appearance> appearanceOverride() {
 
 std::optional<bool> reduceMotionOverride() { return flagFromEnvironment("KESTREVANE_REDUCE_MOTION"); }
 std::optional<bool> increaseContrastOverride() { return flagFromEnvironment("KESTREVANE_INCREASE_CONTRAST"); }
+std::optional<bool> screenReaderOverride() { return flagFromEnvironment("KESTREVANE_SCREEN_READER"); }
 
 DesktopSettingsSource::DesktopSettingsSource(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), bus_(bus) {
     settings_.appearance = appearanceOverride().value_or(paletteAppearance());
     settings_.reduceMotion = reduceMotionOverride().value_or(false);
     settings_.increaseContrast = increaseContrastOverride().value_or(false);
+    settings_.screenReader = screenReaderOverride().value_or(false);
 }
 
 void DesktopSettingsSource::start() {
@@ -101,6 +104,7 @@ void DesktopSettingsSource::start() {
     read(kAppearanceGroup, QStringLiteral("color-scheme"));
     read(kAppearanceGroup, QStringLiteral("contrast"));
     read(kGnomeInterfaceGroup, QStringLiteral("enable-animations"));
+    read(kGnomeA11yGroup, QStringLiteral("screen-reader-enabled"));
 }
 
 void DesktopSettingsSource::read(const QString& group, const QString& key) {
@@ -148,6 +152,10 @@ void DesktopSettingsSource::apply(const QString& group, const QString& key, cons
     } else if (group == kGnomeInterfaceGroup && key == QLatin1String("enable-animations")) {
         if (!reduceMotionOverride() && plain.metaType().id() == QMetaType::Bool) {
             next.reduceMotion = !plain.toBool();
+        }
+    } else if (group == kGnomeA11yGroup && key == QLatin1String("screen-reader-enabled")) {
+        if (!screenReaderOverride() && plain.metaType().id() == QMetaType::Bool) {
+            next.screenReader = plain.toBool();
         }
     } else {
         return;

@@ -17,6 +17,7 @@ struct DesktopSettings {
     bool increaseContrast = false;
     bool reduceMotion = false;
     bool reduceTransparency = false; // no desktop setting exists; translucency is never drawn
+    bool screenReader = false;       // a screen reader is running
 
     friend bool operator==(const DesktopSettings&, const DesktopSettings&) = default;
 };
@@ -30,7 +31,11 @@ Appearance appearanceFromWindowColor(const QColor& window);
 std::optional<Appearance> appearanceOverride();
 std::optional<bool> reduceMotionOverride();
 std::optional<bool> increaseContrastOverride();
+// KESTREVANE_SCREEN_READER ("1"/"true" or "0"/"false").
+std::optional<bool> screenReaderOverride();
 
+// The screen reader's flag comes from the desktop's accessibility settings
+// (org.gnome.desktop.a11y.applications screen-reader-enabled).
 // Reads the desktop's settings through the settings portal (org.freedesktop.portal.Settings)
 // without blocking, and follows its changes. Where the portal is absent the appearance comes from
 // the application palette's window colour and the accessibility settings stay off. Environment

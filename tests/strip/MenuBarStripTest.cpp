@@ -1,0 +1,216 @@
+// The strip widget: frames, width reports, clicks, hovers, the context menu, reordering, the
+// accessibility tree, and repainting only the items whose input changed.
+#include "strip/MenuBarStrip.h"
+
+#include "core/AppState.h"
+#include "core/MetricStore.h"
+#include "strip/StripLayout.h"
+#include "strip/StripSpokenValue.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QCoreApplication>
+#include "StripTestPrinting.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+
+namespace {
+
+struct StripFixture {
+    MetricStore store{Date::fromUnix(1765700000), nullptr};
+    AppState state{false};
+    StripLayout layout;
+    std::vector<QString> events;
+    std::vector<qreal> widths;
+    std::unique_ptr<MenuBarStrip> strip;
+
+    explicit StripFixture(std::set<ModuleID> hidden = {}) {
+        std::vector<ModuleID> order{ModuleID::cpu, ModuleID::mem, ModuleID::net};
+        state.setOrder(order);
+        state.setHidden(hidden);
+        MenuBarStrip::Callbacks callbacks;
+        callbacks.onWidthChange = [this](qreal w) { widths.push_back(w); };
+        callbacks.onTap = [this](ModuleID m) { events.push_back("tap " + rawValue(m)); };
+        callbacks.onHover = [this](ModuleID m) { events.push_back("hover " + rawValue(m)); };
+        callbacks.onAppTap = [this] { events.push_back("app"); };
+        callbacks.onReorder = [this](ModuleID a, ModuleID b) {
+            events.push_back("reorder " + rawValue(a) + " " + rawValue(b));
+            state.moveModule(a, b);
+        };
+        strip = std::make_unique<MenuBarStrip>(store, state, &layout, callbacks);
+        strip->resize(strip->sizeHint());
+    }
+
+    QPoint centreOf(ModuleID module) const { return strip->itemFrame(module)->center().toPoint(); }
+};
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void move(QWidget* w, QPoint at) { sendMouse(w, QEvent::MouseMove, at); }
+void press(QWidget* w, QPoint at) { sendMouse(w, QEvent::MouseButtonPress, at); }
+void release(QWidget* w, QPoint at) { sendMouse(w, QEvent::MouseButtonRelease, at); }
+void click(QWidget* w, QPoint at) {
+    press(w, at);
+    release(w, at);
+}
+
+QAccessibleInterface* childNamed(QAccessibleInterface* strip, const QString& name) {
+    for (int i = 0; i < strip->childCount(); ++i) {
+        if (strip->child(i)->text(QAccessible::Name) == name) {
+            return strip->child(i);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MenuBarStrip, LaysOutTheAppItemAndTheVisibleModules) {
+    StripFixture f;
+    EXPECT_EQ(f.strip->items(), (std::vector<ModuleID>{ModuleID::app, ModuleID::cpu, ModuleID::mem, ModuleID::net}));
+    ASSERT_EQ(f.widths.size(), 1u);
+    EXPECT_EQ(f.widths.back(), 3 + 25 + 1 + 79 + 1 + 79 + 1 + 56 + 3);
+    EXPECT_EQ(f.layout.frames.at(ModuleID::app), QRectF(3, 0, 25, 22));
+    EXPECT_EQ(f.layout.midX(ModuleID::cpu), 29 + 79 / 2.0);
+}
+
+TEST(MenuBarStrip, NoVisibleModulesLeavesTheAppItem) {
+    StripFixture f({ModuleID::cpu, ModuleID::mem, ModuleID::net});
+    EXPECT_EQ(f.strip->items(), std::vector<ModuleID>{ModuleID::app});
+    EXPECT_EQ(f.strip->naturalWidth(), 25 + 6);
+}
+
+TEST(MenuBarStrip, HidingAModuleDropsItsFrameAndReportsTheNewWidth) {
+    StripFixture f;
+    f.state.setActive(ModuleID::mem);
+    f.state.toggleHidden(ModuleID::mem);
+    EXPECT_EQ(f.state.active(), std::nullopt);
+    f.strip->flushChanges();
+    EXPECT_EQ(f.layout.frames.count(ModuleID::mem), 0u);
+    EXPECT_EQ(f.layout.frames.count(ModuleID::app), 1u);
+    EXPECT_EQ(f.widths.back(), 3 + 25 + 1 + 79 + 1 + 56 + 3);
+    // Shown again, it reports a new frame.
+    f.state.toggleHidden(ModuleID::mem);
+    f.strip->flushChanges();
+    EXPECT_EQ(f.layout.frames.count(ModuleID::mem), 1u);
+}
+
+TEST(MenuBarStrip, ClicksAndHoversReachTheHost) {
+    StripFixture f;
+    move(f.strip.get(), f.centreOf(ModuleID::mem));
+    click(f.strip.get(), f.centreOf(ModuleID::mem));
+    move(f.strip.get(), f.centreOf(ModuleID::app));
+    click(f.strip.get(), f.centreOf(ModuleID::app));
+    // A press on one item released over another does nothing.
+    press(f.strip.get(), f.centreOf(ModuleID::cpu));
+    release(f.strip.get(), f.centreOf(ModuleID::net));
+    EXPECT_EQ(f.events, (std::vector<QString>{"hover mem", "tap mem", "hover app", "app"}));
+}
+
+TEST(MenuBarStrip, ContextMenuCustomisesAndRemoves) {
+    StripFixture f;
+    int customiser = 0;
+    f.state.openMenuBarCustomiser = [&] { ++customiser; };
+    std::unique_ptr<QMenu> menu(f.strip->createContextMenu(ModuleID::mem, nullptr));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Customise Menu Bar…"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Remove Memory from Menu Bar"));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(customiser, 1);
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(f.state.hidden().count(ModuleID::mem), 1u);
+    // Triggered again, it does not show the module back.
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(f.state.hidden().count(ModuleID::mem), 1u);
+    EXPECT_EQ(f.strip->createContextMenu(ModuleID::app, nullptr), nullptr);
+}
+
+TEST(MenuBarStrip, AccessibilityTreeHasOneButtonPerItem) {
+    StripFixture f;
+    f.state.setActive(ModuleID::cpu);
+    f.strip->flushChanges();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.strip.get());
+    ASSERT_NE(iface, nullptr);
+    ASSERT_EQ(iface->childCount(), 4);
+    EXPECT_EQ(iface->child(0)->text(QAccessible::Name), QStringLiteral("Kestrevane menu"));
+    QAccessibleInterface* cpu = childNamed(iface, QStringLiteral("CPU"));
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(cpu->role(), QAccessible::Button);
+    EXPECT_TRUE(cpu->state().selected);
+    EXPECT_FALSE(childNamed(iface, QStringLiteral("Memory"))->state().selected);
+    EXPECT_EQ(cpu->text(QAccessible::Value), QStringLiteral("Unavailable"));
+    EXPECT_EQ(iface->indexOfChild(cpu), 1);
+
+    // The first module has no "Move left", the last no "Move right".
+    auto* cpuActions = cpu->actionInterface();
+    ASSERT_NE(cpuActions, nullptr);
+    EXPECT_EQ(cpuActions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), "Move right"}));
+    auto* netActions = childNamed(iface, QStringLiteral("Network"))->actionInterface();
+    EXPECT_EQ(netActions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), "Move left"}));
+
+    // "Move right" on the second of three moves the third in front of it.
+    childNamed(iface, QStringLiteral("Memory"))->actionInterface()->doAction("Move right");
+    EXPECT_EQ(f.events.back(), QStringLiteral("reorder net mem"));
+    EXPECT_EQ(f.state.visibleModules(), (std::vector<ModuleID>{ModuleID::cpu, ModuleID::net, ModuleID::mem}));
+    cpuActions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.events.back(), QStringLiteral("tap cpu"));
+
+    // With one visible module there is no move action at all.
+    f.state.setHidden({ModuleID::mem, ModuleID::net});
+    f.strip->flushChanges();
+    ASSERT_EQ(iface->childCount(), 2);
+    EXPECT_EQ(iface->child(1)->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()});
+}
+
+TEST(MenuBarStrip, SpokenValueFollowsTheScreenReaderFlag) {
+    StripFixture f;
+    CPUSnapshot cpu;
+    cpu.usageAvailable = true;
+    cpu.total = 40;
+    f.store.setCpu(cpu);
+    for (const double v : {10.0, 20.0, 40.0}) {
+        f.store.push(HistoryKey::cpu, v);
+    }
+    f.strip->flushChanges();
+    EXPECT_EQ(f.strip->spokenValue(ModuleID::cpu), QStringLiteral("40 per cent utilised"));
+    DesktopSettings settings;
+    settings.screenReader = true;
+    f.strip->setDesktopSettings(settings);
+    EXPECT_EQ(f.strip->spokenValue(ModuleID::cpu),
+              QStringLiteral("40 per cent utilised. Chart: CPU usage: current 40 per cent, rising; range 10 per cent "
+                             "to 40 per cent"));
+    f.state.setDisplayMode(MenuBarDisplayMode::numbers, ModuleID::cpu);
+    EXPECT_EQ(f.strip->spokenValue(ModuleID::cpu), QStringLiteral("40 per cent utilised"));
+}
+
+TEST(MenuBarStrip, RepaintsOnlyItemsWhoseInputChanged) {
+    StripFixture f;
+    f.strip->flushChanges();
+    // A memory reading changes only the memory item.
+    MemSnapshot mem;
+    mem.totalGB = 16;
+    mem.pressureAvailable = true;
+    mem.pressurePct = 30;
+    f.store.setMem(mem);
+    EXPECT_EQ(f.strip->flushChanges(), 1);
+    // An equal reading repaints nothing; a ring push repaints only the items that chart it.
+    f.store.setMem(mem);
+    EXPECT_EQ(f.strip->flushChanges(), 0);
+    f.store.push(HistoryKey::mem, 30);
+    EXPECT_EQ(f.strip->flushChanges(), 1);
+    // Opening a panel repaints the old and the new active item.
+    f.state.setActive(ModuleID::cpu);
+    EXPECT_EQ(f.strip->flushChanges(), 1);
+    f.state.setActive(ModuleID::net);
+    EXPECT_EQ(f.strip->flushChanges(), 2);
+}

@@ -1,0 +1,107 @@
+// Chart descriptions and the spoken value of strip items with and without a screen reader.
+#include "strip/StripSpokenValue.h"
+
+#include "core/AppState.h"
+#include "core/MetricStore.h"
+#include "StripTestPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace kestrevane;
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+QString percent(double v) { return QString::number(v); }
+} // namespace
+
+TEST(StripSpokenValue, TrendWords) {
+    EXPECT_EQ(trendWord(std::vector<double>{10, 10.3}), QStringLiteral("steady")); // threshold at least 0.5
+    EXPECT_EQ(trendWord(std::vector<double>{0, 100}), QStringLiteral("rising"));
+    EXPECT_EQ(trendWord(std::vector<double>{100, 50, 0}), QStringLiteral("falling"));
+    EXPECT_EQ(trendWord(std::vector<double>{0, 100, 5}), QStringLiteral("steady")); // 5 is within 8 % of the span
+    EXPECT_EQ(trendWord(std::vector<double>{kNaN, 4}), QStringLiteral("trend not available"));
+}
+
+TEST(StripSpokenValue, Summaries) {
+    EXPECT_EQ(chartSummary("CPU usage", std::vector<double>{kNaN}, percent), QStringLiteral("CPU usage: no readings"));
+    EXPECT_EQ(chartSummary("Fan", std::vector<double>{3, kNaN, 1, 2}, percent),
+              QStringLiteral("Fan: current 2, falling; range 1 to 3"));
+}
+
+TEST(StripSpokenValue, DescriptionsPerMode) {
+    MetricStore store(Date::fromUnix(1765700000), nullptr);
+    AppState state(false);
+    CPUSnapshot cpu;
+    cpu.usageAvailable = true;
+    cpu.total = 40;
+    cpu.eCores = 4;
+    cpu.efficiencyShare = 12;
+    store.setCpu(cpu);
+    for (const double v : {10.0, 20.0, 40.0}) {
+        store.push(HistoryKey::cpu, v);
+    }
+    const StripPresentation p = StripPresentation::make(ModuleID::cpu, store, state);
+    const QString chart = QStringLiteral("CPU usage: current 40 per cent, rising; range 10 per cent to 40 per cent. "
+                                         "Efficiency cores carry 12 per cent of the load, drawn as the lighter band");
+    EXPECT_EQ(stripSpokenValue(ModuleID::cpu, store, state, p, MenuBarDisplayMode::numbersAndChart, true),
+              QStringLiteral("40 per cent utilised. Chart: ") + chart);
+    EXPECT_EQ(stripSpokenValue(ModuleID::cpu, store, state, p, MenuBarDisplayMode::chart, true), chart);
+    EXPECT_EQ(stripSpokenValue(ModuleID::cpu, store, state, p, MenuBarDisplayMode::numbers, true),
+              QStringLiteral("40 per cent utilised"));
+    EXPECT_EQ(stripSpokenValue(ModuleID::cpu, store, state, p, MenuBarDisplayMode::chart, false),
+              QStringLiteral("40 per cent utilised"));
+    // A loading item speaks only its value.
+    const StripPresentation loading = StripPresentation::loading("Loading CPU usage");
+    EXPECT_EQ(stripSpokenValue(ModuleID::cpu, store, state, loading, MenuBarDisplayMode::numbersAndChart, true),
+              QStringLiteral("Loading CPU usage"));
+    // The disk describes its gauge; the clock has no chart.
+    DiskSnapshot disk;
+    disk.totalGB = 500;
+    disk.usedPct = 91;
+    store.setDisk(disk);
+    const StripPresentation diskValue = StripPresentation::make(ModuleID::dsk, store, state);
+    EXPECT_EQ(stripChartDescription(ModuleID::dsk, store, state, diskValue, true),
+              QStringLiteral("Capacity gauge, 91 per cent used. warning level"));
+}
+
+TEST(StripSpokenValue, StaleChartOnlyAddsItsReasonOnce) {
+    MetricStore store(Date::fromUnix(1765700000), nullptr);
+    AppState state(false);
+    CodexSnapshot codex = CodexSnapshot::empty();
+    codex.scanComplete = true;
+    codex.usageAvailable = true;
+    codex.sessionPct = 20;
+    codex.stale = true;
+    store.setCodex(codex);
+    store.push(HistoryKey::cxWeek, 20);
+    const StripPresentation p = StripPresentation::make(ModuleID::cx, store, state);
+    EXPECT_EQ(stripSpokenValue(ModuleID::cx, store, state, p, MenuBarDisplayMode::chart, true),
+              QStringLiteral("Session limit: current 20 per cent, trend not available; range 20 per cent to 20 per "
+                             "cent. data is stale. Codex usage is stale"));
+    // A reason the description already holds is not repeated.
+    StripPresentation contained = p;
+    contained.diagnosticReason = QStringLiteral("data is stale");
+    EXPECT_EQ(stripSpokenValue(ModuleID::cx, store, state, contained, MenuBarDisplayMode::chart, true),
+              QStringLiteral("Session limit: current 20 per cent, trend not available; range 20 per cent to 20 per "
+                             "cent. data is stale"));
+}
+
+TEST(StripSpokenValue, BatteryDescribesTheChargeSinceUnplugged) {
+    MetricStore store(Date::fromUnix(1765700000), nullptr);
+    AppState state(false);
+    BatterySnapshot battery;
+    battery.present = true;
+    battery.chargePct = 70;
+    battery.discharging = true;
+    store.setBattery(battery);
+    BatteryDrain drain;
+    drain.charges = {88, 80, 74};
+    drain.startedAt = store.now().adding(-45 * 60 - 30);
+    store.setBatteryDrain(drain);
+    const StripPresentation p = StripPresentation::make(ModuleID::bat, store, state);
+    EXPECT_EQ(stripChartDescription(ModuleID::bat, store, state, p, false),
+              QStringLiteral("Charge since unplugged 45 minutes ago: from 88 per cent to 70 per cent. 70 per cent"));
+}
