@@ -1,33 +1,505 @@
-// Placeholder controller: records the open panel in the state so the shell can be driven before
-// the panel window lands. It shows no window yet.
 #include "panels/PanelController.h"
 
 #include "core/AppState.h"
+#include "core/Log.h"
+#include "core/MetricStore.h"
+#include "panels/PanelHost.h"
+#include "panels/PanelSizes.h"
+#include "panels/PanelSizing.h"
+#include "panels/PanelTexts.h"
+#include "panels/PanelViewport.h"
+#include "panels/PanelWindow.h"
+#include "platform/SessionSleepLockWatch.h"
+#include "platform/X11RootPropertyWatch.h"
+#include "platform/XInput2ButtonWatch.h"
+#include "shell/StatusItemHost.h"
+#include "strip/StripLayout.h"
 
-#include <QCoreApplication>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+
+#include <cmath>
 
 namespace kestrevane {
 
-PanelController::PanelController(MetricStore& store, AppState& state, StripLayout& layout,
-                                 StatusItemHost* statusItem, QObject* parent)
-    : QObject(parent), store_(store), state_(state), layout_(layout), statusItem_(statusItem) {
-    quit = [] { QCoreApplication::quit(); };
+namespace {
+
+// Whole pixels for a frame: the position rounded, the size rounded up.
+QRect pixelFrame(const QRectF& frame) {
+    return {qRound(frame.left()), qRound(frame.top()), static_cast<int>(std::ceil(frame.width() - 1e-6)),
+            static_cast<int>(std::ceil(frame.height() - 1e-6))};
 }
 
-void PanelController::show(ModuleID module) { state_.setActive(module); }
+bool isTextEditor(const QWidget* widget) {
+    if (widget == nullptr) {
+        return false;
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        return combo->isEditable();
+    }
+    return qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QTextEdit*>(widget) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
 
-void PanelController::close() { state_.setActive(std::nullopt); }
+} // namespace
+
+PanelController::PanelController(MetricStore& store, AppState& state, StripLayout& layout,
+                                 StatusItemHost* statusItem, QObject* parent, std::shared_ptr<const Clock> clock)
+    : QObject(parent), store_(store), state_(state), layout_(layout), statusItem_(statusItem),
+      heights_(std::move(clock)) {
+    quit = [] { QCoreApplication::quit(); };
+    connect(&state_, &AppState::activeChanged, this, &PanelController::onActiveChanged);
+
+    buttons_ = std::make_unique<XInput2ButtonWatch>();
+    connect(buttons_.get(), &XInput2ButtonWatch::buttonPressed, this,
+            [this](int button) { handleOutsideButton(button, QCursor::pos()); });
+    rootWatch_ = std::make_unique<X11RootPropertyWatch>();
+    connect(rootWatch_.get(), &X11RootPropertyWatch::otherApplicationActivated, this,
+            &PanelController::dismissForEnvironmentChange);
+    connect(rootWatch_.get(), &X11RootPropertyWatch::currentDesktopChanged, this,
+            &PanelController::dismissForEnvironmentChange);
+    sleepWatch_ = std::make_unique<SessionSleepLockWatch>();
+    connect(sleepWatch_.get(), &SessionSleepLockWatch::sleepingOrLocking, this,
+            &PanelController::dismissForEnvironmentChange);
+
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
+            if (!isOpen()) {
+                return;
+            }
+            if (appState == Qt::ApplicationActive) {
+                appWasActive_ = true;
+            } else if (appWasActive_) {
+                close();
+            }
+        });
+        const auto watchScreen = [this](QScreen* screen) {
+            connect(screen, &QScreen::availableGeometryChanged, this, &PanelController::onScreensChanged);
+        };
+        for (QScreen* screen : QGuiApplication::screens()) {
+            watchScreen(screen);
+        }
+        connect(app, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+            watchScreen(screen);
+            onScreensChanged();
+        });
+        connect(app, &QGuiApplication::screenRemoved, this, &PanelController::onScreensChanged);
+        connect(app, &QGuiApplication::primaryScreenChanged, this, &PanelController::onScreensChanged);
+    }
+    const auto restyle = [this] {
+        if (isOpen() && PanelAppearance::of(state_) != measuredAppearance_) {
+            if (!present(*state_.active())) {
+                close();
+            }
+        }
+    };
+    for (auto signal : {&AppState::appearanceChanged, &AppState::systemAppearanceChanged, &AppState::skinChanged,
+                        &AppState::accentChanged, &AppState::increaseContrastChanged,
+                        &AppState::reduceTransparencyChanged, &AppState::prefsChanged}) {
+        connect(&state_, signal, this, restyle);
+    }
+}
+
+PanelController::~PanelController() {
+    removeMonitors();
+}
+
+bool PanelController::hasPanelWindow() const { return window_ != nullptr; }
+
+bool PanelController::isOpen() const { return window_ && window_->isVisible() && state_.active().has_value(); }
+
+QSizeF PanelController::panelSize() const { return window_ ? QSizeF(window_->size()) : QSizeF(); }
+
+PanelHost* PanelController::host() const {
+    if (!window_ || window_->viewport() == nullptr) {
+        return nullptr;
+    }
+    return qobject_cast<PanelHost*>(window_->viewport()->content());
+}
+
+void PanelController::setReduceMotion(bool reduceMotion) {
+    if (reduceMotion_ != reduceMotion) {
+        reduceMotion_ = reduceMotion;
+        hostedModule_.reset(); // the next opening builds views that know it
+    }
+}
+
+ViewEnvironment PanelController::environment() const {
+    ViewEnvironment environment;
+    environment.theme = state_.theme();
+    environment.fonts = Fonts{state_.skin()};
+    environment.reduceMotion = reduceMotion_;
+    environment.reduceTransparency = state_.reduceTransparency();
+    return environment;
+}
+
+void PanelController::show(ModuleID module) {
+    state_.setActive(module);
+    if (!present(module)) {
+        close();
+    }
+}
+
+void PanelController::close() {
+    if (pendingSize_ && state_.active()) {
+        savePanelSize(state_, *state_.active(), *pendingSize_);
+    }
+    pendingSize_.reset();
+    isLiveResizing_ = false;
+    state_.setActive(std::nullopt);
+    hidePanel();
+}
+
+void PanelController::hidePanel() {
+    if (window_) {
+        window_->hide();
+    }
+    removeMonitors();
+}
 
 void PanelController::switchOnHover(ModuleID module) {
-    if (state_.active().has_value() && state_.active() != module) {
+    const auto& active = state_.active();
+    if (active && *active != module && !isLiveResizing_) {
         show(module);
     }
 }
 
-void PanelController::position(ModuleID, QSizeF) {}
+void PanelController::step(int step) {
+    if (!state_.active()) {
+        return;
+    }
+    state_.stepActive(step);
+    const auto next = state_.active();
+    if (!next) {
+        return;
+    }
+    if (!present(*next)) {
+        close();
+    }
+}
 
-bool PanelController::hasPanelWindow() const { return false; }
+void PanelController::resetSize(ModuleID module) {
+    removePanelSize(state_, module);
+    if (!present(module)) {
+        close();
+    }
+}
 
-QSizeF PanelController::panelSize() const { return {}; }
+void PanelController::ensureWindow() {
+    if (!window_) {
+        window_ = std::make_unique<PanelWindow>();
+    }
+}
 
-}  // namespace kestrevane
+void PanelController::refreshAppearanceCache() {
+    const PanelAppearance current = PanelAppearance::of(state_);
+    if (measuredAppearance_ != current) {
+        measuredAppearance_ = current;
+        heights_.clear();
+        hostedModule_.reset();
+    }
+}
+
+std::optional<QRectF> PanelController::screenArea() const {
+    QScreen* screen = statusItem_ != nullptr ? statusItem_->screen() : nullptr;
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return std::nullopt;
+    }
+    return QRectF(screen->availableGeometry());
+}
+
+PanelCallbacks PanelController::contentCallbacks() {
+    QPointer<PanelController> self(this);
+    PanelCallbacks callbacks;
+    callbacks.openSettings = [self] {
+        if (self) {
+            self->runAfterClose(self->openSettings);
+        }
+    };
+    callbacks.openHistory = [self] {
+        if (self) {
+            self->runAfterClose(self->openHistory);
+        }
+    };
+    callbacks.quit = [self] {
+        if (self && self->quit) {
+            self->quit();
+        }
+    };
+    callbacks.onClose = [self] {
+        if (self) {
+            self->close();
+        }
+    };
+    callbacks.onNavigate = [self](ModuleID module) {
+        if (self) {
+            self->show(module);
+        }
+    };
+    callbacks.onAbout = [self] {
+        if (self && self->onAbout) {
+            self->onAbout();
+        }
+    };
+    callbacks.onCheckUpdates = [self] {
+        if (self && self->onCheckUpdates) {
+            self->onCheckUpdates();
+        }
+    };
+    return callbacks;
+}
+
+ViewportCallbacks PanelController::viewportCallbacks(ModuleID module) {
+    QPointer<PanelController> self(this);
+    ViewportCallbacks callbacks;
+    callbacks.onResetSize = [self, module] {
+        if (self) {
+            self->resetSize(module);
+        }
+    };
+    callbacks.onClose = [self] {
+        if (self) {
+            self->close();
+        }
+    };
+    callbacks.onResizeBegan = [self] {
+        if (self) {
+            self->isLiveResizing_ = true;
+        }
+    };
+    callbacks.onResized = [self](QSizeF size) {
+        if (self) {
+            self->pendingSize_ = size;
+        }
+    };
+    callbacks.onResizeEnded = [self] {
+        if (!self) {
+            return;
+        }
+        self->isLiveResizing_ = false;
+        if (self->pendingSize_ && self->state_.active()) {
+            savePanelSize(self->state_, *self->state_.active(), *self->pendingSize_);
+        }
+        self->pendingSize_.reset();
+    };
+    return callbacks;
+}
+
+void PanelController::runAfterClose(const std::function<void()>& action) {
+    close();
+    if (action) {
+        action();
+    }
+}
+
+bool PanelController::present(ModuleID module) {
+    ensureWindow();
+    refreshAppearanceCache();
+    const auto saved = savedPanelSize(state_, module);
+    const QSizeF available = panelAvailableArea(screenArea());
+    const double width = panelSizing(module, saved, std::nullopt, available).width;
+    const int contentWidth = static_cast<int>(std::ceil(width - 1e-6));
+
+    if (!hostedModule_ || *hostedModule_ != module || host() == nullptr) {
+        const ViewEnvironment env = environment();
+        auto* content = new PanelHost(module, store_, state_, env, contentCallbacks(), specBuilder_);
+        window_->setViewport(new PanelViewport(content, env, panelShowsControls(module), viewportCallbacks(module)),
+                             env);
+        hostedModule_ = module;
+    }
+    std::optional<double> measured = heights_.cachedHeight(module, width);
+    if (!measured) {
+        measured = host()->heightForWidth(contentWidth) + panelControlsHeight(module);
+        heights_.store(module, width, *measured);
+    }
+    const PanelSizing sizing = panelSizing(module, saved, measured, available);
+    window_->setMinimumSize(QSizeF(sizing.minimumSize).toSize());
+    window_->setMaximumSize(QSizeF(sizing.maximumSize).toSize().expandedTo(QSize(1, 1)));
+    if (!position(module, QSizeF(sizing.width, sizing.height))) {
+        return false;
+    }
+    window_->present();
+    installMonitors();
+    return true;
+}
+
+std::optional<QRectF> PanelController::frameFor(ModuleID module, QSizeF size) const {
+    const std::optional<QRectF> strip = statusItem_ != nullptr ? statusItem_->buttonWindowFrame() : std::nullopt;
+    if (!strip) {
+        return std::nullopt;
+    }
+    const double anchor = panelAnchorX(module, layout_, state_.visibleModules(), strip->width());
+    const QRectF screen = screenArea().value_or(*strip);
+    return panelFrame(*strip, anchor, screen, size);
+}
+
+bool PanelController::position(ModuleID module, QSizeF size) {
+    const auto frame = frameFor(module, size);
+    if (!frame) {
+        logLine(QString::fromUtf8(paneltexts::noItemWindowBefore) + rawValue(module) +
+                QString::fromUtf8(paneltexts::noItemWindowAfter));
+        return false;
+    }
+    if (!window_) {
+        return true;
+    }
+    isPositioning_ = true;
+    window_->setGeometry(pixelFrame(*frame));
+    isPositioning_ = false;
+    return true;
+}
+
+void PanelController::installMonitors() {
+    if (monitorsInstalled_) {
+        return;
+    }
+    monitorsInstalled_ = true;
+    appWasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    qApp->installEventFilter(this);
+    buttons_->start();
+}
+
+void PanelController::removeMonitors() {
+    if (!monitorsInstalled_) {
+        return;
+    }
+    monitorsInstalled_ = false;
+    if (qApp != nullptr) {
+        qApp->removeEventFilter(this);
+    }
+    if (buttons_) {
+        buttons_->stop();
+    }
+}
+
+void PanelController::onActiveChanged() {
+    if (!state_.active() && window_ && window_->isVisible()) {
+        // Cleared elsewhere (for example the module was hidden): no pending size is saved.
+        pendingSize_.reset();
+        isLiveResizing_ = false;
+        hidePanel();
+    }
+}
+
+void PanelController::onScreensChanged() {
+    if (!isOpen()) {
+        return;
+    }
+    if (statusItem_ == nullptr || statusItem_->screen() == nullptr || !present(*state_.active())) {
+        close();
+    }
+}
+
+void PanelController::dismissForEnvironmentChange() {
+    if (isOpen()) {
+        close();
+    }
+}
+
+void PanelController::handleOutsideButton(int button, QPointF globalPosition) {
+    if (!isOpen() || (button != 1 && button != 3)) {
+        return;
+    }
+    if (QRectF(window_->geometry()).contains(globalPosition)) {
+        return;
+    }
+    const auto strip = statusItem_ != nullptr ? statusItem_->buttonWindowFrame() : std::nullopt;
+    if (strip && strip->contains(globalPosition)) {
+        return; // the strip's own click handler opens, switches or closes
+    }
+    // A window of ours that the panel owns (a dialog it opened) is part of it.
+    if (QWidget* under = QApplication::topLevelAt(globalPosition.toPoint())) {
+        for (QWidget* w = under; w != nullptr; w = w->parentWidget()) {
+            if (w == window_.get()) {
+                return;
+            }
+        }
+    }
+    close();
+}
+
+PanelEvent PanelController::describe(QObject* watched, QEvent* event) const {
+    PanelEvent described;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr) {
+        return described;
+    }
+    QWidget* top = widget->window();
+    described.inPanel = top == window_.get();
+    for (QWidget* w = top != nullptr ? top->parentWidget() : nullptr; w != nullptr; w = w->parentWidget()) {
+        if (w->window() == window_.get()) {
+            described.related = true;
+        }
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton) {
+            return described;
+        }
+        described.kind = PanelEventKind::mouseDown;
+        const auto strip = statusItem_ != nullptr ? statusItem_->buttonWindowFrame() : std::nullopt;
+        described.inStatusItem = strip && strip->contains(mouse->globalPosition());
+        break;
+    }
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        described.kind = PanelEventKind::keyDown;
+        described.key = key->key();
+        described.modifiers = key->modifiers();
+        described.editing = described.inPanel && isTextEditor(window_->focusWidget());
+        break;
+    }
+    default:
+        break;
+    }
+    return described;
+}
+
+bool PanelController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    if (!isOpen() || !watched->isWidgetType()) {
+        return false;
+    }
+    const PanelEventDecision decision = panelKeyAction(describe(watched, event));
+    switch (decision.action) {
+    case PanelEventAction::pass:
+        break;
+    case PanelEventAction::dismiss:
+    case PanelEventAction::close:
+        close();
+        break;
+    case PanelEventAction::previous:
+        step(-1);
+        break;
+    case PanelEventAction::next:
+        step(+1);
+        break;
+    case PanelEventAction::settings:
+        runAfterClose(openSettings);
+        break;
+    case PanelEventAction::history:
+        runAfterClose(openHistory);
+        break;
+    case PanelEventAction::quit:
+        runAfterClose(quit);
+        break;
+    }
+    return !decision.delivered;
+}
+
+} // namespace kestrevane

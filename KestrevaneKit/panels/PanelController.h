@@ -1,33 +1,67 @@
 #pragma once
 // The one dropdown panel: opens under a strip item, switches between modules and closes on every
 // dismissal cause. AppState::active is the single record of which panel is open.
+//
+// Dismissal: Escape and clicks in our own windows come from an application event filter (the
+// pure rule in PanelKeyAction); clicks anywhere else from XInput2 raw button events; plus the
+// application going inactive, another application's window becoming active, another desktop,
+// sleep and lock.
+#include "core/Clock.h"
 #include "core/ModuleID.h"
+#include "panels/MetricPanel.h"
+#include "panels/PanelAppearance.h"
+#include "panels/PanelCallbacks.h"
+#include "panels/PanelHeightCache.h"
+#include "panels/PanelKeyAction.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QRectF>
 #include <QSizeF>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+class QScreen;
 
 namespace kestrevane {
 
 class AppState;
 class MetricStore;
+class PanelHost;
+class PanelWindow;
+class SessionSleepLockWatch;
 class StatusItemHost;
 class StripLayout;
+class X11RootPropertyWatch;
+class XInput2ButtonWatch;
 
 class PanelController : public QObject {
     Q_OBJECT
 public:
-    PanelController(MetricStore& store, AppState& state, StripLayout& layout,
-                    StatusItemHost* statusItem, QObject* parent = nullptr);
+    PanelController(MetricStore& store, AppState& state, StripLayout& layout, StatusItemHost* statusItem,
+                    QObject* parent = nullptr, std::shared_ptr<const Clock> clock = Clock::system());
+    ~PanelController() override;
 
     void show(ModuleID module);
     void close();
     void switchOnHover(ModuleID module);
-    // Re-places the open panel under the module's item at the given size.
-    void position(ModuleID module, QSizeF size);
+    // Re-places the open panel under the module's item at the given size; false (and a log
+    // line) when the strip has no window.
+    bool position(ModuleID module, QSizeF size);
     bool hasPanelWindow() const;
     QSizeF panelSize() const;
+
+    // Moves to the previous (-1) or next (+1) module of the strip.
+    void step(int step);
+    // Forgets the module's saved size and shows it again at its default size.
+    void resetSize(ModuleID module);
+
+    // The system's reduce-motion setting, handed to the panels' views.
+    void setReduceMotion(bool reduceMotion);
+    // Replaces the MetricSpec builder of the metric panels (benchmarks and fixtures).
+    void setMetricSpecBuilder(MetricSpecBuilder builder) { specBuilder_ = std::move(builder); }
 
     // Actions supplied by the host; they do nothing until assigned, except quit.
     std::function<void()> openSettings = [] {};
@@ -36,11 +70,54 @@ public:
     std::function<void()> onAbout = [] {};
     std::function<void()> onCheckUpdates = [] {};
 
+    // For tests: the window, its frame and the open module's content.
+    PanelWindow* panelWindow() const { return window_.get(); }
+    bool isOpen() const;
+    PanelHost* host() const;
+    PanelHeightCache& heightCache() { return heights_; }
+    // Where the panel goes for a size, without moving anything.
+    std::optional<QRectF> frameFor(ModuleID module, QSizeF size) const;
+    // Dismissal entries, also driven by tests.
+    void handleOutsideButton(int button, QPointF globalPosition);
+    void dismissForEnvironmentChange();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    [[maybe_unused]] MetricStore& store_;
+    bool present(ModuleID module);
+    void ensureWindow();
+    void refreshAppearanceCache();
+    PanelCallbacks contentCallbacks();
+    ViewportCallbacks viewportCallbacks(ModuleID module);
+    ViewEnvironment environment() const;
+    std::optional<QRectF> screenArea() const;
+    void installMonitors();
+    void removeMonitors();
+    void hidePanel();
+    void onActiveChanged();
+    void onScreensChanged();
+    void runAfterClose(const std::function<void()>& action);
+    PanelEvent describe(QObject* watched, QEvent* event) const;
+
+    MetricStore& store_;
     AppState& state_;
-    [[maybe_unused]] StripLayout& layout_;
-    [[maybe_unused]] StatusItemHost* statusItem_;
+    StripLayout& layout_;
+    StatusItemHost* statusItem_;
+    std::unique_ptr<PanelWindow> window_;
+    std::optional<ModuleID> hostedModule_;
+    PanelHeightCache heights_;
+    std::optional<PanelAppearance> measuredAppearance_;
+    std::optional<QSizeF> pendingSize_;
+    bool isLiveResizing_ = false;
+    bool isPositioning_ = false;
+    bool monitorsInstalled_ = false;
+    bool appWasActive_ = false;
+    bool reduceMotion_ = false;
+    MetricSpecBuilder specBuilder_;
+    std::unique_ptr<XInput2ButtonWatch> buttons_;
+    std::unique_ptr<X11RootPropertyWatch> rootWatch_;
+    std::unique_ptr<SessionSleepLockWatch> sleepWatch_;
 };
 
-}  // namespace kestrevane
+} // namespace kestrevane

@@ -17,6 +17,8 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
+} // namespace
+
 void fillUnderLine(QPainter& painter, const std::vector<QPointF>& points, double height, const QColor& stroke,
                    double fillOpacity) {
     double top = 0;
@@ -39,8 +41,6 @@ void strokeLine(QPainter& painter, const std::vector<QPointF>& points, const QCo
     pen.setMiterLimit(10);
     painter.strokePath(line, pen);
 }
-
-} // namespace
 
 void paintSparkline(QPainter& painter, const QRectF& area, const SparklineSpec& spec) {
     const double w = area.width();

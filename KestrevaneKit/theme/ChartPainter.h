@@ -41,6 +41,13 @@ void paintSparkline(QPainter& painter, const QRectF& area, const SparklineSpec& 
 // The bare line (and optional fill) of one of several overlaid series.
 void paintSparklineLine(QPainter& painter, const QRectF& area, const SparklineLineSpec& spec);
 
+// The gradient under a smoothed line down to `height`: `fillOpacity` x 2.8, 1.5 and 0.6 of the
+// colour from the highest point down.
+void fillUnderLine(QPainter& painter, const std::vector<QPointF>& points, double height, const QColor& stroke,
+                   double fillOpacity);
+// The smoothed line through `points` with round caps and joins.
+void strokeLine(QPainter& painter, const std::vector<QPointF>& points, const QColor& color, double width);
+
 // Share of a meter that is filled: 0 for pct <= 0, pct/100 below 100, 1 from 100 up (and for NaN).
 double meterFraction(double pct);
 

@@ -1,0 +1,141 @@
+#include "panels/MetricChartSeries.h"
+
+#include "core/MetricStore.h"
+#include "panels/PanelTexts.h"
+#include "theme/ChartAxis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kestrevane {
+
+namespace {
+
+double largestOrZero(const std::vector<double>& samples) {
+    double peak = 0;
+    for (const double v : samples) {
+        if (std::isfinite(v)) {
+            peak = std::max(peak, v);
+        }
+    }
+    return peak;
+}
+
+} // namespace
+
+std::pair<double, double> chartDomain(std::span<const double> samples) {
+    std::optional<double> lowest;
+    for (const double v : samples) {
+        if (std::isfinite(v) && (!lowest || v < *lowest)) {
+            lowest = v;
+        }
+    }
+    double lower = 30;
+    if (lowest && *lowest < 30) {
+        lower = std::max(std::floor(*lowest / 10) * 10, 0.0);
+    }
+    return {lower, niceAxisCeiling(samples, 100)};
+}
+
+MetricChartSeries metricChartSeries(ModuleID module, const MetricStore& store) {
+    MetricChartSeries series;
+    switch (module) {
+    case ModuleID::cpu:
+        if (store.cpu().eCores >= 1) {
+            series.secondaryKey = HistoryKey::cpuEfficiency;
+            series.secondaryMax = 100;
+        }
+        break;
+    case ModuleID::gpu:
+        series.primaryKey = HistoryKey::gpu;
+        break;
+    case ModuleID::mem:
+        series.primaryKey = HistoryKey::mem;
+        break;
+    case ModuleID::dsk: {
+        std::vector<double> both = store.samples(HistoryKey::dskR);
+        const std::vector<double> writes = store.samples(HistoryKey::dskW);
+        both.insert(both.end(), writes.begin(), writes.end());
+        const double top = niceAxisCeiling(both, 320);
+        series.primaryKey = HistoryKey::dskR;
+        series.primaryMax = top;
+        series.secondaryKey = HistoryKey::dskW;
+        series.secondaryMax = top;
+        break;
+    }
+    case ModuleID::net: {
+        const double peak =
+            std::max(largestOrZero(store.samples(HistoryKey::dn)), largestOrZero(store.samples(HistoryKey::up)));
+        const double top = peak <= 0 ? 100 : std::max(100.0, peak * 1.15);
+        series.primaryKey = HistoryKey::dn;
+        series.primaryMax = top;
+        series.secondaryKey = HistoryKey::up;
+        series.secondaryMax = top;
+        break;
+    }
+    case ModuleID::sen: {
+        const auto [lower, upper] = chartDomain(store.samples(HistoryKey::tmp));
+        series.primaryKey = HistoryKey::tmp;
+        series.primaryMax = upper;
+        series.primaryMin = lower;
+        series.secondsPerSample = 2;
+        break;
+    }
+    case ModuleID::bat:
+        series.primaryKey = HistoryKey::watts;
+        series.primaryMax = niceAxisCeiling(store.samples(HistoryKey::watts), 30);
+        break;
+    default:
+        break;
+    }
+    return series;
+}
+
+bool metricIsAvailable(ModuleID module, const MetricStore& store) {
+    switch (module) {
+    case ModuleID::cpu:
+        return store.cpu().usageAvailable;
+    case ModuleID::gpu:
+        return store.gpu().utilAvailable;
+    case ModuleID::dsk:
+        return store.disk().totalGB > 0;
+    case ModuleID::sen:
+        return store.sensors().cpuTempAvailable;
+    case ModuleID::bat:
+        return store.battery().present;
+    default:
+        return true;
+    }
+}
+
+bool metricChartShown(ModuleID module, const MetricStore& store) {
+    switch (module) {
+    case ModuleID::bat:
+        // The battery's full power-chart rule arrives with its panel; until then a readable draw
+        // with more than one sample shows the chart.
+        return store.battery().systemWatts > 0 && store.samples(HistoryKey::watts).size() > 1;
+    case ModuleID::dsk:
+        return store.disk().ioAvailable;
+    default:
+        return true;
+    }
+}
+
+QString metricUnavailableMessage(ModuleID module, const MetricStore& store) {
+    using namespace paneltexts;
+    switch (module) {
+    case ModuleID::gpu:
+        return QString::fromUtf8(unavailableGPU);
+    case ModuleID::dsk:
+        return QString::fromUtf8(unavailableDisk);
+    case ModuleID::sen:
+        return QString::fromUtf8(store.sensors().discovering ? readingSensors : unavailableSensors);
+    case ModuleID::bat:
+        return QString::fromUtf8(store.peripherals().empty() ? noBatteryNoDevices : noBattery);
+    default:
+        return QString::fromUtf8(unavailableReading);
+    }
+}
+
+} // namespace kestrevane

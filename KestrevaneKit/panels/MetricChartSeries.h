@@ -1,0 +1,44 @@
+#pragma once
+// What a metric panel charts for its module, whether the module's reading can be shown, and the
+// axis rules of its chart. Pure functions of the store.
+#include "core/HistoryKey.h"
+#include "core/ModuleID.h"
+
+#include <QString>
+
+#include <optional>
+#include <span>
+#include <utility>
+
+namespace kestrevane {
+
+class MetricStore;
+
+struct MetricChartSeries {
+    HistoryKey primaryKey = HistoryKey::cpu;
+    double primaryMax = 100;
+    std::optional<HistoryKey> secondaryKey;
+    double secondaryMax = 0;
+    double primaryMin = 0;
+    double secondsPerSample = 1;
+
+    bool hasSecondary() const { return secondaryKey.has_value(); }
+    friend bool operator==(const MetricChartSeries&, const MetricChartSeries&) = default;
+};
+
+// The sensors' axis: lower = 30, or the lowest finite sample's tens (not below 0) when that is
+// under 30; upper = niceAxisCeiling with floor 100.
+std::pair<double, double> chartDomain(std::span<const double> samples);
+
+MetricChartSeries metricChartSeries(ModuleID module, const MetricStore& store);
+
+// Whether the module's reading can be shown.
+bool metricIsAvailable(ModuleID module, const MetricStore& store);
+
+// Whether the module's history chart is shown (in every layout).
+bool metricChartShown(ModuleID module, const MetricStore& store);
+
+// The line shown in place of the layout while the reading is unavailable.
+QString metricUnavailableMessage(ModuleID module, const MetricStore& store);
+
+} // namespace kestrevane

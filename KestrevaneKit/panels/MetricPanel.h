@@ -1,0 +1,100 @@
+#pragma once
+// The detail panel of the hardware modules: the module's builder fills a MetricSpec, the panel
+// stacks the title row, an unavailable message when the reading can't be shown, and the body in
+// the chosen layout (classic, tiles or hero) with the module's history chart. It follows every
+// change of the store and the state, coalesced to one refresh per event-loop turn, and updates
+// its views in place so the figure ticks and the chart keeps its scrub position.
+#include "core/ModuleID.h"
+#include "core/PanelLayout.h"
+#include "panels/MetricChartSeries.h"
+#include "panels/MetricSpec.h"
+#include "theme/ViewEnvironment.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace kestrevane {
+
+class AppState;
+class ChartBox;
+class MetricReadout;
+class MetricStore;
+class MetricTitleRow;
+class LegendRow;
+class RowList;
+class SparkBox;
+class TileGrid;
+
+// Builds a module's spec from the store and the state.
+using MetricSpecBuilder =
+    std::function<MetricSpec(ModuleID, const MetricStore&, const AppState&, const ViewEnvironment&)>;
+
+class MetricPanel : public QWidget {
+    Q_OBJECT
+public:
+    using ChartSeries = MetricChartSeries;
+
+    // Without a builder the module's own builder is used.
+    MetricPanel(ModuleID module, MetricStore& store, AppState& state, const ViewEnvironment& environment,
+                MetricSpecBuilder builder = {}, QWidget* parent = nullptr);
+    ~MetricPanel() override;
+
+    ModuleID module() const { return module_; }
+    // Rebuilds the content from the store and the state now.
+    void refresh();
+
+    // For tests: the parts currently shown.
+    class ScrubChart* scrubChart() const;
+    MetricReadout* readout() const { return readout_; }
+    LegendRow* legendRow() const { return legend_; }
+    TileGrid* tileGrid() const { return tiles_; }
+    RowList* rowList() const { return rows_; }
+    QLabel* unavailableLabel() const { return unavailable_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+private:
+    struct Shape {
+        PanelLayout layout = PanelLayout::classic;
+        bool available = true;
+        bool chartShown = true;
+        bool hasSecondary = false;
+        bool hasFootnote = false;
+        friend bool operator==(const Shape&, const Shape&) = default;
+    };
+
+    void scheduleRefresh();
+    void rebuild(const Shape& shape, const MetricSpec& spec);
+    void fill(const MetricSpec& spec, const ChartSeries& series, const std::vector<double>& primary,
+              const std::vector<double>& secondary);
+
+    ModuleID module_;
+    MetricStore& store_;
+    AppState& state_;
+    ViewEnvironment environment_;
+    MetricSpecBuilder builder_;
+    bool refreshPending_ = false;
+    std::optional<Shape> shape_;
+
+    QVBoxLayout* column_;
+    MetricTitleRow* title_;
+    QWidget* body_ = nullptr;
+    QLabel* unavailable_ = nullptr;
+    MetricReadout* readout_ = nullptr;
+    LegendRow* legend_ = nullptr;
+    ChartBox* chart_ = nullptr;
+    SparkBox* spark_ = nullptr;
+    TileGrid* tiles_ = nullptr;
+    RowList* rows_ = nullptr;
+    QLabel* footnote_ = nullptr;
+};
+
+} // namespace kestrevane

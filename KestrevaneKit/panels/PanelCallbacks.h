@@ -1,0 +1,34 @@
+#pragma once
+// The actions a panel's content can take; the controller supplies them, each doing nothing once
+// the controller is gone.
+#include "core/ModuleID.h"
+
+#include <QSizeF>
+
+#include <functional>
+
+namespace kestrevane {
+
+struct PanelCallbacks {
+    std::function<void()> openSettings = [] {};
+    std::function<void()> openHistory = [] {};
+    std::function<void()> quit = [] {};
+    std::function<void()> onClose = [] {};
+    std::function<void(ModuleID)> onNavigate = [](ModuleID) {};
+    std::function<void()> onPlayPause = [] {};
+    std::function<void()> onNext = [] {};
+    std::function<void()> onPrev = [] {};
+    std::function<void(double)> onSetVolume = [](double) {};
+    std::function<void()> onAbout = [] {};
+    std::function<void()> onCheckUpdates = [] {};
+};
+
+struct ViewportCallbacks {
+    std::function<void()> onResetSize = [] {};
+    std::function<void()> onClose = [] {};
+    std::function<void()> onResizeBegan = [] {};
+    std::function<void(QSizeF)> onResized = [](QSizeF) {};
+    std::function<void()> onResizeEnded = [] {};
+};
+
+} // namespace kestrevane

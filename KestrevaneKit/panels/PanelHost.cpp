@@ -1,0 +1,75 @@
+#include "panels/PanelHost.h"
+
+#include "panels/LayoutHeight.h"
+#include "panels/PanelPlaceholder.h"
+#include "theme/Chrome.h"
+
+#include <QVBoxLayout>
+
+namespace kestrevane {
+
+namespace {
+constexpr int outerMargin = 8;
+}
+
+bool PanelHost::isMetricModule(ModuleID module) {
+    switch (module) {
+    case ModuleID::cpu:
+    case ModuleID::gpu:
+    case ModuleID::mem:
+    case ModuleID::dsk:
+    case ModuleID::net:
+    case ModuleID::sen:
+    case ModuleID::bat:
+    case ModuleID::fan:
+    case ModuleID::gpuTemp:
+    case ModuleID::power:
+    case ModuleID::diskIO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+PanelHost::PanelHost(ModuleID module, MetricStore& store, AppState& state, const ViewEnvironment& environment,
+                     PanelCallbacks callbacks, MetricSpecBuilder builder, QWidget* parent)
+    : QWidget(parent), module_(module), callbacks_(std::move(callbacks)) {
+    chrome_ = new PanelChrome(environment, false, this);
+    inner_ = new QWidget;
+    auto* column = new QVBoxLayout(inner_);
+    if (module == ModuleID::app) {
+        column->setContentsMargins(5, 5, 5, 5);
+    } else {
+        column->setContentsMargins(16, 14, 16, 13);
+    }
+    column->setSpacing(12);
+    if (isMetricModule(module)) {
+        view_ = new MetricPanel(module, store, state, environment, std::move(builder), inner_);
+    } else {
+        // The dashboard, app menu, AI usage, calendar and Now Playing views arrive with their own
+        // parts of the application.
+        view_ = makePanelPlaceholder(module, environment, inner_);
+    }
+    column->addWidget(view_);
+    chrome_->setContent(inner_);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+int PanelHost::heightForWidth(int width) const {
+    const QMargins shadow = chrome_->shadowMargins();
+    const int cardWidth = width - 2 * outerMargin - shadow.left() - shadow.right();
+    return 2 * outerMargin + shadow.top() + shadow.bottom() + layoutHeightForWidth(inner_->layout(), cardWidth);
+}
+
+QSize PanelHost::sizeHint() const {
+    const QSize inner = inner_->layout()->totalSizeHint();
+    const QMargins shadow = chrome_->shadowMargins();
+    return {inner.width() + 2 * outerMargin + shadow.left() + shadow.right(),
+            inner.height() + 2 * outerMargin + shadow.top() + shadow.bottom()};
+}
+
+void PanelHost::resizeEvent(QResizeEvent*) {
+    chrome_->setGeometry(rect().marginsRemoved(QMargins(outerMargin, outerMargin, outerMargin, outerMargin)));
+}
+
+} // namespace kestrevane

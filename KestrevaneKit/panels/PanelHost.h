@@ -1,0 +1,43 @@
+#pragma once
+// A module's panel proper: routes the module to its view and puts it on the panel's card with the
+// module's padding (5 for the app menu, 14/16/13/16 for the others) inside an 8 margin.
+#include "core/ModuleID.h"
+#include "panels/MetricPanel.h"
+#include "panels/PanelCallbacks.h"
+#include "theme/ViewEnvironment.h"
+
+#include <QWidget>
+
+namespace kestrevane {
+
+class AppState;
+class MetricStore;
+class PanelChrome;
+
+class PanelHost : public QWidget {
+    Q_OBJECT
+public:
+    PanelHost(ModuleID module, MetricStore& store, AppState& state, const ViewEnvironment& environment,
+              PanelCallbacks callbacks, MetricSpecBuilder builder = {}, QWidget* parent = nullptr);
+
+    ModuleID module() const { return module_; }
+    // The module's view (a MetricPanel for the hardware modules).
+    QWidget* moduleView() const { return view_; }
+    static bool isMetricModule(ModuleID module);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ModuleID module_;
+    PanelCallbacks callbacks_;
+    PanelChrome* chrome_;
+    QWidget* inner_;
+    QWidget* view_;
+};
+
+} // namespace kestrevane

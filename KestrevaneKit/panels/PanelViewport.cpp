@@ -1,0 +1,120 @@
+#include "panels/PanelViewport.h"
+
+#include "panels/PanelResizeHandle.h"
+#include "panels/PanelSizing.h"
+#include "panels/PanelTexts.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrevane {
+
+namespace {
+
+constexpr double cornerRadius = 10;
+
+QPushButton* controlButton(const char* text, const ViewEnvironment& environment, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(10);
+    button->setFont(font);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 0; }")
+                              .arg(environment.theme.sub.name(QColor::HexArgb)));
+    return button;
+}
+
+} // namespace
+
+PanelViewport::PanelViewport(QWidget* content, const ViewEnvironment& environment, bool showsControls,
+                             ViewportCallbacks callbacks, QWidget* parent)
+    : QWidget(parent), environment_(environment), callbacks_(std::move(callbacks)), content_(content) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(false);
+    scroll_->viewport()->setAutoFillBackground(false);
+    QColor thumb = environment_.theme.sub;
+    thumb.setAlphaF(0.45f);
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; }"
+                       "QScrollBar:vertical { width: 7px; background: transparent; margin: 2px 1px 2px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(thumb.name(QColor::HexArgb)));
+    scroll_->setWidget(content_);
+    content_->setAutoFillBackground(false);
+    scroll_->installEventFilter(this);
+    scroll_->viewport()->installEventFilter(this);
+    column->addWidget(scroll_, 1);
+
+    if (showsControls) {
+        auto* row = new QWidget(this);
+        row->setFixedHeight(static_cast<int>(panelControlRowHeight));
+        auto* controls = new QHBoxLayout(row);
+        controls->setContentsMargins(16, 0, 16, 0);
+        reset_ = controlButton(paneltexts::resetSize, environment_, row);
+        close_ = controlButton(paneltexts::close, environment_, row);
+        handle_ = new PanelResizeHandle(environment_, row);
+        controls->addWidget(reset_);
+        controls->addStretch(1);
+        controls->addWidget(close_);
+        controls->addWidget(handle_);
+        column->addWidget(row);
+        connect(reset_, &QPushButton::clicked, this, [this] { callbacks_.onResetSize(); });
+        connect(close_, &QPushButton::clicked, this, [this] { callbacks_.onClose(); });
+        handle_->onBegan = [this] { callbacks_.onResizeBegan(); };
+        handle_->onResized = [this](QSizeF size) { callbacks_.onResized(size); };
+        handle_->onEnded = [this] { callbacks_.onResizeEnded(); };
+    }
+}
+
+bool PanelViewport::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == scroll_ || watched == scroll_->viewport()) && event->type() == QEvent::Resize) {
+        fitContent();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int PanelViewport::contentHeight(int width) const {
+    return content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+}
+
+void PanelViewport::fitContent() {
+    // The content fills the width and takes its height at that width; only content taller than
+    // the area scrolls, and only then does the scroll bar take its share of the width.
+    const bool fits = contentHeight(scroll_->width()) <= scroll_->height();
+    const auto policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn;
+    if (scroll_->verticalScrollBarPolicy() != policy) {
+        scroll_->setVerticalScrollBarPolicy(policy);
+    }
+    const int width = fits ? scroll_->width() : scroll_->viewport()->width();
+    content_->resize(width, std::max(contentHeight(width), scroll_->viewport()->height()));
+}
+
+void PanelViewport::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(shape, environment_.theme.panel);
+}
+
+} // namespace kestrevane

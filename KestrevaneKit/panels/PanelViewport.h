@@ -1,0 +1,47 @@
+#pragma once
+// The frame inside the panel window: the content in a vertical scroll area and, for every module
+// but the app menu, a 26 high control row with "Reset size", "Close" and the corner resize handle,
+// all on the theme's panel colour with rounded corners.
+#include "panels/PanelCallbacks.h"
+#include "theme/ViewEnvironment.h"
+
+#include <QWidget>
+
+class QPushButton;
+class QScrollArea;
+
+namespace kestrevane {
+
+class PanelResizeHandle;
+
+class PanelViewport : public QWidget {
+    Q_OBJECT
+public:
+    // Takes ownership of `content`.
+    PanelViewport(QWidget* content, const ViewEnvironment& environment, bool showsControls,
+                  ViewportCallbacks callbacks, QWidget* parent = nullptr);
+
+    QWidget* content() const { return content_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    PanelResizeHandle* resizeHandle() const { return handle_; }
+    QPushButton* resetButton() const { return reset_; }
+    QPushButton* closeButton() const { return close_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fitContent();
+    int contentHeight(int width) const;
+
+    ViewEnvironment environment_;
+    ViewportCallbacks callbacks_;
+    QWidget* content_;
+    QScrollArea* scroll_;
+    PanelResizeHandle* handle_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+} // namespace kestrevane

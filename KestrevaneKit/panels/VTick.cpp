@@ -1,0 +1,90 @@
+#include "panels/VTick.h"
+
+#include "theme/Motion.h"
+#include "theme/TextDrawing.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kestrevane {
+
+namespace {
+constexpr double dimmedOpacity = 0.3;
+}
+
+VTick::VTick(const QString& text, const QFont& font, const QColor& color, double tracking,
+             const ViewEnvironment& environment, QWidget* parent)
+    : QWidget(parent), text_(text), font_(font), color_(color), tracking_(tracking), environment_(environment) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont VTick::shownFont() const { return withLetterSpacing(font_, tracking_); }
+
+void VTick::setText(const QString& text) {
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    updateGeometry();
+    // The first text a figure shows, and any change while it isn't on screen, doesn't tick.
+    if (environment_.reduceMotion || !isVisible()) {
+        update();
+        return;
+    }
+    if (fade_) {
+        fade_->stop();
+        delete fade_;
+    }
+    opacity_ = dimmedOpacity;
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(dimmedOpacity);
+    fade->setEndValue(1.0);
+    fade->setDuration(Motion::fade().durationMs);
+    fade->setEasingCurve(Motion::fade().curve);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        opacity_ = value.toDouble();
+        update();
+    });
+    fade_ = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    update();
+}
+
+void VTick::setLook(const QFont& font, const QColor& color, double tracking) {
+    font_ = font;
+    color_ = color;
+    tracking_ = tracking;
+    updateGeometry();
+    update();
+}
+
+void VTick::setEnvironment(const ViewEnvironment& environment) {
+    environment_ = environment;
+    if (environment_.reduceMotion && fade_) {
+        fade_->stop();
+        opacity_ = 1;
+    }
+    update();
+}
+
+bool VTick::isAnimating() const { return fade_ && fade_->state() == QAbstractAnimation::Running; }
+
+double VTick::baseline() const { return QFontMetricsF(shownFont()).ascent(); }
+
+QSize VTick::sizeHint() const {
+    const QFontMetricsF metrics(shownFont());
+    return {ceilInt(metrics.horizontalAdvance(text_)) + 1, ceilInt(metrics.height())};
+}
+
+void VTick::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setOpacity(opacity_);
+    painter.setFont(shownFont());
+    painter.setPen(color_);
+    painter.drawText(QPointF(0, baseline()), text_);
+}
+
+} // namespace kestrevane

@@ -1,0 +1,176 @@
+"""Scenarios of the dropdown panel: it opens 6 px under the clicked strip item, Escape, a click
+elsewhere, sleep and another desktop close it, the arrow keys step between items, and a corner
+drag stores the new size in state.json."""
+
+import os
+import signal
+import subprocess
+
+from harness import LAUNCH_TIMEOUT, wait_until
+
+SYSTEM_PYTHON = "/usr/bin/python3"  # the interpreter that has python3-dbus and python3-dbusmock
+QUIT_DEADLINE = 5.0
+# Two modules in the strip: the dashboard's panel is wider (560) than the CPU's (324), so the open
+# module can be told from outside by the panel's width.
+TWO_ITEMS = {"schemaVersion": 2, "order": ["cpu", "dash"],
+             "hidden": ["gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc", "cx",
+                        "mus", "clk"],
+             "prefs": {"hasOnboarded": True}}
+CPU_WIDTH = 324
+DASH_WIDTH = 560
+
+
+def open_panel(session, app):
+    """Clicks the strip's last item (the dashboard) and returns (strip frame, panel window)."""
+    strip = session.wait_for_window("strip")
+    frame = session.geometry(strip)
+    session.click(strip, frame["width"] - 6, frame["height"] // 2)
+    panel = session.wait_for_window("panel")
+    wait_until(lambda: session.geometry(panel)["width"] == DASH_WIDTH, LAUNCH_TIMEOUT, "the dashboard's panel")
+    return frame, panel
+
+
+def panel_closed(session):
+    return session.find_window("panel") is None
+
+
+def expect_closed(session, app, cause):
+    """Waits for the panel to close on `cause`, then quits the application cleanly."""
+    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"the panel to close on {cause}")
+    quit_app(app)
+
+
+def quit_app(app):
+    app.signal(signal.SIGTERM)
+    assert app.wait_exit(QUIT_DEADLINE) == 0
+
+
+SESSION_click_opens_under_item = {"screen": (1280, 800), "state": TWO_ITEMS}
+
+
+def scenario_click_opens_under_item(session):
+    app = session.launch()
+    strip, panel = open_panel(session, app)
+    geometry = session.geometry(panel)
+    assert geometry["y"] == strip["y"] + strip["height"] + 6, (strip, geometry)
+    # Centred under the item unless kept 8 inside the screen's right edge.
+    assert geometry["x"] + geometry["width"] <= session.screen[0] - 8, geometry
+    assert strip["x"] <= geometry["x"] + geometry["width"], (strip, geometry)
+    assert session.cardinals(panel, "_NET_WM_DESKTOP") == [0xFFFFFFFF]
+    session.screenshot("panel-open.png")
+    # Clicking the same item again closes it.
+    session.click(session.find_window("strip"), strip["width"] - 6, strip["height"] // 2)
+    expect_closed(session, app, "a second click")
+
+
+SESSION_escape_closes = {"screen": (1280, 800), "state": TWO_ITEMS}
+
+
+def scenario_escape_closes(session):
+    app = session.launch()
+    _, panel = open_panel(session, app)
+    session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
+    session.key("Escape")
+    expect_closed(session, app, "Escape")
+
+
+SESSION_click_elsewhere_closes = {"screen": (1280, 800), "state": TWO_ITEMS}
+
+
+def scenario_click_elsewhere_closes(session):
+    app = session.launch()
+    _, panel = open_panel(session, app)
+    # A click inside the panel keeps it open.
+    session.click(panel, 30, 60)
+    assert session.find_window("panel") is not None
+    session.run(["xdotool", "mousemove", "200", "500", "click", "1"])
+    expect_closed(session, app, "a click elsewhere")
+
+
+SESSION_arrows_step_between_items = {"screen": (1280, 800), "state": TWO_ITEMS}
+
+
+def scenario_arrows_step_between_items(session):
+    app = session.launch()
+    strip, panel = open_panel(session, app)
+    session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
+    session.key("Left")
+    wait_until(lambda: session.geometry(session.find_window("panel") or panel)["width"] == CPU_WIDTH,
+               LAUNCH_TIMEOUT, "Left to step to the CPU panel")
+    panel = session.find_window("panel")
+    assert session.geometry(panel)["y"] == strip["y"] + strip["height"] + 6
+    session.key("Right")
+    wait_until(lambda: session.geometry(session.find_window("panel") or panel)["width"] == DASH_WIDTH,
+               LAUNCH_TIMEOUT, "Right to step back to the dashboard")
+    quit_app(app)
+
+
+SESSION_sleep_closes = {"screen": (1280, 800), "state": TWO_ITEMS}
+
+
+def scenario_sleep_closes(session):
+    # A private "system" bus with a fake logind on it.
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True)
+    session._processes.append(bus)
+    address = bus.stdout.readline().strip()
+    assert address, "no private system bus"
+    mock = subprocess.Popen([SYSTEM_PYTHON, "-m", "dbusmock", "--system", "--template", "logind"],
+                            env={**os.environ, "DBUS_SYSTEM_BUS_ADDRESS": address}, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    session._processes.append(mock)
+    name_owned = ("import dbus, sys; bus = dbus.bus.BusConnection(sys.argv[1]); "
+                  "sys.exit(0 if bus.name_has_owner('org.freedesktop.login1') else 1)")
+    wait_until(lambda: subprocess.run([SYSTEM_PYTHON, "-c", name_owned, address]).returncode == 0, LAUNCH_TIMEOUT,
+               "the fake logind")
+
+    app = session.launch(extra_env={"DBUS_SYSTEM_BUS_ADDRESS": address})
+    open_panel(session, app)
+    emit = ("import dbus, sys; bus = dbus.bus.BusConnection(sys.argv[1]); "
+            "login = bus.get_object('org.freedesktop.login1', '/org/freedesktop/login1'); "
+            "login.EmitSignal('org.freedesktop.login1.Manager', 'PrepareForSleep', 'b', [True], "
+            "dbus_interface='org.freedesktop.DBus.Mock')")
+    subprocess.run([SYSTEM_PYTHON, "-c", emit, address], check=True, timeout=30)
+    expect_closed(session, app, "PrepareForSleep(true)")
+
+
+SESSION_desktop_change_closes = {"screen": (1280, 800), "state": TWO_ITEMS}
+
+
+def scenario_desktop_change_closes(session):
+    session.run(["xprop", "-root", "-f", "_NET_CURRENT_DESKTOP", "32c", "-set", "_NET_CURRENT_DESKTOP", "0"])
+    app = session.launch()
+    open_panel(session, app)
+    session.run(["xprop", "-root", "-f", "_NET_CURRENT_DESKTOP", "32c", "-set", "_NET_CURRENT_DESKTOP", "1"])
+    expect_closed(session, app, "another desktop")
+
+
+SESSION_corner_drag_saves_size = {"screen": (1280, 800), "state": TWO_ITEMS}
+
+
+def scenario_corner_drag_saves_size(session):
+    app = session.launch()
+    _, panel = open_panel(session, app)
+    before = session.geometry(panel)
+    # The handle is the last 20 x 22 of the control row, 16 from the right edge.
+    grab_x = before["x"] + before["width"] - 16 - 10
+    grab_y = before["y"] + before["height"] - 13
+    session.run(["xdotool", "mousemove", str(grab_x), str(grab_y), "mousedown", "1"])
+    session.run(["xdotool", "mousemove", str(grab_x - 40), str(grab_y - 30)])
+    session.run(["xdotool", "mousemove", str(grab_x - 60), str(grab_y + 50)])
+    session.run(["xdotool", "mouseup", "1"])
+    want = {"width": before["width"] - 60, "height": before["height"] + 50}
+
+    def saved():
+        try:
+            sizes = session.read_state().get("prefs", {}).get("panelSizes", {})
+        except (OSError, ValueError):
+            return None
+        return sizes.get("dash")
+
+    size = wait_until(saved, LAUNCH_TIMEOUT, "panelSizes in state.json")
+    assert [round(size[0]), round(size[1])] == [want["width"], want["height"]], (size, want)
+    after = session.geometry(panel)
+    assert (after["x"], after["y"]) == (before["x"], before["y"]), (before, after)
+    assert (after["width"], after["height"]) == (want["width"], want["height"]), after
+    quit_app(app)

@@ -1,0 +1,189 @@
+// The panel controller under the offscreen platform, with a fake strip window: placement under the
+// item, the keys, outside clicks, stepping, the corner drag and the environment dismissals.
+#include "MetricFixture.h"
+
+#include "panels/PanelController.h"
+#include "panels/PanelHost.h"
+#include "panels/PanelResizeHandle.h"
+#include "panels/PanelViewport.h"
+#include "panels/PanelWindow.h"
+#include "shell/StatusItemHost.h"
+#include "strip/StripLayout.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+
+namespace {
+
+class FakeStrip final : public StatusItemHost {
+public:
+    std::optional<QRectF> buttonWindowFrame() const override { return frame; }
+    QScreen* screen() const override { return QGuiApplication::primaryScreen(); }
+    std::optional<QRectF> frame;
+};
+
+class PanelControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        panelfixture::fillStore(store);
+        state.setOrder({ModuleID::cpu, ModuleID::mem, ModuleID::net});
+        state.setHidden({});
+        const QRectF screen = QGuiApplication::primaryScreen()->availableGeometry();
+        strip.frame = QRectF(screen.right() - 300, screen.top(), 300, 24);
+        layout.frames[ModuleID::app] = QRectF(0, 0, 24, 24);
+        layout.frames[ModuleID::cpu] = QRectF(24, 0, 80, 24);
+        layout.frames[ModuleID::mem] = QRectF(104, 0, 80, 24);
+        layout.frames[ModuleID::net] = QRectF(184, 0, 116, 24);
+        controller = std::make_unique<PanelController>(store, state, layout, &strip);
+        controller->setMetricSpecBuilder(&panelfixture::spec);
+    }
+
+    void key(int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = controller->panelWindow();
+        QKeyEvent press(QEvent::KeyPress, code, mods);
+        QApplication::sendEvent(target, &press);
+    }
+
+    MetricStore store;
+    AppState state{false};
+    StripLayout layout;
+    FakeStrip strip;
+    std::unique_ptr<PanelController> controller;
+};
+
+} // namespace
+
+TEST_F(PanelControllerTest, OpensSixUnderItsItemCentredOnIt) {
+    controller->show(ModuleID::mem);
+    ASSERT_TRUE(controller->isOpen());
+    EXPECT_EQ(state.active(), ModuleID::mem);
+    const QRect frame = controller->panelWindow()->geometry();
+    EXPECT_EQ(frame.top(), qRound(strip.frame->bottom()) + 6);
+    EXPECT_EQ(frame.width(), 324);
+    const double screenRight = QGuiApplication::primaryScreen()->availableGeometry().right() + 1;
+    // Centred under the item unless that would pass 8 inside the right edge.
+    const double centred = strip.frame->left() + 144 - 162;
+    EXPECT_EQ(frame.left(), qRound(std::min(centred, screenRight - 324 - 8)));
+    // The height is the measured content plus the control row.
+    PanelHost* host = controller->host();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(frame.height(), host->heightForWidth(324) + 26);
+    EXPECT_EQ(controller->heightCache().cachedHeight(ModuleID::mem, 324), frame.height());
+}
+
+TEST_F(PanelControllerTest, EscapeClosesAndArrowsStep) {
+    controller->show(ModuleID::cpu);
+    key(Qt::Key_Right);
+    EXPECT_EQ(state.active(), ModuleID::mem);
+    EXPECT_EQ(controller->host()->module(), ModuleID::mem);
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    EXPECT_EQ(state.active(), ModuleID::net); // wraps around
+    key(Qt::Key_A);
+    EXPECT_TRUE(controller->isOpen());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(controller->isOpen());
+    EXPECT_EQ(state.active(), std::nullopt);
+    EXPECT_FALSE(controller->panelWindow()->isVisible());
+}
+
+TEST_F(PanelControllerTest, ShortcutsCloseThenAct) {
+    int settings = 0;
+    controller->openSettings = [&] {
+        EXPECT_FALSE(controller->isOpen());
+        ++settings;
+    };
+    controller->show(ModuleID::cpu);
+    key(Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(state.active(), std::nullopt);
+}
+
+TEST_F(PanelControllerTest, ClicksElsewhereClose) {
+    controller->show(ModuleID::cpu);
+    const QRect panel = controller->panelWindow()->geometry();
+    controller->handleOutsideButton(1, panel.center());
+    EXPECT_TRUE(controller->isOpen());
+    controller->handleOutsideButton(1, strip.frame->center());
+    EXPECT_TRUE(controller->isOpen()); // the strip's own handler decides
+    controller->handleOutsideButton(4, QPointF(5, 500)); // a wheel turn isn't a click
+    EXPECT_TRUE(controller->isOpen());
+    controller->handleOutsideButton(3, QPointF(5, 500));
+    EXPECT_FALSE(controller->isOpen());
+
+    // A click in another window of ours closes too.
+    controller->show(ModuleID::cpu);
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), other.mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&other, &press);
+    EXPECT_FALSE(controller->isOpen());
+}
+
+TEST_F(PanelControllerTest, EnvironmentChangesAndAClearedActiveClose) {
+    controller->show(ModuleID::cpu);
+    controller->dismissForEnvironmentChange();
+    EXPECT_FALSE(controller->isOpen());
+    controller->show(ModuleID::net);
+    state.setActive(std::nullopt); // for example the module was hidden
+    EXPECT_FALSE(controller->panelWindow()->isVisible());
+}
+
+TEST_F(PanelControllerTest, CornerDragSavesTheSizeOnceAndHoverWaits) {
+    controller->show(ModuleID::cpu);
+    int prefsChanges = 0;
+    QObject::connect(&state, &AppState::prefsChanged, [&prefsChanges] { ++prefsChanges; });
+    PanelResizeHandle* handle = controller->panelWindow()->viewport()->resizeHandle();
+    ASSERT_NE(handle, nullptr);
+    const QRect before = controller->panelWindow()->geometry();
+    const QPointF grab = before.bottomRight();
+    handle->beginDrag(grab);
+    handle->dragTo(grab + QPointF(10, -20));
+    controller->switchOnHover(ModuleID::mem); // no switching during a drag
+    EXPECT_EQ(state.active(), ModuleID::cpu);
+    handle->dragTo(grab + QPointF(30, -40));
+    EXPECT_EQ(prefsChanges, 0);
+    handle->endDrag();
+    EXPECT_EQ(prefsChanges, 1);
+    const QSize after = controller->panelWindow()->size();
+    EXPECT_EQ(after, QSize(before.width() + 30, before.height() - 40));
+    ASSERT_TRUE(state.prefs().panelSizes.has_value());
+    EXPECT_EQ(state.prefs().panelSizes->at(QStringLiteral("cpu")), (PanelSize{after.width() * 1.0, after.height() * 1.0}));
+    EXPECT_EQ(controller->panelWindow()->geometry().topLeft(), before.topLeft());
+
+    // Reopening keeps the size; "Reset size" forgets it.
+    controller->close();
+    controller->show(ModuleID::cpu);
+    EXPECT_EQ(controller->panelWindow()->size(), after);
+    controller->resetSize(ModuleID::cpu);
+    EXPECT_EQ(controller->panelWindow()->width(), 324);
+    EXPECT_FALSE(state.prefs().panelSizes->contains(QStringLiteral("cpu")));
+
+    controller->switchOnHover(ModuleID::mem);
+    EXPECT_EQ(state.active(), ModuleID::mem);
+}
+
+TEST_F(PanelControllerTest, WithoutAStripWindowThePanelStaysHidden) {
+    strip.frame.reset();
+    controller->show(ModuleID::cpu);
+    EXPECT_EQ(state.active(), std::nullopt);
+    EXPECT_FALSE(controller->panelWindow()->isVisible());
+}
+
+TEST_F(PanelControllerTest, PlaceholderBodiesAndTheAppMenuWithoutControls) {
+    controller->show(ModuleID::app);
+    ASSERT_TRUE(controller->isOpen());
+    EXPECT_EQ(controller->panelWindow()->viewport()->resizeHandle(), nullptr);
+    EXPECT_EQ(controller->panelWindow()->width(), 224);
+    controller->show(ModuleID::dash);
+    EXPECT_NE(controller->panelWindow()->viewport()->resizeHandle(), nullptr);
+    EXPECT_EQ(controller->panelWindow()->width(), 560);
+}

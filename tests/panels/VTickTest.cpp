@@ -1,0 +1,86 @@
+// The ticking figure on a test animation clock.
+#include "panels/VTick.h"
+
+#include <QAnimationDriver>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+
+namespace {
+
+// Drives every Qt animation from a clock the test moves.
+class StepDriver final : public QAnimationDriver {
+public:
+    qint64 elapsed() const override { return now; }
+    void step(qint64 ms) {
+        QCoreApplication::processEvents(); // started animations register on the next turn
+        now += ms;
+        advance();
+    }
+    qint64 now = 0;
+};
+
+class VTickTest : public ::testing::Test {
+protected:
+    void SetUp() override { driver.install(); }
+    void TearDown() override { driver.uninstall(); }
+
+    std::unique_ptr<VTick> shownTick(bool reduceMotion) {
+        ViewEnvironment env;
+        env.reduceMotion = reduceMotion;
+        auto tick = std::make_unique<VTick>(QStringLiteral("42"), QFont(), Qt::white, -0.6, env);
+        tick->show();
+        return tick;
+    }
+
+    StepDriver driver;
+};
+
+} // namespace
+
+TEST_F(VTickTest, DimsAtOnceAndFadesBackOverFourTenthsOfASecond) {
+    auto tick = shownTick(false);
+    tick->setText(QStringLiteral("43"));
+    EXPECT_DOUBLE_EQ(tick->shownOpacity(), 0.3);
+    EXPECT_TRUE(tick->isAnimating());
+    driver.step(1);
+    driver.step(200);
+    EXPECT_GT(tick->shownOpacity(), 0.3);
+    EXPECT_LT(tick->shownOpacity(), 1.0);
+    driver.step(250);
+    EXPECT_DOUBLE_EQ(tick->shownOpacity(), 1.0);
+    EXPECT_FALSE(tick->isAnimating());
+}
+
+TEST_F(VTickTest, TheSameTextDoesNotTickAndASecondChangeRestartsTheDip) {
+    auto tick = shownTick(false);
+    tick->setText(QStringLiteral("42"));
+    EXPECT_FALSE(tick->isAnimating());
+    EXPECT_DOUBLE_EQ(tick->shownOpacity(), 1.0);
+
+    tick->setText(QStringLiteral("43"));
+    driver.step(1);
+    driver.step(300);
+    EXPECT_GT(tick->shownOpacity(), 0.3);
+    tick->setText(QStringLiteral("44"));
+    EXPECT_DOUBLE_EQ(tick->shownOpacity(), 0.3);
+    driver.step(1);
+    driver.step(300);
+    EXPECT_LT(tick->shownOpacity(), 1.0);
+    driver.step(150);
+    EXPECT_DOUBLE_EQ(tick->shownOpacity(), 1.0);
+}
+
+TEST_F(VTickTest, ReduceMotionAndHiddenFiguresNeverDim) {
+    auto reduced = shownTick(true);
+    reduced->setText(QStringLiteral("43"));
+    EXPECT_DOUBLE_EQ(reduced->shownOpacity(), 1.0);
+    EXPECT_FALSE(reduced->isAnimating());
+    EXPECT_EQ(reduced->text(), QStringLiteral("43"));
+
+    ViewEnvironment env;
+    VTick hidden(QString(), QFont(), Qt::white, -1.3, env);
+    hidden.setText(QStringLiteral("12"));
+    EXPECT_DOUBLE_EQ(hidden.shownOpacity(), 1.0);
+}
