@@ -26,12 +26,12 @@
 #include "shell/ShellTexts.h"
 #include "shell/StandardSources.h"
 #include "shell/StateFileWriter.h"
-#include "shell/StatusItemFitSeam.h"
 #include "shell/StripWidthCoalescer.h"
 #include "shell/StripWindow.h"
 #include "shell/TerminationCoordinator.h"
 #include "shell/VisibilityScheduler.h"
 #include "strip/MenuBarStrip.h"
+#include "strip/StatusItemVisibility.h"
 #include "strip/StripLayout.h"
 #include "theme/DesktopSettings.h"
 #include "theme/FontRegistration.h"
@@ -41,6 +41,9 @@
 #include <QScreen>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kestrevane {
 namespace {
@@ -319,10 +322,20 @@ PanelController* AppDelegate::setUpStatusItem() {
     // 4–5. The strip fills the window.
     statusItem_->setContent(strip);
 
+    if (desktop_) {
+        strip->setDesktopSettings(desktop_->settings());
+        connect(desktop_.get(), &DesktopSettingsSource::settingsChanged, strip, &MenuBarStrip::setDesktopSettings);
+    }
+
     // 6. The estimated width, applied at once past the dead band.
-    // Seam: MenuBarStrip::estimatedWidth (strip) from the visible modules, display modes, compact
-    // flag, clock settings, the battery-drain flag and the spacing; until then the strip's own width.
-    widthCoalescer_->applyNow(std::ceil(std::max(strip->naturalWidth(), StripWidthCoalescer::minimumWidth)));
+    std::optional<qreal> spacing;
+    if (const auto stored = state.prefs().menuBarSpacing; stored && std::isfinite(*stored)) {
+        spacing = std::clamp<qreal>(std::round(*stored), 1, 10);
+    }
+    const qreal estimate = MenuBarStrip::estimatedWidth(state.visibleModules(), state.menuBarDisplayModes(),
+                                                        state.prefs().compactMenuBar, state.clockSettings(),
+                                                        true, spacing);
+    widthCoalescer_->applyNow(estimate);
     statusItem_->present();
     emit statusItemReady();
     return panelController_.get();
@@ -398,7 +411,6 @@ void AppDelegate::checkStatusItemVisibility() {
         return;
     }
     // No screen here has a notch: there is never a safe area to prefer.
-    using fitseam::statusItemFitsOnScreen;
     const bool visible = statusItemFitsOnScreen(*frame, QRectF(screen->geometry()), std::nullopt);
     appState_->setStatusItemHidden(!visible);
     if (!visible && !warnedHiddenThisLaunch_ && appState_->prefs().hasOnboarded) {

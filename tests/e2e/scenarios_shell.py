@@ -136,7 +136,9 @@ def scenario_space_notice_once(session):
     assert session.property(notice, "WM_NAME") == '"Kestrevane"'
     session.screenshot("space-notice.png")
     assert session.count_windows("space-notice") == 1
-    app.signal(signal.SIGTERM)
+    # Ctrl+Q works in every window of ours: quit from the notice.
+    session.run(["xdotool", "windowfocus", "--sync", notice])
+    session.key("ctrl+q")
     assert app.wait_exit(QUIT_DEADLINE) == 0
     # Nothing about the notice is stored: the seeded modules are all still shown.
     assert session.read_state().get("hidden", []) == []
