@@ -88,9 +88,15 @@ SESSION_closing_onboarding_finishes_it = {"screen": (1280, 800), "window_manager
 def scenario_closing_onboarding_finishes_it(session):
     app = session.launch()
     onboarding = session.wait_for_window("onboarding")
-    # The window manager's close (WM_DELETE_WINDOW), as its frame's close button sends it.
-    session.run(["xdotool", "windowactivate", "--sync", onboarding])
-    session.key("alt+F4")
+    # The window manager's close (WM_DELETE_WINDOW), as its frame's close button sends it. Alt+F4
+    # goes to the focused window, so focus is asked for again until the window manager has given it.
+    def closed_by_window_manager():
+        if session.count_windows("onboarding") == 0:
+            return True
+        session.run(["xdotool", "windowactivate", "--sync", onboarding], check=False)
+        session.key("alt+F4")
+        return False
+    wait_until(closed_by_window_manager, LAUNCH_TIMEOUT, "the window manager to close onboarding")
     wait_until_onboarded(session)
     assert app.running()
     quit_app(app)
