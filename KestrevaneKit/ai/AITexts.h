@@ -34,6 +34,9 @@ inline QString codexFolderInvalid() {
 }
 inline QString choosePrompt() { return QStringLiteral("Choose"); }
 
+// Log line of both readers (logLine adds the "Kestrevane: " prefix).
+inline QString logHandleCloseFailed(const QString& error) { return QStringLiteral("log handle close failed: %1").arg(error); }
+
 } // namespace kestrevane::aitexts
 
 // ---- The Codex usage reader: the labels it puts into the snapshot and the ledger, and its log
@@ -59,3 +62,13 @@ inline QString logReadFailed(const QString& error) { return QStringLiteral("Code
 inline QString ledgerSaveFailed(const QString& error) { return QStringLiteral("Codex cost ledger could not be saved: %1").arg(error); }
 
 } // namespace kestrevane::CodexTexts
+
+// ---- The Claude Code usage reader's log lines (logLine adds the "Kestrevane: " prefix).
+namespace kestrevane::ClaudeTexts {
+
+inline QString logReadFailed(const QString& error) { return QStringLiteral("Claude log read failed: %1").arg(error); }
+inline QString cacheSaveFailed(const QString& reason) {
+    return QStringLiteral("Claude usage cache could not be saved: %1").arg(reason);
+}
+
+} // namespace kestrevane::ClaudeTexts

@@ -1,5 +1,6 @@
 #include "ai/JsonlLineScanner.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kestrevane {
@@ -36,10 +37,20 @@ bool lineMatchesAnyNeedle(std::string_view line, const std::vector<std::string>&
 
 namespace {
 
+// How much of a line start is searched for the needles: the window, or without one the
+// needleless-line limit, so that a line is judged alike whether or not it crossed a chunk.
+std::size_t searchedPrefix(const JsonlLineFilter& filter) { return filter.window.value_or(filter.needlelessLineBytes); }
+
+void clearCarry(JsonlWalkState& state) {
+    state.carry.clear();
+    state.carrySearched = 0;
+    state.carryHoldsNeedle = false;
+}
+
 void abandonLine(JsonlWalkState& state) {
     state.dropNextLine = false;
     state.skipRestOfLine = true;
-    state.carry.clear();
+    clearCarry(state);
     // Give the memory of a huge abandoned line back instead of keeping it for the next one.
     if (state.carry.capacity() > 4 * kJsonlChunkBytes) {
         std::string().swap(state.carry);
@@ -68,10 +79,10 @@ void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWal
                 if (state.dropNextLine) {
                     state.dropNextLine = false;
                 } else if (line.size() <= filter.maxLineBytes &&
-                           lineMatchesAnyNeedle(line, filter.needles, filter.window)) {
+                           lineMatchesAnyNeedle(line, filter.needles, searchedPrefix(filter))) {
                     body(line);
                 }
-                state.carry.clear();
+                clearCarry(state);
             }
             state.committedOffset = chunkStart + i + 1;
             pos = i + 1;
@@ -82,6 +93,21 @@ void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWal
             state.carry.append(base + pos, length - pos);
             if (state.carry.size() > filter.maxLineBytes) {
                 abandonLine(state);
+            } else if (!filter.window && !filter.needles.empty() && !state.carryHoldsNeedle) {
+                // Search only the new bytes within the limit (with room for a needle that
+                // straddles the seam).
+                std::size_t overlap = 0;
+                for (const std::string& needle : filter.needles) {
+                    overlap = std::max(overlap, needle.size());
+                }
+                const std::size_t from = state.carrySearched > overlap ? state.carrySearched - overlap : 0;
+                const std::size_t end = std::min(state.carry.size(), filter.needlelessLineBytes);
+                state.carryHoldsNeedle =
+                    bytesContainAnyNeedle(std::string_view(state.carry).substr(from, end - from), filter.needles);
+                state.carrySearched = end;
+                if (!state.carryHoldsNeedle && state.carry.size() >= filter.needlelessLineBytes) {
+                    abandonLine(state);
+                }
             } else if (filter.window && state.carry.size() >= *filter.window) {
                 const std::size_t n = *filter.window;
                 if (state.dropNextLine) {
@@ -99,11 +125,13 @@ void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWal
 bool JsonlWalkState::deliverFinalLine(const JsonlLineFilter& filter,
                                       const std::function<void(std::string_view)>& body) {
     if (carry.empty() || skipRestOfLine || dropNextLine || carry.size() > filter.maxLineBytes ||
-        !lineMatchesAnyNeedle(carry, filter.needles, filter.window)) {
+        !lineMatchesAnyNeedle(carry, filter.needles, searchedPrefix(filter))) {
         return false;
     }
     body(carry);
     carry.clear();
+    carrySearched = 0;
+    carryHoldsNeedle = false;
     return true;
 }
 

@@ -13,7 +13,11 @@
 //              or  state.deliverFinalLine(filter, body);      // complete last line rule
 //
 // Memory is bounded: an unfinished line is abandoned (its remaining bytes skipped unbuffered)
-// once it reaches the filter's window without a needle, or once it exceeds kMaxJsonlLineBytes.
+// once it reaches the filter's window without a needle, once it exceeds kMaxJsonlLineBytes, or,
+// without a window, once kJsonlNeedlelessLineBytes of it are buffered without any needle: a line
+// that long with no needle at its start is tool output, not a line the reader wants. Lines are
+// judged alike whether or not they cross a chunk: without a window, a needle must lie within the
+// first kJsonlNeedlelessLineBytes of a line.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,6 +31,10 @@ namespace kestrevane {
 // Longest line that is buffered; a longer line is abandoned and never delivered.
 inline constexpr std::size_t kMaxJsonlLineBytes = 64u * 1024u * 1024u;
 
+// Without a window: a needle must lie within this many bytes of a line's start (an unfinished
+// line without one is abandoned there instead of being buffered on).
+inline constexpr std::size_t kJsonlNeedlelessLineBytes = 1024u * 1024u;
+
 // Size of the reads that the readers make.
 inline constexpr std::size_t kJsonlChunkBytes = 65536;
 
@@ -37,6 +45,8 @@ struct JsonlLineFilter {
     std::optional<std::size_t> window;
     // Lines whose buffered length exceeds this are abandoned (tests lower it).
     std::size_t maxLineBytes = kMaxJsonlLineBytes;
+    // Without a window: a needle must lie within this many bytes of a line's start.
+    std::size_t needlelessLineBytes = kJsonlNeedlelessLineBytes;
 };
 
 // The state of one read of one file, owned by the reader and passed to every chunk.
@@ -45,6 +55,10 @@ struct JsonlWalkState {
     bool skipRestOfLine = false;  // discard up to and including the next newline, deliver nothing
     bool dropNextLine = false;    // the current line is consumed but not delivered
     std::uint64_t committedOffset = 0;  // file offset just past the last newline consumed
+    // Without a window: how many bytes of `carry` were searched for the needles, and whether one
+    // was found there (so each byte of a long line is searched once while it grows).
+    std::size_t carrySearched = 0;
+    bool carryHoldsNeedle = false;
 
     static JsonlWalkState startingAt(std::uint64_t offset, bool dropFirstLine = false) {
         JsonlWalkState s;

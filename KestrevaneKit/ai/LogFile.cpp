@@ -1,6 +1,7 @@
 #include "ai/LogFile.h"
 
 #include "core/Date.h"
+#include "ai/AITexts.h"
 #include "core/Log.h"
 
 #include <QFile>
@@ -45,7 +46,7 @@ void closeLogHandle(int fd) {
         return;
     }
     if (::close(fd) != 0) {
-        logLine(QStringLiteral("log handle close failed: %1").arg(errnoText(errno)));
+        logLine(aitexts::logHandleCloseFailed(errnoText(errno)));
     }
 }
 

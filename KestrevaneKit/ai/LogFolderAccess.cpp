@@ -30,12 +30,16 @@ QString defaultFolder(ExternalResourceKind kind, const std::optional<QString>& h
     return QDir(home.value_or(userHomeFolder())).filePath(folderName(kind));
 }
 
+QString resolvedLogFolder(const QString& root, ExternalResourceKind kind) {
+    const QString clean = QDir::cleanPath(root);
+    const QString logs =
+        QFileInfo(clean).fileName() == requiredSubfolder(kind) ? clean : clean + QLatin1Char('/') + requiredSubfolder(kind);
+    const QString resolved = QFileInfo(logs).canonicalFilePath();
+    return resolved.isEmpty() ? logs : resolved;
+}
+
 bool isValidFolder(const QString& folder, ExternalResourceKind kind) {
-    const QString required = requiredSubfolder(kind);
-    if (QFileInfo(QDir::cleanPath(folder)).fileName() == required) {
-        return true;
-    }
-    return QFileInfo(QDir(folder).filePath(required)).isDir();
+    return QFileInfo(resolvedLogFolder(folder, kind)).isDir();
 }
 
 LogFolderSource openLogFolder(ExternalResourceKind kind, const std::optional<QByteArray>& grant,

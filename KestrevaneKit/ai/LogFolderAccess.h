@@ -23,8 +23,14 @@ QString userHomeFolder();
 // The tool's folder in `home` (default: userHomeFolder()), e.g. ~/.claude.
 QString defaultFolder(ExternalResourceKind kind, const std::optional<QString>& home = std::nullopt);
 
-// True when the folder is itself named like the required subfolder, or holds a directory of that
-// name (a file of that name does not count; a symbolic link to a directory does).
+// The folder that holds the logs of `root`: the root itself when it is named like the required
+// subfolder, else root/<required subfolder>. Links on the way are resolved here, once (the
+// granted folder or the subfolder may be symbolic links, as dotfile managers make them); the
+// readers follow no link below the folder returned. A path that does not resolve is returned
+// cleaned, as given, and reading it then fails as for any missing folder.
+QString resolvedLogFolder(const QString& root, ExternalResourceKind kind);
+
+// True when resolvedLogFolder(folder) is a directory: exactly the folders the readers can scan.
 bool isValidFolder(const QString& folder, ExternalResourceKind kind);
 
 // The folder a reader reads, with the access that keeps it open.

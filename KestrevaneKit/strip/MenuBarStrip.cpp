@@ -70,14 +70,16 @@ void MenuBarStrip::setDesktopSettings(const DesktopSettings& settings) {
 
 void MenuBarStrip::connectInputs() {
     using M = ModuleID;
-    const auto on = [this](auto signal, std::initializer_list<ModuleID> modules) {
+    const auto feed = [this](auto* sender, auto signal, std::initializer_list<ModuleID> modules) {
         const std::vector<ModuleID> list(modules);
-        connect(&store_, signal, this, [this, list] {
-            for (const ModuleID m : list) {
-                dirty_.insert(m);
-            }
+        connect(sender, signal, this, [this, list] {
+            dirty_.insert(list.begin(), list.end());
             schedule();
         });
+    };
+    const auto on = [&](auto signal, std::initializer_list<ModuleID> modules) { feed(&store_, signal, modules); };
+    const auto stateOn = [&](auto signal, std::initializer_list<ModuleID> modules) {
+        feed(&state_, signal, modules);
     };
     on(&MetricStore::cpuChanged, {M::cpu});
     on(&MetricStore::gpuChanged, {M::gpu});
@@ -93,16 +95,6 @@ void MenuBarStrip::connectInputs() {
     on(&MetricStore::nowChanged, {M::clk, M::cx});
     on(&MetricStore::ringsChanged,
        {M::cpu, M::gpu, M::mem, M::net, M::sen, M::cx, M::fan, M::gpuTemp, M::power, M::diskIO});
-
-    const auto stateOn = [this](auto signal, std::initializer_list<ModuleID> modules) {
-        const std::vector<ModuleID> list(modules);
-        connect(&state_, signal, this, [this, list] {
-            for (const ModuleID m : list) {
-                dirty_.insert(m);
-            }
-            schedule();
-        });
-    };
     stateOn(&AppState::helperStatusChanged, {M::gpu, M::sen, M::fan, M::gpuTemp});
     stateOn(&AppState::claudeAccessErrorChanged, {M::cc});
     stateOn(&AppState::codexAccessErrorChanged, {M::cx});
@@ -118,11 +110,6 @@ void MenuBarStrip::connectInputs() {
             schedule();
         });
     }
-}
-
-void MenuBarStrip::markDirty(std::initializer_list<ModuleID> modules) {
-    dirty_.insert(modules.begin(), modules.end());
-    schedule();
 }
 
 void MenuBarStrip::markAllDirty() {
@@ -334,7 +321,7 @@ void MenuBarStrip::paintEvent(QPaintEvent* event) {
     context.scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
     context.reduceMotion = reduceMotion_;
     context.seconds = animationSeconds();
-    const QRect dirty = event->rect();
+    const QRegion& dirty = event->region();
     for (const ModuleID module : items_) {
         const QRectF& frame = frames_.at(module);
         if (!dirty.intersects(frame.toAlignedRect())) {

@@ -58,6 +58,8 @@ public:
     void setDesktopSettings(const DesktopSettings& settings);
     bool screenReaderRunning() const { return screenReader_; }
     bool reduceMotion() const { return reduceMotion_; }
+    // Whether a loading arc or a playing equaliser is being animated.
+    bool isAnimating() const { return animationTimer_.isActive(); }
     // The animation clock (seconds since 2001-01-01); the wall clock unless set.
     void setAnimationClock(std::function<double()> clock) { animationClock_ = std::move(clock); }
 
@@ -94,7 +96,6 @@ protected:
 
 private:
     void connectInputs();
-    void markDirty(std::initializer_list<ModuleID> modules);
     void markAllDirty();
     void schedule();
     // Rebuilds every model and frame; reports the width when it changed.

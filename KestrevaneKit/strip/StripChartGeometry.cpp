@@ -7,7 +7,17 @@ namespace kestrevane {
 
 namespace {
 
-std::vector<double> finiteOnly(std::span<const double> samples) {
+std::vector<double> finiteOnly(std::span<const double> samples) { return finiteStripSamples(samples); }
+
+std::vector<double> lastOf(std::vector<double> values, std::size_t count) {
+    return lastStripSamples(std::move(values), count);
+}
+
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+} // namespace
+
+std::vector<double> finiteStripSamples(std::span<const double> samples) {
     std::vector<double> out;
     out.reserve(samples.size());
     for (const double v : samples) {
@@ -18,16 +28,12 @@ std::vector<double> finiteOnly(std::span<const double> samples) {
     return out;
 }
 
-std::vector<double> lastOf(std::vector<double> values, std::size_t count) {
+std::vector<double> lastStripSamples(std::vector<double> values, std::size_t count) {
     if (values.size() > count) {
         values.erase(values.begin(), values.end() - static_cast<std::ptrdiff_t>(count));
     }
     return values;
 }
-
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
-
-} // namespace
 
 double stripSnap(double value, double scale) {
     const double s = std::max(scale, 1.0);

@@ -15,6 +15,11 @@ namespace kestrevane {
 
 using StripRange = std::pair<double, double>;
 
+// The finite samples, in order.
+std::vector<double> finiteStripSamples(std::span<const double> samples);
+// The last `count` values (all when there are fewer).
+std::vector<double> lastStripSamples(std::vector<double> values, std::size_t count);
+
 // round(v × s) / s, halves away from zero, with s = max(scale, 1).
 double stripSnap(double value, double scale);
 

@@ -2,19 +2,20 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QBitmap>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace kestrevane {
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
-    return color;
-}
+QColor withOpacity(const QColor& color, double opacity) { return stripWithOpacity(color, opacity); }
 
 QColor white(double a) { return withOpacity(QColor(255, 255, 255), a); }
 QColor black(double a) { return withOpacity(QColor(0, 0, 0), a); }
@@ -41,16 +42,65 @@ QPainterPath rounded(const QRectF& rect, double radius) {
 
 QColor StripCanvas::gridColor(double factor) const { return dark ? white(0.11 * factor) : black(0.09 * factor); }
 
-void paintStripChartFrame(QPainter& painter, const StripCanvas& canvas) {
+namespace {
+
+// The frame of one canvas size, drawn once: its pixels and the plot's rounded clip in device
+// pixels (the strip draws dozens of frames per paint; rounded paths are slow to rasterise).
+struct FrameAssets {
+    QImage image;
+    QRegion clip;
+};
+
+const FrameAssets& frameAssets(const StripCanvas& canvas) {
+    using Key = std::tuple<double, double, double, bool>;
+    static std::map<Key, FrameAssets> cache;
+    const double s = std::max(canvas.scale, 1.0);
+    const Key key{canvas.width, canvas.height, s, canvas.dark};
+    if (const auto found = cache.find(key); found != cache.end()) {
+        return found->second;
+    }
+    const QSize pixels(static_cast<int>(std::ceil(canvas.width * s)), static_cast<int>(std::ceil(canvas.height * s)));
+    FrameAssets assets;
+    assets.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    assets.image.setDevicePixelRatio(s);
+    assets.image.fill(Qt::transparent);
+    QPainter painter(&assets.image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF outer(0, 0, canvas.width, canvas.height);
     painter.fillPath(rounded(outer, 4), canvas.dark ? black(0.42) : black(0.09));
-    QPen pen(canvas.dark ? white(0.13) : black(0.11), 1);
-    painter.setPen(pen);
+    painter.setPen(QPen(canvas.dark ? white(0.13) : black(0.11), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(rounded(outer.adjusted(0.5, 0.5, -0.5, -0.5), 3.5));
+    painter.end();
+
+    QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter maskPainter(&mask);
+    maskPainter.scale(s, s);
+    maskPainter.fillPath(rounded(canvas.plot(), 3), Qt::black); // aliased, as Qt clips paths
+    maskPainter.end();
+    assets.clip = QRegion(QBitmap::fromImage(mask.createAlphaMask()));
+    return cache.emplace(key, std::move(assets)).first->second;
+}
+
+} // namespace
+
+void paintStripChartFrame(QPainter& painter, const StripCanvas& canvas) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
-    painter.setClipPath(rounded(canvas.plot(), 3), Qt::IntersectClip);
+    const FrameAssets& assets = frameAssets(canvas);
+    painter.drawImage(QPointF(0, 0), assets.image);
+    const QTransform world = painter.worldTransform();
+    const double s = std::max(canvas.scale, 1.0);
+    if (world.type() <= QTransform::TxTranslate && painter.device() != nullptr &&
+        std::abs(painter.device()->devicePixelRatioF() - s) < 1e-9) {
+        // The region is in device pixels: undo the scale for the moment it is set.
+        painter.setWorldTransform(QTransform(1 / s, 0, 0, 1 / s, world.dx(), world.dy()));
+        painter.setClipRegion(assets.clip, Qt::IntersectClip);
+        painter.setWorldTransform(world);
+    } else {
+        painter.setClipPath(rounded(canvas.plot(), 3), Qt::IntersectClip);
+    }
 }
 
 void paintStripGraph(QPainter& painter, const StripCanvas& canvas, std::span<const double> samples,
@@ -82,19 +132,17 @@ void paintStripGraph(QPainter& painter, const StripCanvas& canvas, std::span<con
             }
         }
     }
-    QPainterPath line;
+    // The step line, 1 pt wide with mitred joins: a 1 × 1 square per sample and, where the level
+    // changes, the vertical joint centred on the column boundary.
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const StripColumn& c = columns[i];
-        const double y = c.top + 0.5;
-        if (i == 0) {
-            line.moveTo(c.x, y);
-        } else {
-            line.lineTo(c.x, y);
+        painter.fillRect(QRectF(c.x, c.top, 1, 1), ink.edge);
+        if (i > 0 && columns[i - 1].top != c.top) {
+            const double top = std::min(columns[i - 1].top, c.top);
+            const double bottom = std::max(columns[i - 1].top, c.top) + 1;
+            painter.fillRect(QRectF(c.x - 0.5, top, 1, bottom - top), ink.edge);
         }
-        line.lineTo(c.x + 1, y);
     }
-    QPen pen(ink.edge, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    painter.strokePath(line, pen);
     painter.setRenderHint(QPainter::Antialiasing, true);
 }
 
@@ -138,16 +186,7 @@ void paintStripMirroredGraph(QPainter& painter, const StripCanvas& canvas, std::
 
     const std::size_t keep = static_cast<std::size_t>(std::max(std::floor(p.width()), 1.0));
     const auto kept = [keep](std::span<const double> series) {
-        std::vector<double> out;
-        for (const double v : series) {
-            if (std::isfinite(v)) {
-                out.push_back(v);
-            }
-        }
-        if (out.size() > keep) {
-            out.erase(out.begin(), out.end() - static_cast<std::ptrdiff_t>(keep));
-        }
-        return out;
+        return lastStripSamples(finiteStripSamples(series), keep);
     };
     const std::vector<double> up = kept(primary);
     const std::vector<double> down = kept(secondary);

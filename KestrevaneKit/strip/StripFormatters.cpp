@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace kestrevane {
 
@@ -48,44 +49,46 @@ QString compactGigabytes(double gigabytes) {
     return formatDecimal(1, std::min(size / 1000.0, 99.0)) + QStringLiteral("T");
 }
 
-QString compactRate(double kilobytesPerSecond) {
-    if (!std::isfinite(kilobytesPerSecond)) {
+namespace {
+
+// Thousands, millions and billions of a value with the three suffixes; the base text below 1000.
+QString compactScaled(double value, const char* thousands, const char* millions, const char* billions,
+                      const std::function<QString(double)>& base) {
+    if (!std::isfinite(value)) {
         return noValueText();
     }
-    const double v = atLeastZero(kilobytesPerSecond);
+    const double v = atLeastZero(value);
     if (v >= 9.995e11) {
-        return QStringLiteral("999T+");
+        return QStringLiteral("999") + QLatin1String(billions) + QLatin1Char('+');
     }
     if (v >= 9.995e8) {
-        return formatCompact(v / 1e9, QStringLiteral("T"));
+        return formatCompact(v / 1e9, QLatin1String(billions));
     }
     if (v >= 999500) {
-        return formatCompact(v / 1e6, QStringLiteral("G"));
+        return formatCompact(v / 1e6, QLatin1String(millions));
     }
     if (v >= 1000) {
-        return formatCompact(v / 1000, QStringLiteral("M"));
+        return formatCompact(v / 1000, QLatin1String(thousands));
     }
-    return whole(std::min(v, 999.0)) + QStringLiteral("K");
+    return base(v);
+}
+
+} // namespace
+
+QString compactRate(double kilobytesPerSecond) {
+    return compactScaled(kilobytesPerSecond, "M", "G", "T",
+                         [](double v) { return whole(std::min(v, 999.0)) + QStringLiteral("K"); });
 }
 
 QString formatCompactCount(double count) {
-    if (!std::isfinite(count)) {
-        return noValueText();
+    return compactScaled(count, "K", "M", "B", [](double v) { return whole(v); });
+}
+
+QString capitalisedFirst(QString word) {
+    if (!word.isEmpty()) {
+        word[0] = word[0].toUpper();
     }
-    const double v = atLeastZero(count);
-    if (v >= 9.995e11) {
-        return QStringLiteral("999B+");
-    }
-    if (v >= 9.995e8) {
-        return formatCompact(v / 1e9, QStringLiteral("B"));
-    }
-    if (v >= 999500) {
-        return formatCompact(v / 1e6, QStringLiteral("M"));
-    }
-    if (v >= 1000) {
-        return formatCompact(v / 1000, QStringLiteral("K"));
-    }
-    return whole(v);
+    return word;
 }
 
 QString compactWatts(double watts) {

@@ -47,6 +47,9 @@ QString spokenRPM(double rpm);
 // ring holds none (0 when that is not finite either).
 int recentRingMean(const MetricStore& store, HistoryKey key, double current);
 
+// The word with its first letter in upper case ("weekly" → "Weekly").
+QString capitalisedFirst(QString word);
+
 // Number and unit of one rate row of the network and disk-activity items, from KB/s:
 // ("999", "KB/s"), ("1.0", "MB/s"), ("10", "MB/s"), ("2.5", "GB/s").
 struct StripRateText {

@@ -2,6 +2,7 @@
 // The colours of one strip chart series.
 #include <QColor>
 
+#include <algorithm>
 #include <optional>
 
 namespace kestrevane {
@@ -13,5 +14,11 @@ struct StripInk {
 
     bool operator==(const StripInk&) const = default;
 };
+
+// The colour with its opacity multiplied by `opacity`.
+inline QColor stripWithOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
+    return color;
+}
 
 } // namespace kestrevane

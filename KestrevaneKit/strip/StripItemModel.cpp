@@ -83,16 +83,9 @@ StripChartSpec makeStripChart(const StripItemModel& model, const MetricStore& st
                    series(store, model.readout == MenuBarReadout::cpuHottest ? HistoryKey::tmpHot : HistoryKey::tmp),
                    StripRange{30, 100}, 3);
         break;
-    case ModuleID::cc: {
-        std::vector<double> activity;
-        for (const double v : store.claude().sessionActivity) {
-            if (std::isfinite(v)) {
-                activity.push_back(v);
-            }
-        }
-        lineOrBars(chart, model, std::move(activity), std::nullopt, 1);
+    case ModuleID::cc:
+        lineOrBars(chart, model, finiteStripSamples(store.claude().sessionActivity), std::nullopt, 1);
         break;
-    }
     case ModuleID::cx: lineOrBars(chart, model, series(store, HistoryKey::cxWeek), StripRange{0, 100}, 1); break;
     case ModuleID::fan: {
         std::vector<double> fan = series(store, HistoryKey::fan);

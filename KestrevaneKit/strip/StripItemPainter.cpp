@@ -13,6 +13,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <map>
 
 namespace kestrevane {
 
@@ -20,12 +21,10 @@ namespace sm = stripmetrics;
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
+QColor withOpacity(const QColor& color, double opacity) { return stripWithOpacity(color, opacity); }
 
 // One line of text in `frame`, shrunk down to `minScale` of its size before it is cut short.
+// Measured once and drawn at its baseline (no layout pass).
 void drawFitted(QPainter& painter, const QRectF& frame, const QString& text, QFont font, const QColor& color,
                 Qt::Alignment alignment, double minScale) {
     QFontMetricsF metrics(font);
@@ -38,11 +37,19 @@ void drawFitted(QPainter& painter, const QRectF& frame, const QString& text, QFo
         advance = metrics.horizontalAdvance(text);
         if (advance > frame.width() + 0.01) {
             shown = metrics.elidedText(text, Qt::ElideRight, frame.width());
+            advance = metrics.horizontalAdvance(shown);
         }
     }
+    double x = frame.left();
+    if (alignment & Qt::AlignRight) {
+        x = frame.right() - advance;
+    } else if (alignment & Qt::AlignHCenter) {
+        x = frame.center().x() - advance / 2;
+    }
+    const double baseline = frame.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(frame, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    painter.drawText(QPointF(x, baseline), shown);
 }
 
 // Two lines stacked with −1 pt spacing, trailing-aligned, centred vertically in the item.
@@ -81,7 +88,7 @@ public:
         case ModuleID::dash: paintDashboardGlyph(p_, area, m_.style.glyphColor()); return;
         case ModuleID::mus: nowPlaying(area); return;
         case ModuleID::clk: clock(area); return;
-        case ModuleID::app: paintAppGlyph(p_, area, m_.accent, m_.style.dark); return;
+        case ModuleID::app: appGlyph(area); return;
         case ModuleID::bat: battery(area); return;
         default: break;
         }
@@ -236,6 +243,28 @@ private:
             return;
         }
         }
+    }
+
+    // The app's mark carries a blurred glow; it is drawn once per colour, scheme and scale.
+    void appGlyph(const QRectF& area) {
+        constexpr double side = 21;
+        const double s = std::max(c_.scale, 1.0);
+        const QString key = m_.accent.name(QColor::HexArgb) + (m_.style.dark ? u'd' : u'l') + QString::number(s);
+        static std::map<QString, QImage> cache;
+        auto found = cache.find(key);
+        if (found == cache.end()) {
+            QImage image(QSize(static_cast<int>(std::ceil(side * s)), static_cast<int>(std::ceil(side * s))),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(s);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            paintAppGlyph(painter, QRectF(0, 0, side, side), m_.accent, m_.style.dark);
+            painter.end();
+            found = cache.emplace(key, std::move(image)).first;
+        }
+        const QPointF origin(std::round((area.center().x() - side / 2) * s) / s,
+                             std::round((area.center().y() - side / 2) * s) / s);
+        p_.drawImage(origin, found->second);
     }
 
     void clock(const QRectF& area) {

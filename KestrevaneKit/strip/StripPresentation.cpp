@@ -254,13 +254,6 @@ StripPresentation claude(const MetricStore& store, const AppState& state) {
     return live(t, t + st::tokensToday);
 }
 
-QString capitalised(QString word) {
-    if (!word.isEmpty()) {
-        word[0] = word[0].toUpper();
-    }
-    return word;
-}
-
 StripPresentation codex(const MetricStore& store, const AppState& state) {
     if (state.codexAccessError() && !state.codexAccessError()->isEmpty()) {
         return StripPresentation::unavailable(*state.codexAccessError());
@@ -291,7 +284,7 @@ StripPresentation codex(const MetricStore& store, const AppState& state) {
     case CodexSnapshot::WindowState::Kind::resetSince: break;
     }
     const QString time = stripShortTime(window.resetAt().value_or(store.now()));
-    return StripPresentation::build(noValueText(), {}, capitalised(label) + st::limitResetAtSpoken + time, A::stale,
+    return StripPresentation::build(noValueText(), {}, capitalisedFirst(label) + st::limitResetAtSpoken + time, A::stale,
                                     S::normal, st::limitResetAt + time + st::noCodexActivitySince);
 }
 

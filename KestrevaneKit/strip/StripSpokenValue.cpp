@@ -4,6 +4,7 @@
 #include "core/Formatters.h"
 #include "core/MetricStore.h"
 #include "core/SafeRounding.h"
+#include "strip/StripChartGeometry.h"
 #include "strip/StripFormatters.h"
 #include "strip/StripTexts.h"
 
@@ -16,29 +17,7 @@ namespace st = striptext;
 
 namespace {
 
-std::vector<double> finite(std::span<const double> values) {
-    std::vector<double> out;
-    for (const double v : values) {
-        if (std::isfinite(v)) {
-            out.push_back(v);
-        }
-    }
-    return out;
-}
-
-std::vector<double> lastOf(std::vector<double> values, std::size_t k) {
-    if (values.size() > k) {
-        values.erase(values.begin(), values.end() - static_cast<std::ptrdiff_t>(k));
-    }
-    return values;
-}
-
-QString capitalised(QString word) {
-    if (!word.isEmpty()) {
-        word[0] = word[0].toUpper();
-    }
-    return word;
-}
+std::vector<double> finite(std::span<const double> values) { return finiteStripSamples(values); }
 
 bool describesChart(ModuleID module) {
     switch (module) {
@@ -149,7 +128,7 @@ QString stripChartDescription(ModuleID module, const MetricStore& store, const A
     }
     case ModuleID::cc: {
         const auto tokens = [](double v) { return formatCompactCount(v) + st::tokens; };
-        const std::vector<double> activity = lastOf(finite(store.claude().sessionActivity), static_cast<std::size_t>(k));
+        const std::vector<double> activity = lastStripSamples(finite(store.claude().sessionActivity), static_cast<std::size_t>(k));
         if (activity.empty()) {
             const double today = store.claude().tokensToday;
             d = chartSummary(st::tokensTodayLabel, std::span<const double>(&today, 1), tokens);
@@ -159,7 +138,7 @@ QString stripChartDescription(ModuleID module, const MetricStore& store, const A
         break;
     }
     case ModuleID::cx:
-        d = chartSummary(capitalised(store.codex().limitWindowLabel()) + st::limit, ring(HistoryKey::cxWeek), percent);
+        d = chartSummary(capitalisedFirst(store.codex().limitWindowLabel()) + st::limit, ring(HistoryKey::cxWeek), percent);
         break;
     case ModuleID::fan:
         d = chartSummary(st::fanSpeed, ring(HistoryKey::fan), [](double v) { return spokenRPM(v); });

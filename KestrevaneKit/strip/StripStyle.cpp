@@ -10,10 +10,7 @@ namespace {
 
 QColor hex(const char16_t* text) { return colorFromHex(QStringView(text)); }
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
+QColor withOpacity(const QColor& color, double opacity) { return stripWithOpacity(color, opacity); }
 
 QColor oklch(double l, double c, double h) { return OKLCH{l, c, h}.toColor(); }
 

@@ -3,10 +3,13 @@
 #include "ClaudeFixtureHome.h"
 #include "ClaudeTestLines.h"
 #include "ai/AICalc.h"
+#include "ai/LogFolderAccess.h"
 #include "ai/claude/ClaudeCacheFile.h"
 #include "ai/claude/ClaudeDirectoryScan.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -250,4 +253,35 @@ TEST(ClaudeDirectoryScan, HotFilesAndSlugs) {
     EXPECT_EQ(claudeProjectSlug("/elsewhere/proj/y.jsonl", "/h/.claude/projects"), "proj");
     EXPECT_EQ(claudeProjectsFolder("/h/.claude"), "/h/.claude/projects");
     EXPECT_EQ(claudeProjectsFolder("/h/.claude/projects/"), "/h/.claude/projects");
+}
+
+TEST(ClaudeDirectoryScan, LinkedRootsAreResolvedOnceAndNoLinkBelowIsFollowed) {
+    // Dotfile managers link ~/.claude/projects (or ~/.claude itself) to a folder elsewhere.
+    FixtureHome home;
+    QTemporaryDir elsewhere;
+    const QString moved = elsewhere.filePath(QStringLiteral("claude-projects"));
+    ASSERT_TRUE(QDir().rename(home.projects(), moved));
+    ASSERT_TRUE(QFile::link(moved, home.projects()));
+    // A project folder linked below the root is not entered.
+    QTemporaryDir outside;
+    QDir().mkpath(outside.filePath(QStringLiteral("p")));
+    claudetest::writeFile(outside.filePath(QStringLiteral("p/s.jsonl")), claudetest::line("o", "o", "2025-03-12T10:00:00Z"));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("p")), moved + QStringLiteral("/-home-dev-code-linked")));
+
+    const ClaudeParseResult result = claudeScan(request(home));
+    EXPECT_EQ(result.cache.size(), 3u);
+    EXPECT_EQ(result.snapshot.tokensToday, 2946);
+    EXPECT_TRUE(result.snapshot.scanComplete);
+    EXPECT_EQ(claudeProjectsFolder(home.claude()), moved);
+    // The folder control accepts what the scan reads.
+    EXPECT_TRUE(isValidFolder(home.claude(), ExternalResourceKind::claudeFolder));
+
+    // A granted folder that is itself a link to the .claude folder.
+    QTemporaryDir links;
+    const QString linkedClaude = links.filePath(QStringLiteral("my-claude"));
+    ASSERT_TRUE(QFile::link(home.claude(), linkedClaude));
+    ClaudeScanRequest granted = request(home);
+    granted.root = linkedClaude;
+    EXPECT_EQ(claudeScan(std::move(granted)).snapshot.tokensToday, 2946);
+    EXPECT_TRUE(isValidFolder(linkedClaude, ExternalResourceKind::claudeFolder));
 }

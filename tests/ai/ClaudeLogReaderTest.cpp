@@ -1,5 +1,7 @@
 // Reading one log: whole, appended, from its tail, head backfill, failures and resume offsets.
 #include "ClaudeTestLines.h"
+#include "ai/AITexts.h"
+#include "core/LogCapture.h"
 #include "ai/claude/ClaudeLineParser.h"
 #include "ai/claude/ClaudeLogReader.h"
 
@@ -183,10 +185,14 @@ TEST_F(ClaudeLogReaderTest, UnopenableLogKeepsItsPositionsAndLogsOnce) {
     s.path = dir.filePath("gone.jsonl");
     ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
     ClaudeSeenIDs seen;
+    testsupport::LogCapture log;
     claudeReadLog(record, s, seen, ctx, false);
     EXPECT_EQ(record.offset, 3u);
     EXPECT_EQ(record.size, 3);
     EXPECT_EQ(record.mtime, 5);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("Kestrevane: ") + ClaudeTexts::logReadFailed(QString())))
+        << log.lines()[0].toStdString();
 }
 
 TEST(ClaudeLogReaderPure, ProjectFromSlugAndPruneRecent) {

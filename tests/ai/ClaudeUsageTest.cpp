@@ -2,6 +2,7 @@
 // cancelling a running scan, the poll interval and folder grants.
 #include "ClaudeFixtureHome.h"
 #include "ClaudeTestLines.h"
+#include "ai/LogFile.h"
 #include "ai/claude/ClaudeUsage.h"
 #include "core/AppState.h"
 #include "core/MetricStore.h"
@@ -11,6 +12,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -184,5 +186,107 @@ TEST(ClaudeUsage, MissingClaudeFolderPublishesTheEmptyCacheSnapshot) {
     EXPECT_EQ(h.store.claude().tokensToday, 0);
     EXPECT_TRUE(h.store.claude().scanComplete);
     EXPECT_FALSE(h.state.claudeAccessError().has_value());
+    usage.stop();
+}
+
+namespace {
+
+// Sets TZ for the life of the object, then puts the test main's UTC back.
+struct ZoneOverride {
+    explicit ZoneOverride(const char* zone) { ::setenv("TZ", zone, 1); }
+    ~ZoneOverride() { ::setenv("TZ", "UTC", 1); }
+};
+
+} // namespace
+
+// A scan that can be held on its worker until the test lets it go.
+struct HeldScans {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::shared_ptr<std::atomic<bool>> hold = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<int>> started = std::make_shared<std::atomic<int>>(0);
+
+    ClaudeUsage::Environment environment(ServiceHarness& h) {
+        ClaudeUsage::Environment env = h.environment();
+        env.beforeScan = [released = released, hold = hold, started = started](const CancellationToken&) {
+            ++*started;
+            if (*hold) released.wait();
+        };
+        return env;
+    }
+};
+
+TEST(ClaudeUsage, ATimeZoneChangeStartsOverWhetherIdleOrDuringAScan) {
+    ServiceHarness h;
+    HeldScans scans;
+    ClaudeUsage usage(scans.environment(h));
+    usage.start(h.store, h.state);
+    ASSERT_TRUE(waitForScan(usage));
+    const ClaudeSnapshot first = h.store.claude();
+
+    // Idle: a poll in the same zone reads nothing; the first poll in another zone reads every log
+    // again from its start rather than keep counts bucketed by the old zone's days.
+    std::uint64_t before = jsonlBytesReadTotal();
+    usage.refresh();
+    ASSERT_TRUE(waitForScan(usage));
+    EXPECT_EQ(jsonlBytesReadTotal(), before);
+    bool adopted = false;
+    {
+        ZoneOverride zone("Asia/Tokyo");
+        before = jsonlBytesReadTotal();
+        usage.refresh();
+        ASSERT_TRUE(waitForScan(usage, &adopted));
+        EXPECT_TRUE(adopted);
+        EXPECT_GT(jsonlBytesReadTotal(), before);
+    }
+
+    // During a scan: a scan started in one zone (UTC again here) and finished in another is
+    // discarded, and the next poll starts over in the new zone.
+    *scans.hold = true;
+    usage.refresh();
+    ASSERT_TRUE(usage.isRefreshing());
+    {
+        ZoneOverride zone("America/New_York");
+        scans.release.set_value();
+        ASSERT_TRUE(waitForScan(usage, &adopted));
+        EXPECT_FALSE(adopted);
+        EXPECT_FALSE(usage.isRefreshing());
+        before = jsonlBytesReadTotal();
+        usage.refresh();
+        ASSERT_TRUE(waitForScan(usage, &adopted));
+        EXPECT_TRUE(adopted);
+        EXPECT_GT(jsonlBytesReadTotal(), before);
+    }
+    usage.stop();
+}
+
+TEST(ClaudeUsage, ATickDuringAScanStartsNothing) {
+    ServiceHarness h;
+    HeldScans scans;
+    *scans.hold = true;
+    ClaudeUsage usage(scans.environment(h));
+    usage.start(h.store, h.state);
+    ASSERT_TRUE(usage.isRefreshing());
+    usage.refresh();
+    usage.refresh();
+    scans.release.set_value();
+    bool adopted = false;
+    ASSERT_TRUE(waitForScan(usage, &adopted));
+    EXPECT_TRUE(adopted) << "the running scan was not replaced";
+    EXPECT_EQ(*scans.started, 1);
+    EXPECT_EQ(h.store.claude().tokensToday, 2946);
+    usage.stop();
+}
+
+TEST(ClaudeUsage, APollIntervalChangeReschedulesAtTheNextFire) {
+    ServiceHarness h;
+    ClaudeUsage usage(h.environment());
+    usage.start(h.store, h.state);
+    ASSERT_TRUE(waitForScan(usage));
+    ASSERT_EQ(usage.currentInterval(), 5.0);
+    h.state.modifyPrefs([](Prefs& p) { p.claudePollSeconds = 15; });
+    EXPECT_EQ(usage.currentInterval(), 5.0) << "the running timer keeps its interval until it fires";
+    ASSERT_TRUE(waitForScan(usage));  // the 5 s timer fires: it polls and reschedules
+    EXPECT_EQ(usage.currentInterval(), 15.0);
     usage.stop();
 }

@@ -4,6 +4,7 @@
 #include "ai/codex/CodexLimitReader.h"
 #include "ai/codex/CodexRolloutListing.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
@@ -147,12 +148,42 @@ TEST(CodexLimitReader, TheCacheIsValidForOneDateAndSize) {
     setModified(a, at("2026-12-14T10:00:01Z"));
     EXPECT_EQ(codex::readLimits(dir.root(), "", kNow, nullptr, cache)->primary->usedPercent, 40);
 
-    // A cancelled search returns what it has and stores nothing.
+    // A search cancelled after the file's first line, or whose read fails part-way, returns what
+    // it found but stores nothing: the file is searched again next time instead of its reading
+    // being hidden until it changes.
+    CodexLimitFileCache searched;
+    const QString big = dir.write("rollout-big.jsonl", limitTurn("2026-12-14T11:00:00Z", 55) + longLine(200000) +
+                                                            limitTurn("2026-12-14T11:30:00Z", 66),
+                                  at("2026-12-14T11:40:00Z"));
+    CancellationToken cancel;
+    const codex::LimitFileRead cancelAfterFirstLine =
+        [&](const QString& path, std::uint64_t start, bool dropFirstLine, const JsonlLineFilter& filter,
+            const CancellationToken* token, const std::function<void(std::string_view)>& body) {
+            return readJsonlFile(path, start, std::nullopt, dropFirstLine, filter, token, [&](std::string_view line) {
+                body(line);
+                cancel.cancel();
+            });
+        };
+    auto partial = codex::readLimits(dir.root(), a, kNow, &cancel, searched, cancelAfterFirstLine);
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->primary->usedPercent, 55) << "what the cancelled read found so far";
+    EXPECT_EQ(searched.count(), 0);
+    const codex::LimitFileRead failing =
+        [&](const QString& path, std::uint64_t start, bool dropFirstLine, const JsonlLineFilter& filter,
+            const CancellationToken* token, const std::function<void(std::string_view)>& body) {
+            JsonlReadOutcome outcome = readJsonlFile(path, start, std::nullopt, dropFirstLine, filter, token, body);
+            outcome.status = JsonlReadOutcome::Status::failed;
+            outcome.error = QStringLiteral("injected read error");
+            return outcome;
+        };
+    EXPECT_TRUE(codex::readLimits(dir.root(), a, kNow, nullptr, searched, failing));
+    EXPECT_EQ(searched.count(), 0);
+    // A search that reaches the end is remembered.
+    EXPECT_EQ(codex::readLimits(dir.root(), a, kNow, nullptr, searched)->primary->usedPercent, 66);
+    EXPECT_EQ(searched.count(), 1);
+    QFile::remove(big);
+
     CodexLimitFileCache fresh;
-    CancellationToken cancelled;
-    cancelled.cancel();
-    EXPECT_FALSE(codex::readLimits(dir.root(), "", kNow, &cancelled, fresh));
-    EXPECT_EQ(fresh.count(), 0);
 
     // The cache empties itself when it is full.
     for (int i = 0; i < CodexLimitFileCache::kMaxEntries; ++i) {

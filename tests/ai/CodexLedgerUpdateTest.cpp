@@ -1,6 +1,10 @@
 // The incremental walk and read of the Codex cost ledger over a rollout folder.
 #include "CodexTestSupport.h"
+#include "ai/LogFolderAccess.h"
 #include "ai/codex/CodexCostLedger.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -140,12 +144,14 @@ TEST_F(CodexLedgerUpdateTest, UnfinishedLinesResumeAtTheirStartAndKeepTheLedgerC
     const QString path = rollout("rollout-a.jsonl", first + longText.substr(0, half));
     CodexCostLedger ledger = run(std::nullopt, kNow);
     EXPECT_EQ(ledger.files.at(path).offset, first.size()) << "the offset stays at the start of the unfinished line";
-    EXPECT_FALSE(ledger.complete) << "incomplete until the line is finished";
+    EXPECT_TRUE(ledger.complete) << "complete up to the last full line (a crash mid-write never finishes it)";
     EXPECT_EQ(ledger.entries.size(), 1);
+    ledger = run(ledger, kNow.adding(61));
+    EXPECT_TRUE(ledger.complete) << "and it stays so while the file does not change";
 
     dir.write("2026/12/14/rollout-a.jsonl", longText.substr(half) + turn("2026-12-14T10:05:00Z", 400, 100, 1500),
               kNow.adding(-5), true);
-    ledger = run(ledger, kNow.adding(61));
+    ledger = run(ledger, kNow.adding(122));
     EXPECT_TRUE(ledger.complete) << "the finished line is skipped whole, not decoded from its middle";
     EXPECT_TRUE(ledger.files.at(path).complete);
     EXPECT_EQ(ledger.entries.size(), 2);
@@ -153,11 +159,11 @@ TEST_F(CodexLedgerUpdateTest, UnfinishedLinesResumeAtTheirStartAndKeepTheLedgerC
     // A token line without its newline yet is read once it is finished.
     const std::string pending = turn("2026-12-14T10:10:00Z", 150, 50, 1700);
     dir.write("2026/12/14/rollout-a.jsonl", pending.substr(0, 40), kNow.adding(-4), true);
-    ledger = run(ledger, kNow.adding(122));
-    EXPECT_FALSE(ledger.complete);
+    ledger = run(ledger, kNow.adding(183));
+    EXPECT_TRUE(ledger.complete);
     EXPECT_EQ(ledger.entries.size(), 2);
     dir.write("2026/12/14/rollout-a.jsonl", pending.substr(40), kNow.adding(-3), true);
-    ledger = run(ledger, kNow.adding(183));
+    ledger = run(ledger, kNow.adding(244));
     EXPECT_TRUE(ledger.complete);
     ASSERT_EQ(ledger.entries.size(), 3);
     EXPECT_EQ(ledger.entries[2].recordedTokens, 200);
@@ -247,4 +253,26 @@ TEST_F(CodexLedgerUpdateTest, TheFileIsSavedAtMostEveryFiveMinutesAndLoadedOnAFr
     const CodexCostLedger restarted = run(std::nullopt, kNow.adding(130), CodexCostLedger::kServiceByteBudget, true);
     EXPECT_EQ(restarted.files.at(path), second.files.at(path)) << "continued from the stored offset";
     EXPECT_EQ(restarted.entries, second.entries);
+}
+
+TEST_F(CodexLedgerUpdateTest, ALinkedSessionsFolderIsReadAndNoLinkBelowItIsFollowed) {
+    QTemporaryDir elsewhere;
+    const QString moved = elsewhere.filePath("codex-sessions");
+    ASSERT_TRUE(QDir().rename(dir.sessions(), moved));
+    ASSERT_TRUE(QFile::link(moved, dir.sessions()));
+    const QString path = rollout("rollout-a.jsonl", session() + turn("2026-12-14T10:00:00Z", 900, 100, 1000));
+    // A folder linked below the sessions folder is not entered.
+    QTemporaryDir outside;
+    writeFile(outside.filePath("rollout-x.jsonl"), session() + turn("2026-12-14T10:01:00Z", 90, 10, 100));
+    setModified(outside.filePath("rollout-x.jsonl"), kNow.adding(-60));
+    ASSERT_TRUE(QFile::link(outside.path(), moved + "/2026/12/linked"));
+
+    const CodexCostLedger ledger = run(std::nullopt, kNow);
+    EXPECT_TRUE(ledger.complete);
+    ASSERT_EQ(ledger.entries.size(), 1);
+    EXPECT_EQ(ledger.entries[0].recordedTokens, 1000);
+    EXPECT_EQ(ledger.files.size(), 1u);
+    EXPECT_EQ(ledger.files.begin()->first, QFileInfo(path).canonicalFilePath());
+    EXPECT_EQ(codexSessionsFolder(dir.root()), moved);
+    EXPECT_TRUE(isValidFolder(dir.root(), ExternalResourceKind::codexFolder));
 }

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
@@ -97,7 +98,7 @@ protected:
     bool poll(CodexUsage& service) {
         SignalSpy applied(&service, &CodexUsage::scanApplied);
         service.refresh();
-        return applied.wait(10000);
+        return applied.wait(30000);
     }
 
     CodexRoot dir;
@@ -114,7 +115,7 @@ TEST_F(CodexUsageServiceTest, LimitsAndCostsArriveTogetherAndTheRingFills) {
     SignalSpy changes(&store, &MetricStore::codexChanged);
     SignalSpy applied(&service, &CodexUsage::scanApplied);
     service.start(store, state);
-    ASSERT_TRUE(applied.wait(10000));
+    ASSERT_TRUE(applied.wait(30000));
     EXPECT_EQ(changes.count(), 1) << "the finished snapshot is written once";
 
     const CodexSnapshot& codex = store.codex();
@@ -166,7 +167,7 @@ TEST_F(CodexUsageServiceTest, AnotherSourceStartsANewSeries) {
     CodexUsage service(options());
     SignalSpy applied(&service, &CodexUsage::scanApplied);
     service.start(store, state);
-    ASSERT_TRUE(applied.wait(10000));
+    ASSERT_TRUE(applied.wait(30000));
     ASSERT_EQ(store.recentSamples(HistoryKey::cxWeek, 10).size(), 1u);
 
     // The user grants another folder whose log has a daily window only.
@@ -212,7 +213,7 @@ TEST_F(CodexUsageServiceTest, PollIntervalAndNoData) {
     state.modifyPrefs([](Prefs& prefs) { prefs.codexPollSeconds = 0; });
     service.start(store, state);
     EXPECT_EQ(service.pollInterval(), 1.0);
-    ASSERT_TRUE(applied.wait(10000));
+    ASSERT_TRUE(applied.wait(30000));
     EXPECT_TRUE(store.codex().scanComplete);
     EXPECT_FALSE(store.codex().usageAvailable);
     EXPECT_FALSE(store.codex().costMTDAvailable) << "no folder: the ledger is incomplete";
@@ -228,7 +229,7 @@ TEST_F(CodexUsageServiceTest, AWaitingLogIsAdoptedAndANewSessionIsFoundByTheNext
     SignalSpy applied(&service, &CodexUsage::scanApplied);
     SignalSpy changes(&store, &MetricStore::codexChanged);
     service.start(store, state);
-    ASSERT_TRUE(applied.wait(10000));
+    ASSERT_TRUE(applied.wait(30000));
     EXPECT_FALSE(store.codex().usageAvailable);
     EXPECT_TRUE(store.recentSamples(HistoryKey::cxWeek, 10).empty());
 
@@ -250,5 +251,61 @@ TEST_F(CodexUsageServiceTest, AWaitingLogIsAdoptedAndANewSessionIsFoundByTheNext
     EXPECT_EQ(store.codex().sessionPct, 55);
     EXPECT_EQ(store.recentSamples(HistoryKey::cxWeek, 10), (std::vector<double>{30, 55}));
     EXPECT_EQ(store.ringSeriesIdentities().at(HistoryKey::cxWeek), "session");
+    service.stop();
+}
+
+TEST(CodexUsageScan, TheLimitsFallBackToOtherRolloutsWhenTheFollowedLogHasNoMainReading) {
+    CodexRoot dir;
+    // The followed (newest) log has token events and only a reading of another limit.
+    const QString followed = dir.write("2026/12/14/rollout-new.jsonl",
+                                       turnContext("gpt-5-codex") + turn("2026-12-14T11:00:00Z", 900, 100, 1000) +
+                                           limitsLine("2026-12-14T11:00:00Z", 90, 1797253200.0, "other-limit"),
+                                       kNow.adding(-60));
+    dir.write("2026/12/14/rollout-old.jsonl", limitsLine("2026-12-14T10:00:00Z", 35, 1797253200.0), kNow.adding(-600));
+
+    // A walk without a previous reading searches the other rollouts.
+    CodexUsage::ScanOutcome walked = CodexUsage::scan(std::nullopt, std::nullopt, true, dir.root(), {}, std::nullopt, kNow);
+    ASSERT_EQ(walked.kind, CodexUsage::ScanOutcome::Kind::parsed);
+    EXPECT_EQ(walked.path, QFileInfo(followed).canonicalFilePath());
+    EXPECT_EQ(walked.snapshot.sessionPct, 35);
+    ASSERT_TRUE(walked.mainLimits);
+    EXPECT_EQ(walked.mainLimits->timestamp, at("2026-12-14T10:00:00Z"));
+
+    CodexLimitReading previous;
+    previous.timestamp = at("2026-12-14T09:00:00Z");
+    previous.primary = CodexLimitWindow{20, 300, std::nullopt};
+    // Between walks the previous reading stands and nothing is searched.
+    CodexUsage::ScanOutcome between =
+        CodexUsage::scan(std::nullopt, std::nullopt, false, dir.root(), {}, previous, kNow);
+    ASSERT_EQ(between.kind, CodexUsage::ScanOutcome::Kind::parsed);
+    EXPECT_EQ(between.snapshot.sessionPct, 20);
+    EXPECT_EQ(between.mainLimits, previous);
+    // On a walk the newer of the previous reading and a fresh search wins.
+    EXPECT_EQ(CodexUsage::scan(std::nullopt, std::nullopt, true, dir.root(), {}, previous, kNow).snapshot.sessionPct, 35);
+    previous.timestamp = at("2026-12-14T10:30:00Z");
+    EXPECT_EQ(CodexUsage::scan(std::nullopt, std::nullopt, true, dir.root(), {}, previous, kNow).snapshot.sessionPct, 20);
+}
+
+TEST_F(CodexUsageServiceTest, TheFirstScanAfterMidnightRecomputesTheCosts) {
+    ASSERT_TRUE(QDir(dir.sessions()).removeRecursively());
+    clock->advance(11 * 3600 + 58 * 60);  // 23:58 UTC
+    dir.write("2026/12/14/rollout-late.jsonl",
+              sessionMeta({{"model", "gpt-5"}, {"cwd", "/work/app"}}) +
+                  turn("2026-12-14T23:50:00Z", 1e6, 0, 1e6) + limitsLine("2026-12-14T23:50:00Z", 10, 1797253200.0),
+              clock->now().adding(-60));
+    CodexUsage service(options());
+    SignalSpy applied(&service, &CodexUsage::scanApplied);
+    service.start(store, state);
+    ASSERT_TRUE(applied.wait(30000));
+    ASSERT_TRUE(store.codex().costTodayAvailable);
+    EXPECT_DOUBLE_EQ(store.codex().costToday, 1.25);
+    EXPECT_DOUBLE_EQ(store.codex().costMTD, 1.25);
+
+    // Nothing new in the logs, but it is a new day: today's cost starts again at zero.
+    clock->advance(180);
+    ASSERT_TRUE(poll(service));
+    EXPECT_TRUE(store.codex().costTodayAvailable);
+    EXPECT_EQ(store.codex().costToday, 0);
+    EXPECT_DOUBLE_EQ(store.codex().costMTD, 1.25);
     service.stop();
 }

@@ -154,6 +154,32 @@ TEST(JsonlLineScanner, LinesOverTheCapAreAbandonedNotBuffered) {
     }
 }
 
+TEST(JsonlLineScanner, WithoutAWindowALongLineIsBufferedOnlyOnceItHoldsANeedle) {
+    // Tool output of any length without the needle is skipped after the limit instead of being
+    // buffered whole; a long line that holds the needle early (also across a chunk seam) is
+    // buffered and delivered; a needle after the limit is too late, whatever the chunks.
+    JsonlLineFilter filter{{"\"assistant\""}, std::nullopt};
+    filter.needlelessLineBytes = 1000;
+    const std::string wanted = std::string(980, 'a') + "\"assistant\"" + std::string(4000, 'c');
+    const std::string late = std::string(3000, 'x') + "\"assistant\"";
+    const std::string input = std::string(50000, 'x') + "\n" + wanted + "\n" + late + "\nshort \"assistant\"\n";
+    for (std::size_t size : {std::size_t(7), std::size_t(512), std::size_t(65536)}) {
+        std::size_t maxCarry = 0;
+        JsonlWalkState state;
+        std::vector<std::string> lines;
+        std::uint64_t chunkStart = 0;
+        for (std::size_t at = 0; at < input.size(); at += size) {
+            const auto chunk = std::string_view(input).substr(at, size);
+            forEachJSONLLine(chunk, chunkStart, state, filter, [&](std::string_view l) { lines.emplace_back(l); });
+            chunkStart += chunk.size();
+            if (chunkStart <= 50001) maxCarry = std::max(maxCarry, state.carry.size());  // the first line
+        }
+        EXPECT_LE(maxCarry, 1000u + size) << "the needleless first line was never buffered whole";
+        EXPECT_EQ(lines, (std::vector<std::string>{wanted, "short \"assistant\""})) << size;
+        EXPECT_EQ(state.committedOffset, input.size());
+    }
+}
+
 TEST(JsonlLineScanner, NeedleSearchRules) {
     EXPECT_TRUE(bytesContainNeedle("", ""));
     EXPECT_FALSE(bytesContainNeedle("a", ""));

@@ -214,3 +214,22 @@ TEST(MenuBarStrip, RepaintsOnlyItemsWhoseInputChanged) {
     f.state.setActive(ModuleID::net);
     EXPECT_EQ(f.strip->flushChanges(), 2);
 }
+
+TEST(MenuBarStrip, LoadingArcTurnsOnlyWithoutReduceMotion) {
+    StripFixture f({ModuleID::mem, ModuleID::net}); // both would be loading too
+    CPUSnapshot cpu;
+    cpu.priming = true;
+    f.store.setCpu(cpu);
+    f.strip->flushChanges();
+    EXPECT_TRUE(f.strip->isAnimating());
+    DesktopSettings settings;
+    settings.reduceMotion = true;
+    f.strip->setDesktopSettings(settings);
+    EXPECT_FALSE(f.strip->isAnimating());
+    // Once the reading arrives nothing animates, reduce motion or not.
+    settings.reduceMotion = false;
+    f.strip->setDesktopSettings(settings);
+    f.store.setCpu(CPUSnapshot{});
+    f.strip->flushChanges();
+    EXPECT_FALSE(f.strip->isAnimating());
+}

@@ -1,6 +1,7 @@
 #include "ai/claude/ClaudeCacheFile.h"
 
 #include "ai/LogFile.h"
+#include "ai/AITexts.h"
 #include "core/Log.h"
 
 #include <QDir>
@@ -242,7 +243,7 @@ OrderedJson encodeRecord(const ClaudeFileAgg& r, Date claimCutoff) {
 }
 
 void logSaveFailure(const QString& reason) {
-    logLine(QStringLiteral("Claude usage cache could not be saved: %1").arg(reason));
+    logLine(ClaudeTexts::cacheSaveFailed(reason));
 }
 
 } // namespace

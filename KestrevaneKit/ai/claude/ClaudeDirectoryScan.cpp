@@ -1,5 +1,6 @@
 #include "ai/claude/ClaudeDirectoryScan.h"
 
+#include "ai/LogFolderAccess.h"
 #include "ai/claude/ClaudeCacheFile.h"
 #include "ai/claude/ClaudeLogReader.h"
 #include "ai/claude/ClaudeParseCtx.h"
@@ -153,8 +154,7 @@ ScanState quickRefresh(ClaudeCache starting, const std::optional<QString>& curre
 } // namespace
 
 QString claudeProjectsFolder(const QString& root) {
-    const QString clean = QDir::cleanPath(root);
-    return QFileInfo(clean).fileName() == QLatin1String("projects") ? clean : clean + QStringLiteral("/projects");
+    return resolvedLogFolder(root, ExternalResourceKind::claudeFolder);
 }
 
 std::vector<QString> claudeHotFiles(const ClaudeCache& cache, const std::optional<QString>& currentFile, Date now) {

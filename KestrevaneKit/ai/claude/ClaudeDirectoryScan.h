@@ -61,7 +61,8 @@ struct ClaudeScanRequest {
 
 ClaudeParseResult claudeScan(ClaudeScanRequest request);
 
-// The projects folder of a root: the root itself when it is named "projects", else root/projects.
+// The projects folder of a root: the root itself when it is named "projects", else root/projects,
+// with links on the way resolved (resolvedLogFolder); the walk below it follows no link.
 QString claudeProjectsFolder(const QString& root);
 
 // Logs recorded as modified in the last 30 minutes, newest first, at most 64, with the current

@@ -8,8 +8,10 @@
 
 namespace kestrevane {
 
-// The prefilter needle of Claude Code lines.
-inline constexpr std::string_view kClaudeLineNeedle = "assistant";
+// The prefilter needle of Claude Code lines: the word "assistant" as a JSON string of its own, as
+// the value of "type" is written. Inside any other string a quote is escaped, so tool output that
+// quotes the word (code, logs, JSON) is skipped without decoding.
+inline constexpr std::string_view kClaudeLineNeedle = "\"assistant\"";
 
 // Counts one line (bytes without the newline) into `record`. Lines that are not JSON objects,
 // not assistant messages, duplicates or otherwise unusable change nothing (see the .cpp for the

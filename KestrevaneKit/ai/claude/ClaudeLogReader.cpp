@@ -2,6 +2,7 @@
 
 #include "ai/LogFile.h"
 #include "ai/claude/ClaudeLineParser.h"
+#include "ai/AITexts.h"
 #include "core/Log.h"
 
 #include <QStringList>
@@ -16,7 +17,7 @@ const JsonlLineFilter& claudeFilter() {
     return filter;
 }
 
-void logReadFailure(const QString& error) { logLine(QStringLiteral("Claude log read failed: %1").arg(error)); }
+void logReadFailure(const QString& error) { logLine(ClaudeTexts::logReadFailed(error)); }
 
 JsonlReadOutcome readRange(const QString& path, std::uint64_t start, std::optional<std::uint64_t> maxBytes,
                            bool dropFirstLine, ClaudeFileAgg& record, ClaudeSeenIDs& seen, ClaudeParseCtx& ctx) {

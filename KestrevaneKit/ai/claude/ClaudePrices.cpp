@@ -117,13 +117,15 @@ ClaudePriceTable loadClaudePrices(const std::optional<QString>& folder) {
         if (!entry.is_object()) {
             continue;
         }
+        // The built-in price of the model, when it has one (a copy: the table grows below).
         const ClaudePrice* base = lookupClaudePrice(table, key);
-        const std::optional<ClaudePrice> known = base ? std::optional<ClaudePrice>(*base) : std::nullopt;
+        const ClaudePrice known = base ? *base : ClaudePrice{};
+        const bool isKnown = base != nullptr;
         auto resolve = [&](const char* name, double ClaudePrice::*field) {
             if (auto given = givenPrice(entry, name)) {
                 return *given / 1e6;
             }
-            return known ? (*known).*field : 0.0;
+            return isKnown ? known.*field : 0.0;
         };
         ClaudePrice price;
         price.input = resolve("input", &ClaudePrice::input);
@@ -133,7 +135,7 @@ ClaudePriceTable loadClaudePrices(const std::optional<QString>& folder) {
         if (auto given = givenPrice(entry, "cacheWrite1h")) {
             price.cacheWrite1h = *given / 1e6;
         } else {
-            price.cacheWrite1h = known ? known->cacheWrite1h : 2 * price.input;
+            price.cacheWrite1h = isKnown ? known.cacheWrite1h : 2 * price.input;
         }
         table[key] = price;
     }

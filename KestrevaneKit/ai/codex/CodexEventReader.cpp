@@ -9,7 +9,7 @@
 
 namespace kestrevane::codex {
 
-std::optional<EventRead> readEvents(const QString& path, Date modified, const std::optional<CodexLogCache>& cache,
+std::optional<EventRead> readEvents(const QString& path, Date modified, std::optional<CodexLogCache> cache,
                                     bool lastLineComplete, Date now, const CancellationToken* cancel) {
     const std::optional<LogFileInfo> info = statRegularLogFile(path);
     if (!info) {
@@ -21,7 +21,7 @@ std::optional<EventRead> readEvents(const QString& path, Date modified, const st
     std::vector<CodexEvent> events;
     if (cache && cache->path == path && cache->fileNumber == info->inode && info->size >= cache->offset) {
         start = cache->offset;
-        events = cache->events;
+        events = std::move(cache->events);
     } else if (info->size > kEventReadTailBytes) {
         start = info->size - kEventReadTailBytes;
         dropFirst = true;

@@ -24,7 +24,7 @@ struct EventRead {
 // Reads `path` on from `cache` (when it is this file grown or unchanged) or afresh. Absent when
 // the log is no regular file or could not be read (logged) or the read was cancelled (silent).
 // With `lastLineComplete` false an unfinished last line is left for the next read.
-std::optional<EventRead> readEvents(const QString& path, Date modified, const std::optional<CodexLogCache>& cache,
+std::optional<EventRead> readEvents(const QString& path, Date modified, std::optional<CodexLogCache> cache,
                                     bool lastLineComplete, Date now, const CancellationToken* cancel = nullptr);
 
 } // namespace kestrevane::codex

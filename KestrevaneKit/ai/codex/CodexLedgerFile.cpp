@@ -7,82 +7,86 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 namespace kestrevane {
 
 namespace {
 
-using OrderedJson = nlohmann::ordered_json;
-using Json = OrderedJson;
+namespace dom = simdjson::dom;
 
 constexpr int kFormatVersion = 2;
 
 // Reading: every required member must be present with its type, else the stored file is skipped
-// (and read again from its start); unknown members are ignored.
-std::optional<std::uint64_t> readUnsigned(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end()) {
+// (and read again from its start); unknown members are ignored. The file is parsed with simdjson
+// and written by hand below: at tens of thousands of entries a generic JSON tree costs ten times
+// more in both directions.
+std::optional<std::uint64_t> readUnsigned(dom::object object, std::string_view key) {
+    dom::element value;
+    if (object.at_key(key).get(value) != simdjson::SUCCESS) {
         return std::nullopt;
     }
-    if (it->is_number_unsigned()) {
-        return it->get<std::uint64_t>();
+    if (value.is_uint64()) {
+        return value.get_uint64().value_unsafe();
     }
-    if (it->is_number_integer() && it->get<std::int64_t>() >= 0) {
-        return static_cast<std::uint64_t>(it->get<std::int64_t>());
+    if (value.is_int64() && value.get_int64().value_unsafe() >= 0) {
+        return static_cast<std::uint64_t>(value.get_int64().value_unsafe());
     }
     return std::nullopt;
 }
 
-std::optional<double> readNumber(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) {
+std::optional<double> readNumber(dom::object object, std::string_view key) {
+    double value = 0;
+    if (object.at_key(key).get_double().get(value) != simdjson::SUCCESS) {
         return std::nullopt;
     }
-    const double value = it->get<double>();
     return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-std::optional<QString> readString(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) {
+std::optional<QString> readString(dom::object object, std::string_view key) {
+    std::string_view text;
+    if (object.at_key(key).get_string().get(text) != simdjson::SUCCESS) {
         return std::nullopt;
     }
-    const std::string& text = it->get_ref<const std::string&>();
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::optional<bool> readBool(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_boolean()) {
+std::optional<bool> readBool(dom::object object, std::string_view key) {
+    bool value = false;
+    if (object.at_key(key).get_bool().get(value) != simdjson::SUCCESS) {
         return std::nullopt;
     }
-    return it->get<bool>();
+    return value;
 }
 
-std::optional<CodexCostLedger::Entry> entryFromJson(const Json& json) {
-    if (!json.is_object()) {
+bool has(dom::object object, std::string_view key) { return object.at_key(key).error() == simdjson::SUCCESS; }
+
+std::optional<CodexCostLedger::Entry> entryFromJson(dom::element json) {
+    dom::object object;
+    if (json.get_object().get(object) != simdjson::SUCCESS) {
         return std::nullopt;
     }
-    const std::optional<QString> id = readString(json, "id");
-    const std::optional<double> date = readNumber(json, "date");
-    const std::optional<QString> model = readString(json, "model");
-    const std::optional<QString> project = readString(json, "project");
-    const std::optional<double> recorded = readNumber(json, "recordedTokens");
+    const std::optional<QString> id = readString(object, "id");
+    const std::optional<double> date = readNumber(object, "date");
+    const std::optional<QString> model = readString(object, "model");
+    const std::optional<QString> project = readString(object, "project");
+    const std::optional<double> recorded = readNumber(object, "recordedTokens");
     if (!id || !date || !model || !project || !recorded) {
         return std::nullopt;
     }
     CodexCostLedger::Entry entry{*id, Date{*date}, *model, *project, *recorded, std::nullopt};
-    const auto tokens = json.find("tokens");
-    if (tokens != json.end()) {
-        if (!tokens->is_object()) {
+    dom::element tokensValue;
+    if (object.at_key("tokens").get(tokensValue) == simdjson::SUCCESS) {
+        dom::object tokens;
+        if (tokensValue.get_object().get(tokens) != simdjson::SUCCESS) {
             return std::nullopt;
         }
-        const auto input = readNumber(*tokens, "input");
-        const auto output = readNumber(*tokens, "output");
-        const auto cacheWrite = readNumber(*tokens, "cacheWrite");
-        const auto cacheRead = readNumber(*tokens, "cacheRead");
+        const auto input = readNumber(tokens, "input");
+        const auto output = readNumber(tokens, "output");
+        const auto cacheWrite = readNumber(tokens, "cacheWrite");
+        const auto cacheRead = readNumber(tokens, "cacheRead");
         if (!input || !output || !cacheWrite || !cacheRead) {
             return std::nullopt;
         }
@@ -91,21 +95,22 @@ std::optional<CodexCostLedger::Entry> entryFromJson(const Json& json) {
     return entry;
 }
 
-std::optional<CodexCostLedger::FileCache> fileFromJson(const Json& json) {
-    if (!json.is_object()) {
+std::optional<CodexCostLedger::FileCache> fileFromJson(dom::element json) {
+    dom::object object;
+    if (json.get_object().get(object) != simdjson::SUCCESS) {
         return std::nullopt;
     }
     CodexCostLedger::FileCache file;
-    const auto inode = readUnsigned(json, "inode");
-    const auto size = readUnsigned(json, "size");
-    const auto offset = readUnsigned(json, "offset");
-    const auto modified = readNumber(json, "modified");
-    const auto model = readString(json, "model");
-    const auto project = readString(json, "project");
-    const auto complete = readBool(json, "complete");
-    const auto entries = json.find("entries");
-    if (!inode || !size || !offset || !modified || !model || !project || !complete || entries == json.end() ||
-        !entries->is_array()) {
+    const auto inode = readUnsigned(object, "inode");
+    const auto size = readUnsigned(object, "size");
+    const auto offset = readUnsigned(object, "offset");
+    const auto modified = readNumber(object, "modified");
+    const auto model = readString(object, "model");
+    const auto project = readString(object, "project");
+    const auto complete = readBool(object, "complete");
+    dom::array entries;
+    if (!inode || !size || !offset || !modified || !model || !project || !complete ||
+        object.at_key("entries").get_array().get(entries) != simdjson::SUCCESS) {
         return std::nullopt;
     }
     file.inode = *inode;
@@ -115,28 +120,28 @@ std::optional<CodexCostLedger::FileCache> fileFromJson(const Json& json) {
     file.model = *model;
     file.project = *project;
     file.complete = *complete;
-    if (json.contains("cumulative")) {
-        file.cumulative = readNumber(json, "cumulative");
+    if (has(object, "cumulative")) {
+        file.cumulative = readNumber(object, "cumulative");
         if (!file.cumulative) {
             return std::nullopt;
         }
     }
-    if (json.contains("incompleteAt")) {
-        const auto at = readNumber(json, "incompleteAt");
+    if (has(object, "incompleteAt")) {
+        const auto at = readNumber(object, "incompleteAt");
         if (!at) {
             return std::nullopt;
         }
         file.incompleteAt = Date{*at};
     }
-    if (json.contains("inheritsHistory")) {
-        const auto inherits = readBool(json, "inheritsHistory");
+    if (has(object, "inheritsHistory")) {
+        const auto inherits = readBool(object, "inheritsHistory");
         if (!inherits) {
             return std::nullopt;
         }
         file.inheritsHistory = *inherits;
     }
-    file.entries.reserve(static_cast<qsizetype>(entries->size()));
-    for (const Json& item : *entries) {
+    file.entries.reserve(static_cast<qsizetype>(entries.size()));
+    for (const dom::element item : entries) {
         std::optional<CodexCostLedger::Entry> entry = entryFromJson(item);
         if (!entry) {
             return std::nullopt;
@@ -146,70 +151,148 @@ std::optional<CodexCostLedger::FileCache> fileFromJson(const Json& json) {
     return file;
 }
 
-// Non-finite numbers are written as 0 so one bad value cannot make the file unreadable.
-double finite(double value) { return std::isfinite(value) ? value : 0; }
+// The compact JSON text of the file, written member by member.
+class Writer {
+public:
+    std::string text;
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+    void raw(std::string_view bytes) { text.append(bytes); }
+    void key(std::string_view name) {
+        appendCodexJsonString(text, name);
+        text.push_back(':');
+    }
+    void string(const QString& value) {
+        const QByteArray bytes = value.toUtf8();
+        appendCodexJsonString(text, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    void unsignedNumber(std::uint64_t value) {
+        char buffer[32];
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        text.append(buffer, static_cast<std::size_t>(end - buffer));
+    }
+    // The shortest text that reads back as the same double, always with a fraction or an
+    // exponent so that it reads back as a floating-point number. Non-finite numbers are written
+    // as 0 so one bad value cannot make the file unreadable.
+    void number(double value) {
+        if (!std::isfinite(value)) {
+            value = 0;
+        }
+        char buffer[64];
+        char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        const std::string_view written(buffer, static_cast<std::size_t>(end - buffer));
+        text.append(written);
+        if (written.find_first_of(".e") == std::string_view::npos) {
+            text.append(".0");
+        }
+    }
+    void boolean(bool value) { text.append(value ? "true" : "false"); }
+};
 
-OrderedJson entryToJson(const CodexCostLedger::Entry& entry) {
-    OrderedJson json;
-    json["id"] = utf8(entry.id);
-    json["date"] = finite(entry.date.secondsSinceReference);
-    json["model"] = utf8(entry.model);
-    json["project"] = utf8(entry.project);
-    json["recordedTokens"] = finite(entry.recordedTokens);
+void writeEntry(Writer& out, const CodexCostLedger::Entry& entry) {
+    out.raw("{");
+    out.key("id");
+    out.string(entry.id);
+    out.raw(",");
+    out.key("date");
+    out.number(entry.date.secondsSinceReference);
+    out.raw(",");
+    out.key("model");
+    out.string(entry.model);
+    out.raw(",");
+    out.key("project");
+    out.string(entry.project);
+    out.raw(",");
+    out.key("recordedTokens");
+    out.number(entry.recordedTokens);
     if (entry.tokens) {
-        OrderedJson tokens;
-        tokens["input"] = finite(entry.tokens->input);
-        tokens["output"] = finite(entry.tokens->output);
-        tokens["cacheWrite"] = finite(entry.tokens->cacheWrite);
-        tokens["cacheRead"] = finite(entry.tokens->cacheRead);
-        json["tokens"] = std::move(tokens);
+        out.raw(",");
+        out.key("tokens");
+        out.raw("{");
+        out.key("input");
+        out.number(entry.tokens->input);
+        out.raw(",");
+        out.key("output");
+        out.number(entry.tokens->output);
+        out.raw(",");
+        out.key("cacheWrite");
+        out.number(entry.tokens->cacheWrite);
+        out.raw(",");
+        out.key("cacheRead");
+        out.number(entry.tokens->cacheRead);
+        out.raw("}");
     }
-    return json;
+    out.raw("}");
 }
 
-OrderedJson fileToJson(const CodexCostLedger::FileCache& file) {
-    OrderedJson json;
-    json["inode"] = file.inode;
-    json["size"] = file.size;
-    json["offset"] = file.offset;
-    json["modified"] = finite(file.modified.secondsSinceReference);
-    json["model"] = utf8(file.model);
-    json["project"] = utf8(file.project);
+void writeFileCache(Writer& out, const CodexCostLedger::FileCache& file) {
+    out.raw("{");
+    out.key("inode");
+    out.unsignedNumber(file.inode);
+    out.raw(",");
+    out.key("size");
+    out.unsignedNumber(file.size);
+    out.raw(",");
+    out.key("offset");
+    out.unsignedNumber(file.offset);
+    out.raw(",");
+    out.key("modified");
+    out.number(file.modified.secondsSinceReference);
+    out.raw(",");
+    out.key("model");
+    out.string(file.model);
+    out.raw(",");
+    out.key("project");
+    out.string(file.project);
     if (file.cumulative) {
-        json["cumulative"] = finite(*file.cumulative);
+        out.raw(",");
+        out.key("cumulative");
+        out.number(*file.cumulative);
     }
-    OrderedJson entries = OrderedJson::array();
+    out.raw(",");
+    out.key("entries");
+    out.raw("[");
+    bool first = true;
     for (const CodexCostLedger::Entry& entry : file.entries) {
-        entries.push_back(entryToJson(entry));
+        if (!first) {
+            out.raw(",");
+        }
+        first = false;
+        writeEntry(out, entry);
     }
-    json["entries"] = std::move(entries);
-    json["complete"] = file.complete;
-    json["inheritsHistory"] = file.inheritsHistory;
+    out.raw("]");
+    out.raw(",");
+    out.key("complete");
+    out.boolean(file.complete);
+    out.raw(",");
+    out.key("inheritsHistory");
+    out.boolean(file.inheritsHistory);
     if (file.incompleteAt) {
-        json["incompleteAt"] = finite(file.incompleteAt->secondsSinceReference);
+        out.raw(",");
+        out.key("incompleteAt");
+        out.number(file.incompleteAt->secondsSinceReference);
     }
-    return json;
+    out.raw("}");
 }
 
-// The stored document when it is a version 2 ledger file of at most the size cap.
-std::optional<OrderedJson> readDocument(const QString& file) {
+// The "roots" object of the stored document when it is a version 2 ledger file of at most the
+// size cap. The parser must outlive the result.
+std::optional<dom::object> readRoots(const QString& file, dom::parser& parser) {
     const std::optional<std::string> bytes = readWholeRegularFile(file, CodexCostLedger::kMaxFileBytes);
     if (!bytes) {
         return std::nullopt;
     }
-    OrderedJson document = OrderedJson::parse(*bytes, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    dom::object document;
+    if (parser.parse(bytes->data(), bytes->size(), true).get_object().get(document) != simdjson::SUCCESS) {
         return std::nullopt;
     }
-    const auto version = document.find("version");
-    const auto roots = document.find("roots");
-    if (version == document.end() || !version->is_number_integer() || version->get<std::int64_t>() != kFormatVersion ||
-        roots == document.end() || !roots->is_object()) {
+    dom::element version;
+    dom::object roots;
+    if (document.at_key("version").get(version) != simdjson::SUCCESS || !(version.is_int64() || version.is_uint64()) ||
+        version.get_double().value_unsafe() != kFormatVersion ||
+        document.at_key("roots").get_object().get(roots) != simdjson::SUCCESS) {
         return std::nullopt;
     }
-    return document;
+    return roots;
 }
 
 } // namespace
@@ -220,54 +303,72 @@ QString CodexCostLedger::fileURL() {
 
 CodexCostLedger::Files CodexCostLedger::load(const QString& file, const QString& rootPath) {
     Files files;
-    const std::optional<OrderedJson> document = readDocument(file);
-    if (!document) {
+    dom::parser parser;
+    const std::optional<dom::object> roots = readRoots(file, parser);
+    if (!roots) {
         return files;
     }
-    const OrderedJson& roots = (*document)["roots"];
-    const auto root = roots.find(rootPath.toStdString());
-    if (root == roots.end() || !root->is_object()) {
+    const QByteArray rootKey = rootPath.toUtf8();
+    dom::object root;
+    if (roots->at_key(std::string_view(rootKey.constData(), static_cast<std::size_t>(rootKey.size())))
+            .get_object()
+            .get(root) != simdjson::SUCCESS) {
         return files;
     }
-    for (auto it = root->begin(); it != root->end(); ++it) {
-        if (std::optional<FileCache> cache = fileFromJson(it.value())) {
-            files.emplace(QString::fromStdString(it.key()), std::move(*cache));
+    for (const dom::key_value_pair item : root) {
+        if (std::optional<FileCache> cache = fileFromJson(item.value)) {
+            files.emplace(QString::fromUtf8(item.key.data(), static_cast<qsizetype>(item.key.size())), std::move(*cache));
         }
     }
     return files;
 }
 
 bool CodexCostLedger::save(const Files& files, const QString& file, const QString& rootPath) {
-    OrderedJson roots = OrderedJson::object();
-    if (std::optional<OrderedJson> existing = readDocument(file)) {
-        roots = std::move((*existing)["roots"]);
+    const QByteArray rootBytes = rootPath.toUtf8();
+    const std::string_view rootKey(rootBytes.constData(), static_cast<std::size_t>(rootBytes.size()));
+    Writer out;
+    out.raw("{");
+    out.key("version");
+    out.unsignedNumber(kFormatVersion);
+    out.raw(",");
+    out.key("roots");
+    out.raw("{");
+    // The other roots of the stored file are kept as they are.
+    dom::parser parser;
+    if (const std::optional<dom::object> existing = readRoots(file, parser)) {
+        for (const dom::key_value_pair item : *existing) {
+            if (item.key != rootKey) {
+                out.key(item.key);
+                out.raw(simdjson::minify(item.value));
+                out.raw(",");
+            }
+        }
     }
-    OrderedJson mine = OrderedJson::object();
+    out.key(rootKey);
+    out.raw("{");
+    bool first = true;
     for (const auto& [path, cache] : files) {
-        mine[path.toStdString()] = fileToJson(cache);
+        if (!first) {
+            out.raw(",");
+        }
+        first = false;
+        const QByteArray pathBytes = path.toUtf8();
+        out.key(std::string_view(pathBytes.constData(), static_cast<std::size_t>(pathBytes.size())));
+        writeFileCache(out, cache);
     }
-    roots[rootPath.toStdString()] = std::move(mine);
-    OrderedJson document;
-    document["version"] = kFormatVersion;
-    document["roots"] = std::move(roots);
+    out.raw("}}}");
+    const std::string& bytes = out.text;
 
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder)) {
         logLine(CodexTexts::ledgerSaveFailed(QStringLiteral("cannot create %1").arg(folder)));
         return false;
     }
-    std::string bytes;
-    try {
-        bytes = document.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
-    } catch (const std::exception& error) {
-        logLine(CodexTexts::ledgerSaveFailed(QString::fromUtf8(error.what())));
-        return false;
-    }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !out.commit()) {
-        logLine(CodexTexts::ledgerSaveFailed(out.errorString()));
+    QSaveFile saved(file);
+    if (!saved.open(QIODevice::WriteOnly) ||
+        saved.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !saved.commit()) {
+        logLine(CodexTexts::ledgerSaveFailed(saved.errorString()));
         return false;
     }
     return true;

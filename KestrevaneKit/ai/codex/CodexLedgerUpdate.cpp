@@ -107,7 +107,11 @@ CodexCostLedger CodexCostLedger::update(const QString& root, const std::optional
 
     const auto finishFile = [&](const FileCache& file, const CodexRolloutItem& item) {
         entriesKept += file.entries.size();
-        if ((!file.complete && (!file.incompleteAt || *file.incompleteAt >= start)) || file.offset < item.size) {
+        // Bytes left unread make the ledger incomplete, unless the file was read to its end and
+        // they are only an unfinished last line (a crash mid-write): the file then counts as
+        // complete up to its last full line, and the line is read once it is finished.
+        const bool unread = file.offset < item.size && !(file.size == item.size && file.modified == item.modified);
+        if ((!file.complete && (!file.incompleteAt || *file.incompleteAt >= start)) || unread) {
             ledger.complete = false;
         }
     };

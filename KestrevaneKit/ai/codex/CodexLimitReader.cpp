@@ -61,6 +61,16 @@ void parseLimitLine(std::string_view line, CodexLineDecoder& decoder, std::optio
 
 std::optional<CodexLimitReading> readLimits(const QString& root, const QString& excludedPath, Date now,
                                             const CancellationToken* cancel, CodexLimitFileCache& cache) {
+    return readLimits(root, excludedPath, now, cancel, cache,
+                      [](const QString& path, std::uint64_t start, bool dropFirstLine, const JsonlLineFilter& filter,
+                         const CancellationToken* token, const std::function<void(std::string_view)>& body) {
+                          return readJsonlFile(path, start, std::nullopt, dropFirstLine, filter, token, body);
+                      });
+}
+
+std::optional<CodexLimitReading> readLimits(const QString& root, const QString& excludedPath, Date now,
+                                            const CancellationToken* cancel, CodexLimitFileCache& cache,
+                                            const LimitFileRead& read) {
     const Date cutoff = now.adding(-604800);
     std::vector<RolloutFile> candidates;
     for (RolloutFile& file : listRolloutFiles(root, cancel)) {
@@ -92,8 +102,8 @@ std::optional<CodexLimitReading> readLimits(const QString& root, const QString& 
         } else {
             const std::uint64_t start = size >= kLimitTailBytes ? size - kLimitTailBytes : 0;
             const JsonlReadOutcome outcome =
-                readJsonlFile(candidate.path, start, std::nullopt, size > kLimitTailBytes, filter, cancel,
-                              [&](std::string_view line) { parseLimitLine(line, decoder, reading); });
+                read(candidate.path, start, size > kLimitTailBytes, filter, cancel,
+                     [&](std::string_view line) { parseLimitLine(line, decoder, reading); });
             // Only a search that reached the end is remembered: a failed or cancelled one is
             // tried again next time instead of hiding the file's reading until it changes.
             if (outcome.status == JsonlReadOutcome::Status::finished) {

@@ -2,6 +2,7 @@
 // The newest main rate-limit reading in the recent rollouts other than the followed one, with a
 // process-wide memory of what each searched rollout held.
 #include "ai/CancellationToken.h"
+#include "ai/LogFile.h"
 #include "ai/codex/CodexLimitReading.h"
 #include "ai/codex/CodexLineDecoder.h"
 #include "core/Date.h"
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -57,6 +59,15 @@ void parseLimitLine(std::string_view line, CodexLineDecoder& decoder, std::optio
 std::optional<CodexLimitReading> readLimits(const QString& root, const QString& excludedPath, Date now,
                                             const CancellationToken* cancel = nullptr,
                                             CodexLimitFileCache& cache = CodexLimitFileCache::shared());
+
+// How the search reads one rollout: readJsonlFile from `start` to the end (tests wrap it to fail
+// or cancel part-way).
+using LimitFileRead = std::function<JsonlReadOutcome(const QString& path, std::uint64_t start, bool dropFirstLine,
+                                                     const JsonlLineFilter& filter, const CancellationToken* cancel,
+                                                     const std::function<void(std::string_view)>& body)>;
+std::optional<CodexLimitReading> readLimits(const QString& root, const QString& excludedPath, Date now,
+                                            const CancellationToken* cancel, CodexLimitFileCache& cache,
+                                            const LimitFileRead& read);
 
 } // namespace codex
 

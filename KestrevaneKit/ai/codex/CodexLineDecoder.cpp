@@ -104,7 +104,8 @@ bool canonicalize(dom::element value, std::string& out, int depth) {
     switch (value.type()) {
     case dom::element_type::OBJECT: {
         Members members;
-        for (const dom::key_value_pair field : value.get_object().value_unsafe()) {
+        const dom::object object = value.get_object().value_unsafe();
+        for (const dom::key_value_pair field : object) {
             std::string text;
             if (!canonicalize(field.value, text, depth + 1)) {
                 return false;
@@ -117,7 +118,8 @@ bool canonicalize(dom::element value, std::string& out, int depth) {
     case dom::element_type::ARRAY: {
         out.push_back('[');
         bool first = true;
-        for (const dom::element element : value.get_array().value_unsafe()) {
+        const dom::array array = value.get_array().value_unsafe();
+        for (const dom::element element : array) {
             if (!first) {
                 out.push_back(',');
             }

@@ -1,5 +1,7 @@
 #include "ai/codex/CodexRolloutFormat.h"
 
+#include "ai/LogFolderAccess.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <climits>
@@ -8,11 +10,7 @@
 namespace kestrevane {
 
 QString codexSessionsFolder(const QString& root) {
-    const QString clean = QDir::cleanPath(root);
-    if (QFileInfo(clean).fileName() == QLatin1String("sessions")) {
-        return clean;
-    }
-    return clean + QLatin1String("/sessions");
+    return resolvedLogFolder(root, ExternalResourceKind::codexFolder);
 }
 
 bool isCodexRolloutName(QStringView fileName) {

@@ -20,7 +20,8 @@ inline constexpr const char* kCodexRateLimitsMarker = "rate_limits";
 // Only the first bytes of a line are searched for a marker.
 inline constexpr std::size_t kCodexNeedleWindow = 2048;
 
-// The sessions folder of a Codex root: the root itself when it is already named "sessions".
+// The sessions folder of a Codex root: the root itself when it is already named "sessions", with
+// links on the way resolved (resolvedLogFolder); the walk below it follows no link.
 QString codexSessionsFolder(const QString& root);
 
 // A rollout is named "rollout-….jsonl" (exact, case-sensitive).

@@ -197,7 +197,10 @@ void CodexUsage::refresh() {
 
     const std::optional<QString> lastPath = lastPath_;
     const std::optional<Date> lastMTime = lastMTime_;
-    const std::vector<CodexLogCache> cachedLogs = cachedLogs_;
+    // The event caches travel with the scan and come back in its outcome (a scan runs only while
+    // none other does, and a cancelled one is followed by a reset that clears them anyway).
+    std::vector<CodexLogCache> cachedLogs = std::move(cachedLogs_);
+    cachedLogs_.clear();
     const std::optional<CodexLimitReading> mainLimits = mainLimits_;
     const std::optional<CodexCostLedger> ledger = costLedger_;
     const QString root = *sourceRoot_;
@@ -207,9 +210,9 @@ void CodexUsage::refresh() {
     const bool background = !(ledger && ledger->complete);
     const QPointer<CodexUsage> self(this);
 
-    pool_.start([=]() {
+    pool_.start([=, cachedLogs = std::move(cachedLogs)]() mutable {
         QThread::currentThread()->setPriority(background ? QThread::IdlePriority : QThread::LowPriority);
-        const ScanOutcome outcome = scan(lastPath, lastMTime, walk, root, cachedLogs, mainLimits, started, &token);
+        ScanOutcome outcome = scan(lastPath, lastMTime, walk, root, std::move(cachedLogs), mainLimits, started, &token);
         const CodexCostLedger updated = CodexCostLedger::update(root, ledger, started,
                                                                 CodexCostLedger::kServiceByteBudget, ledgerFile, &token);
         if (token.isCancelled()) {
@@ -235,7 +238,7 @@ void CodexUsage::refresh() {
         }
         // Queued to the service's thread; dropped by Qt when the service is gone by then.
         QMetaObject::invokeMethod(
-            self.data(), [self, outcome, updated, final, token]() {
+            self.data(), [self, outcome = std::move(outcome), updated, final, token]() mutable {
                 if (self) {
                     self->applyScanOutcome(outcome, updated, final, token);
                 }
@@ -245,7 +248,7 @@ void CodexUsage::refresh() {
 }
 
 CodexUsage::ScanOutcome CodexUsage::scan(const std::optional<QString>& lastPath, const std::optional<Date>& lastMTime,
-                                         bool walk, const QString& root, const std::vector<CodexLogCache>& cachedLogs,
+                                         bool walk, const QString& root, std::vector<CodexLogCache> cachedLogs,
                                          const std::optional<CodexLimitReading>& previousLimits, Date now,
                                          const CancellationToken* cancel) {
     ScanOutcome outcome;
@@ -266,30 +269,33 @@ CodexUsage::ScanOutcome CodexUsage::scan(const std::optional<QString>& lastPath,
     // 2. Nothing new in the followed log.
     if (lastPath && candidate->path == *lastPath && lastMTime && *lastMTime == candidate->modified) {
         outcome.kind = ScanOutcome::Kind::unchanged;
+        outcome.caches = std::move(cachedLogs);  // handed back as they came
         return outcome;
     }
     // 3. Read it on from its cache.
     std::optional<CodexLogCache> cache;
-    for (const CodexLogCache& entry : cachedLogs) {
-        if (entry.path == candidate->path) {
-            cache = entry;
+    for (auto it = cachedLogs.begin(); it != cachedLogs.end(); ++it) {
+        if (it->path == candidate->path) {
+            cache = std::move(*it);
+            cachedLogs.erase(it);
             break;
         }
     }
     std::optional<codex::EventRead> read =
-        codex::readEvents(candidate->path, candidate->modified, cache, false, now, cancel);
+        codex::readEvents(candidate->path, candidate->modified, std::move(cache), false, now, cancel);
     if (!read) {
         outcome.kind = ScanOutcome::Kind::unchanged;
+        outcome.caches = std::move(cachedLogs);  // handed back as they came
         return outcome;
     }
     // 4. The followed log's cache first, then up to three others.
-    outcome.caches.push_back(read->cache);
-    for (const CodexLogCache& entry : cachedLogs) {
+    outcome.caches.push_back(std::move(read->cache));
+    for (CodexLogCache& entry : cachedLogs) {
         if (outcome.caches.size() >= 4) {
             break;
         }
         if (entry.path != candidate->path) {
-            outcome.caches.push_back(entry);
+            outcome.caches.push_back(std::move(entry));
         }
     }
     outcome.path = candidate->path;
@@ -322,7 +328,7 @@ CodexUsage::ScanOutcome CodexUsage::scan(const std::optional<QString>& lastPath,
     return outcome;
 }
 
-void CodexUsage::applyScanOutcome(const ScanOutcome& outcome, const CodexCostLedger& ledger,
+void CodexUsage::applyScanOutcome(ScanOutcome& outcome, const CodexCostLedger& ledger,
                                   const CodexSnapshot& final, const CancellationToken& token) {
     if (token.isCancelled()) {
         return;
@@ -332,6 +338,7 @@ void CodexUsage::applyScanOutcome(const ScanOutcome& outcome, const CodexCostLed
     bool publishFinal = false;
     switch (outcome.kind) {
     case ScanOutcome::Kind::unchanged:
+        cachedLogs_ = std::move(outcome.caches);
         break;
     case ScanOutcome::Kind::noData:
         lastPath_.reset();
@@ -343,7 +350,7 @@ void CodexUsage::applyScanOutcome(const ScanOutcome& outcome, const CodexCostLed
         }
         break;
     case ScanOutcome::Kind::waiting:
-        cachedLogs_ = outcome.caches;
+        cachedLogs_ = std::move(outcome.caches);
         if (!lastPath_) {
             lastPath_ = outcome.path;
             lastMTime_ = outcome.mtime;
@@ -352,7 +359,7 @@ void CodexUsage::applyScanOutcome(const ScanOutcome& outcome, const CodexCostLed
     case ScanOutcome::Kind::parsed:
         lastPath_ = outcome.path;
         lastMTime_ = outcome.mtime;
-        cachedLogs_ = outcome.caches;
+        cachedLogs_ = std::move(outcome.caches);
         if (outcome.mainLimits) {
             mainLimits_ = outcome.mainLimits;
         }

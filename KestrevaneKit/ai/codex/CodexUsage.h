@@ -73,9 +73,10 @@ public:
     // The root folder being read, when one is known.
     const std::optional<QString>& sourceRoot() const { return sourceRoot_; }
 
-    // The scan of one poll; depends only on its arguments and the files. Runs on the worker.
+    // The scan of one poll; depends only on its arguments and the files. Runs on the worker. The
+    // event caches are taken over (moved into the outcome), never copied.
     static ScanOutcome scan(const std::optional<QString>& lastPath, const std::optional<Date>& lastMTime, bool walk,
-                            const QString& root, const std::vector<CodexLogCache>& cachedLogs,
+                            const QString& root, std::vector<CodexLogCache> cachedLogs,
                             const std::optional<CodexLimitReading>& previousLimits, Date now,
                             const CancellationToken* cancel = nullptr);
 
@@ -87,7 +88,7 @@ private:
     bool resolveSource();
     void scheduleTimer();
     void publish(const CodexSnapshot& snapshot);
-    void applyScanOutcome(const ScanOutcome& outcome, const CodexCostLedger& ledger, const CodexSnapshot& final,
+    void applyScanOutcome(ScanOutcome& outcome, const CodexCostLedger& ledger, const CodexSnapshot& final,
                           const CancellationToken& token);
     void cancelScan();
     Date now() const;
