@@ -76,7 +76,9 @@ int HelperApplication::runSelfTest(QIODevice& out, QIODevice& err) {
 bool HelperApplication::startService(const QString& runtimeRoot, HelperPeerGate gate, QIODevice& err) {
     service_ = std::make_unique<HelperService>(source_, settings_.clock, settings_.helperVersion,
                                                settings_.minimumSampleInterval);
-    listener_ = std::make_unique<HelperListener>(*service_, std::move(gate));
+    listener_ = std::make_unique<HelperListener>(
+        *service_, std::move(gate),
+        HelperFrameDeadline{settings_.clock.monotonicSeconds, settings_.frameLimitSeconds, settings_.frameCheckIntervalMs});
     QString error;
     if (!listener_->start(runtimeRoot, &error)) {
         writeLine(err, QByteArray(helpertexts::cannotListen) + error.toUtf8());

@@ -23,6 +23,8 @@ struct HelperSettings {
     double idleLimitSeconds = 60;    // exit after strictly more than this without a request
     double selfTestWaitSeconds = 5;  // how long the self-test waits for the sensors
     int selfTestSliceMs = 500;
+    double frameLimitSeconds = 5;    // a started request frame must be complete within this
+    int frameCheckIntervalMs = 1000;
 };
 
 class HelperApplication : public QObject {

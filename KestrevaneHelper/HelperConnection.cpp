@@ -11,8 +11,11 @@
 
 namespace kestrevane {
 
-HelperConnection::HelperConnection(QLocalSocket* socket, HelperService& service, QObject* parent)
-    : QObject(parent), socket_(socket), service_(service) {
+HelperConnection::HelperConnection(QLocalSocket* socket, HelperService& service, HelperFrameDeadline deadline,
+                                   QObject* parent)
+    : QObject(parent), socket_(socket), service_(service), deadline_(std::move(deadline)) {
+    frameTimer_.setInterval(deadline_.checkIntervalMs);
+    connect(&frameTimer_, &QTimer::timeout, this, &HelperConnection::checkFrameDeadline);
     socket_->setParent(this);
     // While a request is being answered nothing more is taken from the socket; this caps what
     // piles up meanwhile at one largest request.
@@ -37,11 +40,16 @@ void HelperConnection::readFrames() {
     const HelperFrame::Next next = HelperFrame::take(*socket_, HelperFrame::requestLimit);
     switch (next.status) {
     case HelperFrame::Status::incomplete:
+        if (socket_->bytesAvailable() > 0) {
+            frameStarted();
+        }
         return;
     case HelperFrame::Status::oversized:
+        frameEnded();
         refuseFrame();
         return;
     case HelperFrame::Status::complete:
+        frameEnded();
         busy_ = true;
         dispatch(next.payload);
         return;
@@ -95,11 +103,41 @@ void HelperConnection::refuseFrame() {
     }
 }
 
+void HelperConnection::frameStarted() {
+    if (!frameStartedAt_) {
+        frameStartedAt_ = deadline_.monotonicSeconds();
+        frameTimer_.start();
+    }
+}
+
+void HelperConnection::frameEnded() {
+    frameStartedAt_.reset();
+    frameTimer_.stop();
+}
+
+void HelperConnection::checkFrameDeadline() {
+    if (!frameStartedAt_ || busy_ || closing_) {
+        return;
+    }
+    if (deadline_.monotonicSeconds() - *frameStartedAt_ < deadline_.limitSeconds) {
+        return;
+    }
+    // A client that starts a frame and never finishes it would hold the connection forever.
+    frameEnded();
+    closing_ = true;
+    if (socket_->state() == QLocalSocket::ConnectedState) {
+        socket_->disconnectFromServer();
+    } else {
+        finish();
+    }
+}
+
 void HelperConnection::finish() {
     if (finished_) {
         return;
     }
     finished_ = true;
+    frameEnded();
     alive_.reset();
     service_.connectionClosed();
     emit closed();

@@ -12,8 +12,13 @@
 
 namespace kestrevane {
 
-HelperListener::HelperListener(HelperService& service, HelperPeerGate gate, QObject* parent)
-    : QLocalServer(parent), service_(service), gate_(std::move(gate)) {}
+HelperListener::HelperListener(HelperService& service, HelperPeerGate gate, HelperFrameDeadline deadline,
+                               QObject* parent)
+    : QLocalServer(parent),
+      service_(service),
+      gate_(std::move(gate)),
+      deadline_(std::move(deadline)),
+      refusals_(deadline_.monotonicSeconds) {}
 
 bool HelperListener::start(const QString& runtimeRoot, QString* error) {
     const auto folder = platform::RuntimeDirectory::ensurePrivate(
@@ -45,7 +50,8 @@ bool HelperListener::start(const QString& runtimeRoot, QString* error) {
 
 void HelperListener::incomingConnection(quintptr socketDescriptor) {
     const int fd = int(socketDescriptor);
-    if (!gate_.admits(fd)) {
+    if (const std::optional<QString> who = gate_.refusal(fd)) {
+        refusals_.refused(*who);
         ::close(fd);
         emit refused();
         return;
@@ -56,7 +62,7 @@ void HelperListener::incomingConnection(quintptr socketDescriptor) {
         ::close(fd);
         return;
     }
-    new HelperConnection(socket, service_, this);
+    new HelperConnection(socket, service_, deadline_, this);
 }
 
 } // namespace kestrevane

@@ -1,7 +1,9 @@
 #pragma once
-// The helper's local socket server: checks each client before reading a byte from it and gives
-// every admitted client its own connection.
+// The helper's local socket server: checks each client before reading a byte from it, logs the
+// refused ones (rate-limited) and gives every admitted client its own connection.
+#include "HelperConnection.h"
 #include "HelperPeerGate.h"
+#include "PeerRefusalLog.h"
 
 #include <QLocalServer>
 #include <QString>
@@ -13,7 +15,8 @@ class HelperService;
 class HelperListener : public QLocalServer {
     Q_OBJECT
 public:
-    HelperListener(HelperService& service, HelperPeerGate gate, QObject* parent = nullptr);
+    HelperListener(HelperService& service, HelperPeerGate gate, HelperFrameDeadline deadline,
+                   QObject* parent = nullptr);
 
     // Listens at `<runtimeRoot>/kestrevane/<socket name>`, creating the private folder. Gives the
     // reason on failure (another helper already listening counts as one).
@@ -30,6 +33,8 @@ protected:
 private:
     HelperService& service_;
     HelperPeerGate gate_;
+    HelperFrameDeadline deadline_;
+    PeerRefusalLog refusals_;
     QString socketPath_;
 };
 

@@ -14,6 +14,7 @@ namespace kestrevane {
 HelperPeerGate HelperPeerGate::make(const QString& teamIdentifier, const QString& applicationPath,
                                     const QString& procRoot) {
     HelperPeerGate gate;
+    gate.procRoot_ = procRoot;
     const QString resolved = applicationPath.isEmpty() ? QString() : QFileInfo(applicationPath).canonicalFilePath();
     if (teamIdentifier.isEmpty()) {
         logLine(QString::fromLatin1(helpertexts::refusingNoTeam));
@@ -27,8 +28,36 @@ HelperPeerGate HelperPeerGate::make(const QString& teamIdentifier, const QString
     return gate;
 }
 
-bool HelperPeerGate::admits(int socketDescriptor) const {
-    return policy_ && platform::checkHelperPeer(socketDescriptor, *policy_) == platform::HelperPeerVerdict::accepted;
+std::optional<QString> HelperPeerGate::refusal(int socketDescriptor) const {
+    using platform::HelperPeerVerdict;
+    const std::optional<platform::PeerCredentials> peer = platform::peerCredentials(socketDescriptor);
+    const char* reason = helpertexts::refusalEveryone;
+    if (policy_) {
+        const HelperPeerVerdict verdict =
+            peer ? platform::judgeHelperPeer(*peer, *policy_) : HelperPeerVerdict::noCredentials;
+        switch (verdict) {
+        case HelperPeerVerdict::accepted:
+            return std::nullopt;
+        case HelperPeerVerdict::noCredentials:
+            reason = helpertexts::refusalNoCredentials;
+            break;
+        case HelperPeerVerdict::otherUser:
+            reason = helpertexts::refusalOtherUser;
+            break;
+        case HelperPeerVerdict::unknownExecutable:
+            reason = helpertexts::refusalUnknownExecutable;
+            break;
+        case HelperPeerVerdict::otherExecutable:
+            reason = helpertexts::refusalOtherExecutable;
+            break;
+        }
+    }
+    const std::optional<QString> executable =
+        peer ? platform::processExecutable(peer->pid, policy_ ? policy_->procRoot : procRoot_) : std::nullopt;
+    return QString::fromLatin1(helpertexts::refusedPeer)
+        .arg(peer ? QString::number(peer->uid) : QString::fromLatin1(helpertexts::unknownUid),
+             executable ? *executable : QString::fromLatin1(helpertexts::unknownExecutable),
+             QString::fromLatin1(reason));
 }
 
 QString locateApplication(const QString& configured, const QString& helperDirectory) {

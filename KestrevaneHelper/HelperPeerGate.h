@@ -17,10 +17,14 @@ public:
 
     bool refusesEveryone() const { return !policy_.has_value(); }
     // Checks the peer of an accepted socket before anything is read from it.
-    bool admits(int socketDescriptor) const;
+    bool admits(int socketDescriptor) const { return !refusal(socketDescriptor); }
+    // The same check: nothing when the peer is admitted, else who it was and why it was refused
+    // ("uid 1000, executable /usr/bin/nc (not the application)"), for the log.
+    std::optional<QString> refusal(int socketDescriptor) const;
 
 private:
     std::optional<platform::HelperPeerPolicy> policy_;
+    QString procRoot_;
 };
 
 // The application executable the helper serves: `configured` when set, else the application built

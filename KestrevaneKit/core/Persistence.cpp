@@ -1,11 +1,10 @@
 #include "core/Persistence.h"
 
+#include "core/DataFile.h"
 #include "core/Log.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace kestrevane {
@@ -14,28 +13,18 @@ namespace {
 
 const QString stateFileName = QStringLiteral("state.json");
 
-// Writes the bytes atomically; an error description on failure.
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    if (file.write(bytes) != bytes.size()) {
-        QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return std::nullopt;
-}
+// A real state file is tens of KB; anything far larger is not one the app wrote.
+constexpr qint64 kStateFileMaxBytes = qint64(4) * 1024 * 1024;
 
-std::optional<QString> makeFolder(const QString& folder) {
-    if (QDir().mkpath(folder)) {
+// Writes the bytes atomically; an error description on failure (a refusal is logged once by the
+// writer itself and comes back as an error too).
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, mode_t permissions = 0600,
+                                       bool replace = true) {
+    const DataFileWrite written = writeDataFile(path, bytes, permissions, replace);
+    if (written.ok) {
         return std::nullopt;
     }
-    return QStringLiteral("the folder %1 could not be created").arg(folder);
+    return written.error;
 }
 
 } // namespace
@@ -57,56 +46,70 @@ PersistencePaths PersistencePaths::standard() {
 Persistence::Persistence(PersistencePaths paths, std::shared_ptr<const Clock> clock)
     : paths_(std::move(paths)), clock_(clock ? std::move(clock) : Clock::system()) {}
 
-bool Persistence::savingAllowed() const {
+bool Persistence::savingAllowed() const { return !savingClosedReason(); }
+
+std::optional<QString> Persistence::savingClosedReason() const {
     std::lock_guard lock(gateMutex_);
-    return savingAllowed_;
+    return savingClosed_;
 }
 
-void Persistence::setSavingAllowed(bool allowed) {
+void Persistence::closeSaving(const QString& reason) {
     std::lock_guard lock(gateMutex_);
-    savingAllowed_ = allowed;
+    if (!savingClosed_) {
+        savingClosed_ = reason;
+    }
 }
 
 std::optional<Persistence::Snapshot> Persistence::load(const QString& currentFile,
                                                        const std::optional<QString>& legacyFile) {
-    QString source;
-    QString label;
-    bool isCurrent = false;
-    if (QFileInfo::exists(currentFile)) {
-        source = currentFile;
-        label = QStringLiteral("settings load");
-        isCurrent = true;
-    } else if (legacyFile && QFileInfo::exists(*legacyFile)) {
+    QString source = currentFile;
+    QString label = QStringLiteral("settings load");
+    bool isCurrent = true;
+    DataFileRead read = readDataFile(currentFile, kStateFileMaxBytes);
+    if (read.status == DataFileRead::Status::missing) {
+        if (!legacyFile) {
+            return std::nullopt;
+        }
         source = *legacyFile;
         label = QStringLiteral("legacy settings import");
-    } else {
-        return std::nullopt;
+        isCurrent = false;
+        read = readDataFile(source, kStateFileMaxBytes);
+        if (read.status == DataFileRead::Status::missing) {
+            return std::nullopt;
+        }
     }
 
-    QFile file(source);
-    QByteArray bytes;
-    bool readOK = file.open(QIODevice::ReadOnly);
-    if (readOK) {
-        bytes = file.readAll();
-        readOK = file.error() == QFileDevice::NoError;
-    }
-    if (!readOK) {
-        logLine(label + QStringLiteral(" failed: ") + file.errorString());
-        if (isCurrent) {
-            setSavingAllowed(false); // it exists but could not be read: never overwrite it
+    const QString name = QFileInfo(source).fileName();
+    if (!read.ok()) {
+        logLine(label + QStringLiteral(" failed: ") + read.reason(name, kStateFileMaxBytes));
+        if (!isCurrent) {
+            return std::nullopt;  // the earlier product's file is only ever read
+        }
+        if (read.status == DataFileRead::Status::tooLarge) {
+            // Renamed, never copied: the original keeps its bytes and permissions under a new name.
+            if (auto error = setAside(source, QStringLiteral("oversized"))) {
+                logLine(QStringLiteral("settings could not be set aside (%1) — saving is paused so the original survives")
+                            .arg(*error));
+                closeSaving(QStringLiteral("the oversized state.json could not be set aside"));
+            }
+        } else if (read.refused()) {
+            closeSaving(read.reason(name, kStateFileMaxBytes));
+        } else {
+            closeSaving(QStringLiteral("the unreadable state.json has no backup yet"));
         }
         return std::nullopt;
     }
 
+    const QByteArray& bytes = read.bytes;
     std::optional<Snapshot> snapshot;
     if (auto parsed = json::parse(bytes)) {
         snapshot = Snapshot::fromJson(*parsed);
     }
     if (!snapshot) {
         logLine(label + QStringLiteral(" failed: the file is not a JSON object"));
-        const bool kept = copyAside(source, bytes, QStringLiteral("unreadable"));
-        if (isCurrent) {
-            setSavingAllowed(kept);
+        const bool kept = copyAside(source, bytes, QStringLiteral("unreadable"), read.permissions);
+        if (isCurrent && !kept) {
+            closeSaving(QStringLiteral("the unreadable state.json has no backup yet"));
         }
         return std::nullopt;
     }
@@ -114,15 +117,15 @@ std::optional<Persistence::Snapshot> Persistence::load(const QString& currentFil
     if (isCurrent) {
         if (snapshot->schemaVersion && *snapshot->schemaVersion >= 3) {
             const QString reason = QStringLiteral("from-newer-v") + QString::number(*snapshot->schemaVersion);
-            if (!copyAside(source, bytes, reason)) {
-                setSavingAllowed(false);
+            if (!copyAside(source, bytes, reason, read.permissions)) {
+                closeSaving(QStringLiteral("the state.json of a newer version has no backup yet"));
             }
         }
         return snapshot;
     }
 
     // The legacy file: its bytes become the current file, unchanged.
-    std::optional<QString> error = makeFolder(QFileInfo(currentFile).absolutePath());
+    std::optional<QString> error = makeDataFolder(QFileInfo(currentFile).absolutePath());
     if (!error) {
         error = writeAtomically(currentFile, bytes);
     }
@@ -134,12 +137,15 @@ std::optional<Persistence::Snapshot> Persistence::load(const QString& currentFil
     return snapshot;
 }
 
-bool Persistence::copyAside(const QString& file, const QByteArray& bytes, const QString& reason) {
-    const QFileInfo info(file);
+QString Persistence::asideName(const QString& file, const QString& reason) const {
     const QString stamp = clock_->now().toQDateTime().toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString name = info.fileName() + QLatin1Char('.') + reason + QLatin1Char('-') + stamp;
-    const QString path = info.absolutePath() + QLatin1Char('/') + name;
-    if (auto error = writeAtomically(path, bytes)) {
+    return QFileInfo(file).fileName() + QLatin1Char('.') + reason + QLatin1Char('-') + stamp;
+}
+
+bool Persistence::copyAside(const QString& file, const QByteArray& bytes, const QString& reason, mode_t permissions) {
+    const QString name = asideName(file, reason);
+    const QString path = QFileInfo(file).absolutePath() + QLatin1Char('/') + name;
+    if (auto error = writeAtomically(path, bytes, permissions & 0600, false)) {
         logLine(QStringLiteral("settings could not be copied aside (%1) — saving is paused so the original survives")
                     .arg(*error));
         return false;
@@ -148,12 +154,24 @@ bool Persistence::copyAside(const QString& file, const QByteArray& bytes, const 
     return true;
 }
 
+std::optional<QString> Persistence::setAside(const QString& file, const QString& reason) {
+    const QString name = asideName(file, reason);
+    if (auto error = renameDataFileAside(file, QFileInfo(file).absolutePath() + QLatin1Char('/') + name)) {
+        return error;
+    }
+    logLine(QStringLiteral("settings kept as %1").arg(name));
+    return std::nullopt;
+}
+
 void Persistence::save(const Snapshot& snapshot) {
-    if (!savingAllowed()) {
-        logLine(QStringLiteral("settings save skipped — the unreadable state.json has no backup yet"));
+    if (std::optional<QString> reason = savingClosedReason()) {
+        // Said once: the reason does not change for the rest of the run.
+        if (!skipLogged_.exchange(true)) {
+            logLine(QStringLiteral("settings save skipped — ") + *reason);
+        }
         return;
     }
-    std::optional<QString> error = makeFolder(paths_.currentFolder());
+    std::optional<QString> error = makeDataFolder(paths_.currentFolder());
     if (!error) {
         error = writeAtomically(paths_.currentFile(), json::dumpCompact(snapshot.toJson()));
     }

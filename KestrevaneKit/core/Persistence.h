@@ -1,7 +1,8 @@
 #pragma once
 // The user's state file, state.json: where it lives, reading it once at start-up (with a one-time
 // import from the earlier product's folder), writing it atomically, and protecting a file that
-// cannot be read from ever being overwritten before a copy of it exists.
+// cannot be read from ever being overwritten before a copy of it exists. It is read and written
+// only as a regular file (see core/DataFile.h); one larger than a few MiB is renamed aside unread.
 #include "core/Clock.h"
 #include "core/MenuBarDisplayMode.h"
 #include "core/ModuleID.h"
@@ -9,10 +10,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/types.h>
 
 namespace kestrevane {
 
@@ -44,7 +47,8 @@ public:
 
     // Reads the current file, or, while there is none, imports the legacy file once. Logs every
     // failure; an existing current file that cannot be read or decoded closes the save gate
-    // unless a copy of it could be kept aside.
+    // unless a copy of it could be kept aside (an oversized one is renamed aside instead), and
+    // a symbolic link, folder, FIFO or device under its name closes it for good.
     std::optional<Snapshot> load(const QString& currentFile, const std::optional<QString>& legacyFile);
     std::optional<Snapshot> load() { return load(paths_.currentFile(), paths_.legacyFile()); }
 
@@ -52,12 +56,14 @@ public:
     // call from a background thread; callers serialise their writes.
     virtual void save(const Snapshot& snapshot);
 
-    // Writes `bytes` beside `file` as "<name>.<reason>-yyyyMMdd-HHmmss" (local time); true on
-    // success. The file itself is never moved or deleted.
-    bool copyAside(const QString& file, const QByteArray& bytes, const QString& reason);
+    // Writes `bytes` beside `file` as "<name>.<reason>-yyyyMMdd-HHmmss" (local time) with the
+    // original's `permissions` (at most 0600), never replacing anything; true on success. The file
+    // itself is never moved or deleted.
+    bool copyAside(const QString& file, const QByteArray& bytes, const QString& reason, mode_t permissions = 0600);
 
-    // Whether saving is still allowed in this run.
+    // Whether saving is still allowed in this run, and if not, why (for the log).
     bool savingAllowed() const;
+    std::optional<QString> savingClosedReason() const;
 
     // Loads and, when a snapshot was obtained, applies it to the state. Main thread, once.
     bool restore(AppState& state);
@@ -82,12 +88,16 @@ public:
     displayModeNames(const std::map<ModuleID, MenuBarDisplayMode>& modes);
 
 private:
-    void setSavingAllowed(bool allowed);
+    void closeSaving(const QString& reason);
+    QString asideName(const QString& file, const QString& reason) const;
+    // Renames `file` to its aside name; an error description on failure.
+    std::optional<QString> setAside(const QString& file, const QString& reason);
 
     PersistencePaths paths_;
     std::shared_ptr<const Clock> clock_;
     mutable std::mutex gateMutex_;
-    bool savingAllowed_ = true; // the save gate; once closed it stays closed for the run
+    std::optional<QString> savingClosed_; // the save gate; once closed it stays closed for the run
+    std::atomic<bool> skipLogged_{false};
 };
 
 } // namespace kestrevane

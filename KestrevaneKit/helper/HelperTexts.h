@@ -19,4 +19,17 @@ inline constexpr const char* refusingNoTeam = "helper refuses every client: no T
 inline constexpr const char* refusingMalformedTeam = "helper refuses every client: the Team ID is malformed";
 inline constexpr const char* refusingNoApplication = "helper refuses every client: the application's path is unknown";
 
+// Log lines (after "Kestrevane: ") about a refused client: "helper refused a client: uid 1000,
+// executable /usr/bin/nc (another program); 3 more refused since the last line".
+inline constexpr const char* refusedClient = "helper refused a client: ";
+inline constexpr const char* refusedPeer = "uid %1, executable %2 (%3)";
+inline constexpr const char* refusedSinceLastLine = "; %1 more refused since the last line";
+inline constexpr const char* unknownUid = "unknown";
+inline constexpr const char* unknownExecutable = "unknown";
+inline constexpr const char* refusalEveryone = "every client is refused";
+inline constexpr const char* refusalNoCredentials = "no peer credentials";
+inline constexpr const char* refusalOtherUser = "another user";
+inline constexpr const char* refusalUnknownExecutable = "its executable cannot be read";
+inline constexpr const char* refusalOtherExecutable = "not the application";
+
 } // namespace kestrevane::helpertexts

@@ -88,6 +88,11 @@ protected:
                const QString& team = QStringLiteral("ABCDE12345")) {
         HelperSettings settings;
         settings.helperVersion = QStringLiteral("9.9");
+        return startWith(settings, applicationPath, team);
+    }
+    bool startWith(const HelperSettings& settings,
+                   const QString& applicationPath = QCoreApplication::applicationFilePath(),
+                   const QString& team = QStringLiteral("ABCDE12345")) {
         helper_ = std::make_unique<HelperApplication>(source_, settings);
         QBuffer err;
         err.open(QIODevice::WriteOnly);
@@ -106,6 +111,7 @@ protected:
     FakeMetricsSource source_;
     std::unique_ptr<HelperApplication> helper_;
     QByteArray startError_;
+    std::unique_ptr<Client> client_;  // destroyed before the helper
 };
 
 } // namespace
@@ -250,11 +256,18 @@ TEST_F(HelperSocket, RefusesAClientThatIsNotTheApplication) {
     ASSERT_TRUE(start(QStringLiteral("/bin/sh"))) << startError_.toStdString();
     int refusals = 0;
     QObject::connect(helper_->listener(), &HelperListener::refused, [&] { ++refusals; });
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
     Client client(socketPath());
     client.socket.write(fetchFrame);
     EXPECT_FALSE(client.nextReply().has_value());
     EXPECT_TRUE(client.closedByHelper());
+    qInstallMessageHandler(previous);
     EXPECT_EQ(refusals, 1);
+    // The refusal names the peer's user and program (Qt's own warnings aside).
+    EXPECT_EQ(logged.filter(QStringLiteral("Kestrevane: ")), QStringList{QStringLiteral("Kestrevane: helper refused a client: uid %1, executable %2 (not the application)")
+                                      .arg(::getuid())
+                                      .arg(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())});
     EXPECT_EQ(source_.samples, 0);
     EXPECT_EQ(helper_->service()->connections().count(), 0);
 }
@@ -327,13 +340,7 @@ TEST_F(HelperSocket, ExitsAfterTheIdleTimeAndRemovesTheSocket) {
     HelperSettings settings;
     settings.clock = time.clock();
     settings.idleCheckIntervalMs = 20;
-    helper_ = std::make_unique<HelperApplication>(source_, settings);
-    QBuffer err;
-    err.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(helper_->startService(runtime_.path(),
-                                      HelperPeerGate::make(QStringLiteral("ABCDE12345"),
-                                                           QCoreApplication::applicationFilePath()),
-                                      err));
+    ASSERT_TRUE(startWith(settings)) << startError_.toStdString();
     std::optional<int> status;
     QObject::connect(helper_.get(), &HelperApplication::finished, [&](int code) { status = code; });
 
@@ -351,6 +358,46 @@ TEST_F(HelperSocket, ExitsAfterTheIdleTimeAndRemovesTheSocket) {
     EXPECT_EQ(source_.stops, 1);
     EXPECT_FALSE(QFileInfo::exists(socketPath()));
     EXPECT_TRUE(client.closedByHelper());
+}
+
+TEST_F(HelperSocket, AFrameNotCompleteWithinTheLimitClosesItsConnection) {
+    // The monotonic clock, counting its reads: a read after bytes arrive is the frame being timed.
+    double now = 100;
+    int reads = 0;
+    HelperSettings settings;
+    settings.clock = HelperClock{[&] { ++reads; return now; }, [] { return 1'700'000'000.0; }};
+    settings.frameLimitSeconds = 5;
+    settings.frameCheckIntervalMs = 5;
+    ASSERT_TRUE(startWith(settings)) << startError_.toStdString();
+    const auto sendPart = [&](const QByteArray& bytes) {
+        const int before = reads;
+        client_->socket.write(bytes);
+        return waitUntil([&] { return reads > before; });
+    };
+    const auto letChecksRun = [&](int count) {
+        const int before = reads;
+        return waitUntil([&] { return reads >= before + count; });
+    };
+    client_ = std::make_unique<Client>(socketPath());
+
+    // Half a frame at 100 s, the rest 4.9 s later: in time, so it is served.
+    ASSERT_TRUE(sendPart(fetchFrame.left(6)));
+    now = 104.9;
+    ASSERT_TRUE(letChecksRun(3));
+    EXPECT_EQ(client_->socket.state(), QLocalSocket::ConnectedState);
+    const auto reply = client_->exchange(fetchFrame.mid(6));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_TRUE(HelperCodec::decode<HelperMetricsResponse>(*reply).ok());
+
+    // Three bytes of a header at 104.9 s and nothing more: closed once 5 s have passed, without a reply.
+    ASSERT_TRUE(sendPart(fetchFrame.left(3)));
+    now = 109.8;
+    ASSERT_TRUE(letChecksRun(3));
+    EXPECT_EQ(client_->socket.state(), QLocalSocket::ConnectedState);
+    now = 110;
+    EXPECT_FALSE(client_->nextReply().has_value());
+    EXPECT_TRUE(client_->closedByHelper());
+    EXPECT_TRUE(waitUntil([&] { return helper_->service()->connections().count() == 0; }));
 }
 
 #ifdef KESTREVANE_HELPER_EXECUTABLE

@@ -1,6 +1,7 @@
 // state.json: tolerant reading, copy-aside of an unreadable file, the save gate, legacy import.
 #include "FakeClock.h"
 #include "LogCapture.h"
+#include "StateFolder.h"
 #include "core/Persistence.h"
 
 #include <QDir>
@@ -11,27 +12,12 @@
 using namespace kestrevane;
 using testsupport::FakeClock;
 using testsupport::LogCapture;
+using testsupport::readFile;
+using testsupport::stamp;
+using testsupport::stampSeconds;
+using testsupport::writeFile;
 
 namespace {
-
-// 2024-03-05 06:07:08 UTC (the tests run in UTC).
-constexpr double stampSeconds = 731311628.0;
-const QString stamp = QStringLiteral("20240305-060708");
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class StateFile : public ::testing::Test {
 protected:
@@ -85,7 +71,8 @@ TEST_F(StateFile, WhenTheCopyFailsSavingStopsAndTheFileSurvives) {
 
     persistence.save(StateSnapshot{});
     persistence.save(StateSnapshot{});
-    EXPECT_EQ(log.count(QStringLiteral("settings save skipped — the unreadable state.json has no backup yet")), 2);
+    // Said once per run: the reason stays the same.
+    EXPECT_EQ(log.count(QStringLiteral("settings save skipped — the unreadable state.json has no backup yet")), 1);
     EXPECT_EQ(readFile(paths().currentFile()), broken);
 }
 

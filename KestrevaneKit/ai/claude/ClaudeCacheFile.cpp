@@ -2,11 +2,11 @@
 
 #include "ai/LogFile.h"
 #include "ai/AITexts.h"
+#include "core/DataFile.h"
 #include "core/Log.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -157,12 +157,14 @@ bool isLogPathInside(const QString& path, const QString& rootPath) {
 
 // The decoded "roots" of a file of this version and zone (as raw JSON per root), or nothing.
 std::optional<Json> readRoots(const QString& file, const QString& timeZone) {
-    const std::optional<std::string> data = readWholeRegularFile(file, kClaudeCacheMaxBytes);
+    const QString what = QStringLiteral("Claude usage cache");
+    const std::optional<QByteArray> data = readRebuildableFile(file, qint64(kClaudeCacheMaxBytes), what);
     if (!data) {
         return std::nullopt;
     }
-    Json root = Json::parse(*data, nullptr, false);
+    Json root = Json::parse(data->begin(), data->end(), nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
+        logRebuildableFileDropped(file, what, QStringLiteral("it is not a JSON object"));
         return std::nullopt;
     }
     try {
@@ -171,6 +173,7 @@ std::optional<Json> readRoots(const QString& file, const QString& timeZone) {
         const Json& roots = asObject(member(root, "roots"));
         if (!version.is_number_integer() || version.get<std::int64_t>() != kVersion ||
             QString::fromStdString(zone) != timeZone) {
+            logRebuildableFileDropped(file, what, QStringLiteral("another format version or time zone"));
             return std::nullopt;
         }
         for (const auto& [rootPath, records] : roots.items()) {
@@ -178,6 +181,7 @@ std::optional<Json> readRoots(const QString& file, const QString& timeZone) {
         }
         return roots;
     } catch (const DecodeError&) {
+        logRebuildableFileDropped(file, what, QStringLiteral("it does not decode"));
         return std::nullopt;
     }
 }
@@ -309,26 +313,15 @@ bool saveClaudeCache(const ClaudeCache& cache, const QString& file, const QStrin
     if (encoded.size() > kClaudeCacheMaxBytes) {
         return false;
     }
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        logSaveFailure(QStringLiteral("cannot create %1").arg(folder));
+    if (const std::optional<QString> error = makeDataFolder(QFileInfo(file).absolutePath())) {
+        logSaveFailure(*error);
         return false;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        logSaveFailure(out.errorString());
-        return false;
+    const DataFileWrite written = writeDataFile(file, QByteArray::fromStdString(encoded));
+    if (!written.ok && !written.refused) {  // a refusal is logged once by the writer
+        logSaveFailure(written.error);
     }
-    if (out.write(encoded.data(), static_cast<qint64>(encoded.size())) != static_cast<qint64>(encoded.size())) {
-        logSaveFailure(out.errorString());
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        logSaveFailure(out.errorString());
-        return false;
-    }
-    return true;
+    return written.ok;
 }
 
 } // namespace kestrevane

@@ -121,7 +121,7 @@ ClaudePriceTable loadClaudePrices(const std::optional<QString>& folder) {
         const ClaudePrice* base = lookupClaudePrice(table, key);
         const ClaudePrice known = base ? *base : ClaudePrice{};
         const bool isKnown = base != nullptr;
-        auto resolve = [&](const char* name, double ClaudePrice::*field) {
+        auto resolve = [&, &entry = entry](const char* name, double ClaudePrice::*field) {
             if (auto given = givenPrice(entry, name)) {
                 return *given / 1e6;
             }

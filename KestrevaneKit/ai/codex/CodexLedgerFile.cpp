@@ -1,12 +1,12 @@
 #include "ai/codex/CodexCostLedger.h"
 
 #include "ai/LogFile.h"
+#include "core/DataFile.h"
 #include "core/Log.h"
 #include "core/Persistence.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 #include <simdjson.h>
@@ -277,12 +277,15 @@ void writeFileCache(Writer& out, const CodexCostLedger::FileCache& file) {
 // The "roots" object of the stored document when it is a version 2 ledger file of at most the
 // size cap. The parser must outlive the result.
 std::optional<dom::object> readRoots(const QString& file, dom::parser& parser) {
-    const std::optional<std::string> bytes = readWholeRegularFile(file, CodexCostLedger::kMaxFileBytes);
+    const QString what = QStringLiteral("Codex cost ledger");
+    const std::optional<QByteArray> bytes = readRebuildableFile(file, qint64(CodexCostLedger::kMaxFileBytes), what);
     if (!bytes) {
         return std::nullopt;
     }
     dom::object document;
-    if (parser.parse(bytes->data(), bytes->size(), true).get_object().get(document) != simdjson::SUCCESS) {
+    if (parser.parse(bytes->constData(), static_cast<std::size_t>(bytes->size()), true).get_object().get(document) !=
+        simdjson::SUCCESS) {
+        logRebuildableFileDropped(file, what, QStringLiteral("it is not a JSON object"));
         return std::nullopt;
     }
     dom::element version;
@@ -290,6 +293,7 @@ std::optional<dom::object> readRoots(const QString& file, dom::parser& parser) {
     if (document.at_key("version").get(version) != simdjson::SUCCESS || !(version.is_int64() || version.is_uint64()) ||
         version.get_double().value_unsafe() != kFormatVersion ||
         document.at_key("roots").get_object().get(roots) != simdjson::SUCCESS) {
+        logRebuildableFileDropped(file, what, QStringLiteral("another format version, or no roots"));
         return std::nullopt;
     }
     return roots;
@@ -359,19 +363,15 @@ bool CodexCostLedger::save(const Files& files, const QString& file, const QStrin
     out.raw("}}}");
     const std::string& bytes = out.text;
 
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        logLine(CodexTexts::ledgerSaveFailed(QStringLiteral("cannot create %1").arg(folder)));
+    if (const std::optional<QString> error = makeDataFolder(QFileInfo(file).absolutePath())) {
+        logLine(CodexTexts::ledgerSaveFailed(*error));
         return false;
     }
-    QSaveFile saved(file);
-    if (!saved.open(QIODevice::WriteOnly) ||
-        saved.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !saved.commit()) {
-        logLine(CodexTexts::ledgerSaveFailed(saved.errorString()));
-        return false;
+    const DataFileWrite written = writeDataFile(file, QByteArray::fromStdString(bytes));
+    if (!written.ok && !written.refused) {  // a refusal is logged once by the writer
+        logLine(CodexTexts::ledgerSaveFailed(written.error));
     }
-    return true;
+    return written.ok;
 }
 
 } // namespace kestrevane

@@ -1,0 +1,273 @@
+#include "core/DataFile.h"
+
+#include "core/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrevane {
+
+namespace {
+
+QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+DataFileRead::Status kindOf(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return DataFileRead::Status::ok;
+    }
+    if (S_ISLNK(mode)) {
+        return DataFileRead::Status::symlink;
+    }
+    if (S_ISDIR(mode)) {
+        return DataFileRead::Status::directory;
+    }
+    return DataFileRead::Status::notRegular;
+}
+
+QString refusalText(DataFileRead::Status kind, const QString& name) {
+    switch (kind) {
+    case DataFileRead::Status::symlink:
+        return QStringLiteral("%1 is a symbolic link, which is left alone").arg(name);
+    case DataFileRead::Status::directory:
+        return QStringLiteral("%1 is a directory, which is left alone").arg(name);
+    default:
+        return QStringLiteral("%1 is not a regular file (a FIFO, socket or device), which is left alone").arg(name);
+    }
+}
+
+DataFileRead failure(int code) {
+    DataFileRead read;
+    read.status = DataFileRead::Status::failed;
+    read.error = errnoText(code);
+    return read;
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// rename without replacing; where the file system lacks RENAME_NOREPLACE, a hard link does the same.
+int renameNoReplace(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    if (::link(from, to) != 0) {
+        return -1;
+    }
+    ::unlink(from);
+    return 0;
+}
+
+} // namespace
+
+QString DataFileRead::reason(const QString& name, qint64 maxBytes) const {
+    switch (status) {
+    case Status::ok:
+        return {};
+    case Status::missing:
+        return QStringLiteral("%1 does not exist").arg(name);
+    case Status::symlink:
+    case Status::directory:
+    case Status::notRegular:
+        return refusalText(status, name);
+    case Status::tooLarge:
+        return QStringLiteral("%1 is larger than %2 MiB").arg(name).arg(maxBytes / (1024 * 1024));
+    case Status::failed:
+        return QStringLiteral("%1: %2").arg(name, error);
+    }
+    return {};
+}
+
+DataFileRead readDataFile(const QString& path, qint64 maxBytes) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    // Looked at before opening, so that no FIFO or device is ever opened.
+    if (::lstat(native.constData(), &st) != 0) {
+        if (errno == ENOENT) {
+            return DataFileRead{};
+        }
+        return failure(errno);
+    }
+    if (kindOf(st.st_mode) != DataFileRead::Status::ok) {
+        DataFileRead read;
+        read.status = kindOf(st.st_mode);
+        return read;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        DataFileRead read = failure(code);
+        if (code == ELOOP) {
+            read.status = DataFileRead::Status::symlink;  // replaced by a link since the look
+        } else if (code == ENOENT) {
+            read = DataFileRead{};
+        }
+        return read;
+    }
+    DataFileRead read;
+    if (::fstat(fd, &st) != 0) {
+        read = failure(errno);
+    } else if (kindOf(st.st_mode) != DataFileRead::Status::ok) {
+        read.status = kindOf(st.st_mode);
+    } else {
+        read.permissions = st.st_mode & 07777;
+        read.size = st.st_size;
+        if (st.st_size > maxBytes) {
+            read.status = DataFileRead::Status::tooLarge;
+        } else {
+            read.status = DataFileRead::Status::ok;
+            read.bytes.reserve(qsizetype(st.st_size));
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n < 0) {
+                    const QString error = errnoText(errno);
+                    read = DataFileRead{};
+                    read.status = DataFileRead::Status::failed;
+                    read.error = error;
+                    break;
+                }
+                if (n == 0) {
+                    break;
+                }
+                if (read.bytes.size() + n > maxBytes) {  // it grew past the cap while being read
+                    read.bytes.clear();
+                    read.status = DataFileRead::Status::tooLarge;
+                    break;
+                }
+                read.bytes.append(buffer, n);
+            }
+        }
+    }
+    ::close(fd);
+    return read;
+}
+
+DataFileWrite writeDataFile(const QString& path, const QByteArray& bytes, mode_t permissions, bool replace) {
+    DataFileWrite result;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        result.refused = true;
+        result.error = refusalText(kindOf(st.st_mode), path);
+        logLineOnce(path, result.error + QStringLiteral("; nothing is written there"));
+        return result;
+    }
+    QByteArray temporary = native + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // created 0600
+    if (fd < 0) {
+        result.error = QStringLiteral("%1: %2").arg(QFile::decodeName(temporary), errnoText(errno));
+        return result;
+    }
+    bool written = writeAll(fd, bytes);
+    int code = written ? 0 : errno;
+    if (written && (permissions & 0600) != 0600 && ::fchmod(fd, permissions & 0600) != 0) {
+        written = false;
+        code = errno;
+    }
+    if (written && ::fsync(fd) != 0) {
+        written = false;
+        code = errno;
+    }
+    if (::close(fd) != 0 && written) {
+        written = false;
+        code = errno;
+    }
+    // rename replaces a name, never what a link there points to.
+    if (written && (replace ? ::rename(temporary.constData(), native.constData())
+                            : renameNoReplace(temporary.constData(), native.constData())) != 0) {
+        written = false;
+        code = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.constData());
+        result.error = QStringLiteral("%1: %2").arg(path, errnoText(code));
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+std::optional<QString> renameDataFileAside(const QString& path, const QString& newPath) {
+    if (renameNoReplace(QFile::encodeName(path).constData(), QFile::encodeName(newPath).constData()) != 0) {
+        return QStringLiteral("%1: %2").arg(newPath, errnoText(errno));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> makeDataFolder(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            return std::nullopt;
+        }
+        return QStringLiteral("%1 is not a folder").arg(folder);
+    }
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(parent)) {
+        return QStringLiteral("the folder %1 could not be created").arg(parent);
+    }
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        return QStringLiteral("the folder %1 could not be created: %2").arg(folder, errnoText(errno));
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> readRebuildableFile(const QString& path, qint64 maxBytes, const QString& what) {
+    DataFileRead read = readDataFile(path, maxBytes);
+    if (read.ok()) {
+        return std::move(read.bytes);
+    }
+    if (read.status != DataFileRead::Status::missing) {
+        logRebuildableFileDropped(path, what, read.reason(QFileInfo(path).fileName(), maxBytes));
+    }
+    return std::nullopt;
+}
+
+void logRebuildableFileDropped(const QString& path, const QString& what, const QString& reason) {
+    logLineOnce(path, QStringLiteral("%1 dropped (%2); it is rebuilt from the logs").arg(what, reason));
+}
+
+void logLineOnce(const QString& path, const QString& message) {
+    static std::mutex mutex;
+    static QSet<QString> logged;
+    const QString key = path + QChar(0) + message;
+    {
+        std::lock_guard lock(mutex);
+        if (logged.contains(key)) {
+            return;
+        }
+        logged.insert(key);
+    }
+    logLine(message);
+}
+
+} // namespace kestrevane

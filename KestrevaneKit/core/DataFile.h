@@ -1,0 +1,74 @@
+#pragma once
+// The files of the application's data folder (state.json, the usage caches): read and written
+// only as regular files of their own. A symbolic link, FIFO, socket, device or directory under a
+// data file's name is never opened for reading (so a FIFO cannot block), never written through and
+// never replaced: it is left alone. Reads are capped; new files are private to the user (0600) and
+// so is the folder the application creates (0700).
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <sys/types.h>
+
+namespace kestrevane {
+
+// One read of a data file.
+struct DataFileRead {
+    enum class Status {
+        ok,          // `bytes` holds the whole file
+        missing,     // nothing has this name
+        symlink,     // a symbolic link has this name
+        directory,   // a folder has this name
+        notRegular,  // a FIFO, socket or device has this name
+        tooLarge,    // a regular file larger than the cap
+        failed,      // it could not be opened or read; `error` says why
+    };
+    Status status = Status::missing;
+    QByteArray bytes;
+    mode_t permissions = 0;  // the file's permission bits (ok and tooLarge)
+    qint64 size = 0;         // the file's size when it was opened (ok and tooLarge)
+    QString error;
+
+    bool ok() const { return status == Status::ok; }
+    // Something is there but it is not a regular file (a symbolic link, folder, FIFO, …).
+    bool refused() const {
+        return status == Status::symlink || status == Status::directory || status == Status::notRegular;
+    }
+    // Why it was not read, for a log line ("state.json is a symbolic link, which is left alone").
+    QString reason(const QString& name, qint64 maxBytes) const;
+};
+
+// Opens `path` with O_NOFOLLOW | O_NONBLOCK and reads it when it is a regular file of at most
+// `maxBytes` bytes.
+DataFileRead readDataFile(const QString& path, qint64 maxBytes);
+
+struct DataFileWrite {
+    bool ok = false;
+    // The name is taken by something other than a regular file (a symbolic link, folder, FIFO, …),
+    // which was left alone; the refusal has been logged, once per path and run.
+    bool refused = false;
+    QString error;  // set when not ok
+};
+
+// Writes `bytes` atomically: into a new file beside `path` (created with `permissions`, at most
+// 0600), synced, then renamed over `path`. With `replace` false an existing `path` is never
+// replaced. A name held by anything but a regular file is refused.
+DataFileWrite writeDataFile(const QString& path, const QByteArray& bytes, mode_t permissions = 0600,
+                            bool replace = true);
+
+// Renames `path` to `newPath` in the same folder, never replacing what has that name.
+std::optional<QString> renameDataFileAside(const QString& path, const QString& newPath);
+
+// Creates `folder` (and what is missing above it) when it does not exist; the folder itself is
+// created 0700. An error description on failure.
+std::optional<QString> makeDataFolder(const QString& folder);
+
+// The caches that are rebuilt from the logs: a file that is there but cannot be used is dropped
+// with one log line, "<what> dropped (<reason>); it is rebuilt from the logs", once per reason and
+// run. Reads `path` as readDataFile does; nothing when it is missing or dropped.
+std::optional<QByteArray> readRebuildableFile(const QString& path, qint64 maxBytes, const QString& what);
+void logRebuildableFileDropped(const QString& path, const QString& what, const QString& reason);
+
+// Logs `message` unless it was logged through here before in this run for the same `path`.
+void logLineOnce(const QString& path, const QString& message);
+
+} // namespace kestrevane

@@ -1,0 +1,152 @@
+// The two usage caches (Claude usage cache, Codex cost ledger) in a temporary data folder: a link,
+// FIFO, folder, oversized or broken file under their name is dropped with one log line, a link or
+// other non-file is never written through or replaced, and what they write is private.
+#include "ai/AICalendar.h"
+#include "ai/claude/ClaudeCacheFile.h"
+#include "ai/codex/CodexCostLedger.h"
+#include "../core/LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kestrevane;
+using testsupport::LogCapture;
+
+namespace {
+
+const QString kRoot = QStringLiteral("/home/dev/logs");
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+// One of the two caches: its file name, its log name, and a load and a save of something.
+struct UsageCache {
+    const char* fileName;
+    const char* what;
+    std::function<bool(const QString&)> loadsSomething;
+    std::function<bool(const QString&)> save;
+    std::uint64_t maxBytes;
+};
+
+const UsageCache caches[] = {
+    {"claude-usage-cache.json", "Claude usage cache",
+     [](const QString& file) { return !loadClaudeCache(file, kRoot, QStringLiteral("UTC")).empty(); },
+     [](const QString& file) {
+         ClaudeCache cache;
+         cache.emplace(kRoot + QStringLiteral("/p/a.jsonl"), ClaudeFileAgg{});
+         return saveClaudeCache(cache, file, kRoot, Date::fromSecondsSinceReference(762481800), QStringLiteral("UTC"),
+                                AICalendar{});
+     },
+     kClaudeCacheMaxBytes},
+    {"codex-cost-ledger.json", "Codex cost ledger",
+     [](const QString& file) { return !CodexCostLedger::load(file, kRoot).empty(); },
+     [](const QString& file) {
+         CodexCostLedger::Files files;
+         files.emplace(kRoot + QStringLiteral("/rollout-a.jsonl"), CodexCostLedger::FileCache::fresh(1));
+         return CodexCostLedger::save(files, file, kRoot);
+     },
+     CodexCostLedger::kMaxFileBytes},
+};
+
+class UsageCacheFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder())); }
+    QString folder() const { return base.filePath(QStringLiteral("Kestrevane")); }
+
+    QTemporaryDir base;
+    QTemporaryDir outside;
+};
+
+} // namespace
+
+TEST_F(UsageCacheFiles, SavedPrivatelyInAPrivateFolderAndReadBack) {
+    QDir(folder()).removeRecursively();
+    for (const UsageCache& cache : caches) {
+        const QString file = folder() + QLatin1Char('/') + QLatin1String(cache.fileName);
+        ASSERT_TRUE(cache.save(file)) << cache.what;
+        EXPECT_EQ(modeOf(folder()) & 07777, 0700u);
+        EXPECT_EQ(modeOf(file) & 07777, 0600u) << cache.what;
+        EXPECT_TRUE(cache.loadsSomething(file)) << cache.what;
+    }
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2) << "no temporary files";
+}
+
+TEST_F(UsageCacheFiles, WhatCannotBeUsedIsDroppedWithOneLineAndOnlyAFileIsReplaced) {
+    const QString target = outside.filePath(QStringLiteral("target.json"));
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* reason;  // in "<what> dropped (<name> <reason>); it is rebuilt from the logs"
+        bool replacedBySave;
+    };
+    const Case cases[] = {
+        {"symbolic link",
+         [&](const QString& p) { ASSERT_EQ(::symlink(native(target).constData(), native(p).constData()), 0); },
+         "is a symbolic link, which is left alone", false},
+        {"FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(native(p).constData(), 0600), 0); },
+         "is not a regular file (a FIFO, socket or device), which is left alone", false},
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, "is a directory, which is left alone",
+         false},
+        {"oversized",
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(qint64(256) * 1024 * 1024));  // sparse, and larger than either cap
+         },
+         "is larger than 128 MiB", true},
+        {"broken", [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("{\"version\": ");
+         },
+         "it is not a JSON object", true},
+    };
+    for (const UsageCache& cache : caches) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(cache.what) + ", " + c.name);
+            QDir(folder()).removeRecursively();
+            QDir().mkpath(folder());
+            QFile::remove(target);
+            {
+                QFile t(target);
+                ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+                t.write(R"({"version": 1, "roots": {}})");
+            }
+            const QString file = folder() + QLatin1Char('/') + QLatin1String(cache.fileName);
+            c.make(file);
+            const mode_t kind = modeOf(file) & S_IFMT;
+            LogCapture log;
+            EXPECT_FALSE(cache.loadsSomething(file));
+            EXPECT_FALSE(cache.loadsSomething(file));
+            const QString reason = std::string_view(c.reason).starts_with("it ")
+                                       ? QLatin1String(c.reason)
+                                       : QLatin1String(cache.fileName) + QLatin1Char(' ') + QLatin1String(c.reason);
+            EXPECT_EQ(log.count(QStringLiteral("Kestrevane: %1 dropped (%2); it is rebuilt from the logs")
+                                    .arg(QLatin1String(cache.what), reason)),
+                      1);
+            EXPECT_EQ(cache.save(file), c.replacedBySave);
+            if (c.replacedBySave) {
+                EXPECT_EQ(modeOf(file) & 07777, 0600u);
+                EXPECT_TRUE(cache.loadsSomething(file));
+            } else {
+                EXPECT_FALSE(cache.save(file));
+                EXPECT_EQ(modeOf(file) & S_IFMT, kind) << "left alone";
+                EXPECT_EQ(log.count(QStringLiteral("; nothing is written there")), 1) << "the refusal is said once";
+                EXPECT_EQ(log.count(QStringLiteral("could not be saved")), 0);
+            }
+            QFile t(target);
+            ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+            EXPECT_EQ(t.readAll(), QByteArray(R"({"version": 1, "roots": {}})")) << "a link's target never changes";
+        }
+    }
+}
