@@ -12,7 +12,7 @@ KESTREVANE_PACKAGES=(
 )
 # Only the tests need these: private D-Bus sessions with fake desktop and UPower services; the
 # tools that drive and check the real application under Xvfb (xdotool, ImageMagick, openbox, xprop);
-# clang with its runtime libraries (libFuzzer and the sanitizers) for the fuzz targets.
+# and clang with its runtime libraries (libFuzzer and the sanitizers) for the fuzz targets.
 KESTREVANE_TEST_PACKAGES=(dbus python3-dbusmock xdotool imagemagick openbox x11-utils clang libclang-rt-14-dev)
 # npm fetches the Space Grotesk font files; a Node.js that already brings npm is kept.
 command -v npm >/dev/null 2>&1 || KESTREVANE_PACKAGES+=(nodejs npm)

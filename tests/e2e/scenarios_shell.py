@@ -47,11 +47,10 @@ def scenario_strip_window(session):
     hints = session.run(["xprop", "-id", strip, "WM_HINTS"]).stdout
     assert "accepts input or input focus: False" in hints, hints
 
-    # Pictures for the build tree and the README: the whole screen and the strip alone.
-    session.screenshot("screen.png")
-    crop = session.screenshot("strip.png", crop=(frame["x"], frame["y"], frame["width"], frame["height"]))
-    colours = int(session.run(["identify", "-format", "%k", crop]).stdout)
-    assert colours > 2, f"the strip picture has {colours} colours"
+    # A picture of the whole screen for the build tree.
+    shot = session.screenshot("screen.png")
+    colours = int(session.run(["identify", "-format", "%k", shot]).stdout)
+    assert colours > 2, f"the screen picture has {colours} colours"
 
     app.signal(signal.SIGTERM)
     assert app.wait_exit(QUIT_DEADLINE) == 0
@@ -117,6 +116,12 @@ def scenario_second_launch_reopens_the_first(session):
     first.wait_for_log("Kestrevane: reopen requested by a second launch")
     assert first.running()
     assert session.count_windows("strip") == 1
+    # The strip alone, a few ticks after start (the picture in the README is a copy of it).
+    strip = session.find_window("strip")
+    frame = session.geometry(strip)
+    crop = session.screenshot("strip.png", crop=(frame["x"], frame["y"], frame["width"], frame["height"]))
+    colours = int(session.run(["identify", "-format", "%k", crop]).stdout)
+    assert colours > 2, f"the strip picture has {colours} colours"
     first.signal(signal.SIGTERM)
     assert first.wait_exit(QUIT_DEADLINE) == 0
 
