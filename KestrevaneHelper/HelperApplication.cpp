@@ -44,8 +44,9 @@ int HelperApplication::runSelfTest(QIODevice& out, QIODevice& err) {
     HelperMetrics sample = source_.sample(clock.wallSeconds());
     const double deadline = clock.monotonicSeconds() + settings_.selfTestWaitSeconds;
     while (clock.monotonicSeconds() < deadline) {
-        const auto& sensors = sample.sensors;
-        if (!sensors.discovering.value_or(false) && sensors.readings && !sensors.readings->isEmpty()) {
+        // Discovery over (with the first reading in, where it found sensors): nothing more will
+        // come, also on a machine where it found none.
+        if (!sample.sensors.discovering.value_or(false)) {
             break;
         }
         // Let the results that samplers hand back to the main thread arrive.

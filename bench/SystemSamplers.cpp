@@ -1,5 +1,5 @@
-// One tick of the CPU, memory, disk and network samplers on this machine, and a full process
-// listing. Goals: the four samplers' tick without a process listing under 0.3 ms; a process listing
+// One tick of the CPU, memory, disk and network samplers on this machine (with the work they hand
+// to workers), and a full process listing. Goals: the four samplers' tick without a process listing under 0.3 ms; a process listing
 // under 3 ms per 500 processes.
 #include "core/MetricStore.h"
 #include "platform/LoadAverageReader.h"
@@ -10,8 +10,10 @@
 #include "samplers/DiskSampler.h"
 #include "samplers/MemorySampler.h"
 #include "samplers/NetworkSampler.h"
+#include "samplers/SensorsSamplerWork.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,14 +26,24 @@ double monotonicSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Waits for the work a tick handed to workers and delivers its results, so the timing counts
+// the workers' time too.
+void finishBackgroundWork() {
+    QThreadPool::globalInstance()->waitForDone();
+    samplerwork::hardwarePool()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+}
+
 template <class S>
 void tickLoop(benchmark::State& state, S& sampler) {
     MetricStore store;
     store.setMonotonicNow(monotonicSeconds());
     sampler.sample(store); // baselines, topology and first listings outside the timing
+    finishBackgroundWork();
     for (auto _ : state) {
         store.setMonotonicNow(monotonicSeconds());
         sampler.sample(store);
+        finishBackgroundWork();
     }
 }
 
@@ -73,8 +85,9 @@ void BM_NetworkSamplerTick(benchmark::State& state) {
 BENCHMARK(BM_NetworkSamplerTick);
 
 // A full process listing (CPU time and threads of every process), per listed process count.
+// The reader keeps each process's stat open between listings, as the sampler's does.
 void BM_ProcessListing(benchmark::State& state) {
-    const platform::ProcessListReader reader;
+    platform::ProcessListReader reader;
     int listed = 0;
     for (auto _ : state) {
         const auto listing = reader.read();
@@ -85,10 +98,10 @@ void BM_ProcessListing(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessListing);
 
-// The resident-size pass of the memory footprint ranking.
+// The footprint pass of the memory ranking (every process's status, kept open between passes).
 void BM_ProcessFootprints(benchmark::State& state) {
-    const platform::ProcessMemoryReader reader;
-    for (auto _ : state) benchmark::DoNotOptimize(reader.residents());
+    platform::ProcessMemoryReader reader;
+    for (auto _ : state) benchmark::DoNotOptimize(reader.footprints());
 }
 BENCHMARK(BM_ProcessFootprints);
 

@@ -23,10 +23,9 @@ bool isPidName(const char* name, std::int32_t& pid) {
     return pid > 0;
 }
 
-// Reads a small file into `buffer`; returns the length, or -errno. A relative path is taken from
-// the folder `at` (AT_FDCWD for the current one).
-ssize_t readSmall(const char* path, char* buffer, std::size_t size, int at = AT_FDCWD) {
-    const int fd = ::openat(at, path, O_RDONLY | O_CLOEXEC);
+// Reads a small file into `buffer`; returns the length, or -errno.
+ssize_t readSmall(const char* path, char* buffer, std::size_t size) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -errno;
     std::size_t total = 0;
     while (total < size) {
@@ -47,7 +46,11 @@ ssize_t readSmall(const char* path, char* buffer, std::size_t size, int at = AT_
 } // namespace
 
 ProcessListReader::ProcessListReader(QString root)
-    : root_(std::move(root)), procDir_(rootedPath(root_, QStringLiteral("proc")).toLocal8Bit()) {}
+    : root_(std::move(root)),
+      procDir_(rootedPath(root_, QStringLiteral("proc")).toLocal8Bit()),
+      stats_(std::make_unique<ProcFileHandles>(procDir_, QByteArrayLiteral("stat"))) {}
+
+ProcessListReader::~ProcessListReader() = default;
 
 long ProcessListReader::ticksPerSecond() {
     static const long ticks = [] {
@@ -102,20 +105,18 @@ std::optional<ProcessCpu> ProcessListReader::parseStat(std::int32_t pid, const c
     return process;
 }
 
-std::optional<ProcessListing> ProcessListReader::read() const {
+std::optional<ProcessListing> ProcessListReader::read() {
     DIR* dir = ::opendir(procDir_.constData());
     if (!dir) return std::nullopt;
     ProcessListing listing;
     listing.processes.reserve(512);
-    const int procFd = ::dirfd(dir);
-    char path[64];
     char buffer[1024];
+    stats_->beginPass();
     while (const dirent* entry = ::readdir(dir)) {
         std::int32_t pid = 0;
         if (!isPidName(entry->d_name, pid)) continue;
         ++listing.listed;
-        std::snprintf(path, sizeof path, "%d/stat", pid);
-        const ssize_t n = readSmall(path, buffer, sizeof buffer, procFd);
+        const ssize_t n = stats_->read(pid, buffer, sizeof buffer);
         if (n < 0) {
             if (n == -EACCES || n == -EPERM) listing.permissionDenied = true;
             continue; // gone (ENOENT/ESRCH) or unreadable: skipped quietly
@@ -125,6 +126,7 @@ std::optional<ProcessListing> ProcessListReader::read() const {
         }
     }
     ::closedir(dir);
+    stats_->endPass();
     return listing;
 }
 

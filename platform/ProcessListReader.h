@@ -1,8 +1,12 @@
 #pragma once
 // The process list from /proc/[pid]/stat: CPU time and thread count per process, and names from
-// /proc/[pid]/comm. A process that ends between listing and reading is skipped quietly.
+// /proc/[pid]/comm. A process that ends between listing and reading is skipped quietly. Each
+// listed process's stat stays open from one read to the next (see ProcFileHandles).
+#include "platform/ProcFileHandles.h"
+
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,9 +27,10 @@ struct ProcessListing {
 class ProcessListReader {
 public:
     explicit ProcessListReader(QString root = QStringLiteral("/"));
+    ~ProcessListReader();
 
     // Nothing when the proc folder cannot be listed.
-    std::optional<ProcessListing> read() const;
+    std::optional<ProcessListing> read();
     // The process ids found in the proc folder, in listing order.
     std::vector<std::int32_t> pids() const;
     // The name from comm, else the one in stat; nothing when the process is gone.
@@ -38,6 +43,7 @@ public:
 private:
     QString root_;
     QByteArray procDir_;
+    std::unique_ptr<ProcFileHandles> stats_;
 };
 
 } // namespace kestrevane::platform

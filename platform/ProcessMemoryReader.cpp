@@ -3,75 +3,65 @@
 #include "platform/ProcText.h"
 #include "platform/ProcessListReader.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace kestrevane::platform {
+
+ProcessMemoryReader::ProcessMemoryReader(QString root)
+    : root_(std::move(root)),
+      statuses_(rootedPath(root_, QStringLiteral("proc")).toLocal8Bit(), QByteArrayLiteral("status")) {}
+
 namespace {
 
-ssize_t readInto(const char* path, char* buffer, std::size_t size) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    std::size_t total = 0;
-    while (total < size) {
-        const ssize_t n = ::read(fd, buffer + total, size - total);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return -1;
-        }
-        if (n == 0) break;
-        total += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return static_cast<ssize_t>(total);
+// The value of a "<key>:<spaces><n> kB" line in bytes, or nothing when the line is not that key's.
+std::optional<std::uint64_t> kiBValue(QByteArrayView line, QByteArrayView key) {
+    if (!line.startsWith(key)) return std::nullopt;
+    const QByteArrayView rest = line.sliced(key.size());
+    if (!rest.startsWith(':')) return std::nullopt;
+    const auto parts = splitFields(rest.sliced(1));
+    if (parts.size() != 2 || parts[1] != "kB") return std::nullopt;
+    const auto value = parseUnsigned(parts[0]);
+    if (!value || *value > UINT64_MAX / 4096) return std::nullopt;
+    return *value * 1024;
 }
 
 } // namespace
 
-ProcessMemoryReader::ProcessMemoryReader(QString root)
-    : root_(std::move(root)), procDir_(rootedPath(root_, QStringLiteral("proc")).toLocal8Bit()) {}
-
 std::optional<std::uint64_t> ProcessMemoryReader::parseKiBField(const char* text, std::size_t length,
                                                                 const char* key) {
-    const QByteArrayView all(text, static_cast<qsizetype>(length));
-    const QByteArrayView wanted(key);
     std::optional<std::uint64_t> result;
-    forEachLine(all, [&](QByteArrayView line) {
-        if (result || !line.startsWith(wanted)) return;
-        const QByteArrayView rest = line.sliced(wanted.size());
-        if (!rest.startsWith(':')) return;
-        const auto parts = splitFields(rest.sliced(1));
-        if (parts.size() != 2 || parts[1] != "kB") return;
-        const auto value = parseUnsigned(parts[0]);
-        if (value && *value <= UINT64_MAX / 1024) result = *value * 1024;
+    forEachLine(QByteArrayView(text, static_cast<qsizetype>(length)), [&](QByteArrayView line) {
+        if (!result) result = kiBValue(line, key);
     });
     return result;
 }
 
-std::vector<ProcessResident> ProcessMemoryReader::residents() const {
-    std::vector<ProcessResident> list;
-    char path[512];
-    char buffer[4096];
-    for (const std::int32_t pid : ProcessListReader(root_).pids()) {
-        std::snprintf(path, sizeof path, "%s/%d/status", procDir_.constData(), pid);
-        const ssize_t n = readInto(path, buffer, sizeof buffer);
-        if (n <= 0) continue;
-        const auto rss = parseKiBField(buffer, static_cast<std::size_t>(n), "VmRSS");
-        if (rss && *rss > 0) list.push_back({pid, *rss});
-    }
-    return list;
+std::optional<std::uint64_t> ProcessMemoryReader::footprintFromStatus(const char* text, std::size_t length) {
+    // One pass over the lines; the fields sit in the upper half of the file, in this order.
+    std::optional<std::uint64_t> resident, anon, shmem, swap;
+    forEachLine(QByteArrayView(text, static_cast<qsizetype>(length)), [&](QByteArrayView line) {
+        if (line.size() < 6 || (line[0] != 'V' && line[0] != 'R')) return;
+        if (!resident && (resident = kiBValue(line, "VmRSS"))) return;
+        if (!anon && (anon = kiBValue(line, "RssAnon"))) return;
+        if (!shmem && (shmem = kiBValue(line, "RssShmem"))) return;
+        if (!swap) swap = kiBValue(line, "VmSwap");
+    });
+    // Kernels before 4.5 have no RssAnon: the whole resident size stands in for it.
+    const std::optional<std::uint64_t> own = anon ? std::optional<std::uint64_t>(*anon + shmem.value_or(0)) : resident;
+    if (!own && !swap) return std::nullopt;
+    return own.value_or(0) + swap.value_or(0);
 }
 
-std::optional<std::uint64_t> ProcessMemoryReader::proportional(std::int32_t pid) const {
-    char path[512];
+std::vector<ProcessFootprint> ProcessMemoryReader::footprints() {
+    std::vector<ProcessFootprint> list;
     char buffer[4096];
-    std::snprintf(path, sizeof path, "%s/%d/smaps_rollup", procDir_.constData(), pid);
-    const ssize_t n = readInto(path, buffer, sizeof buffer);
-    if (n <= 0) return std::nullopt;
-    return parseKiBField(buffer, static_cast<std::size_t>(n), "Pss");
+    statuses_.beginPass();
+    for (const std::int32_t pid : ProcessListReader(root_).pids()) {
+        const ssize_t n = statuses_.read(pid, buffer, sizeof buffer);
+        if (n <= 0) continue;
+        const auto bytes = footprintFromStatus(buffer, static_cast<std::size_t>(n));
+        if (bytes && *bytes > 0) list.push_back({pid, *bytes});
+    }
+    statuses_.endPass();
+    return list;
 }
 
 } // namespace kestrevane::platform

@@ -1,6 +1,10 @@
 #pragma once
-// Per-process memory footprints: resident size from /proc/[pid]/status (VmRSS) and, where the
-// file is readable, the proportional set size from /proc/[pid]/smaps_rollup (Pss).
+// Per-process memory footprints from /proc/[pid]/status: the process's own memory, RssAnon +
+// RssShmem + VmSwap (anonymous and shared-memory pages in RAM, and what was swapped out), the
+// closest Linux figure to an application's footprint; VmRSS + VmSwap on kernels without RssAnon.
+// Each listed process's status stays open from one read to the next (see ProcFileHandles).
+#include "platform/ProcFileHandles.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -8,26 +12,26 @@
 
 namespace kestrevane::platform {
 
-struct ProcessResident {
+struct ProcessFootprint {
     std::int32_t pid = 0;
-    std::uint64_t residentBytes = 0; // VmRSS
+    std::uint64_t bytes = 0;
 };
 
 class ProcessMemoryReader {
 public:
     explicit ProcessMemoryReader(QString root = QStringLiteral("/"));
-    // Every listed process with a non-zero VmRSS, in listing order (kernel threads have none;
-    // processes that vanish or refuse the read are skipped).
-    std::vector<ProcessResident> residents() const;
-    // Pss in bytes; nothing when smaps_rollup is unreadable or lacks the field.
-    std::optional<std::uint64_t> proportional(std::int32_t pid) const;
-    // "VmRSS:" of a status text, in bytes.
+    // Every listed process with a non-zero footprint, in listing order (kernel threads have
+    // none; processes that vanish or refuse the read are skipped).
+    std::vector<ProcessFootprint> footprints();
+    // The footprint of a status text, in bytes; nothing without any of its fields (kernel threads).
+    static std::optional<std::uint64_t> footprintFromStatus(const char* text, std::size_t length);
+    // One "<key>: <n> kB" field of a status text, in bytes.
     static std::optional<std::uint64_t> parseKiBField(const char* text, std::size_t length,
                                                       const char* key);
 
 private:
     QString root_;
-    QByteArray procDir_;
+    ProcFileHandles statuses_;
 };
 
 } // namespace kestrevane::platform

@@ -45,8 +45,8 @@ std::optional<VolumeSpace> VolumeDetailsReader::space(const QString& mountPoint)
     struct statvfs st {};
     if (::statvfs(path.toLocal8Bit().constData(), &st) != 0) return std::nullopt;
     const std::uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
-    return VolumeSpace{static_cast<std::uint64_t>(st.f_blocks) * unit,
-                       static_cast<std::uint64_t>(st.f_bavail) * unit};
+    return VolumeSpace{static_cast<std::uint64_t>(st.f_blocks) * unit, static_cast<std::uint64_t>(st.f_bavail) * unit,
+                       static_cast<std::uint64_t>(st.f_bfree) * unit};
 }
 
 std::optional<QString> VolumeDetailsReader::label(const MountEntry& entry) const {

@@ -11,7 +11,9 @@ namespace kestrevane::platform {
 
 struct VolumeSpace {
     std::uint64_t totalBytes = 0;
-    std::uint64_t availableBytes = 0; // space available to an ordinary user
+    std::uint64_t availableBytes = 0; // space available to an ordinary user (f_bavail)
+    // Every free block, the root reserve included (f_bfree); absent means no reserve.
+    std::optional<std::uint64_t> freeBytes;
 };
 
 class VolumeDetailsReader {

@@ -5,14 +5,18 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kestrevane {
 
 namespace {
 using DisplayModeMap = std::map<ModuleID, MenuBarDisplayMode>;
 } // namespace
 
-AppState::AppState(bool persistenceEnabled, std::shared_ptr<Persistence> persistence, QObject* parent)
-    : QObject(parent), persistenceEnabled_(persistenceEnabled) {
+AppState::AppState(bool persistenceEnabled, std::shared_ptr<Persistence> persistence,
+                   std::shared_ptr<const Clock> clock, QObject* parent)
+    : QObject(parent), persistenceEnabled_(persistenceEnabled), clock_(clock ? std::move(clock) : Clock::system()) {
     order_ = defaultModuleOrder();
     hidden_ = defaultHiddenModules();
     if (persistenceEnabled_) {
@@ -21,8 +25,7 @@ AppState::AppState(bool persistenceEnabled, std::shared_ptr<Persistence> persist
     }
     saveWork_.setSingleShot(true);
     saveWork_.setTimerType(Qt::PreciseTimer);
-    saveWork_.setInterval(saveDelayMs);
-    connect(&saveWork_, &QTimer::timeout, this, &AppState::saveNow);
+    connect(&saveWork_, &QTimer::timeout, this, &AppState::saveIfDue);
 }
 
 AppState::~AppState() { saveWork_.stop(); }
@@ -182,7 +185,23 @@ void AppState::scheduleSave() {
     if (!persistenceEnabled_) {
         return;
     }
-    saveWork_.start(); // restarts the wait when one is pending
+    // Each change moves the write to a full delay after it; a wake-up that comes early waits on.
+    saveDueAt_ = clock_->monotonicSeconds() + saveDelayMs / 1000.0;
+    if (!saveWork_.isActive()) {
+        saveWork_.start(saveDelayMs);
+    }
+}
+
+void AppState::saveIfDue() {
+    if (!saveDueAt_) {
+        return;
+    }
+    const double left = *saveDueAt_ - clock_->monotonicSeconds();
+    if (left > 0) {
+        saveWork_.start(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
+        return;
+    }
+    saveNow();
 }
 
 StateSnapshot AppState::makeSnapshot() const {
@@ -206,6 +225,7 @@ void AppState::saveNow() {
         return;
     }
     saveWork_.stop();
+    saveDueAt_.reset();
     writeQueue_->enqueue([persistence = persistence_, snapshot = makeSnapshot()] { persistence->save(snapshot); });
 }
 

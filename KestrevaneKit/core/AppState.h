@@ -7,6 +7,7 @@
 #include "core/AITab.h"
 #include "core/AlertLogEntry.h"
 #include "core/BatteryHistorySink.h"
+#include "core/Clock.h"
 #include "core/ExternalAccessConfig.h"
 #include "core/HelperStatus.h"
 #include "core/HistoryFocus.h"
@@ -51,9 +52,10 @@ public:
     static constexpr int saveDelayMs = 400;
 
     // With persistence enabled the state writes through `persistence` (the standard location
-    // when none is given); without, it never writes a file.
+    // when none is given); without, it never writes a file. The save delay is measured on
+    // `clock`'s monotonic side.
     explicit AppState(bool persistenceEnabled, std::shared_ptr<Persistence> persistence = nullptr,
-                      QObject* parent = nullptr);
+                      std::shared_ptr<const Clock> clock = Clock::system(), QObject* parent = nullptr);
     ~AppState() override;
 
     bool persistenceEnabled() const { return persistenceEnabled_; }
@@ -146,7 +148,10 @@ public:
     // The saved fields as one consistent copy.
     StateSnapshot makeSnapshot() const;
     // Whether a debounced save is waiting.
-    bool hasPendingSave() const { return saveWork_.isActive(); }
+    bool hasPendingSave() const { return saveDueAt_.has_value(); }
+    // Writes when the debounced save is due on the clock, else waits for the rest of the delay
+    // (the save timer calls it).
+    void saveIfDue();
     // Waits until every write started so far has finished; false when the time ran out.
     bool waitForWrites(int timeoutMs);
     // Termination: saveNow, then wait for the writes, at most `timeoutMs` in all.
@@ -249,7 +254,9 @@ private:
     bool calendarAccessIsBusy_ = false;
     std::optional<QString> calendarAccessMessage_;
 
-    QTimer saveWork_;          // the pending debounced save
+    std::shared_ptr<const Clock> clock_;
+    std::optional<double> saveDueAt_; // monotonic seconds of the pending debounced save
+    QTimer saveWork_;                 // wakes the pending debounced save
     std::unique_ptr<SerialTaskQueue> writeQueue_; // the chain of state-file writes
 };
 

@@ -8,7 +8,7 @@
 namespace kestrevane {
 
 struct MemSnapshot {
-    double usedGB = 0;        // wired + app + compressed
+    double usedGB = 0;        // total less what is available (= wired + app + compressed)
     double wiredGB = 0;
     double compressedGB = 0;
     double appGB = 0;         // anonymous memory less purgeable

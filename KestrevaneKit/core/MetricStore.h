@@ -76,8 +76,8 @@ public:
     void setOpenPanel(const std::optional<ModuleID>& value) { openPanel_ = value; }
     const std::optional<Date>& helperSampledAt() const { return helperSampledAt_; }
     void setHelperSampledAt(const std::optional<Date>& value) { helperSampledAt_ = value; }
-    // The tick's instant on the monotonic clock (seconds), set by the sampling loop with `now`;
-    // rate samplers measure their baselines on it.
+    // The monotonic clock (seconds) as the sampling loop hands the store to each sampler, so each
+    // reading is stamped with its own moment; rate samplers measure their baselines on it.
     double monotonicNow() const { return monotonicNow_; }
     void setMonotonicNow(double seconds) { monotonicNow_ = seconds; }
 

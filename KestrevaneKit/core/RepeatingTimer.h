@@ -2,9 +2,16 @@
 // The one helper that puts a periodic job on the main thread's event loop. The first fire comes
 // at a given wall-clock date (or one interval from now); the timer then fires every interval,
 // measured on the monotonic clock, so setting the wall clock neither stalls nor rushes it.
+//
+// Each fire is due a whole number of intervals after the first (the schedule never drifts). A
+// tolerance of at least 5 % of the interval lets the fires run on coarse timers, which the event
+// loop may move by up to 5 % of their wait either way to share wake-ups with other timers. So
+// that no fire comes before its time, a coarse fire is asked for that 5 % later: it lands between
+// its time and 10 % of the interval after it.
 #include "core/Clock.h"
 #include "core/Date.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -26,9 +33,12 @@ public:
     bool isValid() const { return valid_; }
 
     double interval() const { return interval_; }
-    // Allowed lateness in seconds; kept for the caller, the timer itself fires precisely.
+    // Allowed lateness in seconds. Set it before the first fire (the repeating fires take their
+    // kind from it when they start).
     double tolerance() const { return tolerance_; }
     void setTolerance(double seconds) { tolerance_ = seconds; }
+    // The kind of timer the repeating fires use: coarse when the tolerance allows it.
+    Qt::TimerType timerType() const;
     // Milliseconds from scheduling to the first fire.
     int firstDelayMs() const { return firstDelayMs_; }
 
@@ -37,9 +47,11 @@ private:
                                                                    std::shared_ptr<const Clock>);
     RepeatingTimer(double interval, Operation operation);
     void fire();
+    void scheduleNext();
 
-    QTimer first_;
-    QTimer repeat_;
+    QTimer next_;              // the wait for the next fire (single shot, started again each fire)
+    QElapsedTimer sinceStart_; // the schedule's own monotonic clock
+    qint64 nextDueMs_ = 0;     // on sinceStart_
     Operation operation_;
     double interval_ = 1.0;
     double tolerance_ = 0.0;

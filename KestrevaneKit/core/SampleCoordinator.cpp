@@ -85,6 +85,9 @@ void SampleCoordinator::tick() {
     store.setMonotonicNow(clock_->monotonicSeconds());
     store.setOpenPanel(appState_->active());
     for (auto& sampler : samplers_) {
+        // Each sampler's reading carries the moment it is taken, so a slow sampler earlier in the
+        // tick does not stretch the intervals of the rates measured after it.
+        store.setMonotonicNow(clock_->monotonicSeconds());
         sampler->sample(store);
     }
     if (history_) {

@@ -1,6 +1,7 @@
 #pragma once
 // The one-second sampling loop. Each tick, on the main thread: stamps the store with the time,
-// copies the open panel, runs every sampler in registration order, records the usage history,
+// copies the open panel, runs every sampler in registration order (each handed the monotonic
+// time at which it starts), records the usage history,
 // feeds the battery history and the drain series, then runs the post-tick work (alert rules).
 // The first fire comes 0.02 s after the next whole second, then every second on the monotonic
 // clock, so the loop keeps its pace whatever happens to the wall clock.

@@ -3,6 +3,8 @@
 #include "helper/HelperTexts.h"
 #include "helper/PrivilegedMetricsCollectorConversion.h"
 
+#include <initializer_list>
+
 namespace kestrevane {
 
 PrivilegedMetricsCollector::PrivilegedMetricsCollector(bool includeNowPlaying, PrivilegedMetricsCollectorSources sources)
@@ -27,12 +29,12 @@ HelperMetrics PrivilegedMetricsCollector::sample(double now) {
     if (lastMetrics_ && monotonic - lastSampleTime_ < minimumSampleInterval - slack) {
         return *lastMetrics_;
     }
-    // The disk rates are measured against the store's monotonic instant.
-    store_.setMonotonicNow(monotonic);
-    disk_.sample(store_);
-    battery_.sample(store_);
-    sensors_.sample(store_);
-    gpu_.sample(store_);
+    // Each sampler is handed the monotonic time at which it runs; the disk rates are measured
+    // against it.
+    for (Sampler* sampler : std::initializer_list<Sampler*>{&disk_, &battery_, &sensors_, &gpu_}) {
+        store_.setMonotonicNow(clock_->monotonicSeconds());
+        sampler->sample(store_);
+    }
 
     HelperMetrics metrics = helperMetrics(store_, now, includesNowPlaying_);
     lastMetrics_ = metrics;

@@ -200,14 +200,15 @@ void BatterySampler::sample(MetricStore& store)
     readInFlight_ = true;
     QPointer<MetricStore> storeGuard(&store);
     const QString root = sysRoot_;
-    samplerwork::runInBackground(
-        this, [root]() { return snapshotFrom(platform::PowerSupplyReader(root).readSystem()); },
-        [this, storeGuard](BatterySnapshot snapshot) {
-            readInFlight_ = false;
-            if (storeGuard) {
-                apply(*storeGuard, snapshot);
-            }
-        });
+    auto work = [root]() { return snapshotFrom(platform::PowerSupplyReader(root).readSystem()); };
+    auto publish = [this, storeGuard](BatterySnapshot snapshot) {
+        readInFlight_ = false;
+        if (storeGuard) {
+            apply(*storeGuard, snapshot);
+        }
+    };
+    // The first read is waited for (briefly), so the first reading is not a false "no battery".
+    samplerwork::runReadAwaitingTheFirst(this, firstReadStarted_, std::move(work), std::move(publish));
 }
 
 } // namespace kestrevane

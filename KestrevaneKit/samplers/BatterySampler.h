@@ -19,7 +19,8 @@ public:
     std::vector<ModuleID> modules() const override { return {ModuleID::bat}; }
 
     // Starts a read on a worker when none is running; its result is published on the main
-    // thread when it arrives (snapshot and history points, once per read).
+    // thread when it arrives (snapshot and history points, once per read). The first read is
+    // waited for, at most a second, and published before this returns when it comes in time.
     void sample(MetricStore& store) override;
 
     // The reading of a set of supplies (pure; what a read computes).
@@ -32,6 +33,7 @@ private:
 
     QString sysRoot_;
     bool readInFlight_ = false;
+    bool firstReadStarted_ = false;
 };
 
 } // namespace kestrevane

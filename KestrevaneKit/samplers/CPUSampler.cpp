@@ -2,6 +2,7 @@
 
 #include "core/MetricStore.h"
 #include "samplers/SamplerTexts.h"
+#include "samplers/SensorsSamplerWork.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -28,13 +29,14 @@ double tickDelta(std::uint32_t before, std::uint32_t after) {
 
 } // namespace
 
-CPUSampler::CPUSampler(const QString& root, QObject* parent)
+CPUSampler::CPUSampler(const QString& root, std::shared_ptr<const Clock> clock, QObject* parent)
     : QObject(parent),
+      root_(root),
+      clock_(clock ? std::move(clock) : Clock::system()),
       statReader_(root),
       loadReader_(root),
       topologyReader_(root),
-      infoReader_(root),
-      processReader_(root) {}
+      infoReader_(root) {}
 
 CPUSampler::CoreUsage CPUSampler::usageBetween(const std::vector<std::uint32_t>& before,
                                                const std::vector<std::uint32_t>& after) {
@@ -88,6 +90,7 @@ void CPUSampler::loadTopology() {
     if (pCores_ == 0 && eCores_ == 0) pCores_ = logicalCores_;
     chip_ = infoReader_.brand().value_or(cputexts::unnamedProcessor());
     coreDesc_ = cputexts::coreDescription(logicalCores_);
+    processes_ = std::make_shared<ProcessActivity>(root_, logicalCores_);
     topologyLoaded_ = true;
 }
 
@@ -115,67 +118,54 @@ std::optional<CPUSampler::CoreUsage> CPUSampler::readCoreUsage(const std::option
     return std::nullopt;
 }
 
-void CPUSampler::runProcessCadence(const MetricStore& store, double now) {
+void CPUSampler::runProcessCadence(MetricStore& store) {
     const bool panelOpen = store.openPanel() == ModuleID::cpu;
     int interval = idleEnumInterval;
     if (panelOpen) {
         interval = enumInterval;
         if (enumCountdown_ > enumInterval) enumCountdown_ = 0;
     }
-    if (enumCountdown_ <= 0) {
-        enumerateProcesses(now);
+    // A listing still running when the next is due holds the next one back a tick.
+    if (enumCountdown_ <= 0 && !listingRunning_) {
+        startProcessListing(store);
         enumCountdown_ = interval;
     }
     --enumCountdown_;
 }
 
-void CPUSampler::enumerateProcesses(double now) {
-    const auto listing = processReader_.read();
-    if (!listing || listing->listed < 1) return; // a failed listing keeps what was shown
-    const double dt = prevProcSampleTime_ ? now - *prevProcSampleTime_ : 0.0;
-    const double cap = std::max(logicalCores_, 1) * 100.0;
-    const double ticksPerSecond = static_cast<double>(platform::ProcessListReader::ticksPerSecond());
+void CPUSampler::startProcessListing(MetricStore& store) {
+    listingRunning_ = true;
+    QPointer<MetricStore> storeGuard(&store);
+    samplerwork::runInBackground(
+        this,
+        [processes = processes_, clock = clock_] { return processes->list(clock->monotonicSeconds()); },
+        [this, storeGuard](std::optional<ProcessActivity::Summary> summary) {
+            listingRunning_ = false;
+            if (!summary) return; // a failed listing keeps what was shown
+            applyProcessSummary(*summary);
+            // The listing completes the snapshot this sampler published when it started it.
+            if (storeGuard) {
+                CPUSnapshot snapshot = storeGuard->cpu();
+                fillProcessFields(snapshot);
+                storeGuard->setCpu(snapshot);
+            }
+        },
+        QThreadPool::globalInstance());
+}
 
-    std::unordered_map<std::int32_t, std::uint64_t> cpuTimes;
-    cpuTimes.reserve(listing->processes.size());
-    long long threads = 0;
-    struct Candidate {
-        std::int32_t pid;
-        double percent;
-    };
-    std::vector<Candidate> candidates;
-    for (const platform::ProcessCpu& process : listing->processes) {
-        threads += process.threads;
-        cpuTimes.emplace(process.pid, process.cpuTicks);
-        if (dt <= 0.05) continue;
-        const auto previous = prevProcCPU_.find(process.pid);
-        // A time that went backwards is a reused id: no percent this round.
-        if (previous == prevProcCPU_.end() || previous->second > process.cpuTicks) continue;
-        const double seconds = static_cast<double>(process.cpuTicks - previous->second) / ticksPerSecond;
-        const double percent = seconds / dt * 100.0;
-        if (percent >= 0.05) candidates.push_back({process.pid, percent});
-    }
+void CPUSampler::applyProcessSummary(const ProcessActivity::Summary& summary) {
+    cachedProcessCount_ = summary.processCount;
+    cachedThreadCount_ = summary.threadCount;
+    cachedTopNote_ = summary.note;
+    if (summary.topMeasured || !summary.top.empty()) cachedTop_ = summary.top;
+}
 
-    cachedProcessCount_ = listing->listed;
-    cachedThreadCount_ = static_cast<int>(std::min<long long>(threads, 1 << 30));
-    cachedTopNote_ = listing->permissionDenied ? cputexts::ownProcessesOnly() : QString();
-    prevProcCPU_ = std::move(cpuTimes);
-    prevProcSampleTime_ = now;
-
-    if (!candidates.empty()) {
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Candidate& a, const Candidate& b) { return a.percent > b.percent; });
-        std::vector<NamedValue> top;
-        for (std::size_t i = 0; i < candidates.size() && i < 4; ++i) {
-            NamedValue value;
-            value.name = processReader_.name(candidates[i].pid).value_or(cputexts::processFallbackName(candidates[i].pid));
-            value.value = std::clamp(candidates[i].percent, 0.0, cap);
-            top.push_back(std::move(value));
-        }
-        cachedTop_ = std::move(top);
-    } else if (dt > 0) {
-        cachedTop_.clear();
-    }
+void CPUSampler::fillProcessFields(CPUSnapshot& snapshot) const {
+    snapshot.processCount = cachedProcessCount_;
+    snapshot.threadCount = cachedThreadCount_;
+    snapshot.threadCountPartial = !cachedTopNote_.isEmpty();
+    snapshot.topProcesses = cachedTop_;
+    snapshot.topProcessesNote = cachedTopNote_;
 }
 
 void CPUSampler::sample(MetricStore& store) {
@@ -207,14 +197,9 @@ void CPUSampler::sample(MetricStore& store) {
         snapshot.priming = !hasReading_ && prevTicks_.has_value();
     }
 
-    runProcessCadence(store, now);
-    snapshot.processCount = cachedProcessCount_;
-    snapshot.threadCount = cachedThreadCount_;
-    snapshot.threadCountPartial = !cachedTopNote_.isEmpty();
-    snapshot.topProcesses = cachedTop_;
-    snapshot.topProcessesNote = cachedTopNote_;
-
+    fillProcessFields(snapshot);
     store.setCpu(snapshot);
+    runProcessCadence(store);
     if (snapshot.usageAvailable) {
         store.push(HistoryKey::cpu, snapshot.total);
         store.push(HistoryKey::cpuEfficiency, snapshot.efficiencyShare);

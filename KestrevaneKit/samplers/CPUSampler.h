@@ -1,21 +1,23 @@
 #pragma once
 // The per-tick sampler of the `cpu` module: per-core usage from the kernel's tick counters, load
-// averages, uptime, topology (read once) and, on a cadence of its own, the process list with the
-// four busiest processes.
+// averages, uptime, topology (read once) and, on a cadence of its own and on a worker, the
+// process list with the four busiest processes (published to the store when it arrives).
 #include "core/CPUSnapshot.h"
+#include "core/Clock.h"
 #include "core/Sampler.h"
 #include "platform/CpuInfoReader.h"
 #include "platform/CpuTopologyReader.h"
 #include "platform/LoadAverageReader.h"
 #include "platform/ProcStatReader.h"
-#include "platform/ProcessListReader.h"
+#include "samplers/ProcessActivity.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace kestrevane {
@@ -27,8 +29,10 @@ public:
     static constexpr int enumInterval = 3;
     static constexpr int idleEnumInterval = 15;
 
-    // `root` is the folder holding proc/ and sys/ ("/" on a live system).
-    explicit CPUSampler(const QString& root = QStringLiteral("/"), QObject* parent = nullptr);
+    // `root` is the folder holding proc/ and sys/ ("/" on a live system). A process listing is
+    // stamped with `clock`'s monotonic time as it starts on its worker.
+    explicit CPUSampler(const QString& root = QStringLiteral("/"), std::shared_ptr<const Clock> clock = Clock::system(),
+                        QObject* parent = nullptr);
 
     std::vector<ModuleID> modules() const override { return {ModuleID::cpu}; }
     void sample(MetricStore& store) override;
@@ -47,17 +51,24 @@ public:
     static double efficiencyShare(const std::vector<double>& perCore, const std::vector<CPUCoreKind>& kinds,
                                   double total);
 
+    bool processListingRunning() const { return listingRunning_; }
+
 private:
     void loadTopology();
     std::optional<CoreUsage> readCoreUsage(const std::optional<platform::ProcStat>& stat, double now);
-    void runProcessCadence(const MetricStore& store, double now);
-    void enumerateProcesses(double now);
+    void runProcessCadence(MetricStore& store);
+    void startProcessListing(MetricStore& store);
+    void applyProcessSummary(const ProcessActivity::Summary& summary);
+    void fillProcessFields(CPUSnapshot& snapshot) const;
 
+    QString root_;
+    std::shared_ptr<const Clock> clock_;
     platform::ProcStatReader statReader_;
     platform::LoadAverageReader loadReader_;
     platform::CpuTopologyReader topologyReader_;
     platform::CpuInfoReader infoReader_;
-    platform::ProcessListReader processReader_;
+    std::shared_ptr<ProcessActivity> processes_; // made with the topology; one listing at a time
+    bool listingRunning_ = false;
 
     std::optional<std::vector<std::uint32_t>> prevTicks_;
     QString chip_;
@@ -68,8 +79,6 @@ private:
     std::vector<CPUCoreKind> coreKinds_;
     bool topologyLoaded_ = false;
     int enumCountdown_ = 0;
-    std::unordered_map<std::int32_t, std::uint64_t> prevProcCPU_; // ticks
-    std::optional<double> prevProcSampleTime_;
     int cachedProcessCount_ = 0;
     int cachedThreadCount_ = 0;
     std::vector<NamedValue> cachedTop_;

@@ -47,10 +47,15 @@ std::optional<DiskSampler::Capacity> DiskSampler::readCapacity(const QString& ro
     if (!rootSpace || rootSpace->totalBytes < 1) return std::nullopt;
 
     Capacity capacity;
-    capacity.total = static_cast<double>(rootSpace->totalBytes) / 1e9;
-    capacity.free = static_cast<double>(rootSpace->availableBytes) / 1e9;
-    capacity.used = std::max(capacity.total - capacity.free, 0.0);
-    capacity.pct = capacity.total > 0 ? capacity.used / capacity.total * 100.0 : 0.0;
+    // The blocks kept back for root are nobody's data: used is what the files take, free what a
+    // user may still write, and the share is of the two together (as df shows it).
+    const std::uint64_t total = rootSpace->totalBytes;
+    const std::uint64_t available = std::min(rootSpace->availableBytes, total);
+    const std::uint64_t free = std::clamp(rootSpace->freeBytes.value_or(available), available, total);
+    capacity.total = static_cast<double>(total) / 1e9;
+    capacity.free = static_cast<double>(available) / 1e9;
+    capacity.used = static_cast<double>(total - free) / 1e9;
+    capacity.pct = capacity.used + capacity.free > 0 ? capacity.used / (capacity.used + capacity.free) * 100.0 : 0.0;
     if (rootMount != mounts->end()) capacity.vol = details.label(*rootMount).value_or(QString());
 
     std::vector<VolumeInfo::MountFacts> facts;

@@ -100,34 +100,34 @@ void GPUSampler::sample(MetricStore& store)
     const QString pciIds = pciIdsPath_;
     const std::optional<platform::DrmGpu> known = gpu_;
     const QString knownName = name_;
-    samplerwork::runInBackground(
-        this,
-        [root, pciIds, known, knownName]() {
-            Read read;
-            read.gpu = known ? known : platform::DrmGpuReader(root).primary();
-            if (read.gpu) {
-                read.name = knownName;
-                if (!known) {
-                    read.name = platform::PciIdNames(pciIds).name(read.gpu->pciVendor, read.gpu->pciDevice);
-                    if (read.name.isEmpty()) read.name = read.gpu->driver;
-                }
-                read.activity = platform::DrmGpuReader::readActivity(*read.gpu);
+    auto work = [root, pciIds, known, knownName]() {
+        Read read;
+        read.gpu = known ? known : platform::DrmGpuReader(root).primary();
+        if (read.gpu) {
+            read.name = knownName;
+            if (!known) {
+                read.name = platform::PciIdNames(pciIds).name(read.gpu->pciVendor, read.gpu->pciDevice);
+                if (read.name.isEmpty()) read.name = read.gpu->driver;
             }
-            read.monotonicMs = std::chrono::duration<double, std::milli>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count();
-            return read;
-        },
-        [this, storeGuard](Read read) {
-            readInFlight_ = false;
-            const GPUSnapshot snapshot = applyRead(read);
-            if (storeGuard) {
-                storeGuard->setGpu(snapshot);
-                if (snapshot.utilAvailable) {
-                    storeGuard->push(HistoryKey::gpu, snapshot.util);
-                }
+            read.activity = platform::DrmGpuReader::readActivity(*read.gpu);
+        }
+        read.monotonicMs = std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        return read;
+    };
+    auto publish = [this, storeGuard](Read read) {
+        readInFlight_ = false;
+        const GPUSnapshot snapshot = applyRead(read);
+        if (storeGuard) {
+            storeGuard->setGpu(snapshot);
+            if (snapshot.utilAvailable) {
+                storeGuard->push(HistoryKey::gpu, snapshot.util);
             }
-        });
+        }
+    };
+    // The first read is waited for (briefly), so the first reading shows the GPU where there is one.
+    samplerwork::runReadAwaitingTheFirst(this, firstReadStarted_, std::move(work), std::move(publish));
 }
 
 } // namespace kestrevane

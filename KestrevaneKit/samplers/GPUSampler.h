@@ -27,7 +27,8 @@ public:
 
     std::vector<ModuleID> modules() const override { return {ModuleID::gpu}; }
     // Starts a read on a worker when none runs; the snapshot and history point are published
-    // on the main thread when it arrives.
+    // on the main thread when it arrives. The first read is waited for, at most a second, and
+    // published before this returns when it comes in time.
     void sample(MetricStore& store) override;
 
     // One read's raw result.
@@ -47,6 +48,7 @@ private:
     QString sysRoot_;
     QString pciIdsPath_;
     bool readInFlight_ = false;
+    bool firstReadStarted_ = false;
     std::optional<platform::DrmGpu> gpu_; // chosen once
     QString name_;
     std::optional<std::pair<qint64, double>> previousIdle_; // (residency ms, monotonic ms)

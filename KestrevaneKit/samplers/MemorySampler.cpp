@@ -27,7 +27,12 @@ std::uint64_t minus(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0
 } // namespace
 
 MemorySampler::MemorySampler(const QString& root, QObject* parent)
-    : QObject(parent), memInfo_(root), vmStat_(root), pressure_(root), root_(root) {
+    : QObject(parent),
+      memInfo_(root),
+      vmStat_(root),
+      pressure_(root),
+      root_(root),
+      footprints_(std::make_shared<platform::ProcessMemoryReader>(root)) {
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page > 0) pageSize_ = static_cast<std::uint64_t>(page);
 }
@@ -53,7 +58,6 @@ MemSnapshot MemorySampler::figuresFrom(const platform::MemInfo& info) {
     const std::uint64_t total = orZero(info.total);
     const std::uint64_t free = orZero(info.free);
     const std::uint64_t shmem = orZero(info.shmem);
-    const std::uint64_t wired = orZero(info.sUnreclaim) + orZero(info.kernelStack) + orZero(info.pageTables);
     const std::uint64_t compressed = orZero(info.zswap);
     // Anonymous memory including shared memory; the anon LRU lists when AnonPages is missing.
     const std::uint64_t app = orZero(info.anonPages) != 0 ? orZero(info.anonPages) + shmem
@@ -62,19 +66,29 @@ MemSnapshot MemorySampler::figuresFrom(const platform::MemInfo& info) {
     const std::uint64_t cached = orZero(info.buffers) + minus(orZero(info.cached), shmem) + orZero(info.sReclaimable);
     const std::uint64_t swapUsed = minus(orZero(info.swapTotal), orZero(info.swapFree));
 
+    // What the kernel could hand out without swapping; without MemAvailable, free plus caches.
+    const std::uint64_t available = std::min(info.available ? *info.available : free + cached, total);
+    // Used is everything that is not available, so the figure agrees with the used share. It is
+    // made of application memory, the compressed pool and, as wired, the rest the kernel cannot
+    // reclaim (slab, stacks, page tables, but also driver and GPU buffers that meminfo does not
+    // itemise); where application and compressed memory alone exceed it, they are trimmed so the
+    // parts still add up.
+    const std::uint64_t used = total - available;
+    const std::uint64_t shownCompressed = std::min(compressed, used);
+    const std::uint64_t shownApp = std::min(app, used - shownCompressed);
+    const std::uint64_t shownWired = used - shownCompressed - shownApp;
+
     s.totalGB = gib(total);
     s.freeGB = gib(free);
-    s.wiredGB = gib(wired);
-    s.compressedGB = gib(compressed);
-    s.appGB = gib(app);
+    s.wiredGB = gib(shownWired);
+    s.compressedGB = gib(shownCompressed);
+    s.appGB = gib(shownApp);
     s.cachedGB = gib(cached);
-    s.usedGB = s.wiredGB + s.appGB + s.compressedGB;
+    s.usedGB = gib(used);
     s.swapUsedGB = gib(swapUsed);
 
-    // What the kernel could hand out without swapping; without MemAvailable, free plus caches.
-    const std::uint64_t available = info.available ? *info.available : free + cached;
     if (total > 0) {
-        s.usedPct = std::clamp((1.0 - static_cast<double>(available) / static_cast<double>(total)) * 100.0, 0.0, 100.0);
+        s.usedPct = std::clamp(static_cast<double>(used) / static_cast<double>(total) * 100.0, 0.0, 100.0);
     }
     if (info.available && total > 0) {
         // The share of memory still available, as a whole percent, turned into pressure.
@@ -95,42 +109,36 @@ MemoryPressureLevel MemorySampler::levelFrom(const std::optional<platform::Memor
     return MemoryPressureLevel::normal;
 }
 
-std::vector<NamedValue> MemorySampler::rankTopApps(const QString& root, int limit) {
-    const platform::ProcessMemoryReader footprints(root);
+std::vector<NamedValue> MemorySampler::rankTopApps(platform::ProcessMemoryReader& footprints, const QString& root,
+                                                  int limit) {
+    std::vector<platform::ProcessFootprint> ranked = footprints.footprints();
+    const std::size_t shown = std::min<std::size_t>(ranked.size(), static_cast<std::size_t>(std::max(limit, 0)));
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(shown), ranked.end(),
+                      [](const auto& a, const auto& b) { return a.bytes > b.bytes || (a.bytes == b.bytes && a.pid < b.pid); });
     const platform::ProcessListReader processes(root);
-    std::vector<platform::ProcessResident> residents = footprints.residents();
-    std::stable_sort(residents.begin(), residents.end(),
-                     [](const auto& a, const auto& b) { return a.residentBytes > b.residentBytes; });
-    // Proportional sizes (shared pages split between their users) are costly to read, so only the
-    // largest resident processes are asked for them.
-    const std::size_t candidates = std::min<std::size_t>(residents.size(), static_cast<std::size_t>(limit) * 4);
-    struct Entry {
-        std::int32_t pid;
-        std::uint64_t bytes;
-    };
-    std::vector<Entry> entries;
-    for (std::size_t i = 0; i < candidates; ++i) {
-        const auto pss = footprints.proportional(residents[i].pid);
-        const std::uint64_t bytes = pss && *pss > 0 ? *pss : residents[i].residentBytes;
-        entries.push_back({residents[i].pid, bytes});
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.bytes > b.bytes; });
     std::vector<NamedValue> list;
-    for (std::size_t i = 0; i < entries.size() && static_cast<int>(i) < limit; ++i) {
+    for (std::size_t i = 0; i < shown; ++i) {
         NamedValue value;
-        value.name = processes.name(entries[i].pid).value_or(memorytexts::processFallbackName(entries[i].pid));
-        value.value = gib(entries[i].bytes);
+        value.name = processes.name(ranked[i].pid).value_or(memorytexts::processFallbackName(ranked[i].pid));
+        value.value = gib(ranked[i].bytes);
         list.push_back(std::move(value));
     }
     return list;
+}
+
+std::vector<NamedValue> MemorySampler::rankTopApps(const QString& root, int limit) {
+    platform::ProcessMemoryReader footprints(root);
+    return rankTopApps(footprints, root, limit);
 }
 
 void MemorySampler::startTopAppsRead() {
     topAppsRunning_ = true;
     const QPointer<MemorySampler> self(this);
     const QString root = root_;
-    QThreadPool::globalInstance()->start([self, root] {
-        std::vector<NamedValue> list = rankTopApps(root, 3);
+    // The reader (and the descriptors it keeps open) goes to the worker and back; one read runs
+    // at a time, so nothing else touches it meanwhile.
+    QThreadPool::globalInstance()->start([self, root, footprints = footprints_] {
+        std::vector<NamedValue> list = rankTopApps(*footprints, root, 3);
         if (!QCoreApplication::instance()) return; // no event loop to hand the result to
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -144,8 +152,8 @@ void MemorySampler::startTopAppsRead() {
 }
 
 std::vector<NamedValue> MemorySampler::refreshTopApps(const MetricStore& store) {
-    // Reading every process's footprint takes milliseconds (Pss walks the page tables), so the
-    // list is ranked on a worker and shows from the sample after it arrives.
+    // Reading every process's footprint takes a few microseconds each, so the list is ranked on
+    // a worker and shows from the sample after it arrives.
     if ((store.openPanel() == ModuleID::mem || ticks_ % 5 == 0 || lastPerApp_.empty()) && !topAppsRunning_) {
         startTopAppsRead();
     }

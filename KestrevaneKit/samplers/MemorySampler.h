@@ -7,6 +7,7 @@
 #include "core/Sampler.h"
 #include "platform/MemInfoReader.h"
 #include "platform/MemoryPressureReader.h"
+#include "platform/ProcessMemoryReader.h"
 #include "platform/VmStatReader.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,7 +50,10 @@ public:
     // least 10 % of the last 10 s, warning when some did; normal without the file.
     static MemoryPressureLevel levelFrom(const std::optional<platform::MemoryPressure>& pressure);
 
-    // The `limit` processes with the largest footprint (blocking; runs off the main thread).
+    // The `limit` processes with the largest footprint, largest first (equal ones by process id);
+    // blocking, so it runs off the main thread. `footprints` keeps its descriptors for next time.
+    static std::vector<NamedValue> rankTopApps(platform::ProcessMemoryReader& footprints, const QString& root,
+                                               int limit);
     static std::vector<NamedValue> rankTopApps(const QString& root, int limit);
 
     const std::vector<PagingCounters>& paging() const { return paging_; }
@@ -62,6 +67,7 @@ private:
     platform::VmStatReader vmStat_;
     platform::MemoryPressureReader pressure_;
     QString root_;
+    std::shared_ptr<platform::ProcessMemoryReader> footprints_; // used by one background read at a time
     std::uint64_t pageSize_ = 4096;
 
     int ticks_ = 0;

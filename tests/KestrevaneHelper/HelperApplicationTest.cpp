@@ -104,6 +104,15 @@ TEST(HelperApplication, SelfTestWaitsForDiscoveryUntilTheDeadline) {
     ASSERT_TRUE(response.ok());
     EXPECT_EQ(response.value->metrics->disk.iops, 3);
 
+    // Discovery finds no sensors: the wait ends with it, long before the deadline.
+    FakeMetricsSource sensorless;
+    sensorless.shape = [](HelperMetrics& metrics, int count) { metrics.sensors.discovering = count < 3; };
+    HelperApplication quick(sensorless, settings);
+    QBuffer out3;
+    out3.open(QIODevice::WriteOnly);
+    EXPECT_EQ(quick.runSelfTest(out3, err), 0);
+    EXPECT_EQ(sensorless.samples, 3);
+
     // Discovery never finishes: the last sample taken by the deadline is printed.
     FakeMetricsSource endless;
     endless.shape = [](HelperMetrics& metrics, int) { metrics.sensors.discovering = true; };

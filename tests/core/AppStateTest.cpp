@@ -1,5 +1,6 @@
 // Application state: defaults, quiet equal writes, change signals, and the debounced saves.
 #include "EventLoopWait.h"
+#include "FakeClock.h"
 #include "RecordingPersistence.h"
 #include "core/AppState.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
+using testsupport::FakeClock;
 using testsupport::RecordingPersistence;
 using testsupport::SignalCounter;
 using testsupport::spinFor;
@@ -15,15 +17,25 @@ using testsupport::spinUntil;
 
 namespace {
 
+// A state that saves through a recording persistence, its save delay on a clock the test moves.
 class AppStateSaving : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(base.isValid());
         persistence = std::make_shared<RecordingPersistence>(PersistencePaths{base.path()});
-        state = std::make_unique<AppState>(true, persistence);
+        state = std::make_unique<AppState>(true, persistence, clock);
+    }
+
+    // Moves the clock on, lets the state write what is due, and returns the writes so far.
+    std::size_t writesAfter(double seconds) {
+        clock->advanceMonotonic(seconds);
+        state->saveIfDue();
+        EXPECT_TRUE(state->waitForWrites(5000));
+        return persistence->count();
     }
 
     QTemporaryDir base;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(1000);
     std::shared_ptr<RecordingPersistence> persistence;
     std::unique_ptr<AppState> state;
 };
@@ -83,40 +95,44 @@ TEST(AppState, EqualAssignmentsAreSilentAndChangesSignalOnlyTheirOwnReaders) {
 
 TEST_F(AppStateSaving, AnEqualAssignmentStillLeadsToOneWrite) {
     SignalCounter appearance(state.get(), &AppState::appearanceChanged);
-    QElapsedTimer sinceChange;
-    sinceChange.start();
     state->setAppearance(Appearance::system);
     EXPECT_EQ(appearance.count(), 0);
     EXPECT_TRUE(state->hasPendingSave());
-    ASSERT_TRUE(spinUntil([&] { return persistence->count() > 0; }, 2000));
-    EXPECT_GE(sinceChange.elapsed(), 390);
-    spinFor(500);
-    EXPECT_EQ(persistence->count(), 1u);
+    EXPECT_EQ(writesAfter(0.399), 0u);
+    EXPECT_EQ(writesAfter(0.001), 1u);
+    EXPECT_FALSE(state->hasPendingSave());
+    EXPECT_EQ(writesAfter(5), 1u);
     EXPECT_TRUE(QFileInfo::exists(persistence->paths().currentFile()));
 }
 
 TEST_F(AppStateSaving, ABurstOfChangesGivesOneWriteAfterTheLast) {
-    QElapsedTimer sinceLast;
     for (int i = 0; i < 10; ++i) {
         state->setHistoryPos(WindowOrigin{double(i), 0});
-        sinceLast.start();
-        spinFor(100);
-        EXPECT_EQ(persistence->count(), 0u) << "change " << i;
+        EXPECT_EQ(writesAfter(0.3), 0u) << "change " << i;
     }
-    ASSERT_TRUE(spinUntil([&] { return persistence->count() > 0; }, 2000));
-    EXPECT_GE(sinceLast.elapsed(), 390);
-    spinFor(500);
-    ASSERT_EQ(persistence->count(), 1u);
+    EXPECT_EQ(writesAfter(0.099), 0u);
+    ASSERT_EQ(writesAfter(0.001), 1u);
+    EXPECT_EQ(writesAfter(5), 1u);
     EXPECT_EQ(persistence->saved().front().historyPos, (WindowOrigin{9, 0}));
+}
+
+TEST_F(AppStateSaving, TheSaveTimerWritesOnceTheDelayHasPassed) {
+    // The timer wakes the save; it writes only once the clock says the delay is over.
+    state->setSkin(Skin::expressive);
+    spinFor(AppState::saveDelayMs + 200);
+    EXPECT_EQ(persistence->count(), 0u);
+    EXPECT_TRUE(state->hasPendingSave());
+    clock->advanceMonotonic(0.4);
+    ASSERT_TRUE(spinUntil([&] { return persistence->count() == 1; }, 5000));
+    EXPECT_FALSE(state->hasPendingSave());
 }
 
 TEST_F(AppStateSaving, SaveNowReplacesThePendingSave) {
     state->setSkin(Skin::expressive);
     state->saveNow();
     EXPECT_FALSE(state->hasPendingSave());
-    ASSERT_TRUE(state->waitForWrites(2000));
-    spinFor(600);
-    ASSERT_EQ(persistence->count(), 1u);
+    EXPECT_EQ(writesAfter(0), 1u);
+    EXPECT_EQ(writesAfter(5), 1u);
     EXPECT_EQ(persistence->saved().front().skin, Skin::expressive);
 }
 
@@ -148,8 +164,7 @@ TEST_F(AppStateSaving, UnsavedFieldsNeverWrite) {
     state->setRequestedSettingsTab(QStringLiteral("menuBar"));
     state->setClaudeAccessError(QStringLiteral("gone"));
     EXPECT_FALSE(state->hasPendingSave());
-    spinFor(500);
-    EXPECT_EQ(persistence->count(), 0u);
+    EXPECT_EQ(writesAfter(5), 0u);
 }
 
 TEST_F(AppStateSaving, RemovingAMissingMapEntryInPlaceStillSignalsAndWrites) {
@@ -160,13 +175,14 @@ TEST_F(AppStateSaving, RemovingAMissingMapEntryInPlaceStillSignalsAndWrites) {
         }
     });
     EXPECT_EQ(prefs.count(), 1);
-    ASSERT_TRUE(spinUntil([&] { return persistence->count() == 1; }, 2000));
+    EXPECT_EQ(writesAfter(0.4), 1u);
 }
 
 TEST_F(AppStateSaving, DestroyingTheStateCancelsItsPendingSave) {
     state->setSkin(Skin::expressive);
+    clock->advanceMonotonic(1); // due, so a wake-up that outlived the state would write
     state.reset();
-    spinFor(600);
+    spinFor(AppState::saveDelayMs + 200);
     EXPECT_EQ(persistence->count(), 0u);
 }
 
@@ -186,15 +202,14 @@ TEST_F(AppStateSaving, FlushForTerminationWaitsForTheWriteWithinItsLimit) {
 }
 
 TEST(AppState, WithoutPersistenceNothingIsEverWritten) {
-    QTemporaryDir base;
     AppState state(false);
     state.setAppearance(Appearance::light);
     state.modifyPrefs([](Prefs& p) { p.hasOnboarded = true; });
+    EXPECT_EQ(state.persistence(), nullptr);
     EXPECT_FALSE(state.hasPendingSave());
     state.saveNow();
+    EXPECT_FALSE(state.hasPendingSave());
     EXPECT_TRUE(state.flushForTermination(100));
-    spinFor(450);
-    EXPECT_TRUE(QDir(base.path()).isEmpty());
 }
 
 TEST_F(AppStateSaving, AStateWithANonFiniteThresholdSavesAndReloads) {

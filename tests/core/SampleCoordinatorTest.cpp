@@ -131,6 +131,7 @@ TEST(SampleCoordinator, RunsAlignedTicksInOrderAndNothingAfterStop) {
     EXPECT_EQ(journal.entries, (QStringList{"S1.start", "S2.start", "A", "B", "history", "battery", "post"}));
     ASSERT_NE(coordinator.timer(), nullptr);
     EXPECT_DOUBLE_EQ(coordinator.timer()->tolerance(), 0.05);
+    EXPECT_EQ(coordinator.timer()->timerType(), Qt::CoarseTimer);
     // The first fire is due 0.02 s after the next whole second (520 ms from the clock's start at
     // 100.5 s), less whatever time the test has spent since the clock started.
     const double spentMs = (clock->now().secondsSinceReference - 100.5) * 1000.0;
@@ -173,6 +174,57 @@ TEST(SampleCoordinator, ATickWithNothingRegisteredStillDoesTheLoopWork) {
     EXPECT_EQ(now.count(), 1);
     EXPECT_EQ(store.openPanel(), ModuleID::bat);
     EXPECT_EQ(post, 1);
+}
+
+TEST(SampleCoordinator, EachSamplerIsStampedWithItsOwnMonotonicTime) {
+    // A sampler that takes 0.3 s on some ticks must not skew the next one's rates: the counter
+    // after it grows 1000 per second, and its reading is stamped with the time it is read.
+    class SlowSampler : public Sampler {
+    public:
+        explicit SlowSampler(FakeClock& clock) : clock_(clock) {}
+        std::vector<ModuleID> modules() const override { return {ModuleID::cpu}; }
+        void sample(MetricStore&) override { clock_.advanceMonotonic(slowness); }
+        double slowness = 0;
+
+    private:
+        FakeClock& clock_;
+    };
+    class CounterSampler : public Sampler {
+    public:
+        explicit CounterSampler(const FakeClock& clock) : clock_(clock) {}
+        std::vector<ModuleID> modules() const override { return {ModuleID::net}; }
+        void sample(MetricStore& store) override {
+            const double counter = clock_.monotonicSeconds() * 1000.0; // what the source holds now
+            if (previous_) {
+                rates.push_back((counter - previous_->first) / (store.monotonicNow() - previous_->second));
+            }
+            previous_ = std::make_pair(counter, store.monotonicNow());
+        }
+        std::vector<double> rates;
+
+    private:
+        const FakeClock& clock_;
+        std::optional<std::pair<double, double>> previous_;
+    };
+    auto clock = std::make_shared<FakeClock>(1000);
+    MetricStore store;
+    AppState state(false);
+    SampleCoordinator coordinator(store, state, clock);
+    auto slow = std::make_unique<SlowSampler>(*clock);
+    SlowSampler* slowSampler = slow.get();
+    auto counter = std::make_unique<CounterSampler>(*clock);
+    CounterSampler* counts = counter.get();
+    coordinator.registerSampler(std::move(slow));
+    coordinator.registerSampler(std::move(counter));
+    for (double slowness : {0.0, 0.3, 0.0, 0.3, 0.3, 0.0}) {
+        slowSampler->slowness = slowness;
+        coordinator.tick();
+        clock->advanceMonotonic(1.0 - slowness);
+    }
+    ASSERT_EQ(counts->rates.size(), 5u);
+    for (double rate : counts->rates) {
+        EXPECT_DOUBLE_EQ(rate, 1000);
+    }
 }
 
 TEST(SampleCoordinator, TheDrainIsWrittenBackOnlyWhenItChanged) {

@@ -118,7 +118,7 @@ TEST(ProcessListReader, ParsesStatWithAwkwardNames) {
 }
 
 TEST(ProcessListReader, ListsRecordedProcessesAndSkipsVanishedOnes) {
-    const ProcessListReader reader(machine("linux-hybrid8"));
+    ProcessListReader reader(machine("linux-hybrid8"));
     const auto listing = reader.read();
     ASSERT_TRUE(listing);
     // Seven process folders; 1300 has no stat any more (it ended) and is skipped quietly.

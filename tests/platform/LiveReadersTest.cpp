@@ -16,6 +16,8 @@
 #include "platform/WirelessReader.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 using namespace kestrevane::platform;
@@ -28,20 +30,27 @@ TEST(LiveReaders, ProcessorSources) {
     (void)CpuInfoReader().brand();
     const auto topology = CpuTopologyReader().read();
     EXPECT_GE(topology.logicalCores, 0);
-    const ProcessListReader processes;
+    ProcessListReader processes;
     const auto listing = processes.read();
     ASSERT_TRUE(listing);
     EXPECT_GE(listing->listed, 1);
     EXPECT_TRUE(processes.name(::getpid()));
+    // The second listing re-reads the descriptors the first kept open, and finds this process.
+    const auto again = processes.read();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(std::any_of(again->processes.begin(), again->processes.end(),
+                            [](const ProcessCpu& p) { return p.pid == ::getpid(); }));
 }
 
 TEST(LiveReaders, MemorySources) {
     EXPECT_TRUE(MemInfoReader().read());
     (void)VmStatReader().read();
     (void)MemoryPressureReader().read();
-    const ProcessMemoryReader footprints;
-    EXPECT_FALSE(footprints.residents().empty());
-    (void)footprints.proportional(::getpid());
+    ProcessMemoryReader footprints;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto all = footprints.footprints();
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const ProcessFootprint& p) { return p.pid == ::getpid(); }));
+    }
 }
 
 TEST(LiveReaders, DiskSources) {
@@ -54,6 +63,12 @@ TEST(LiveReaders, DiskSources) {
         (void)details.label(mount);
         (void)details.isInternal(mount);
     }
+    // The root reserve is free but not available: free blocks never fall below available ones.
+    const auto root = details.space(QStringLiteral("/"));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(root->freeBytes);
+    EXPECT_GE(*root->freeBytes, root->availableBytes);
+    EXPECT_LE(*root->freeBytes, root->totalBytes);
 }
 
 TEST(LiveReaders, NetworkSources) {

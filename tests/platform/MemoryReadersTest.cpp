@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 using namespace kestrevane::platform;
@@ -60,16 +62,31 @@ TEST(MemoryPressureReader, ReadsTenSecondAveragesWhereTheKernelHasThem) {
     EXPECT_FALSE(MemoryPressureReader::parse("full avg10=1.0\n"));
 }
 
-TEST(ProcessMemoryReader, ResidentSizesAndProportionalSizes) {
-    const ProcessMemoryReader reader(machine("linux-hybrid8"));
-    const auto residents = reader.residents();
-    // Kernel threads (no VmRSS) and vanished processes are left out.
-    ASSERT_EQ(residents.size(), 5u);
-    for (const auto& r : residents) EXPECT_NE(r.pid, 1020);
-    EXPECT_EQ(reader.proportional(812), 600000ull * 1024);
-    EXPECT_FALSE(reader.proportional(1100)); // no smaps_rollup
+TEST(ProcessMemoryReader, FootprintsAreTheProcessesOwnMemory) {
+    ProcessMemoryReader reader(machine("linux-hybrid8"));
+    const auto footprints = reader.footprints();
+    // Kernel threads (no memory fields) and vanished processes are left out.
+    ASSERT_EQ(footprints.size(), 5u);
+    for (const auto& f : footprints) EXPECT_NE(f.pid, 1020);
+    const auto web = std::find_if(footprints.begin(), footprints.end(), [](const auto& f) { return f.pid == 812; });
+    ASSERT_NE(web, footprints.end());
+    EXPECT_EQ(web->bytes, (400000ull + 150000 + 100000) * 1024); // RssAnon + RssShmem + VmSwap
+
+    struct Case {
+        const char* status;
+        std::optional<std::uint64_t> kib;
+    };
+    const Case cases[] = {
+        {"Name:\tx\nVmRSS:\t 900 kB\nRssAnon:\t 100 kB\nRssFile:\t 700 kB\nRssShmem:\t 100 kB\nVmSwap:\t 50 kB\n", 250},
+        {"Name:\tx\nVmRSS:\t 900 kB\nRssAnon:\t 100 kB\n", 100},          // no shared memory, no swap
+        {"Name:\told\nVmRSS:\t 900 kB\nVmSwap:\t 10 kB\n", 910},          // a kernel without RssAnon
+        {"Name:\tkthreadd\nState:\tS\nThreads:\t1\n", std::nullopt},       // a kernel thread
+        {"VmRSSx: 5 kB\nRssAnon:\t 12 MB\nRssAnonx:\t 3 kB\n", std::nullopt}, // near misses
+    };
+    for (const Case& c : cases) {
+        const auto bytes = ProcessMemoryReader::footprintFromStatus(c.status, strlen(c.status));
+        EXPECT_EQ(bytes, c.kib ? std::optional<std::uint64_t>(*c.kib * 1024) : std::nullopt) << c.status;
+    }
     const char status[] = "Name: x\nVmRSSx: 5 kB\nVmRSS:\t 12 kB\n";
     EXPECT_EQ(ProcessMemoryReader::parseKiBField(status, strlen(status), "VmRSS"), 12u * 1024);
-    const char pss[] = "Pss_Anon: 4 kB\nPss: 9 kB\n";
-    EXPECT_EQ(ProcessMemoryReader::parseKiBField(pss, strlen(pss), "Pss"), 9u * 1024);
 }

@@ -155,25 +155,29 @@ TEST(BatterySampler, CurrentThresholdHealthAndAdapter)
     EXPECT_EQ(s.adapterLabel(), "60 W · 20 V 3.0 A");
 }
 
-TEST(BatterySampler, SamplePublishesFromAWorker)
+TEST(BatterySampler, TheFirstReadIsAwaitedAndLaterOnesPublishFromAWorker)
 {
     MetricStore store;
     BatterySampler sampler(testsupport::machineSys("laptop"));
     int changed = 0;
     QObject::connect(&store, &MetricStore::batteryChanged, [&changed] { ++changed; });
-    sampler.sample(store);
-    EXPECT_TRUE(sampler.readInFlight());
-    sampler.sample(store); // one read at a time
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !sampler.readInFlight(); }));
+    sampler.sample(store); // the first reading shows the battery at once
+    EXPECT_FALSE(sampler.readInFlight());
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(store.battery().present);
     EXPECT_EQ(store.samples(HistoryKey::charge), std::vector<double>{75.0});
     EXPECT_EQ(store.samples(HistoryKey::watts), std::vector<double>{7.421});
 
+    sampler.sample(store);
+    EXPECT_TRUE(sampler.readInFlight());
+    sampler.sample(store); // one read at a time
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sampler.readInFlight(); }));
+    EXPECT_EQ(store.samples(HistoryKey::charge), (std::vector<double>{75.0, 75.0}));
+
     MetricStore bareStore;
     BatterySampler bare(testsupport::machineSys("bare"));
     bare.sample(bareStore);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !bare.readInFlight(); }));
+    EXPECT_FALSE(bare.readInFlight());
     EXPECT_FALSE(bareStore.battery().present);
     EXPECT_TRUE(bareStore.samples(HistoryKey::charge).empty());
 }

@@ -1,5 +1,6 @@
 // The processor sampler over recorded trees: priming, the 0.5 s gate, wrap-around, the tick-
 // weighted total, the efficiency share, the process cadence and the top-4 selection.
+#include "HardwareSamplerSupport.h"
 #include "MachineTreeCopy.h"
 
 #include "core/MetricStore.h"
@@ -26,9 +27,13 @@ std::vector<std::array<std::uint64_t, 4>> uniform(int n, std::uint64_t user, std
     return std::vector<std::array<std::uint64_t, 4>>(static_cast<std::size_t>(n), {user, 0, idle, 0});
 }
 
-void tickAt(CPUSampler& sampler, MetricStore& store, double t) {
+// Ticks at monotonic time `t` (on the store, and on the listing's clock when given) and lets a
+// process listing the tick started finish.
+void tickAt(CPUSampler& sampler, MetricStore& store, double t, testsupport::ManualClock* clock = nullptr) {
     store.setMonotonicNow(t);
+    if (clock) clock->monotonic = t;
     sampler.sample(store);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sampler.processListingRunning(); }));
 }
 
 } // namespace
@@ -170,7 +175,8 @@ TEST(CPUSampler, ProcessCadenceEveryFifteenthTickOrEveryThirdWithThePanelOpen) {
     MachineTreeCopy tree("linux-vm");
     CPUSampler sampler(tree.root());
     MetricStore store;
-    // Each tick adds a process; the count only moves when the list is read.
+    // Each tick adds a process; the count only moves when the list is read (on a worker, and the
+    // listing completes the tick's snapshot when it comes back).
     std::vector<int> enumeratedAt;
     int lastCount = -1;
     auto run = [&](int from, int to, std::optional<ModuleID> panel) {
@@ -194,14 +200,15 @@ TEST(CPUSampler, TopFourBusiestProcessesRelativeToOneCore) {
     MachineTreeCopy tree("linux-vm");
     tree.remove("proc/1");
     tree.remove("proc/77");
-    CPUSampler sampler(tree.root());
+    auto clock = std::make_shared<testsupport::ManualClock>();
+    CPUSampler sampler(tree.root(), clock);
     MetricStore store;
     store.setOpenPanel(ModuleID::cpu);
     const double hz = static_cast<double>(platform::ProcessListReader::ticksPerSecond());
     const auto ticks = [&](double seconds) { return static_cast<std::uint64_t>(seconds * hz + 0.5); };
     const char* names[] = {"idle", "tiny", "half", "one", "twin-a", "twin-b", "hog"};
     for (int i = 0; i < 7; ++i) writeProcess(tree, 100 + i, names[i], 1000, 3);
-    tickAt(sampler, store, 0.0); // first listing: counts, no top list yet
+    tickAt(sampler, store, 0.0, clock.get()); // first listing: counts, no top list yet
     EXPECT_EQ(store.cpu().processCount, 7);
     EXPECT_EQ(store.cpu().threadCount, 21);
     EXPECT_TRUE(store.cpu().topProcesses.empty());
@@ -214,9 +221,9 @@ TEST(CPUSampler, TopFourBusiestProcessesRelativeToOneCore) {
     writeProcess(tree, 104, "twin-a", 1000 + ticks(2), 3);
     writeProcess(tree, 105, "twin-b", 1000 + ticks(2), 3);
     writeProcess(tree, 106, "hog", 1000 + ticks(60), 3);
-    tickAt(sampler, store, 1.0);
-    tickAt(sampler, store, 2.0);
-    tickAt(sampler, store, 10.0); // third tick with the panel open: the second listing
+    tickAt(sampler, store, 1.0, clock.get());
+    tickAt(sampler, store, 2.0, clock.get());
+    tickAt(sampler, store, 10.0, clock.get()); // third tick with the panel open: the second listing
     const auto& top = store.cpu().topProcesses;
     ASSERT_EQ(top.size(), 4u);
     EXPECT_EQ(top[0].name, QStringLiteral("hog"));
@@ -230,9 +237,9 @@ TEST(CPUSampler, TopFourBusiestProcessesRelativeToOneCore) {
     // A process whose time went backwards (a reused id) and a vanished one give no percent.
     writeProcess(tree, 106, "hog", 5, 3);
     tree.remove("proc/103/stat");
-    tickAt(sampler, store, 11.0);
-    tickAt(sampler, store, 12.0);
-    tickAt(sampler, store, 13.0);
+    tickAt(sampler, store, 11.0, clock.get());
+    tickAt(sampler, store, 12.0, clock.get());
+    tickAt(sampler, store, 13.0, clock.get());
     EXPECT_TRUE(store.cpu().topProcesses.empty()); // nobody else moved
     EXPECT_EQ(store.cpu().processCount, 7);        // the vanished one's folder still listed
 }
@@ -247,4 +254,21 @@ TEST(CPUSampler, RefusedProcessesCarryTheNote) {
     EXPECT_TRUE(store.cpu().threadCountPartial);
     EXPECT_EQ(store.cpu().topProcessesNote,
               QStringLiteral("Your processes only — Linux doesn't let apps measure system processes."));
+}
+
+TEST(CPUSampler, TheProcessListingRunsOnAWorkerAndCompletesTheSnapshot) {
+    MachineTreeCopy tree("linux-vm");
+    CPUSampler sampler(tree.root());
+    MetricStore store;
+    int changes = 0;
+    QObject::connect(&store, &MetricStore::cpuChanged, [&changes] { ++changes; });
+    store.setMonotonicNow(1.0);
+    sampler.sample(store);
+    EXPECT_TRUE(sampler.processListingRunning()); // the tick returned before the listing
+    EXPECT_EQ(store.cpu().processCount, 0);
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sampler.processListingRunning(); }));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(store.cpu().processCount, 2);
+    EXPECT_FALSE(store.cpu().perCore.empty()); // the rest of the tick's reading is kept
 }

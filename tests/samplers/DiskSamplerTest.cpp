@@ -118,9 +118,9 @@ TEST(DiskSampler, MissingCountersShowNoActivityAndKeepTheBaseline) {
 TEST(DiskSampler, CapacityAndVolumesOfTheLaptop) {
     MachineTreeCopy tree("linux-laptop-wifi");
     FakeSpace space;
-    space.answers[QStringLiteral("/")] = {500'000'000'000, 200'000'000'000};
-    space.answers[QStringLiteral("/boot/efi")] = {500'000'000, 400'000'000};
-    space.answers[QStringLiteral("/media/user/USB STICK")] = {32'000'000'000, 16'000'000'000};
+    space.answers[QStringLiteral("/")] = {500'000'000'000, 200'000'000'000, {}};
+    space.answers[QStringLiteral("/boot/efi")] = {500'000'000, 400'000'000, {}};
+    space.answers[QStringLiteral("/media/user/USB STICK")] = {32'000'000'000, 16'000'000'000, {}};
     DiskSampler sampler(tree.root(), space.reader());
     MetricStore store;
 
@@ -145,10 +145,30 @@ TEST(DiskSampler, CapacityAndVolumesOfTheLaptop) {
     EXPECT_FALSE(d.smartOK.has_value());
 }
 
+TEST(DiskSampler, TheRootReserveIsNeitherUsedNorFree) {
+    // 167 GB kept back for root: used counts the files only, free what a user may still write,
+    // and the share is of those two, as df shows it.
+    MachineTreeCopy tree("linux-hybrid8");
+    FakeSpace space;
+    space.answers[QStringLiteral("/")] = {1'000'000'000'000, 806'500'000'000, 973'500'000'000};
+    DiskSampler sampler(tree.root(), space.reader());
+    MetricStore store;
+    tickAt(sampler, store, 1.0);
+    settleBackgroundWork();
+    tickAt(sampler, store, 2.0);
+    const DiskSnapshot d = store.disk();
+    EXPECT_DOUBLE_EQ(d.totalGB, 1000.0);
+    EXPECT_DOUBLE_EQ(d.usedGB, 26.5);
+    EXPECT_DOUBLE_EQ(d.freeGB, 806.5);
+    EXPECT_DOUBLE_EQ(d.usedPct, 26.5 / (26.5 + 806.5) * 100.0);
+    ASSERT_FALSE(d.volumes.empty());
+    EXPECT_DOUBLE_EQ(d.volumes[0].availableGB, 806.5);
+}
+
 TEST(DiskSampler, StartupVolumeNameFromItsLabel) {
     MachineTreeCopy tree("linux-hybrid8");
     FakeSpace space;
-    space.answers[QStringLiteral("/")] = {1'000'000'000'000, 250'000'000'000};
+    space.answers[QStringLiteral("/")] = {1'000'000'000'000, 250'000'000'000, {}};
     DiskSampler sampler(tree.root(), space.reader());
     MetricStore store;
     tickAt(sampler, store, 1.0);
@@ -162,7 +182,7 @@ TEST(DiskSampler, StartupVolumeNameFromItsLabel) {
 TEST(DiskSampler, CapacityCadenceAndFailedReadsKeepTheLastFigures) {
     MachineTreeCopy tree("linux-vm");
     FakeSpace space;
-    space.answers[QStringLiteral("/")] = {100'000'000'000, 40'000'000'000};
+    space.answers[QStringLiteral("/")] = {100'000'000'000, 40'000'000'000, {}};
     DiskSampler sampler(tree.root(), space.reader());
     MetricStore store;
     auto readsAfter = [&](double t, std::optional<ModuleID> panel) {
@@ -212,7 +232,7 @@ TEST(DiskSampler, CapacityCadenceAndFailedReadsKeepTheLastFigures) {
 TEST(DiskSampler, ASamplerReleasedDuringItsReadIgnoresTheResult) {
     MachineTreeCopy tree("linux-vm");
     FakeSpace space;
-    space.answers[QStringLiteral("/")] = {100'000'000'000, 40'000'000'000};
+    space.answers[QStringLiteral("/")] = {100'000'000'000, 40'000'000'000, {}};
     MetricStore store;
     {
         DiskSampler sampler(tree.root(), space.reader());

@@ -75,12 +75,18 @@ TEST(GPUSampler, NoGpuIsUnavailable)
     EXPECT_EQ(store.gpu(), GPUSnapshot{});
     EXPECT_TRUE(store.samples(HistoryKey::gpu).empty());
 
+    // The first read is awaited: the GPU shows in the first reading.
     MetricStore desktopStore;
     GPUSampler desktop(testsupport::machineSys("desktop"), testsupport::fixturePath("hwdata/pci.ids"));
     desktop.sample(desktopStore);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !desktop.readInFlight(); }));
+    EXPECT_FALSE(desktop.readInFlight());
     EXPECT_EQ(desktopStore.samples(HistoryKey::gpu), std::vector<double>{37});
     EXPECT_EQ(desktopStore.gpu().coreDesc, "AMD Radeon RX 6800/6800 XT / 6900 XT");
+    // Later reads run on a worker.
+    desktop.sample(desktopStore);
+    EXPECT_TRUE(desktop.readInFlight());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !desktop.readInFlight(); }));
+    EXPECT_EQ(desktopStore.samples(HistoryKey::gpu), (std::vector<double>{37, 37}));
 }
 
 TEST(GPUSampler, UtilisationShareAndMemoryText)

@@ -35,11 +35,11 @@ TEST(MemorySampler, FiguresOfTheHybridMachine) {
     ASSERT_TRUE(m.pressureAvailable);
     EXPECT_DOUBLE_EQ(m.totalGB, 16.0);
     EXPECT_DOUBLE_EQ(m.freeGB, 4.0);
-    EXPECT_DOUBLE_EQ(m.wiredGB, 250 * MiB);                 // SUnreclaim + KernelStack + PageTables
+    EXPECT_DOUBLE_EQ(m.usedGB, 6.0);                        // MemTotal - MemAvailable
+    EXPECT_DOUBLE_EQ(m.wiredGB, 256 * MiB);                 // the rest of used memory
     EXPECT_DOUBLE_EQ(m.compressedGB, 0.25);                 // Zswap
     EXPECT_DOUBLE_EQ(m.appGB, 5.5);                         // AnonPages + Shmem
     EXPECT_DOUBLE_EQ(m.cachedGB, (200 + 5 * 1024 - 512 + 300) * MiB); // Buffers + Cached - Shmem + SReclaimable
-    EXPECT_DOUBLE_EQ(m.usedGB, m.wiredGB + m.appGB + m.compressedGB);
     EXPECT_DOUBLE_EQ(m.usedPct, 37.5);                      // 1 - MemAvailable / MemTotal
     EXPECT_DOUBLE_EQ(m.pressurePct, 38.0);                  // 100 - 62 % available
     EXPECT_DOUBLE_EQ(m.swapUsedGB, 1.0);
@@ -47,6 +47,43 @@ TEST(MemorySampler, FiguresOfTheHybridMachine) {
     EXPECT_FALSE(m.pageInRate.has_value());                 // one sample only
     EXPECT_EQ(store.samples(HistoryKey::mem), std::vector<double>{38.0});
     EXPECT_EQ(store.samples(HistoryKey::memUsed), std::vector<double>{m.usedGB / 16.0 * 100.0});
+}
+
+TEST(MemorySampler, UsedMemoryIsWhatIsNotAvailableAndItsPartsAddUp) {
+    // The desktop holds 1 GiB of huge pages and other kernel memory meminfo does not itemise:
+    // used is still everything not available, and wired takes what application and compressed
+    // memory leave of it.
+    struct Case {
+        const char* machine;
+        double usedGB, wiredGB, appGB, compressedGB;
+    };
+    const Case cases[] = {
+        {"linux-desktop-hugepages", 4.5, 1.75, 2.75, 0},
+        {"linux-hybrid8", 6.0, 0.25, 5.5, 0.25},
+    };
+    for (const Case& c : cases) {
+        const auto info = platform::MemInfoReader(testsupport::fixturePath(QString::fromLatin1(c.machine))).read();
+        ASSERT_TRUE(info) << c.machine;
+        const MemSnapshot m = MemorySampler::figuresFrom(*info);
+        EXPECT_DOUBLE_EQ(m.usedGB, c.usedGB) << c.machine;
+        EXPECT_DOUBLE_EQ(m.wiredGB, c.wiredGB) << c.machine;
+        EXPECT_DOUBLE_EQ(m.appGB, c.appGB) << c.machine;
+        EXPECT_DOUBLE_EQ(m.compressedGB, c.compressedGB) << c.machine;
+        EXPECT_DOUBLE_EQ(m.wiredGB + m.appGB + m.compressedGB, m.usedGB) << c.machine;
+        EXPECT_DOUBLE_EQ(m.usedGB / m.totalGB * 100.0, m.usedPct) << c.machine;
+    }
+
+    // Application and compressed memory beyond what is used are trimmed so the parts still add up.
+    platform::MemInfo info;
+    info.total = 8ull << 30;
+    info.available = 6ull << 30;
+    info.anonPages = 3ull << 30;
+    info.zswap = 1ull << 30;
+    const MemSnapshot trimmed = MemorySampler::figuresFrom(info);
+    EXPECT_DOUBLE_EQ(trimmed.usedGB, 2.0);
+    EXPECT_DOUBLE_EQ(trimmed.compressedGB, 1.0);
+    EXPECT_DOUBLE_EQ(trimmed.appGB, 1.0);
+    EXPECT_DOUBLE_EQ(trimmed.wiredGB, 0.0);
 }
 
 TEST(MemorySampler, FallbackPressureWithoutMemAvailableNeverExceeds49) {
@@ -126,33 +163,31 @@ TEST(MemorySampler, TopApplicationsByFootprintOnTheirOwnCadence) {
     tickAt(sampler, store, 2.0);
     auto perApp = store.mem().perApp;
     ASSERT_EQ(perApp.size(), 3u);
-    // code has no readable Pss (its VmRSS counts); the others count their Pss.
-    EXPECT_EQ(perApp[0].name, QStringLiteral("code"));
-    EXPECT_DOUBLE_EQ(perApp[0].value, 1200000.0 / 1024 / 1024);
-    EXPECT_EQ(perApp[1].name, QStringLiteral("Web Content (x)"));
+    // Each process's own memory: anonymous and shared-memory pages and swap, not its mapped files.
+    EXPECT_EQ(perApp[0].name, QStringLiteral("Web Content (x)"));
+    EXPECT_DOUBLE_EQ(perApp[0].value, 650000.0 / 1024 / 1024);
+    EXPECT_EQ(perApp[1].name, QStringLiteral("code"));
     EXPECT_DOUBLE_EQ(perApp[1].value, 600000.0 / 1024 / 1024);
     EXPECT_EQ(perApp[2].name, QStringLiteral("gnome-shell"));
     EXPECT_TRUE(perApp[2].detail.isEmpty());
 
     // bash grows to the top, then shrinks after call 6. Rankings start on calls 1, 6, 11 ... and
     // show from the next call.
-    tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 9000000 kB\n");
-    tree.write("proc/1200/smaps_rollup", "Pss: 9000000 kB\n");
+    const char* web = "Web Content (x)";
+    tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 9000000 kB\nRssAnon:\t 9000000 kB\n");
     QStringList fronts;
     for (int call = 3; call <= 12; ++call) {
         if (call == 7) {
-            tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 1 kB\n");
-            tree.write("proc/1200/smaps_rollup", "Pss: 1 kB\n");
+            tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 1 kB\nRssAnon:\t 1 kB\n");
         }
         tickAt(sampler, store, call);
         fronts.append(store.mem().perApp.front().name);
         samplertest::settleBackgroundWork();
     }
-    EXPECT_EQ(fronts, (QStringList{"code", "code", "code", "code", "bash", "bash", "bash", "bash", "bash", "code"}));
+    EXPECT_EQ(fronts, (QStringList{web, web, web, web, "bash", "bash", "bash", "bash", "bash", web}));
 
     // With the memory panel open every call ranks.
-    tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 9000000 kB\n");
-    tree.write("proc/1200/smaps_rollup", "Pss: 9000000 kB\n");
+    tree.write("proc/1200/status", "Name:\tbash\nVmRSS:\t 9000000 kB\nRssAnon:\t 9000000 kB\n");
     store.setOpenPanel(ModuleID::mem);
     tickAt(sampler, store, 13);
     samplertest::settleBackgroundWork();

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The whole-process cost of sampling once a second, measured from outside: runs the application
+# and btop (refreshing once a second) side by side with a few large processes in memory, and
+# reports the CPU time each spent over the same window, from /proc/<pid>/stat (user + system, all
+# threads, pool workers included). Run by hand, not in CI:
+#
+#   bench/one_hertz_cost.sh                      # the Release app in build/release, headless
+#   bench/one_hertz_cost.sh --hogs 0             # on a quiet machine
+#   bench/one_hertz_cost.sh --seconds 120 --hog-mb 1000 -- /path/to/kestrevane --some-flag
+#
+# Everything after "--" is the command to measure; it must run the measured program itself (no
+# wrapper such as xvfb-run: start the X server separately and pass DISPLAY instead). Without a
+# DISPLAY the app runs on Qt's offscreen platform. The app gets an empty home and data folder, so
+# it reads no usage logs and leaves the user's state alone.
+#
+# Needs: btop, tmux, python3 (for the large processes). Goal: the app at most half of btop's CPU.
+set -euo pipefail
+
+seconds=60
+warmup=5
+hogs=3
+hog_mb=500
+root="$(cd "$(dirname "$0")/.." && pwd)"
+command=()
+
+usage() {
+  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
+  exit "${1:-0}"
+}
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) seconds=$2; shift 2 ;;
+    --warmup) warmup=$2; shift 2 ;;
+    --hogs) hogs=$2; shift 2 ;;
+    --hog-mb) hog_mb=$2; shift 2 ;;
+    -h|--help) usage 0 ;;
+    --) shift; command=("$@"); break ;;
+    *) echo "unknown option: $1" >&2; usage 2 ;;
+  esac
+done
+if [ ${#command[@]} -eq 0 ]; then
+  command=("$root/build/release/app/kestrevane")
+fi
+if [ ! -x "${command[0]}" ] && ! command -v "${command[0]}" >/dev/null 2>&1; then
+  echo "not found: ${command[0]} (build it first: cmake -S . -B build/release -G Ninja" \
+       "-DCMAKE_BUILD_TYPE=Release -DKESTREVANE_TESTS=OFF -DKESTREVANE_BENCH=OFF && cmake --build build/release)" >&2
+  exit 2
+fi
+for tool in btop tmux python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "needs $tool (apt-get install $tool)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+socket="kestrevane-bench-$$"
+pids=()
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+ticks_per_second=$(getconf CLK_TCK)
+
+# User plus system time of a process in clock ticks (fields 14 and 15 of its stat line).
+cpu_ticks() {
+  local rest
+  rest=$(sed 's/^.*) //' "/proc/$1/stat") || return 1
+  awk '{ print $12 + $13 }' <<<"$rest"
+}
+
+resident_mib() {
+  awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"
+}
+
+# The large processes: each holds hog_mb of touched pages until killed.
+for ((i = 0; i < hogs; i++)); do
+  python3 -c "import time; b = b'\\x01' * ($hog_mb << 20); time.sleep(1e9)" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do
+  until [ "$(resident_mib "$pid" 2>/dev/null || echo 0)" -ge "$hog_mb" ]; do sleep 0.2; done
+done
+
+# btop with its own configuration: one refresh a second.
+mkdir -p "$work/config/btop"
+printf 'update_ms = 1000\n' >"$work/config/btop/btop.conf"
+tmux -L "$socket" new-session -d -x 200 -y 50 \
+  "exec env XDG_CONFIG_HOME='$work/config' TERM=xterm-256color btop"
+btop_pid=$(tmux -L "$socket" list-panes -F '#{pane_pid}')
+
+# The application, with an empty home.
+mkdir -p "$work/home" "$work/data" "$work/runtime"
+chmod 700 "$work/runtime"
+platform=${QT_QPA_PLATFORM:-}
+if [ -z "$platform" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then platform=offscreen; fi
+HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/home/.config" \
+  XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM="$platform" \
+  "${command[@]}" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+
+sleep "$warmup"
+for pid in "$app_pid" "$btop_pid"; do
+  [ -d "/proc/$pid" ] || { echo "process $pid ended early; app log:" >&2; cat "$work/app.log" >&2; exit 1; }
+done
+app_start=$(cpu_ticks "$app_pid")
+btop_start=$(cpu_ticks "$btop_pid")
+sleep "$seconds"
+app_end=$(cpu_ticks "$app_pid")
+btop_end=$(cpu_ticks "$btop_pid")
+app_rss=$(resident_mib "$app_pid")
+btop_rss=$(resident_mib "$btop_pid")
+
+report() { # name ticks rss
+  awk -v name="$1" -v t="$2" -v hz="$ticks_per_second" -v s="$seconds" -v rss="$3" \
+    'BEGIN { printf "%-6s %6.2f s CPU in %d s = %5.2f %% of one core, RSS %d MiB\n", name, t / hz, s, t / hz / s * 100, rss }'
+}
+echo "one-hertz cost: ${seconds} s after ${warmup} s warm-up, ${hogs} processes of ${hog_mb} MiB," \
+     "$(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "command: ${command[*]}"
+report app $((app_end - app_start)) "$app_rss"
+report btop $((btop_end - btop_start)) "$btop_rss"
+awk -v a=$((app_end - app_start)) -v b=$((btop_end - btop_start)) \
+  'BEGIN { if (b > 0) printf "app / btop = %.2f (goal: at most 0.50)\n", a / b; else print "btop used no measurable CPU" }'
