@@ -1,10 +1,6 @@
 #include "panels/DashboardCards.h"
 
-#if __has_include("ai/AIUsageTexts.h")
 #include "ai/AIUsageTexts.h"
-#else
-#define TEMP_NO_COUNTDOWN 1
-#endif
 #include "core/AppState.h"
 #include "core/Formatters.h"
 #include "core/MetricStore.h"
@@ -311,13 +307,7 @@ DashCardSpec codexCard(const MetricStore& store, const AppState& state, const Th
                       : pct >= 65 ? theme.warn
                                   : moduleSkinColor(ModuleID::cx, theme);
     if (windowState.kind() == CodexSnapshot::WindowState::Kind::current) {
-        spec.sub = window + text(pt::resetsIn) + 
-#ifdef TEMP_NO_COUNTDOWN
-                   QString::number(reset ? reset->secondsSince(store.now()) : 0)
-#else
-                   AICalc::countdownText(reset, store.now())
-#endif
-                   ;
+        spec.sub = window + text(pt::resetsIn) + AICalc::countdownText(reset, store.now());
     } else if (codex.dataAge.isEmpty()) {
         // Without an age there is nothing to say after "as of".
         spec.sub = window;

@@ -1,8 +1,19 @@
 // The update information: the texts with the version and build (falling back to 2.0 and 48), the
-// buttons offered, and that only "Open Website" opens the product page, once.
+// buttons offered, that only "Open Website" opens the product page, once, and that the app
+// menu's entry reaches it.
+#include "core/AppState.h"
+#include "core/Persistence.h"
+#include "core/Sampler.h"
+#include "panels/AppMenuPanel.h"
+#include "panels/MenuRow.h"
+#include "panels/PanelController.h"
+#include "panels/PanelHost.h"
 #include "shell/AddressOpener.h"
+#include "shell/AppDelegate.h"
 #include "shell/UpdateInformation.h"
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
@@ -90,4 +101,33 @@ TEST(UpdateInformation, OnlyOpenWebsiteOpensTheProductPageOnce) {
     // The build's own page is an https address.
     ASSERT_TRUE(productPageAddress().has_value());
     EXPECT_EQ(productPageAddress()->scheme(), QStringLiteral("https"));
+}
+
+TEST(UpdateInformation, CheckForUpdatesInTheAppMenuShowsTheAlertOnceTheClickIsOver) {
+    QTemporaryDir data;
+    auto presenter = std::make_shared<FakePresenter>(0);
+    auto opener = std::make_shared<RecordingOpener>();
+    AppDelegate::Environment env;
+    env.persistence = std::make_shared<Persistence>(PersistencePaths{data.path()});
+    env.registerFonts = false;
+    env.followDesktopSettings = false;
+    env.makeSamplers = [] { return std::vector<std::unique_ptr<Sampler>>{}; };
+    env.opener = opener;
+    env.updatePresenter = presenter;
+    env.launchAtLogin = [] { return false; };
+    AppDelegate delegate(std::move(env));
+    delegate.applicationDidFinishLaunching();
+
+    delegate.panelController()->show(ModuleID::app);
+    auto* menu = qobject_cast<AppMenuPanel*>(delegate.panelController()->host()->moduleView());
+    ASSERT_NE(menu, nullptr);
+    menu->rows()[1]->click(); // "Check for Updates…"
+    EXPECT_EQ(delegate.appState().active(), std::nullopt);
+    EXPECT_EQ(presenter->shown, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presenter->shown, 1);
+    EXPECT_TRUE(presenter->message.startsWith(QStringLiteral("Kestrevane ")));
+    ASSERT_EQ(opener->opened.size(), 1u);
+    EXPECT_EQ(opener->opened.front(), productPageAddress());
+    delegate.appState().waitForWrites(5000);
 }
