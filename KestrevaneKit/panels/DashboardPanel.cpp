@@ -46,10 +46,9 @@ DashboardPanel::DashboardPanel(MetricStore& store, AppState& state, const ViewEn
         // A click opens the card's panel after the click has been handled: opening another panel
         // replaces this one, card included.
         connect(card, &QAbstractButton::clicked, this, [this, card] {
-            const ModuleID module = card->spec().module;
-            QTimer::singleShot(0, this, [this, module] {
-                if (onCardTap_) {
-                    onCardTap_(module);
+            QTimer::singleShot(0, this, [open = onCardTap_, module = card->spec().module] {
+                if (open) {
+                    open(module);
                 }
             });
         });
