@@ -111,3 +111,33 @@ def scenario_app_menu_quit_saves_state(session):
     state = session.read_state()
     assert state.get("order", [None])[0] == "cpu", state
     assert state.get("prefs", {}).get("hasOnboarded") is True, state
+
+
+SESSION_readme_screenshots = {"screen": (1440, 900), "state": {"schemaVersion": 2, "prefs": {"hasOnboarded": True}}}
+
+
+def scenario_readme_screenshots(session):
+    """The dashboard and the CPU panel under the strip, once their readings are live (the pictures
+    in README.md come from here)."""
+    app = session.launch()
+    strip = session.geometry(session.wait_for_window("strip"))
+    session.key("ctrl+alt+super+s")
+    panel = wait_for_panel(session, "Dashboard")
+    dash = session.geometry(panel)
+    # Wait for the CPU card's figure to change from the first moment's (a dash) to a reading.
+    card = (dash["x"] + 24, dash["y"] + 40, 150, 50)
+    first = open(session.screenshot("readme-cpu-card-0.png", card), "rb").read()
+    wait_until(lambda: open(session.screenshot("readme-cpu-card.png", card), "rb").read() != first, LAUNCH_TIMEOUT,
+               "the CPU card to show a reading")
+
+    def under_strip(frame):
+        left = min(frame["x"], strip["x"]) - 12
+        return (left, 0, session.screen[0] - left, frame["y"] + frame["height"] + 12)
+
+    session.screenshot("readme-dashboard.png", under_strip(session.geometry(panel)))
+    # The CPU item follows the dashboard's.
+    session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
+    session.key("Right")
+    cpu = wait_for_panel(session, "CPU")
+    session.screenshot("readme-cpu-panel.png", under_strip(session.geometry(cpu)))
+    quit_app(app)

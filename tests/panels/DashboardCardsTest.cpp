@@ -24,7 +24,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 class DashboardCards : public ::testing::Test {
 protected:
     void SetUp() override {
-        state.modifyPrefs([](Prefs& prefs) { prefs.temperatureUnit = TemperatureUnit::celsius; });
+        panelfixtures::fillState(state);
     }
     std::vector<DashCardSpec> cards() const { return dashboardCardSpecs(store, state, state.theme()); }
     DashCardSpec cardFor(const QString& identity) const {
@@ -74,16 +74,16 @@ TEST_F(DashboardCards, LaptopStoreReadsEveryCard) {
     };
     const Expected table[] = {
         {"cpu", "37%", "load 2.41", true, std::nullopt},
-        {"gpu", "12%", "graphics activity", true, std::nullopt},
-        {"mem", "11.4 GB", "pressure 42% · warning", true, std::nullopt},
-        {"dsk", "61% used", "R 12 MB/s · W 1.50 GB/s", false, 0.614},
-        {"net", "↓ 1.2 MB/s", "↑ 86 KB/s", true, std::nullopt},
-        {"sen", "54°C", "2380 rpm max", true, std::nullopt},
-        {"bat", "81%", "3h 12m left", false, 0.81},
-        {"uptime", "3d 5h", "since Fri 6:41 AM", false, std::nullopt},
+        {"gpu", "43%", "graphics activity", true, std::nullopt},
+        {"mem", "9.9 GB", "pressure 64% · warning", true, std::nullopt},
+        {"dsk", "65% used", "R 49 MB/s · W 1.20 GB/s", false, 322.76 / 494.38},
+        {"net", "↓ 8.4 MB/s", "↑ 312 KB/s", true, std::nullopt},
+        {"sen", "62°C", "2450 rpm max", true, std::nullopt},
+        {"bat", "72%", "48m to full", false, 0.72},
+        {"uptime", "3d 4h", "since Fri 5:23 AM", false, std::nullopt},
         {"cc", "1.2M", "tokens today · incl. cache", true, std::nullopt},
         {"cx", "72%", "weekly · resets in 1d 1h", false, 0.72},
-        {"clk", "2:00 PM", "Design review", false, std::nullopt},
+        {"clk", "11:41 AM", "Design review", false, std::nullopt},
         {"mus", "Windowlicker", "Aphex Twin", false, std::nullopt},
     };
     for (const Expected& row : table) {
@@ -97,8 +97,8 @@ TEST_F(DashboardCards, LaptopStoreReadsEveryCard) {
             EXPECT_NEAR(*card.gauge, *row.gauge, 1e-9);
         }
     }
-    // Gauge colours: a battery running down above 20 % and a Codex window at 72 % (warn from 65).
-    EXPECT_EQ(cardFor("bat").gaugeColor, moduleSkinColor(ModuleID::bat, theme));
+    // Gauge colours: a charging battery and a Codex window at 72 % (warn from 65).
+    EXPECT_EQ(cardFor("bat").gaugeColor, theme.good);
     EXPECT_EQ(cardFor("cx").gaugeColor, theme.warn);
     // The Claude sparkline spreads its buckets over the whole width; the others use 60 slots.
     EXPECT_EQ(cardFor("cc").slotCount, std::nullopt);
@@ -189,7 +189,7 @@ TEST_F(DashboardCards, CodexCardFollowsTheWindowState) {
              c.dataAge.clear();
          }, "72%", "weekly", true},
         {"reset has passed", [now](CodexSnapshot& c) { c.weeklyResetAt = now.adding(-3600); }, "—",
-         "weekly reset at 11:00 AM", false},
+         "weekly reset at 8:41 AM", false},
         {"a five-hour session window", [now](CodexSnapshot& c) {
              c.hasWeeklyLimit = false;
              c.sessionPct = 91.5;
@@ -238,6 +238,7 @@ TEST_F(DashboardCards, NonFiniteReadingsShowADashNeverANumber) {
     store.setBattery(battery);
     MemSnapshot mem = store.mem();
     mem.pressurePct = -0.3; // rounds to 0, never "-0"
+    mem.pressureLevel = MemoryPressureLevel::warning;
     store.setMem(mem);
 
     EXPECT_EQ(cardFor("cpu").value, QStringLiteral("—"));
@@ -314,14 +315,14 @@ TEST_F(DashboardCards, SparklineRangesLeaveHeadroom) {
 }
 
 TEST_F(DashboardCards, UptimeSaysWhenTheComputerStarted) {
-    // The store's time is Monday 12:00 UTC.
+    // The store's time is Monday 09:41 UTC.
     struct Case {
         double uptime;
         const char* sub;
     };
     const Case table[] = {
-        {3 * 3600, "since 9:00 AM"},
-        {2 * 86400 + 3600, "since Sat 11:00 AM"},
+        {3 * 3600, "since 6:41 AM"},
+        {2 * 86400 + 3600, "since Sat 8:41 AM"},
         {10 * 86400, "since 4 Dec"},
     };
     for (const Case& row : table) {

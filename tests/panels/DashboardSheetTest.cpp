@@ -92,7 +92,7 @@ class DashboardSheet : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { registerBundledFonts(); }
     void SetUp() override {
-        state.modifyPrefs([](Prefs& prefs) { prefs.temperatureUnit = TemperatureUnit::celsius; });
+        panelfixtures::fillState(state);
         dashfixture::fillLaptop(laptop);
         dashfixture::fillUnavailable(empty);
     }
