@@ -124,11 +124,13 @@ def scenario_readme_screenshots(session):
     session.key("ctrl+alt+super+s")
     panel = wait_for_panel(session, "Dashboard")
     dash = session.geometry(panel)
-    # Wait for the CPU card's sparkline (its lower part) to take a new sample: the reading is live.
+    # Wait for the CPU card's sparkline (its lower part) to take a few new samples: the readings
+    # are live and the slower ones (processes) have had their first pass.
     band = (dash["x"] + 24, dash["y"] + 105, 160, 40)
-    first = open(session.screenshot("readme-cpu-band-0.png", band), "rb").read()
-    wait_until(lambda: open(session.screenshot("readme-cpu-band.png", band), "rb").read() != first, LAUNCH_TIMEOUT,
-               "the CPU card's sparkline to move")
+    for _ in range(5):
+        first = open(session.screenshot("readme-cpu-band.png", band), "rb").read()
+        wait_until(lambda: open(session.screenshot("readme-cpu-band.png", band), "rb").read() != first,
+                   LAUNCH_TIMEOUT, "the CPU card's sparkline to move")
 
     def under_strip(frame):
         left = min(frame["x"], strip["x"]) - 12
