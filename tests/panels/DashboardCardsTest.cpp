@@ -80,7 +80,7 @@ TEST_F(DashboardCards, LaptopStoreReadsEveryCard) {
         {"net", "↓ 8.4 MB/s", "↑ 312 KB/s", true, std::nullopt},
         {"sen", "62°C", "2450 rpm max", true, std::nullopt},
         {"bat", "72%", "48m to full", false, 0.72},
-        {"uptime", "3d 4h", "since Fri 5:23 AM", false, std::nullopt},
+        {"uptime", "3d 4h", "since Fri 5:23\u202FAM", false, std::nullopt},
         {"cc", "1.2M", "tokens today · incl. cache", true, std::nullopt},
         {"cx", "72%", "weekly · resets in 1d 1h", false, 0.72},
         {"clk", "11:41 AM", "Design review", false, std::nullopt},
@@ -189,7 +189,7 @@ TEST_F(DashboardCards, CodexCardFollowsTheWindowState) {
              c.dataAge.clear();
          }, "72%", "weekly", true},
         {"reset has passed", [now](CodexSnapshot& c) { c.weeklyResetAt = now.adding(-3600); }, "—",
-         "weekly reset at 8:41 AM", false},
+         "weekly reset at 8:41\u202FAM", false},
         {"a five-hour session window", [now](CodexSnapshot& c) {
              c.hasWeeklyLimit = false;
              c.sessionPct = 91.5;
@@ -315,14 +315,15 @@ TEST_F(DashboardCards, SparklineRangesLeaveHeadroom) {
 }
 
 TEST_F(DashboardCards, UptimeSaysWhenTheComputerStarted) {
-    // The store's time is Monday 09:41 UTC.
+    // The store's time is Monday 09:41 UTC; times of day are written the locale's way (ICU puts a
+    // narrow no-break space before AM and PM).
     struct Case {
         double uptime;
         const char* sub;
     };
     const Case table[] = {
-        {3 * 3600, "since 6:41 AM"},
-        {2 * 86400 + 3600, "since Sat 8:41 AM"},
+        {3 * 3600, "since 6:41\u202FAM"},
+        {2 * 86400 + 3600, "since Sat 8:41\u202FAM"},
         {10 * 86400, "since 4 Dec"},
     };
     for (const Case& row : table) {
