@@ -2,9 +2,11 @@
 
 #include "core/AppState.h"
 #include "core/MetricStore.h"
+#include "panels/BatteryPanelSpec.h"
 #include "panels/ChartValueFormatters.h"
 #include "panels/MetricChartSeries.h"
 #include "panels/PanelTexts.h"
+#include "panels/SensorsPanelSpec.h"
 #include "core/SafeRounding.h"
 
 namespace kestrevane {
@@ -46,7 +48,13 @@ void setFormatters(MetricSpec& spec, ModuleID module, const AppState& state) {
 
 } // namespace
 
-MetricSpec metricSpecFor(ModuleID module, const MetricStore& store, const AppState& state, const ViewEnvironment&) {
+MetricSpec metricSpecFor(ModuleID module, const MetricStore& store, const AppState& state,
+                         const ViewEnvironment& environment) {
+    switch (module) {
+    case ModuleID::sen: return sensorsSpec(store, state, environment);
+    case ModuleID::bat: return powerSpec(store, state, environment);
+    default: break;
+    }
     // PLACEHOLDER: a generic spec that shows the newest charted figure.
     MetricSpec spec;
     setFormatters(spec, module, state);
