@@ -2,66 +2,26 @@
 // layouts, dark and light: contact sheets (panels-sheets/ in the build tree) with probes for
 // what each machine must and must not show, and the battery panel's own pieces in the frame.
 #include "PanelFixtureStores.h"
-#include "theme/RenderSupport.h"
+#include "PanelSheetSupport.h"
 
 #include "panels/BatteryChargeGauge.h"
 #include "panels/BatteryDevicesList.h"
 #include "panels/BatteryHistoryDisclosure.h"
 #include "panels/DetailRow.h"
-#include "panels/MetricPanel.h"
 #include "panels/MetricPanelParts.h"
 #include "panels/MetricSpecBuilders.h"
-#include "panels/PanelHost.h"
-#include "panels/PanelViewport.h"
 #include "panels/ScrubChart.h"
-#include "theme/Chrome.h"
 #include "theme/FontRegistration.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QPainter>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
+using namespace panelsheets;
 using panelfixtures::Machine;
 using panelfixtures::PanelFixture;
 
 namespace {
-
-constexpr int panelWidth = 324;
-
-QString sheetFolder() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.mkpath(QStringLiteral("panels-sheets"));
-    return dir.filePath(QStringLiteral("panels-sheets"));
-}
-
-ViewEnvironment environmentFor(const AppState& state) {
-    ViewEnvironment env;
-    env.theme = state.theme();
-    env.fonts = Fonts{state.skin()};
-    return env;
-}
-
-struct Rendered {
-    QImage image;
-    std::unique_ptr<PanelViewport> viewport;
-    PanelHost* host = nullptr;
-    MetricPanel* panel() const { return static_cast<MetricPanel*>(host->moduleView()); }
-};
-
-Rendered renderPanel(ModuleID module, MetricStore& store, AppState& state, PanelLayout layout) {
-    state.modifyPrefs([layout](Prefs& prefs) { prefs.panelLayout = layout; });
-    state.setActive(module);
-    const ViewEnvironment env = environmentFor(state);
-    Rendered out;
-    out.host = new PanelHost(module, store, state, env, PanelCallbacks{});
-    out.viewport = std::make_unique<PanelViewport>(out.host, env, true, ViewportCallbacks{});
-    const int height = out.host->heightForWidth(panelWidth) + 26;
-    out.image = themetest::render(*out.viewport, QSize(panelWidth, height), chromeBackground(env.theme));
-    return out;
-}
 
 // Every text a spec shows.
 std::vector<QString> specTexts(const MetricSpec& spec) {
@@ -134,27 +94,20 @@ TEST_P(PowerPanelSheet, ContactSheetsAndProbes) {
             SCOPED_TRACE(rawValue(module).toStdString() + " " + rawValue(appearance).toStdString());
             state.setAppearance(appearance);
             const Theme theme = state.theme();
-            std::vector<Rendered> shots;
+            std::vector<Shot> shots;
             for (const PanelLayout layout : allPanelLayouts) {
-                shots.push_back(renderPanel(module, store, state, layout));
+                shots.push_back(renderModule(module, store, state, layout));
             }
-            int sheetHeight = 0;
-            for (const auto& shot : shots) {
-                sheetHeight = std::max(sheetHeight, shot.image.height());
+            std::vector<const QImage*> line;
+            for (const Shot& shot : shots) {
+                line.push_back(&shot.image);
             }
-            QImage sheet(QSize(3 * panelWidth + 4 * 16, sheetHeight + 32), QImage::Format_ARGB32_Premultiplied);
-            sheet.fill(appearance == Appearance::light ? QColor(0xc8, 0xcc, 0xd4) : QColor(0x30, 0x34, 0x3c));
-            QPainter painter(&sheet);
-            for (std::size_t i = 0; i < shots.size(); ++i) {
-                painter.drawImage(QPoint(16 + static_cast<int>(i) * (panelWidth + 16), 16), shots[i].image);
-            }
-            painter.end();
             const QString name = QStringLiteral("power-%1-%2-%3.png")
                                      .arg(rawValue(module), QString::fromUtf8(panelfixtures::machineName(machine)),
                                           rawValue(appearance));
-            EXPECT_TRUE(sheet.save(QDir(sheetFolder()).filePath(name)));
+            EXPECT_TRUE(saveSheet({line}, appearance, name));
 
-            for (const Rendered& shot : shots) {
+            for (const Shot& shot : shots) {
                 expectNoRowClipped(*shot.panel());
                 // The whole content fits the rendered height.
                 EXPECT_LE(shot.host->heightForWidth(panelWidth) + 26, shot.image.height());
@@ -190,7 +143,7 @@ TEST_P(PowerPanelSheet, ContactSheetsAndProbes) {
                 EXPECT_EQ(classic->rowList(), nullptr); // no rows without a battery
                 continue;
             }
-            for (const Rendered& shot : shots) {
+            for (const Shot& shot : shots) {
                 MetricPanel* panel = shot.panel();
                 BatteryChargeGauge* gauge = panel->chargeGauge();
                 ASSERT_NE(gauge, nullptr);
@@ -266,7 +219,7 @@ TEST(PowerPanelFrame, BatteryChartFollowsThePowerSourceAndTheDisclosureStaysOpen
     ASSERT_NE(panel.chargeGauge(), nullptr);
     EXPECT_EQ(panel.chargeGauge()->state(), (ChargeGaugeState{15, env.theme.warn, false, false}));
     const QImage open = themetest::render(panel, QSize(panelWidth, panel.heightForWidth(panelWidth)), env.theme.panel);
-    EXPECT_TRUE(open.save(QDir(sheetFolder()).filePath(QStringLiteral("power-bat-unplugged-history-open.png"))));
+    EXPECT_TRUE(saveSheet({{&open}}, Appearance::dark, QStringLiteral("power-bat-unplugged-history-open.png")));
     EXPECT_FALSE(disclosure->history()->isHidden());
 
     // The battery goes away: the gauge and the disclosure go with it.
