@@ -228,6 +228,31 @@ TEST(JsonlLineScanner, NeedleSearchRules) {
     EXPECT_TRUE(lineMatchesAnyNeedle("anything", {}, 4));
     EXPECT_FALSE(lineMatchesAnyNeedle("0123456789needle", {"needle"}, 10));
     EXPECT_TRUE(lineMatchesAnyNeedle("0123456789needle", {"needle"}, 16));
+    // The search jumps between the needle's rarest bytes and hands texts full of them to a
+    // general search: every place of the needle is found either way.
+    const std::string quotes(5000, '"');
+    const std::string underscores(5000, '_');
+    const struct {
+        std::string needle, bytes;
+        bool found;
+    } cases[] = {
+        {"\"assistant\"", "\"assistant\"", true},
+        {"\"assistant\"", "x\"assistant\"", true},
+        {"\"assistant\"", "\"assistant", false},
+        {"\"assistant\"", "assistant\"", false},
+        {"token_count", "the token_count", true},
+        {"token_count", "token_coun", false},
+        {"token_count", "token count token-count _count token_", false},
+        {"\"assistant\"", quotes + "\"assistant\"" + quotes, true},
+        {"\"assistant\"", quotes + "\"assistan\"" + quotes, false},
+        {"token_count", underscores + "token_count", true},
+        {"token_count", "token_count" + underscores, true},
+        {"token_count", underscores + "token_coun" + underscores, false},
+        {"aaab", std::string(3000, 'a') + "b", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bytesContainNeedle(c.needle, c.bytes), c.found) << c.needle << " in " << c.bytes.substr(0, 40);
+    }
 }
 
 // ---- The safe file reader ----
