@@ -12,6 +12,30 @@ inline QString thisWeek() { return QStringLiteral("This week"); }
 inline QString previousWeek() { return QStringLiteral("Previous week"); }
 inline QString localUsagePlan() { return QStringLiteral("LOCAL USAGE"); }
 
+// Countdowns, the session pace line, counts and insights of the AI panels.
+inline QString notAvailable() { return QStringLiteral("n/a"); }
+inline QString paceHitsCap(const QString& time) {
+    return QStringLiteral("On pace to hit the session cap \u2248 %1 \u2014 before reset").arg(time);
+}
+inline QString paceClears(const QString& percent) {
+    return QStringLiteral("On pace to clear this window at %1% \u2014 under the cap").arg(percent);
+}
+inline QString countdownDays(long long days, long long hours) { return QStringLiteral("%1d %2h").arg(days).arg(hours); }
+inline QString countdownHours(long long hours, long long minutes) { return QStringLiteral("%1h %2m").arg(hours).arg(minutes); }
+inline QString countdownMinutes(long long minutes, long long seconds) {
+    return QStringLiteral("%1m %2s").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+}
+inline QString thousands(const QString& n) { return n + QStringLiteral("K"); }
+inline QString millions(const QString& n) { return n + QStringLiteral("M"); }
+inline QString billions(const QString& n) { return n + QStringLiteral("B"); }
+inline QString dollarPrefix() { return QStringLiteral("$"); }
+inline QString todayLower() { return QStringLiteral("today"); }
+inline QString biggestDay(qsizetype days, const QString& day) {
+    return QStringLiteral("Biggest day, last %1 days (%2)").arg(QString::number(days), day);
+}
+inline QString topModel() { return QStringLiteral("Top model, last 7 days"); }
+inline QString topProjectToday() { return QStringLiteral("Top project today"); }
+
 // Log folder access control.
 inline QString notSelected() { return QStringLiteral("Not selected"); }
 inline QString remove() { return QStringLiteral("Remove"); }

@@ -1,5 +1,7 @@
 #include "editor/ClockLayout.h"
 
+#include "editor/EditorTexts.h"
+
 namespace kestrevane {
 
 QString rawValue(ClockLayout layout) {
@@ -25,6 +27,19 @@ ClockLayout clockLayoutFromJson(const Json& value) {
         return ClockLayout::dateTime;
     }
     return clockLayoutFromRaw(*text).value_or(ClockLayout::dateTime);
+}
+
+QString title(ClockLayout layout) {
+    switch (layout) {
+    case ClockLayout::time: return editortexts::clockTime();
+    case ClockLayout::dayTime: return editortexts::clockDayTime();
+    case ClockLayout::dateTime: return editortexts::clockDateTime();
+    case ClockLayout::fullDateTime: return editortexts::clockFullDate();
+    case ClockLayout::numericDateTime: return editortexts::clockNumericDate();
+    case ClockLayout::stacked: return editortexts::clockStacked();
+    case ClockLayout::dateOnly: return editortexts::clockDateOnly();
+    }
+    return editortexts::clockDateTime();
 }
 
 } // namespace kestrevane

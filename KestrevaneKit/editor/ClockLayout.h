@@ -21,5 +21,7 @@ QString rawValue(ClockLayout layout);
 std::optional<ClockLayout> clockLayoutFromRaw(QStringView raw);
 // Decoding never fails: anything but a case name reads as dateTime.
 ClockLayout clockLayoutFromJson(const Json& value);
+// The title the clock options and the General tab show ("Time", "Day and time" …).
+QString title(ClockLayout layout);
 
 } // namespace kestrevane

@@ -1,6 +1,8 @@
 #pragma once
-// User-visible texts of the menu-bar editor: for now the notice shown when the strip does not fit
-// on the screen.
+// User-visible texts of the menu-bar editor: the notice shown when the strip does not fit on the
+// screen, and the titles of the clock layouts.
+#include <QString>
+
 namespace kestrevane::editortexts {
 
 inline constexpr const char* noticeTitle = "Kestrevane doesn’t fit on your screen";
@@ -11,5 +13,14 @@ inline constexpr const char* noticeReopenHint =
     "While the strip is cut off, start Kestrevane again from your applications menu to reach Settings.";
 inline constexpr const char* noticeNotNow = "Not Now";
 inline constexpr const char* noticeOpenSettings = "Menu Bar Settings";
+
+// Titles of the clock layouts.
+inline QString clockTime() { return QStringLiteral("Time"); }
+inline QString clockDayTime() { return QStringLiteral("Day and time"); }
+inline QString clockDateTime() { return QStringLiteral("Date and time"); }
+inline QString clockFullDate() { return QStringLiteral("Full date"); }
+inline QString clockNumericDate() { return QStringLiteral("Numeric date"); }
+inline QString clockStacked() { return QStringLiteral("Stacked"); }
+inline QString clockDateOnly() { return QStringLiteral("Date only"); }
 
 }  // namespace kestrevane::editortexts

@@ -17,12 +17,16 @@ QString efficiencyPercentText(double value) {
     return QString::fromUtf8(paneltexts::efficiencyPrefix) + percentText(value);
 }
 
-QString diskRateText(const QString& prefix, double megabytesPerSecond) {
+RateText diskRate(double megabytesPerSecond) {
     const double rate = std::isfinite(megabytesPerSecond) && megabytesPerSecond > 0 ? megabytesPerSecond : 0;
     if (std::round(rate * 10) / 10 >= 1000) {
-        return prefix + formatDecimal(2, rate / 1000) + QString::fromUtf8(paneltexts::gigabytesPerSecond);
+        return {formatDecimal(2, rate / 1000), QString::fromUtf8(paneltexts::gigabytesPerSecond).trimmed()};
     }
-    return prefix + formatDecimal(1, rate) + QString::fromUtf8(paneltexts::megabytesPerSecond);
+    return {formatDecimal(1, rate), QString::fromUtf8(paneltexts::megabytesPerSecond).trimmed()};
+}
+
+QString diskRateText(const QString& prefix, double megabytesPerSecond) {
+    return prefix + diskRate(megabytesPerSecond).joined();
 }
 
 QString networkRateText(const QString& prefix, double kilobytesPerSecond) {

@@ -1,5 +1,6 @@
 #pragma once
 // The texts of one chart sample that the metric panels hand their scrub charts.
+#include "core/Formatters.h"
 #include "core/TemperatureUnit.h"
 
 #include <QString>
@@ -10,7 +11,10 @@ namespace kestrevane {
 QString percentText(double value);
 // "E 17%".
 QString efficiencyPercentText(double value);
-// "R 12.4 MB/s", "W 1.25 GB/s": a negative or non-finite rate counts as 0.
+// A disk rate in MB/s (10^6 bytes per second): "12.4" "MB/s", or "1.25" "GB/s" from 1000 MB/s
+// at one decimal. A negative or non-finite rate counts as 0.
+RateText diskRate(double megabytesPerSecond);
+// "R 12.4 MB/s", "W 1.25 GB/s".
 QString diskRateText(const QString& prefix, double megabytesPerSecond);
 // "↓ 840 KB/s".
 QString networkRateText(const QString& prefix, double kilobytesPerSecond);

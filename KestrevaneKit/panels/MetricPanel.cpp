@@ -32,7 +32,9 @@ MetricPanel::MetricPanel(ModuleID module, MetricStore& store, AppState& state, c
                          MetricSpecBuilder builder, QWidget* parent)
     : QWidget(parent), module_(module), store_(store), state_(state), environment_(environment),
       builder_(builder ? std::move(builder) : MetricSpecBuilder(&metricSpecFor)) {
-    column_ = stack(this, 10);
+    column_ = new HeightForWidthColumn(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(10);
     title_ = new MetricTitleRow(meta(module_).name, environment_.theme.accent, QString(), environment_, this);
     column_->addWidget(title_);
     column_->addStretch(1);

@@ -51,6 +51,7 @@ public:
 
     // For tests: the parts currently shown.
     class ScrubChart* scrubChart() const;
+    MetricTitleRow* titleRow() const { return title_; }
     MetricReadout* readout() const { return readout_; }
     LegendRow* legendRow() const { return legend_; }
     TileGrid* tileGrid() const { return tiles_; }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrevane {
 
@@ -65,7 +66,10 @@ void MetricTitleRow::paintEvent(QPaintEvent*) {
     const QFont nameFont = environment_.fonts.label(13, QFont::DemiBold);
     const QFont statusFont = environment_.fonts.label(11, QFont::Medium);
     const QFontMetricsF statusMetrics(statusFont);
-    const double statusWidth = std::min(statusMetrics.horizontalAdvance(status_), std::max(0.0, width() - 7 - 7 - 8.0));
+    // The module's name keeps its room; a long status (a processor's full name) is elided.
+    const double nameWidth = std::ceil(QFontMetricsF(nameFont).horizontalAdvance(name_));
+    const double statusWidth =
+        std::min(statusMetrics.horizontalAdvance(status_), std::max(0.0, width() - 14 - nameWidth - 8.0));
     const QRectF statusRect(width() - statusWidth, 0, statusWidth, height());
     const QRectF nameRect(14, 0, std::max(0.0, statusRect.left() - 8 - 14), height());
     painter.setFont(nameFont);

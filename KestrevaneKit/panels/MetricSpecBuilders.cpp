@@ -2,58 +2,54 @@
 
 #include "core/AppState.h"
 #include "core/MetricStore.h"
-#include "panels/ChartValueFormatters.h"
-#include "panels/MetricChartSeries.h"
-#include "panels/PanelTexts.h"
 #include "core/SafeRounding.h"
+#include "panels/ChartValueFormatters.h"
+#include "panels/CpuPanelSpec.h"
+#include "panels/DiskPanelSpec.h"
+#include "panels/GpuPanelSpec.h"
+#include "panels/MemoryPanelSpec.h"
+#include "panels/MetricChartSeries.h"
+#include "panels/NetworkPanelSpec.h"
 
 namespace kestrevane {
 
 namespace {
 
-// PLACEHOLDER formatters per module: the chart readout texts the module panels will use.
-void setFormatters(MetricSpec& spec, ModuleID module, const AppState& state) {
-    using namespace paneltexts;
-    switch (module) {
-    case ModuleID::dsk:
-        spec.fmt = [](double v) { return diskRateText(QString::fromUtf8(readPrefix), v); };
-        spec.fmt2 = [](double v) { return diskRateText(QString::fromUtf8(writePrefix), v); };
-        break;
-    case ModuleID::net:
-        spec.fmt = [](double v) { return networkRateText(QString::fromUtf8(downPrefix), v); };
-        spec.fmt2 = [](double v) { return networkRateText(QString::fromUtf8(upPrefix), v); };
-        break;
-    case ModuleID::sen: {
+// PLACEHOLDER until the sensors and battery builders land: the newest charted figure.
+MetricSpec placeholderSpec(ModuleID module, const MetricStore& store, const AppState& state) {
+    MetricSpec spec;
+    if (module == ModuleID::sen) {
         const TemperatureUnit unit = state.temperatureUnit();
         spec.fmt = [unit](double v) { return temperatureText(unit, v); };
-        spec.fmt2 = spec.fmt;
-        break;
-    }
-    case ModuleID::bat:
+    } else {
         spec.fmt = &wattsText;
-        spec.fmt2 = &wattsText;
-        break;
-    case ModuleID::cpu:
-        spec.fmt = &percentText;
-        spec.fmt2 = &efficiencyPercentText;
-        break;
-    default:
-        spec.fmt = &percentText;
-        spec.fmt2 = &percentText;
-        break;
     }
+    spec.fmt2 = spec.fmt;
+    const std::vector<double> samples = store.recentSamples(metricChartSeries(module, store).primaryKey, 1);
+    spec.big = samples.empty() ? noValueText() : spec.fmt(samples.back());
+    return spec;
 }
 
 } // namespace
 
-MetricSpec metricSpecFor(ModuleID module, const MetricStore& store, const AppState& state, const ViewEnvironment&) {
-    // PLACEHOLDER: a generic spec that shows the newest charted figure.
-    MetricSpec spec;
-    setFormatters(spec, module, state);
-    const MetricChartSeries series = metricChartSeries(module, store);
-    const std::vector<double> samples = store.recentSamples(series.primaryKey, 1);
-    spec.big = samples.empty() ? noValueText() : spec.fmt(samples.back());
-    return spec;
+MetricSpec metricSpecFor(ModuleID module, const MetricStore& store, const AppState& state,
+                         const ViewEnvironment& environment) {
+    const Theme& theme = environment.theme;
+    switch (module) {
+    case ModuleID::gpu:
+        return gpuPanelSpec(store.gpu(), store.sensors(), state.temperatureUnit(), theme);
+    case ModuleID::mem:
+        return memoryPanelSpec(store.mem(), theme);
+    case ModuleID::dsk:
+        return diskPanelSpec(store.disk(), theme);
+    case ModuleID::net:
+        return networkPanelSpec(store.net());
+    case ModuleID::sen:
+    case ModuleID::bat:
+        return placeholderSpec(module, store, state);
+    default:
+        return cpuPanelSpec(store.cpu(), theme);
+    }
 }
 
 } // namespace kestrevane

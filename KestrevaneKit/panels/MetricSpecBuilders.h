@@ -9,8 +9,7 @@ namespace kestrevane {
 class AppState;
 class MetricStore;
 
-// The module's spec. PLACEHOLDER: until the modules' own builders land, every hardware module
-// gets a generic spec (its latest charted figure, and the chart's readout formatters).
+// The module's spec from its own builder; `fan`, `gpuTemp`, `power` and `diskIO` show the CPU's.
 MetricSpec metricSpecFor(ModuleID module, const MetricStore& store, const AppState& state,
                          const ViewEnvironment& environment);
 

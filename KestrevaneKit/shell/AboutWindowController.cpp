@@ -25,7 +25,11 @@ void AboutWindowController::show() {
         });
         window_ = new DecoratedWindow(view, windowtexts::aboutWindowTitle());
         window_->setObjectName(QStringLiteral("KestrevaneAbout"));
+        window_->setWindowRole(QStringLiteral("about"));
         followEnvironment(state_, view, [view](const ViewEnvironment& environment) { view->setEnvironment(environment); });
+        if (windowSetup_) {
+            windowSetup_(window_);
+        }
         window_->centre();
     }
     window_->present();

@@ -2,6 +2,9 @@
 // The About window: made on the first request, hidden (never destroyed) when closed, and shown
 // again as the same window with its state on later requests.
 #include <QObject>
+#include <QWidget>
+
+#include <functional>
 #include <QPointer>
 
 namespace kestrevane {
@@ -18,12 +21,15 @@ public:
     ~AboutWindowController() override;
 
     void show();
+    // Runs once on the window when it is made (the application adds its window commands).
+    void setWindowSetup(std::function<void(QWidget*)> setup) { windowSetup_ = std::move(setup); }
     DecoratedWindow* window() const { return window_; }
     AboutView* view() const;
 
 private:
     AppState& state_;
     AddressOpener& opener_;
+    std::function<void(QWidget*)> windowSetup_;
     QPointer<DecoratedWindow> window_;
 };
 

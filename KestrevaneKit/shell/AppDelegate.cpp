@@ -13,7 +13,15 @@
 #include "ai/LogFolderAccess.h"
 #include "editor/MenuBarSpaceNotice.h"
 #include "panels/PanelController.h"
+#include "shell/AboutWindowController.h"
+#include "shell/AddressOpener.h"
 #include "shell/AppActions.h"
+#include "shell/GlobalShortcut.h"
+#include "shell/KestrevaneWindowController.h"
+#include "shell/LaunchAtLogin.h"
+#include "shell/OnboardingController.h"
+#include "shell/WindowTexts.h"
+#include "shell/DecoratedWindow.h"
 #include "shell/DelayedCalls.h"
 #include "shell/ShellTexts.h"
 #include "shell/StandardSources.h"
@@ -116,7 +124,12 @@ void AppDelegate::applicationDidFinishLaunching() {
         state.applyFirstRunMenuBarFit(connectedScreens());
     }
     state.fillDefaultClockLayout();
-    // 5. Seam: launch at login (windows) reads the autostart entry into prefs.launchAtLogin here.
+    // 5. Launch at login: the autostart entry is the source of truth.
+    const bool startsAtLogin =
+        env_.launchAtLogin ? env_.launchAtLogin() : loginitem::status() == loginitem::Status::enabled;
+    if (state.prefs().launchAtLogin != startsAtLogin) {
+        state.modifyPrefs([startsAtLogin](Prefs& prefs) { prefs.launchAtLogin = startsAtLogin; });
+    }
 
     // 6–8. Accessibility display options and the desktop's appearance, followed from now on.
     if (env_.followDesktopSettings) {
@@ -155,14 +168,23 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 13. The strip in its window, and the panel controller.
     PanelController* panels = setUpStatusItem();
 
-    // 14. Seam: the global shortcut (windows) is created here with toggleDashboard as its action,
-    // installed as AppState::registerDashboardShortcut and registered once.
+    // 14. The global shortcut toggles the dashboard; every change of the choice re-registers.
+    QPointer<AppDelegate> self(this);
+    dashboardShortcut_ = std::make_unique<GlobalShortcut>([self] {
+        if (self) {
+            self->toggleDashboard();
+        }
+    });
+    state.registerDashboardShortcut = [self](DashboardShortcut shortcut) {
+        return self && self->dashboardShortcut_ && self->dashboardShortcut_->registerShortcut(shortcut);
+    };
+    state.refreshDashboardShortcut();
     // 15–18. Seam: the notifier, the banner overlay (anchored to the strip window's screen) and
     // the alert rules, evaluated after every tick through the coordinator's postTick.
-    // 19–20. Seam: the Settings and Usage History window controllers (windows).
+    // 19–20. The Settings and Usage History windows, and the onboarding and About windows.
+    setUpWindows();
 
     // 21–22. Hooks of the state.
-    QPointer<AppDelegate> self(this);
     state.openAlertHistory = [self](const AlertLogEntry& entry) {
         if (self) {
             self->openAlertEntry(entry);
@@ -452,12 +474,69 @@ void AppDelegate::openMenuBarCustomiser() {
     openSettings();
 }
 
+void AppDelegate::setUpWindows() {
+    AppState& state = *appState_;
+    opener_ = env_.opener ? env_.opener : std::make_shared<DesktopAddressOpener>();
+    QPointer<AppDelegate> self(this);
+    const auto addActions = [self](QWidget* window) {
+        if (self && self->actions_) {
+            self->actions_->addTo(window);
+        }
+    };
+    using Origin = const std::optional<WindowOrigin>& (AppState::*)() const;
+    using SetOrigin = void (AppState::*)(const std::optional<WindowOrigin>&);
+    const auto utilityWindow = [&state, &addActions](QSizeF size, const QString& title, const QString& role,
+                                                     Origin origin, SetOrigin setOrigin) {
+        auto controller = std::make_unique<KestrevaneWindowController>(
+            state, size, title, [] { return new QWidget; },
+            [&state, origin]() -> std::optional<QPointF> {
+                const std::optional<WindowOrigin>& saved = (state.*origin)();
+                return saved ? std::optional<QPointF>(QPointF(saved->x, saved->y)) : std::nullopt;
+            },
+            [&state, setOrigin](QPointF point) { (state.*setOrigin)(WindowOrigin{point.x(), point.y()}); });
+        controller->setRole(role);
+        controller->setWindowSetup(addActions);
+        return controller;
+    };
+    // Seam: the windows' contents (SettingsView, settings; HistoryView, usage history) replace the
+    // empty bodies.
+    settingsWindow_ = utilityWindow(QSizeF(900, 620), windowtexts::settingsTitle(), QStringLiteral("settings"),
+                                    &AppState::settingsPos, &AppState::setSettingsPos);
+    historyWindow_ = utilityWindow(QSizeF(700, 426), windowtexts::usageHistoryTitle(), QStringLiteral("history"),
+                                   &AppState::historyPos, &AppState::setHistoryPos);
+
+    OnboardingHooks hooks;
+    hooks.openSettings = [self] {
+        if (self) {
+            self->openSettings();
+        }
+    };
+    hooks.finish = [self](bool openedSettings) {
+        if (self) {
+            self->finishOnboarding(openedSettings);
+        }
+    };
+    hooks.closed = [self] {
+        if (self) {
+            self->onboardingWindowClosed();
+        }
+    };
+    onboarding_ = std::make_unique<OnboardingController>(state, std::move(hooks));
+    onboarding_->setWindowSetup(addActions);
+    about_ = std::make_unique<AboutWindowController>(state, *opener_);
+    about_->setWindowSetup(addActions);
+}
+
 void AppDelegate::openSettings() {
-    // Seam: shows the Settings window through its controller (windows).
+    if (settingsWindow_) {
+        settingsWindow_->show();
+    }
 }
 
 void AppDelegate::openHistory() {
-    // Seam: shows the Usage History window through its controller (windows).
+    if (historyWindow_) {
+        historyWindow_->show();
+    }
 }
 
 bool AppDelegate::terminate() { return termination_->requestQuit(); }
@@ -470,7 +549,10 @@ void AppDelegate::commitData() {
 
 void AppDelegate::reopen() {
     logLine(QString::fromUtf8(shelltexts::logReopenReceived));
-    // Seam: brings the onboarding window forward when it is open (windows); otherwise:
+    if (onboarding_ && onboarding_->window() != nullptr && onboarding_->window()->isVisible()) {
+        onboarding_->window()->present();
+        return;
+    }
     openSettings();
 }
 
@@ -478,14 +560,18 @@ void AppDelegate::showOnboardingIfNeeded() {
     if (appState_->prefs().hasOnboarded) {
         return;
     }
-    // Seam: the onboarding window (windows). Its "finish" calls finishOnboarding, closing it calls
-    // onboardingWindowClosed.
+    // Its buttons call finishOnboarding; closing it calls onboardingWindowClosed.
+    if (onboarding_) {
+        onboarding_->showIfNeeded();
+    }
 }
 
 void AppDelegate::finishOnboarding(bool openedSettings) {
     appState_->modifyPrefs([](Prefs& prefs) { prefs.hasOnboarded = true; });
     appState_->saveNow();
-    // Seam: closes the onboarding window (windows).
+    if (onboarding_) {
+        onboarding_->close();
+    }
     QPointer<AppDelegate> self(this);
     calls_->after(dashboardAfterOnboarding, [self, openedSettings] {
         if (self && !openedSettings && !self->appState_->statusItemHidden() && self->panelController_) {
@@ -504,7 +590,9 @@ void AppDelegate::onboardingWindowClosed() {
 }
 
 void AppDelegate::showAbout() {
-    // Seam: the About window, made once and reused (windows).
+    if (about_) {
+        about_->show();
+    }
 }
 
 void AppDelegate::sendTestAlert() {

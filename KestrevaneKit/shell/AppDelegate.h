@@ -21,8 +21,13 @@ class QWidget;
 
 namespace kestrevane {
 
+class AboutWindowController;
+class AddressOpener;
 class AppActions;
 class AppState;
+class GlobalShortcut;
+class KestrevaneWindowController;
+class OnboardingController;
 class DelayedCalls;
 class DesktopSettingsSource;
 class MenuBarStrip;
@@ -52,6 +57,10 @@ public:
         std::function<std::unique_ptr<SamplerService>()> makeClaudeUsage;
         std::function<std::unique_ptr<SamplerService>()> makeCodexUsage;
         std::shared_ptr<DelayedCalls> calls;  // null: Qt's timers
+        // Where About and the privacy statement open addresses; null: the desktop's handler.
+        std::shared_ptr<AddressOpener> opener;
+        // Whether the autostart entry starts the app at login; null: read the entry.
+        std::function<bool()> launchAtLogin;
         bool registerFonts = true;
         bool followDesktopSettings = true;
         // Ends the event loop with an exit code.
@@ -107,6 +116,11 @@ public:
     const StripWidthCoalescer* widthCoalescer() const { return widthCoalescer_.get(); }
     const VisibilityScheduler* visibility() const { return visibility_.get(); }
     const TerminationCoordinator* termination() const { return termination_.get(); }
+    KestrevaneWindowController* settingsWindow() const { return settingsWindow_.get(); }
+    KestrevaneWindowController* historyWindow() const { return historyWindow_.get(); }
+    OnboardingController* onboarding() const { return onboarding_.get(); }
+    AboutWindowController* about() const { return about_.get(); }
+    GlobalShortcut* dashboardShortcut() const { return dashboardShortcut_.get(); }
     bool warnedHiddenThisLaunch() const { return warnedHiddenThisLaunch_; }
     // True once quitting ended with writes still running (they are abandoned with the process).
     bool abandonedWrites() const { return abandonedWrites_; }
@@ -117,6 +131,7 @@ signals:
 
 private:
     PanelController* setUpStatusItem();
+    void setUpWindows();
     void startVisibilityMonitoring();
 
     Environment env_;
@@ -134,6 +149,12 @@ private:
     std::unique_ptr<StateFileWriter> stateWriter_;
     std::unique_ptr<DesktopSettingsSource> desktop_;
     std::unique_ptr<QWidget> menuBarNoticeWindow_;
+    std::shared_ptr<AddressOpener> opener_;
+    std::unique_ptr<GlobalShortcut> dashboardShortcut_;
+    std::unique_ptr<KestrevaneWindowController> settingsWindow_;
+    std::unique_ptr<KestrevaneWindowController> historyWindow_;
+    std::unique_ptr<OnboardingController> onboarding_;
+    std::unique_ptr<AboutWindowController> about_;
     AppActions* actions_ = nullptr;
     SamplerService* claudeUsage_ = nullptr;
     SamplerService* codexUsage_ = nullptr;

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -67,6 +66,7 @@ void KestrevaneWindowController::makeWindow() {
     auto* window = new KestrevaneUtilityWindow;
     window->setWindowTitle(title_);
     window->setObjectName(QStringLiteral("KestrevaneUtilityWindow"));
+    window->setWindowRole(role_);
     window->setMinimumSize(wholeSize(size_));
     window->resize(wholeSize(size_));
     QWidget* content = bodyBuilder_ ? bodyBuilder_() : nullptr;
@@ -77,9 +77,9 @@ void KestrevaneWindowController::makeWindow() {
     followEnvironment(state_, host_, [host = host_](const ViewEnvironment& environment) {
         host->setEnvironment(environment);
     });
-    auto* closeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
-    closeShortcut->setContext(Qt::WindowShortcut);
-    connect(closeShortcut, &QShortcut::activated, this, &KestrevaneWindowController::close);
+    if (windowSetup_) {
+        windowSetup_(window);
+    }
 
     if (const std::optional<QPointF> saved = getPos_ ? getPos_() : std::nullopt) {
         // A saved origin that is not finite is placed by the clamp when the window is shown.

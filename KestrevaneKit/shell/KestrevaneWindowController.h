@@ -59,6 +59,10 @@ public:
 
     // The screens' available areas in Qt coordinates; the desktop's by default, tests give theirs.
     void setScreenFrames(ScreenFrames frames) { screenFrames_ = std::move(frames); }
+    // Runs once on the window when it is made (the application adds its window commands).
+    void setWindowSetup(std::function<void(QWidget*)> setup) { windowSetup_ = std::move(setup); }
+    // The X11 window role the window is made with (tools find it by it); "utility" by default.
+    void setRole(const QString& role) { role_ = role; }
     static std::vector<QRectF> desktopScreenFrames();
 
 private:
@@ -69,6 +73,8 @@ private:
     std::function<std::optional<QPointF>()> getPos_;
     std::function<void(QPointF)> setPos_;
     ScreenFrames screenFrames_;
+    QString role_ = QStringLiteral("utility");
+    std::function<void(QWidget*)> windowSetup_;
     QPointer<KestrevaneUtilityWindow> window_;
     WindowHostView* host_ = nullptr;
 };

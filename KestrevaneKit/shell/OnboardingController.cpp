@@ -6,18 +6,10 @@
 #include "shell/StateEnvironment.h"
 #include "shell/WindowTexts.h"
 
-#include <QTimer>
-
 namespace kestrevane {
 
 OnboardingController::OnboardingController(AppState& state, OnboardingHooks hooks, QObject* parent)
-    : QObject(parent), state_(state), hooks_(std::move(hooks)) {
-    if (!hooks_.after) {
-        hooks_.after = [this](int delayMs, std::function<void()> work) {
-            QTimer::singleShot(delayMs, this, std::move(work));
-        };
-    }
-}
+    : QObject(parent), state_(state), hooks_(std::move(hooks)) {}
 
 OnboardingController::~OnboardingController() {
     if (window_ != nullptr) {
@@ -36,59 +28,49 @@ bool OnboardingController::showIfNeeded() {
     }
     if (window_ == nullptr) {
         OnboardingCallbacks callbacks{
+            // The calendar source installs the real request (a folder chooser) in AppState.
             [this] { state_.requestCalendarAccess(); },
             [this] {
                 if (hooks_.openSettings) {
                     hooks_.openSettings();
                 }
             },
-            [this](bool openedSettings) { finish(openedSettings); },
+            [this](bool openedSettings) {
+                if (hooks_.finish) {
+                    hooks_.finish(openedSettings);
+                }
+            },
         };
         auto* view = new OnboardingView(state_, std::move(callbacks), 4);
         window_ = new DecoratedWindow(view, windowtexts::appName());
         window_->setObjectName(QStringLiteral("KestrevaneOnboarding"));
+        window_->setWindowRole(QStringLiteral("onboarding"));
         followEnvironment(state_, view, [view](const ViewEnvironment& environment) { view->setEnvironment(environment); });
         window_->onClose = [this] { windowClosed(); };
+        if (windowSetup_) {
+            windowSetup_(window_);
+        }
         window_->centre();
     }
     window_->present();
     return true;
 }
 
-void OnboardingController::markDone() {
-    if (state_.prefs().hasOnboarded) {
-        return;
-    }
-    state_.modifyPrefs([](Prefs& prefs) { prefs.hasOnboarded = true; });
-    state_.saveNow();
-}
-
-void OnboardingController::finish(bool openedSettings) {
-    state_.modifyPrefs([](Prefs& prefs) { prefs.hasOnboarded = true; });
-    state_.saveNow();
+void OnboardingController::close() {
     if (window_ != nullptr) {
         window_->close();
-    }
-    hooks_.after(dashboardDelayMs, [this, openedSettings] {
-        if (!openedSettings && !state_.statusItemHidden() && hooks_.openDashboard) {
-            hooks_.openDashboard();
-        }
-    });
-    if (hooks_.scheduleVisibilityCheck) {
-        hooks_.scheduleVisibilityCheck(visibilityCheckDelayMs);
     }
 }
 
 void OnboardingController::windowClosed() {
-    markDone();
     if (window_ != nullptr) {
         window_->onClose = nullptr;
         window_->hide();
         window_->deleteLater();
         window_ = nullptr;
     }
-    if (hooks_.scheduleVisibilityCheck) {
-        hooks_.scheduleVisibilityCheck(visibilityCheckDelayMs);
+    if (hooks_.closed) {
+        hooks_.closed();
     }
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The onboarding window from first showing to completion. It opens only while prefs.hasOnboarded
-// is false and ends in one of three ways, each of which records and saves hasOnboarded at once:
-// the last step's "Open Kestrevane" (the dashboard opens 0.35 s later unless the strip is
-// hidden), the final page's "Open Settings" (the Settings window opens at its Menu Bar tab), or
-// closing the window (nothing else opens).
+// The onboarding window: made only while prefs.hasOnboarded is false, an ordinary decorated
+// window around OnboardingView. Onboarding ends in one of three ways: the last step's "Open
+// Kestrevane" and the final page's "Open Settings" call `finish` (the owner records it, saves,
+// and closes the window), and closing the window (its frame's close button included) calls
+// `closed` (the owner records it when `finish` has not).
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+
+class QWidget;
 
 namespace kestrevane {
 
@@ -17,37 +19,33 @@ class OnboardingView;
 
 struct OnboardingHooks {
     std::function<void()> openSettings;
-    std::function<void()> openDashboard;
-    // The strip's visibility check, after the given delay in milliseconds.
-    std::function<void(int delayMs)> scheduleVisibilityCheck;
-    // Runs `work` once after `delayMs` on the main thread; tests run it by hand.
-    std::function<void(int delayMs, std::function<void()> work)> after;
+    std::function<void(bool openedSettings)> finish;
+    std::function<void()> closed;
 };
 
 class OnboardingController : public QObject {
     Q_OBJECT
 public:
-    static constexpr int dashboardDelayMs = 350;
-    static constexpr int visibilityCheckDelayMs = 1500;
-
     OnboardingController(AppState& state, OnboardingHooks hooks, QObject* parent = nullptr);
     ~OnboardingController() override;
 
-    // Shows the window unless onboarding is done; true when it was shown.
+    // Shows the window unless onboarding is done; true when it is on screen.
     bool showIfNeeded();
-    // Ends onboarding from the view.
-    void finish(bool openedSettings);
+    // Closes the window and forgets it (the `closed` hook runs).
+    void close();
 
-    // The open window, null when none (the reopen request brings it forward).
+    // Runs once on the window when it is made (the application adds its window commands).
+    void setWindowSetup(std::function<void(QWidget*)> setup) { windowSetup_ = std::move(setup); }
+    // The open window, null when none (a reopen request brings it forward).
     DecoratedWindow* window() const { return window_; }
     OnboardingView* view() const;
 
 private:
-    void markDone();
     void windowClosed();
 
     AppState& state_;
     OnboardingHooks hooks_;
+    std::function<void(QWidget*)> windowSetup_;
     QPointer<DecoratedWindow> window_;
 };
 

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QShortcut>
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
@@ -52,14 +51,11 @@ TEST(KestrevaneWindowController, CloseHidesAndShowBringsBackTheSameWindowInPlace
     window->move(300, 200);
     EXPECT_EQ(saved.origin, QPointF(300, 200));
 
-    // The close dot, Ctrl+W and a close request all only hide.
+    // The close dot and a close request (Ctrl+W, the window manager) only hide.
     static_cast<QAbstractButton*>(controller->host()->titleBar()->lights()->closeDot())->click();
     EXPECT_FALSE(window->isVisible());
     controller->show();
     EXPECT_EQ(controller->window(), window);
-    window->findChild<QShortcut*>()->activated();
-    EXPECT_FALSE(window->isVisible());
-    controller->show();
     window->close();
     EXPECT_FALSE(window->isVisible());
     controller->show();

@@ -2,7 +2,6 @@
 #include "shell/OnboardingController.h"
 
 #include "core/AppState.h"
-#include "core/Persistence.h"
 #include "shell/DecoratedWindow.h"
 #include "shell/OnboardingPages.h"
 #include "shell/OnboardingRules.h"
@@ -20,29 +19,18 @@ using namespace kestrevane;
 
 namespace {
 
-// A controller with recorded hooks; delayed work waits until the test runs it.
+// A controller whose hooks record what the owner is asked to do, in order.
 struct Harness {
     explicit Harness(AppState& state)
         : controller(state, OnboardingHooks{
-                                [this] { ++settingsOpened; },
-                                [this] { ++dashboardOpened; },
-                                [this](int delay) { visibilityChecks.push_back(delay); },
-                                [this](int delay, std::function<void()> work) {
-                                    delayed.emplace_back(delay, std::move(work));
+                                [this] { calls.push_back("openSettings"); },
+                                [this](bool openedSettings) {
+                                    calls.push_back(openedSettings ? "finish(true)" : "finish(false)");
                                 },
+                                [this] { calls.push_back("closed"); },
                             }) {}
 
-    void runDelayed() {
-        auto work = std::move(delayed);
-        for (auto& [delay, job] : work) {
-            job();
-        }
-    }
-
-    int settingsOpened = 0;
-    int dashboardOpened = 0;
-    std::vector<int> visibilityChecks;
-    std::vector<std::pair<int, std::function<void()>>> delayed;
+    std::vector<std::string> calls;
     OnboardingController controller;
 };
 
@@ -141,80 +129,40 @@ TEST(Onboarding, NarrowScreenHintFollowsHiddenModules) {
     EXPECT_TRUE(view.allSetPage()->hint()->isVisibleTo(&view));
 }
 
-// The three ways to finish. Each one records hasOnboarded and writes the state file at once.
-class OnboardingFinish : public ::testing::Test {
-protected:
-    void SetUp() override {
-        persistence = std::make_shared<Persistence>(PersistencePaths{data.path()});
-        state = std::make_unique<AppState>(true, persistence);
-        harness = std::make_unique<Harness>(*state);
-        ASSERT_TRUE(harness->controller.showIfNeeded());
-        ASSERT_NE(harness->controller.window(), nullptr);
-    }
-
-    // What a new launch reads from the state file.
-    bool savedAsOnboarded() {
-        state->waitForWrites(5000);
-        Persistence reader(PersistencePaths{data.path()});
-        const auto snapshot = reader.load();
-        return snapshot && snapshot->prefs.hasOnboarded;
-    }
-
-    QTemporaryDir data;
-    std::shared_ptr<Persistence> persistence;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<Harness> harness;
-};
-
-TEST_F(OnboardingFinish, OpenKestrevaneOnTheLastStepOpensTheDashboardLater) {
-    OnboardingView* view = harness->controller.view();
+// The three ways to finish, as the owner sees them.
+TEST(OnboardingFinish, OpenKestrevaneOnTheLastStepFinishes) {
+    AppState state(false);
+    Harness harness(state);
+    ASSERT_TRUE(harness.controller.showIfNeeded());
+    OnboardingView* view = harness.controller.view();
     walkToLastStep(*view);
+    EXPECT_TRUE(harness.calls.empty());
     view->forwardButton()->click();
-    EXPECT_TRUE(state->prefs().hasOnboarded);
-    EXPECT_FALSE(state->hasPendingSave());
-    EXPECT_TRUE(savedAsOnboarded());
-    EXPECT_EQ(harness->controller.window(), nullptr);
-    EXPECT_EQ(harness->visibilityChecks.front(), 1500);
-    ASSERT_EQ(harness->delayed.size(), 1u);
-    EXPECT_EQ(harness->delayed.front().first, 350);
-    EXPECT_EQ(harness->dashboardOpened, 0);
-    harness->runDelayed();
-    EXPECT_EQ(harness->dashboardOpened, 1);
-    EXPECT_EQ(harness->settingsOpened, 0);
-    EXPECT_FALSE(harness->controller.showIfNeeded());
+    EXPECT_EQ(harness.calls, (std::vector<std::string>{"finish(false)"}));
+    EXPECT_EQ(state.requestedSettingsTab(), std::nullopt);
 }
 
-TEST_F(OnboardingFinish, NoDashboardWhileTheStripIsHidden) {
-    state->setStatusItemHidden(true);
-    OnboardingView* view = harness->controller.view();
-    walkToLastStep(*view);
-    view->forwardButton()->click();
-    harness->runDelayed();
-    EXPECT_EQ(harness->dashboardOpened, 0);
-    EXPECT_TRUE(state->prefs().hasOnboarded);
-}
-
-TEST_F(OnboardingFinish, OpenSettingsOnTheFinalPageOpensSettingsAtMenuBar) {
-    OnboardingView* view = harness->controller.view();
+TEST(OnboardingFinish, OpenSettingsAsksForTheMenuBarTabThenFinishesThenOpensSettings) {
+    AppState state(false);
+    Harness harness(state);
+    ASSERT_TRUE(harness.controller.showIfNeeded());
+    OnboardingView* view = harness.controller.view();
     walkToLastStep(*view);
     view->allSetPage()->openSettingsButton()->click();
-    EXPECT_EQ(state->requestedSettingsTab(), QStringLiteral("menuBar"));
-    EXPECT_EQ(harness->settingsOpened, 1);
-    EXPECT_TRUE(savedAsOnboarded());
-    EXPECT_EQ(harness->controller.window(), nullptr);
-    harness->runDelayed();
-    EXPECT_EQ(harness->dashboardOpened, 0);
+    EXPECT_EQ(state.requestedSettingsTab(), QStringLiteral("menuBar"));
+    EXPECT_EQ(harness.calls, (std::vector<std::string>{"finish(true)", "openSettings"}));
 }
 
-TEST_F(OnboardingFinish, ClosingTheWindowOnAnyStepMarksItDone) {
-    harness->controller.view()->setStep(1);
-    harness->controller.window()->close();
-    EXPECT_TRUE(state->prefs().hasOnboarded);
-    EXPECT_TRUE(savedAsOnboarded());
-    EXPECT_EQ(harness->controller.window(), nullptr);
-    EXPECT_EQ(harness->visibilityChecks, std::vector<int>{1500});
-    harness->runDelayed();
-    EXPECT_EQ(harness->dashboardOpened, 0);
-    EXPECT_EQ(harness->settingsOpened, 0);
-    EXPECT_FALSE(harness->controller.showIfNeeded());
+TEST(OnboardingFinish, ClosingTheWindowOnAnyStepTellsTheOwnerAndForgetsTheWindow) {
+    AppState state(false);
+    Harness harness(state);
+    ASSERT_TRUE(harness.controller.showIfNeeded());
+    harness.controller.view()->setStep(1);
+    harness.controller.window()->close();
+    EXPECT_EQ(harness.calls, (std::vector<std::string>{"closed"}));
+    EXPECT_EQ(harness.controller.window(), nullptr);
+    // Not shown once done.
+    state.modifyPrefs([](Prefs& prefs) { prefs.hasOnboarded = true; });
+    EXPECT_FALSE(harness.controller.showIfNeeded());
+    EXPECT_EQ(harness.controller.window(), nullptr);
 }

@@ -1,0 +1,12 @@
+#pragma once
+// The disk panel's spec: the startup volume's capacity, throughput and IOPS, the drive's health
+// verdict and lifetime writes, and one meter row per other mounted volume.
+#include "core/DiskSnapshot.h"
+#include "panels/MetricSpec.h"
+#include "theme/Theme.h"
+
+namespace kestrevane {
+
+MetricSpec diskPanelSpec(const DiskSnapshot& disk, const Theme& theme);
+
+} // namespace kestrevane

@@ -1,0 +1,15 @@
+#pragma once
+// The GPU panel's spec: utilisation, GPU memory in use out of the budget, temperature (the GPU's
+// own, else the sensors' GPU reading) and power.
+#include "core/GPUSnapshot.h"
+#include "core/SensorsSnapshot.h"
+#include "core/TemperatureUnit.h"
+#include "panels/MetricSpec.h"
+#include "theme/Theme.h"
+
+namespace kestrevane {
+
+MetricSpec gpuPanelSpec(const GPUSnapshot& gpu, const SensorsSnapshot& sensors, TemperatureUnit unit,
+                        const Theme& theme);
+
+} // namespace kestrevane

@@ -1,0 +1,85 @@
+#include "panels/MemoryPanelSpec.h"
+
+#include "core/Formatters.h"
+#include "core/SafeRounding.h"
+#include "panels/ChartValueFormatters.h"
+#include "panels/HardwarePanelTexts.h"
+
+#include <cmath>
+
+namespace kestrevane {
+
+namespace {
+
+using namespace hardwaretexts;
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString gigabytes(double value) {
+    return std::isfinite(value) ? formatDecimal(1, value) + text(gigabytesSuffix) : noValueText();
+}
+
+QString levelText(const MemSnapshot& mem) {
+    if (!mem.pressureAvailable) {
+        return text(unavailable);
+    }
+    switch (mem.pressureLevel) {
+    case MemoryPressureLevel::warning: return text(levelWarning);
+    case MemoryPressureLevel::critical: return text(levelCritical);
+    case MemoryPressureLevel::normal: break;
+    }
+    return text(levelNormal);
+}
+
+} // namespace
+
+bool isSwappingNow(const MemSnapshot& mem) {
+    return (mem.swapInRate && *mem.swapInRate >= 1000) || (mem.swapOutRate && *mem.swapOutRate >= 1000);
+}
+
+MetricSpec memoryPanelSpec(const MemSnapshot& mem, const Theme& theme) {
+    const bool hasTotal = mem.totalGB > 0 && std::isfinite(mem.totalGB);
+    const auto meter = [&](double size) -> std::optional<double> {
+        const double share = size / mem.totalGB * 100;
+        return hasTotal && std::isfinite(share) ? std::optional<double>(share) : std::nullopt;
+    };
+    const QString totalText = safeRoundText(mem.totalGB);
+    const QString pressureText = mem.pressureAvailable ? percentText(mem.pressurePct) : noValueText();
+    const bool swapping = isSwappingNow(mem);
+
+    MetricSpec spec;
+    spec.big = formatDecimal(1, mem.usedGB);
+    spec.unit = text(gbUsed);
+    spec.sub = text(pressurePrefix) + pressureText;
+    spec.status = hasTotal ? totalText + text(memoryTotalSuffix) : text(memoryStatus);
+    spec.footnote = text(pressureFootnotePrefix) + levelText(mem) + text(pressureFootnoteSuffix) +
+                    (swapping ? text(swappingFootnote) : QString());
+    spec.fmt = &percentText;
+    spec.fmt2 = &percentText;
+
+    spec.rows = {
+        {text(appMemory), gigabytes(mem.appGB), meter(mem.appGB), theme.accent},
+        {text(wired), gigabytes(mem.wiredGB), meter(mem.wiredGB), theme.acc2},
+        {text(compressed), gigabytes(mem.compressedGB), meter(mem.compressedGB), theme.warn},
+        {text(cachedFiles), gigabytes(mem.cachedGB), std::nullopt, std::nullopt},
+        {text(swapUsed), gigabytes(mem.swapUsedGB), std::nullopt, std::nullopt},
+        {text(swapActivity), formatInOutRates(mem.swapInRate, mem.swapOutRate), std::nullopt, std::nullopt},
+        {text(paging), formatInOutRates(mem.pageInRate, mem.pageOutRate), std::nullopt, std::nullopt},
+    };
+    for (const NamedValue& app : mem.perApp) {
+        spec.rows.push_back({app.name, gigabytes(app.value), meter(app.value), theme.accent});
+    }
+    if (!mem.perApp.empty()) {
+        spec.sectionBreak = SectionBreak{7, text(topApps)};
+    }
+
+    spec.tiles = {
+        {text(used), gigabytes(mem.usedGB), hasTotal ? text(ofPrefix) + totalText + text(gigabytesSuffix) : text(usedWord)},
+        {text(pressure), pressureText, levelText(mem)},
+        {text(swap), gigabytes(mem.swapUsedGB), text(swapping ? swappingNow : onSSD)},
+        {text(cached), gigabytes(mem.cachedGB), text(files)},
+    };
+    return spec;
+}
+
+} // namespace kestrevane

@@ -1,0 +1,15 @@
+#pragma once
+// The memory panel's spec: memory in use by kind against the total, pressure and its level, swap
+// and paging activity, and the apps with the largest footprint.
+#include "core/MemSnapshot.h"
+#include "panels/MetricSpec.h"
+#include "theme/Theme.h"
+
+namespace kestrevane {
+
+MetricSpec memoryPanelSpec(const MemSnapshot& mem, const Theme& theme);
+
+// Swap traffic of at least 1000 bytes per second either way.
+bool isSwappingNow(const MemSnapshot& mem);
+
+} // namespace kestrevane

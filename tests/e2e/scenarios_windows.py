@@ -1,0 +1,116 @@
+"""Scenarios of the application's own windows: the global shortcut, a utility window that hides on
+Ctrl+W and comes back in its place after a restart, and onboarding on a first launch."""
+
+import signal
+
+from harness import LAUNCH_TIMEOUT, wait_until
+
+QUIT_DEADLINE = 5.0
+ONBOARDED = {"schemaVersion": 2, "prefs": {"hasOnboarded": True}}
+# The onboarding window's forward button, in the window's own coordinates (560 x 460, the button
+# sits 28 from the right and 18 from the bottom edge).
+FORWARD_BUTTON = (560 - 28 - 30, 460 - 18 - 14)
+
+
+def quit_app(app):
+    app.signal(signal.SIGTERM)
+    assert app.wait_exit(QUIT_DEADLINE) == 0
+
+
+def wait_until_onboarded(session):
+    """Onboarding's window is gone and the state file remembers it is done."""
+    wait_until(lambda: session.count_windows("onboarding") == 0, LAUNCH_TIMEOUT, "onboarding to close")
+    wait_until(lambda: session.read_state().get("prefs", {}).get("hasOnboarded") is True, LAUNCH_TIMEOUT,
+               "hasOnboarded in the state file")
+
+
+def reopen(session):
+    """A second launch asks the running one to reopen (it shows Settings or brings onboarding forward)."""
+    second = session.launch()
+    assert second.wait_exit(QUIT_DEADLINE) == 0
+
+
+SESSION_utility_window_keeps_its_place = {"screen": (1280, 800), "state": ONBOARDED}
+
+
+def scenario_utility_window_keeps_its_place(session):
+    app = session.launch()
+    session.wait_for_window("strip")
+    reopen(session)
+    settings = session.wait_for_window("settings")
+    frame = session.geometry(settings)
+    assert (frame["width"], frame["height"]) == (900, 620), frame
+
+    session.run(["xdotool", "windowmove", settings, "200", "120"])
+    wait_until(lambda: session.geometry(settings)["x"] == 200, LAUNCH_TIMEOUT, "the window to move")
+    session.run(["xdotool", "windowfocus", "--sync", settings])
+    session.key("ctrl+w")
+    wait_until(lambda: not session.geometry(settings)["mapped"], LAUNCH_TIMEOUT, "Ctrl+W to hide the window")
+    assert session.count_windows("settings") == 0
+    quit_app(app)
+    assert session.read_state().get("settingsPos") == {"x": 200, "y": 120}, session.read_state()
+
+    again = session.launch()
+    session.wait_for_window("strip")
+    reopen(session)
+    settings = session.wait_for_window("settings")
+    frame = session.geometry(settings)
+    assert (frame["x"], frame["y"]) == (200, 120), frame
+    session.screenshot("settings-window.png")
+    quit_app(again)
+
+
+SESSION_onboarding_on_first_launch = {"screen": (1280, 800), "window_manager": True}
+
+
+def scenario_onboarding_on_first_launch(session):
+    app = session.launch()
+    onboarding = session.wait_for_window("onboarding")
+    session.screenshot("onboarding.png")
+    # Welcome, permissions, AI usage, all set; then "Open Kestrevane".
+    for _ in range(4):
+        session.click(onboarding, *FORWARD_BUTTON)
+    wait_until_onboarded(session)
+    quit_app(app)
+
+    # The next launch remembers: a reopen request shows Settings, not onboarding.
+    again = session.launch()
+    session.wait_for_window("strip")
+    reopen(session)
+    session.wait_for_window("settings")
+    assert session.count_windows("onboarding") == 0
+    quit_app(again)
+
+
+SESSION_closing_onboarding_finishes_it = {"screen": (1280, 800), "window_manager": True}
+
+
+def scenario_closing_onboarding_finishes_it(session):
+    app = session.launch()
+    onboarding = session.wait_for_window("onboarding")
+    # The window manager's close (WM_DELETE_WINDOW), as its frame's close button sends it. Alt+F4
+    # goes to the focused window, so focus is asked for again until the window manager has given it.
+    def closed_by_window_manager():
+        if session.count_windows("onboarding") == 0:
+            return True
+        session.run(["xdotool", "windowactivate", "--sync", onboarding], check=False)
+        session.key("alt+F4")
+        return False
+    wait_until(closed_by_window_manager, LAUNCH_TIMEOUT, "the window manager to close onboarding")
+    wait_until_onboarded(session)
+    assert app.running()
+    quit_app(app)
+
+
+SESSION_shortcut_toggles_dashboard = {"screen": (1280, 800), "state": ONBOARDED}
+
+
+def scenario_shortcut_toggles_dashboard(session):
+    app = session.launch()
+    session.wait_for_window("strip")
+    session.key("ctrl+alt+super+s")
+    session.wait_for_window("panel")
+    session.screenshot("dashboard-by-shortcut.png")
+    session.key("ctrl+alt+super+s")
+    wait_until(lambda: session.count_windows("panel") == 0, LAUNCH_TIMEOUT, "the second press to close the dashboard")
+    quit_app(app)
