@@ -53,7 +53,9 @@ bool bytesContainNeedle(std::string_view needle, std::string_view bytes) {
         if (p == nullptr) {
             return false;
         }
-        if (std::memcmp(p - anchor, needle.data(), needle.size()) == 0) {
+        const char* const candidate = p - anchor;
+        if (candidate[needle.size() - 1] == needle.back() && candidate[0] == needle.front() &&
+            std::memcmp(candidate, needle.data(), needle.size()) == 0) {
             return true;
         }
         if (++candidates > candidateLimit) {
