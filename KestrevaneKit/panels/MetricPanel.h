@@ -22,6 +22,9 @@ class QVBoxLayout;
 namespace kestrevane {
 
 class AppState;
+class BatteryChargeGauge;
+class BatteryDevicesList;
+class BatteryHistoryDisclosure;
 class ChartBox;
 class MetricReadout;
 class MetricStore;
@@ -57,6 +60,10 @@ public:
     TileGrid* tileGrid() const { return tiles_; }
     RowList* rowList() const { return rows_; }
     QLabel* unavailableLabel() const { return unavailable_; }
+    // The battery panel's own pieces; null for every other module.
+    BatteryChargeGauge* chargeGauge() const { return gauge_; }
+    BatteryDevicesList* devicesList() const { return devices_; }
+    BatteryHistoryDisclosure* historyDisclosure() const { return historyDisclosure_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -73,6 +80,7 @@ private:
     };
 
     void scheduleRefresh();
+    void addChargeGauge(QVBoxLayout* layout);
     void rebuild(const Shape& shape, const MetricSpec& spec);
     void fill(const MetricSpec& spec, const ChartSeries& series, const std::vector<double>& primary,
               const std::vector<double>& secondary);
@@ -96,6 +104,10 @@ private:
     TileGrid* tiles_ = nullptr;
     RowList* rows_ = nullptr;
     QLabel* footnote_ = nullptr;
+    BatteryChargeGauge* gauge_ = nullptr;
+    // Below the layout for the battery, kept across rebuilds so the disclosure stays open.
+    BatteryDevicesList* devices_ = nullptr;
+    BatteryHistoryDisclosure* historyDisclosure_ = nullptr;
 };
 
 } // namespace kestrevane
