@@ -63,6 +63,8 @@ PanelViewport::PanelViewport(QWidget* content, const ViewEnvironment& environmen
     content_->setAutoFillBackground(false);
     scroll_->installEventFilter(this);
     scroll_->viewport()->installEventFilter(this);
+    // Content that grows or shrinks after the panel opened (a list arriving late) is refitted too.
+    content_->installEventFilter(this);
     column->addWidget(scroll_, 1);
 
     if (showsControls) {
@@ -89,6 +91,11 @@ PanelViewport::PanelViewport(QWidget* content, const ViewEnvironment& environmen
 bool PanelViewport::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == scroll_ || watched == scroll_->viewport()) && event->type() == QEvent::Resize) {
         fitContent();
+    } else if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+        // Let the layout take its new shape first, then fit the content to it.
+        const bool handled = QWidget::eventFilter(watched, event);
+        QMetaObject::invokeMethod(this, [this] { fitContent(); }, Qt::QueuedConnection);
+        return handled;
     }
     return QWidget::eventFilter(watched, event);
 }
