@@ -6,6 +6,7 @@
 #include "core/SafeRounding.h"
 #include "panels/BatterySections.h"
 #include "panels/ChartValueFormatters.h"
+#include "panels/PanelTexts.h"
 #include "panels/PowerTexts.h"
 
 #include <cmath>
@@ -23,8 +24,6 @@ QString wholePercentText(double value) {
     const auto rounded = safeRound(value);
     return rounded ? QString::number(*rounded) + text(percentSign) : noValueText();
 }
-
-QString drawText(double watts) { return formatDecimal(1, watts) + text(wattsSuffix); }
 
 } // namespace
 
@@ -59,7 +58,7 @@ QString batteryFlowText(const BatterySnapshot& battery, HelperConnectionState he
     if (flow > 0) {
         return text(plusSign) + formatDecimal(1, flow) + text(flowCharging);
     }
-    return text(minusSign) + formatDecimal(1, -flow) + text(flowDischarging);
+    return QString::fromUtf8(paneltexts::minusSign) + formatDecimal(1, -flow) + text(flowDischarging);
 }
 
 MetricSpec powerSpec(const BatterySnapshot& battery, const PowerSpecContext& context, const Theme& theme) {
@@ -87,7 +86,7 @@ MetricSpec powerSpec(const BatterySnapshot& battery, const PowerSpecContext& con
         spec.rows.push_back({text(charging ? rowTimeToFull : rowTimeRemaining), timeText, std::nullopt, std::nullopt});
     }
     if (drawKnown) {
-        spec.rows.push_back({text(rowPowerDraw), drawText(battery.systemWatts), std::nullopt, std::nullopt});
+        spec.rows.push_back({text(rowPowerDraw), wattsText(battery.systemWatts), std::nullopt, std::nullopt});
     }
     if (const QString charger = battery.adapterLabel(); !charger.isEmpty()) {
         spec.rows.push_back({text(rowCharger), charger, std::nullopt, std::nullopt});
@@ -108,7 +107,7 @@ MetricSpec powerSpec(const BatterySnapshot& battery, const PowerSpecContext& con
         {text(tileCharge), chargeText, present ? battery.stateText.toLower() : text(noBatteryLower)},
         {text(charging ? tileToFull : tileRemaining), showsTime ? timeText : noValueText(),
          text(charging ? tileCharging : tileAtThisRate)},
-        {text(tileDraw), drawKnown ? drawText(battery.systemWatts) : noValueText(), text(tileWholeComputer)},
+        {text(tileDraw), drawKnown ? wattsText(battery.systemWatts) : noValueText(), text(tileWholeComputer)},
         {text(tileHealth), battery.healthPct > 0 ? wholePercentText(battery.healthPct) : noValueText(),
          battery.cycleCount >= 1 ? QString::number(battery.cycleCount) + text(tileCyclesSuffix) : text(tileBattery)},
     };

@@ -7,7 +7,6 @@ inline constexpr const char* separator = " · ";
 inline constexpr const char* off = "Off";
 inline constexpr const char* rpmSuffix = " rpm";
 inline constexpr const char* percentSign = "%";
-inline constexpr const char* wattsSuffix = " W";
 inline constexpr const char* voltsSuffix = " V";
 inline constexpr const char* ampsSuffix = " A";
 
@@ -88,7 +87,6 @@ inline constexpr const char* rowTemperature = "Temperature";
 inline constexpr const char* flowCharging = " W charging";
 inline constexpr const char* flowDischarging = " W discharging";
 inline constexpr const char* plusSign = "+";
-inline constexpr const char* minusSign = "\u2212";
 
 inline constexpr const char* tileCharge = "Charge";
 inline constexpr const char* tileToFull = "To full";

@@ -6,6 +6,7 @@
 #include "core/MetricStore.h"
 #include "core/SafeRounding.h"
 #include "panels/ChartValueFormatters.h"
+#include "panels/PanelTexts.h"
 #include "panels/PowerTexts.h"
 
 #include <QStringList>
@@ -59,7 +60,7 @@ RowSpec readingRow(const SensorReading& reading, const BatterySnapshot& battery,
         }
         break;
     case SensorUnit::watts:
-        row.value = electricalText(v, wattsSuffix);
+        row.value = electricalText(v, paneltexts::watts);
         row.pct = clampedPercent(v / std::max(static_cast<double>(battery.adapterWatts), 100.0) * 100);
         break;
     case SensorUnit::volts:
