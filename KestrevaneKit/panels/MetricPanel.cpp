@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "core/ModuleMeta.h"
+#include "panels/CpuCoresSection.h"
 #include "panels/LayoutHeight.h"
 #include "panels/MetricPanelParts.h"
 #include "panels/MetricSpecBuilders.h"
@@ -71,8 +72,14 @@ void MetricPanel::refresh() {
     const std::vector<double> primary = available ? store_.samples(series.primaryKey) : std::vector<double>{};
     const std::vector<double> secondary =
         available && series.secondaryKey ? store_.samples(*series.secondaryKey) : std::vector<double>{};
-    const Shape shape{state_.prefs().panelLayout, available, metricChartShown(module_, store_), series.hasSecondary(),
-                      !spec.footnote.isEmpty()};
+    const bool cpu = module_ == ModuleID::cpu;
+    const Shape shape{state_.prefs().panelLayout,
+                      available,
+                      metricChartShown(module_, store_),
+                      series.hasSecondary(),
+                      !spec.footnote.isEmpty(),
+                      cpu && !store_.cpu().perCore.empty(),
+                      cpu && !store_.cpu().topProcessesNote.isEmpty()};
     if (shape_ != shape || (rows_ && !rows_->refresh(spec))) {
         rebuild(shape, spec);
     }
@@ -91,6 +98,8 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
     tiles_ = nullptr;
     rows_ = nullptr;
     footnote_ = nullptr;
+    cores_ = nullptr;
+    processNote_ = nullptr;
 
     body_ = new QWidget(this);
     int at = 1; // after the title row
@@ -118,6 +127,18 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
 
     auto* layout = stack(body_, 10);
     const QString name = meta(module_).name;
+    const auto addCores = [&] {
+        if (shape.hasCores) {
+            cores_ = new CpuCoresSection(store_.cpu(), environment_, body_);
+            layout->addWidget(cores_);
+        }
+    };
+    const auto addProcessNote = [&] {
+        if (shape.hasProcessNote) {
+            processNote_ = makeSecondaryText(store_.cpu().topProcessesNote, 10, 1, 0, environment_, body_);
+            layout->addWidget(processNote_);
+        }
+    };
     switch (shape.layout) {
     case PanelLayout::classic:
         readout_ = new MetricReadout(MetricReadout::Style::classic, name, environment_, body_);
@@ -133,8 +154,10 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
             chart_ = new ChartBox(name + QString::fromUtf8(paneltexts::historyChartSuffix), environment_, body_);
             layout->addWidget(chart_);
         }
+        addCores();
         rows_ = new RowList(spec, environment_, body_);
         layout->addWidget(rows_);
+        addProcessNote();
         addFootnote(layout);
         break;
     case PanelLayout::tiles:
@@ -148,8 +171,10 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
     case PanelLayout::hero:
         readout_ = new MetricReadout(MetricReadout::Style::hero, name, environment_, body_);
         layout->addWidget(readout_);
+        addCores();
         rows_ = new RowList(spec, environment_, body_);
         layout->addWidget(rows_);
+        addProcessNote();
         addFootnote(layout);
         break;
     }
@@ -199,6 +224,12 @@ void MetricPanel::fill(const MetricSpec& spec, const ChartSeries& series, const 
     }
     if (footnote_) {
         footnote_->setText(spec.footnote);
+    }
+    if (cores_) {
+        cores_->setCpu(store_.cpu());
+    }
+    if (processNote_) {
+        processNote_->setText(store_.cpu().topProcessesNote);
     }
     if (unavailable_) {
         unavailable_->setText(metricUnavailableMessage(module_, store_));

@@ -23,6 +23,7 @@ namespace kestrevane {
 
 class AppState;
 class ChartBox;
+class CpuCoresSection;
 class MetricReadout;
 class MetricStore;
 class MetricTitleRow;
@@ -57,6 +58,8 @@ public:
     TileGrid* tileGrid() const { return tiles_; }
     RowList* rowList() const { return rows_; }
     QLabel* unavailableLabel() const { return unavailable_; }
+    CpuCoresSection* coresSection() const { return cores_; }
+    QLabel* processNote() const { return processNote_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -69,6 +72,8 @@ private:
         bool chartShown = true;
         bool hasSecondary = false;
         bool hasFootnote = false;
+        bool hasCores = false;       // cpu only: per-core loads are known
+        bool hasProcessNote = false; // cpu only: the process list is partial
         friend bool operator==(const Shape&, const Shape&) = default;
     };
 
@@ -96,6 +101,8 @@ private:
     TileGrid* tiles_ = nullptr;
     RowList* rows_ = nullptr;
     QLabel* footnote_ = nullptr;
+    CpuCoresSection* cores_ = nullptr;
+    QLabel* processNote_ = nullptr;
 };
 
 } // namespace kestrevane
