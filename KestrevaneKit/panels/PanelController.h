@@ -60,6 +60,7 @@ public:
 
     // The system's reduce-motion setting, handed to the panels' views.
     void setReduceMotion(bool reduceMotion);
+    bool reducesMotion() const { return reduceMotion_; }
     // Replaces the MetricSpec builder of the metric panels (benchmarks and fixtures).
     void setMetricSpecBuilder(MetricSpecBuilder builder) { specBuilder_ = std::move(builder); }
 

@@ -325,6 +325,10 @@ PanelController* AppDelegate::setUpStatusItem() {
     if (desktop_) {
         strip->setDesktopSettings(desktop_->settings());
         connect(desktop_.get(), &DesktopSettingsSource::settingsChanged, strip, &MenuBarStrip::setDesktopSettings);
+        // Panels animate only when the desktop allows motion.
+        panelController_->setReduceMotion(desktop_->settings().reduceMotion);
+        connect(desktop_.get(), &DesktopSettingsSource::settingsChanged, panelController_.get(),
+                [this](const DesktopSettings& settings) { panelController_->setReduceMotion(settings.reduceMotion); });
     }
 
     // 6. The estimated width, applied at once past the dead band.

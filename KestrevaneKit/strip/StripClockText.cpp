@@ -1,56 +1,34 @@
-// SEAM: a plain QLocale stand-in until the shared ICU clock formatters land; the strip calls
-// only these four functions, so the swap stays in this file.
+// The strip's clock texts on top of the shared clock formatters, in the current locale and zone.
 #include "strip/StripClockText.h"
 
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QLocale>
-
-#include <cmath>
-#include <map>
-#include <tuple>
-
-#include "theme/Fonts.h"
+#include "strip/ClockFormatters.h"
+#include "strip/ClockText.h"
+#include "strip/ClockWidth.h"
 
 namespace kestrevane {
 
 StripClockLines stripClockLines(const Date& now, const ClockSettings& settings) {
-    const QDateTime local = now.toQDateTime().toLocalTime();
-    const QLocale locale;
-    const QString time = locale.toString(local.time(), settings.showsSeconds ? QStringLiteral("HH:mm:ss")
-                                                                             : QStringLiteral("HH:mm"));
-    const QString date = locale.toString(local.date(), QStringLiteral("ddd d"));
-    switch (settings.layout) {
-    case ClockLayout::time: return {time, {}};
-    case ClockLayout::dateOnly: return {date, {}};
-    case ClockLayout::stacked: return {time, date};
-    case ClockLayout::dateTime: return {date + QStringLiteral(" \u00B7 ") + time, {}};
-    default: return {date + QLatin1Char(' ') + time, {}};
-    }
+    const ClockParts parts = clockTextParts(now, settings);
+    const ClockLines lines = composeClockText(settings.layout, parts.time, parts.date);
+    return {lines.line1, lines.line2.value_or(QString())};
 }
 
-QString stripClockSpoken(const Date& now, const ClockSettings&) {
-    return QLocale().toString(now.toQDateTime().toLocalTime(), QLocale::LongFormat);
+QString stripClockSpoken(const Date& now, const ClockSettings& settings) {
+    const bool seconds = settings.showsSeconds && settings.layout != ClockLayout::dateOnly;
+    return ClockFormatters::shared()
+        .formatter(ClockFormatters::Style::spoken(seconds), currentClockLocale(), currentClockTimeZone())
+        .format(now);
 }
 
 double stripClockWidth(const ClockSettings& settings) {
-    static std::map<std::tuple<QString, ClockLayout, bool, bool>, double> cache;
-    const auto key = std::make_tuple(QLocale().name(), settings.layout, settings.showsSeconds, settings.showsAMPM);
-    if (const auto found = cache.find(key); found != cache.end()) {
-        return found->second;
-    }
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    setFontPixelSize(font, 11.5);
-    font.setWeight(QFont::Medium);
-    const StripClockLines lines = stripClockLines(Date::fromUnix(1700000000), settings);
-    const double width = std::ceil(QFontMetricsF(font).horizontalAdvance(lines.line1));
-    cache[key] = width;
-    return width;
+    return clockWidth(settings);
 }
 
 QString stripShortTime(const Date& date) {
-    return QLocale().toString(date.toQDateTime().toLocalTime().time(), QLocale::ShortFormat);
+    return ClockFormatters::shared()
+        .formatter(ClockFormatters::Style::localized(QStringLiteral("jm")), currentClockLocale(),
+                   currentClockTimeZone())
+        .format(date);
 }
 
 } // namespace kestrevane

@@ -1,5 +1,6 @@
 #include "strip/StripFonts.h"
 
+#include "strip/ClockFonts.h"
 #include "theme/Fonts.h"
 
 #include <QFontDatabase>
@@ -18,9 +19,9 @@ StripFonts build(Skin skin) {
     f.rateLabel = system.label(8.5, QFont::Bold);
     f.rateNumber = fonts.figure(9.5, QFont::DemiBold);
     f.rateUnit = fonts.figure(8, QFont::Medium);
-    f.clock = system.label(11.5, QFont::Medium);
-    f.clockStacked = system.label(10, QFont::DemiBold);
-    f.clockStackedDate = system.label(8.5, QFont::Medium);
+    f.clock = clockFont();
+    f.clockStacked = clockStackedTimeFont();
+    f.clockStackedDate = clockStackedDateFont();
     return f;
 }
 

@@ -142,13 +142,24 @@ private:
         const QString lowerLabel = net ? downLabel(m_.labels) : m_.presentation.secondary;
         const QColor color = fadedValue();
         const double top = frame.center().y() - 10;
-        rateRow(QRectF(frame.left(), top, sm::rateWidth, 10), upperLabel, m_.upperRate, color);
-        rateRow(QRectF(frame.left(), top + 10, sm::rateWidth, 10), lowerLabel, m_.lowerRate, color);
+        // The arrows fit the label column; wider letters ("R", "W") are drawn smaller, both at one size,
+        // rather than over the figure.
+        QFont labelFont = f_.rateLabel;
+        const QFontMetricsF metrics(labelFont);
+        const double widest = std::max(metrics.horizontalAdvance(upperLabel), metrics.horizontalAdvance(lowerLabel));
+        if (widest > rateLabelWidth) {
+            labelFont.setPointSizeF(labelFont.pointSizeF() * std::max(rateLabelWidth / widest, 0.7));
+        }
+        rateRow(QRectF(frame.left(), top, sm::rateWidth, 10), upperLabel, labelFont, m_.upperRate, color);
+        rateRow(QRectF(frame.left(), top + 10, sm::rateWidth, 10), lowerLabel, labelFont, m_.lowerRate, color);
     }
 
-    void rateRow(const QRectF& row, const QString& label, double rate, const QColor& color) {
+    static constexpr double rateLabelWidth = 7;
+
+    void rateRow(const QRectF& row, const QString& label, const QFont& labelFont, double rate, const QColor& color) {
         const StripRateText text = formatStripRate(rate);
-        drawFitted(p_, QRectF(row.left(), row.top(), 7, row.height()), label, f_.rateLabel, color, Qt::AlignLeft, 1);
+        drawFitted(p_, QRectF(row.left(), row.top(), rateLabelWidth, row.height()), label, labelFont, color,
+                   Qt::AlignLeft, 0.7);
         drawFitted(p_, QRectF(row.left() + 7, row.top(), 18, row.height()), text.number, f_.rateNumber, color,
                    Qt::AlignRight, 1);
         drawFitted(p_, QRectF(row.left() + 25, row.top(), 21, row.height()), text.unit, f_.rateUnit,

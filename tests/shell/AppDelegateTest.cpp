@@ -24,6 +24,8 @@
 #include "shell/TerminationCoordinator.h"
 #include "shell/VisibilityScheduler.h"
 #include "strip/MenuBarStrip.h"
+#include "panels/PanelController.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +82,7 @@ void seedState(const QString& folder, const std::function<void(AppState&)>& edit
 }
 
 struct Harness {
-    explicit Harness(const std::function<void(AppState&)>& seed = {}) {
+    explicit Harness(const std::function<void(AppState&)>& seed = {}, bool followDesktop = false) {
         if (seed) {
             seedState(folder.path(), seed);
         }
@@ -89,7 +91,7 @@ struct Harness {
         env.clock = clock;
         env.calls = calls;
         env.registerFonts = false;
-        env.followDesktopSettings = false;
+        env.followDesktopSettings = followDesktop;
         env.makeSamplers = [this] {
             std::vector<std::unique_ptr<Sampler>> samplers;
             samplers.push_back(std::make_unique<FakeSampler>(log, "cpu"));
@@ -320,4 +322,14 @@ TEST(AppDelegateTermination, QuitStopsSamplingSavesAndExitsWithZeroOnce) {
     QFile file(h.stateFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("\"compactMenuBar\":true"));
+}
+
+TEST(AppDelegateStartup, PanelsFollowTheDesktopsReduceMotion) {
+    for (const bool reduce : {true, false}) {
+        testsupport::ScopedEnv motion("KESTREVANE_REDUCE_MOTION", reduce ? QStringLiteral("1") : QStringLiteral("0"));
+        Harness h(onboarded, true);
+        h.delegate->applicationDidFinishLaunching();
+        ASSERT_NE(h.delegate->panelController(), nullptr);
+        EXPECT_EQ(h.delegate->panelController()->reducesMotion(), reduce);
+    }
 }

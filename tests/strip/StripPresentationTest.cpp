@@ -29,11 +29,11 @@ struct Fixture {
 struct Expected {
     Expected(QString primary, QString secondary, QString spoken, A availability = A::live, S severity = S::normal,
              std::optional<QString> reason = std::nullopt, QString germanPrimary = {}, QString germanSpoken = {},
-             std::optional<QString> germanReason = std::nullopt)
+             std::optional<QString> germanReason = std::nullopt, QString germanSecondary = {})
         : primary(std::move(primary)), secondary(std::move(secondary)), spoken(std::move(spoken)),
           availability(availability), severity(severity), reason(std::move(reason)),
           germanPrimary(std::move(germanPrimary)), germanSpoken(std::move(germanSpoken)),
-          germanReason(std::move(germanReason)) {}
+          germanReason(std::move(germanReason)), germanSecondary(std::move(germanSecondary)) {}
     QString primary;
     QString secondary;
     QString spoken;
@@ -43,6 +43,7 @@ struct Expected {
     QString germanPrimary; // when the German text differs
     QString germanSpoken;
     std::optional<QString> germanReason;
+    QString germanSecondary;
 };
 
 struct Case {
@@ -224,8 +225,8 @@ const std::vector<Case>& cases() {
         {"codex reset since", ModuleID::cx,
          [](Fixture& f) { auto c = CodexSnapshot::empty(); c.scanComplete = true; c.usageAvailable = true;
                           c.sessionPct = 90; c.sessionResetAt = f.store.now().adding(-600); f.store.setCodex(c); },
-         {"—", "", "Session limit reset at 8:03 AM. Limit reset at 8:03 AM; no Codex activity on this computer since",
-          A::stale, S::normal, QString("Limit reset at 8:03 AM; no Codex activity on this computer since"), "—",
+         {"—", "", "Session limit reset at 8:03\u202FAM. Limit reset at 8:03\u202FAM; no Codex activity on this computer since",
+          A::stale, S::normal, QString("Limit reset at 8:03\u202FAM; no Codex activity on this computer since"), "—",
           "Session limit reset at 08:03. Limit reset at 08:03; no Codex activity on this computer since",
           QString("Limit reset at 08:03; no Codex activity on this computer since")}},
         // Now Playing
@@ -266,6 +267,15 @@ const std::vector<Case>& cases() {
         {"power unavailable", ModuleID::power, [](Fixture&) {},
          {"—", "", "Unavailable. This computer doesn't report its power draw", A::unavailable, S::normal,
           QString("This computer doesn't report its power draw")}},
+        // Clock (08:13:20 UTC; the test main pins TZ=UTC)
+        {"clock date and time", ModuleID::clk,
+         [](Fixture& f) { f.state.modifyPrefs([](Prefs& p) { p.showSeconds = false; p.clockLayout = ClockLayout::dateTime; }); },
+         {"14 Sun \u00B7 8:13\u202FAM", "", "Sunday, December 14, 2025 at 8:13\u202FAM", A::live, S::normal,
+          std::nullopt, "So., 14. \u00B7 08:13", "Sonntag, 14. Dezember 2025 um 08:13"}},
+        {"clock stacked with seconds", ModuleID::clk,
+         [](Fixture& f) { f.state.modifyPrefs([](Prefs& p) { p.showSeconds = true; p.clockLayout = ClockLayout::stacked; }); },
+         {"8:13:20\u202FAM", "Sun, Dec 14", "Sunday, December 14, 2025 at 8:13:20\u202FAM", A::live, S::normal,
+          std::nullopt, "08:13:20", "Sonntag, 14. Dezember 2025 um 08:13:20", std::nullopt, "So., 14. Dez."}},
         // Disk activity
         {"disk activity unavailable", ModuleID::diskIO, [](Fixture&) {},
          {"—", "", "Unavailable. Disk activity is unavailable", A::unavailable, S::normal,
@@ -286,8 +296,9 @@ void runTable(bool german) {
         const Expected& e = c.expected;
         const QString primary = german && !e.germanPrimary.isEmpty() ? e.germanPrimary : e.primary;
         const QString spoken = german && !e.germanSpoken.isEmpty() ? e.germanSpoken : e.spoken;
-        EXPECT_EQ(p.primary, primary) << c.name;
-        EXPECT_EQ(p.secondary, e.secondary) << c.name;
+        EXPECT_EQ(p.primary, primary) << c.name << ": " << p.primary.toStdString();
+        const QString secondary = german && !e.germanSecondary.isEmpty() ? e.germanSecondary : e.secondary;
+        EXPECT_EQ(p.secondary, secondary) << c.name << ": " << p.secondary.toStdString();
         EXPECT_EQ(p.accessibilityValue, spoken) << c.name;
         EXPECT_EQ(p.availability, e.availability) << c.name;
         EXPECT_EQ(p.severity, e.severity) << c.name;
@@ -297,10 +308,16 @@ void runTable(bool german) {
 
 } // namespace
 
-TEST(StripPresentation, PerModuleInEnglish) { runTable(false); }
+// Numbers follow Qt's default locale and clock texts the process's locale environment (ICU), so
+// both are pinned; ICU writes a narrow no-break space before "AM".
+TEST(StripPresentation, PerModuleInEnglish) {
+    testsupport::ScopedEnv clockLocale("LC_ALL", QStringLiteral("en_US.UTF-8"));
+    runTable(false);
+}
 
 TEST(StripPresentation, PerModuleInGerman) {
     testsupport::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    testsupport::ScopedEnv clockLocale("LC_ALL", QStringLiteral("de_DE.UTF-8"));
     runTable(true);
 }
 
