@@ -1,6 +1,7 @@
 #include "panels/MetricChartSeries.h"
 
 #include "core/MetricStore.h"
+#include "panels/BatterySections.h"
 #include "panels/PanelTexts.h"
 #include "theme/ChartAxis.h"
 
@@ -109,12 +110,10 @@ bool metricIsAvailable(ModuleID module, const MetricStore& store) {
     }
 }
 
-bool metricChartShown(ModuleID module, const MetricStore& store) {
+bool metricChartShown(ModuleID module, const MetricStore& store, HelperConnectionState helper) {
     switch (module) {
     case ModuleID::bat:
-        // The battery's full power-chart rule arrives with its panel; until then a readable draw
-        // with more than one sample shows the chart.
-        return store.battery().systemWatts > 0 && store.samples(HistoryKey::watts).size() > 1;
+        return showsPowerChart(store.battery(), helper, store.samples(HistoryKey::watts).size());
     case ModuleID::dsk:
         return store.disk().ioAvailable;
     default:

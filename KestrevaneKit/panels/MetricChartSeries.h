@@ -1,6 +1,7 @@
 #pragma once
 // What a metric panel charts for its module, whether the module's reading can be shown, and the
 // axis rules of its chart. Pure functions of the store.
+#include "core/HelperStatus.h"
 #include "core/HistoryKey.h"
 #include "core/ModuleID.h"
 
@@ -35,8 +36,10 @@ MetricChartSeries metricChartSeries(ModuleID module, const MetricStore& store);
 // Whether the module's reading can be shown.
 bool metricIsAvailable(ModuleID module, const MetricStore& store);
 
-// Whether the module's history chart is shown (in every layout).
-bool metricChartShown(ModuleID module, const MetricStore& store);
+// Whether the module's history chart is shown (in every layout). The battery's power chart also
+// depends on where the power readings come from (`helper`).
+bool metricChartShown(ModuleID module, const MetricStore& store,
+                      HelperConnectionState helper = HelperConnectionState::builtIn);
 
 // The line shown in place of the layout while the reading is unavailable.
 QString metricUnavailableMessage(ModuleID module, const MetricStore& store);

@@ -3,6 +3,10 @@
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "core/ModuleMeta.h"
+#include "panels/BatteryChargeGauge.h"
+#include "panels/BatteryDevicesList.h"
+#include "panels/BatteryHistoryDisclosure.h"
+#include "panels/BatterySections.h"
 #include "panels/CpuCoresSection.h"
 #include "panels/LayoutHeight.h"
 #include "panels/MetricPanelParts.h"
@@ -38,6 +42,13 @@ MetricPanel::MetricPanel(ModuleID module, MetricStore& store, AppState& state, c
     column_->setSpacing(10);
     title_ = new MetricTitleRow(meta(module_).name, environment_.theme.accent, QString(), environment_, this);
     column_->addWidget(title_);
+    if (module_ == ModuleID::bat) {
+        devices_ = new BatteryDevicesList(environment_, this);
+        historyDisclosure_ = new BatteryHistoryDisclosure(environment_, this);
+        column_->addWidget(devices_);
+        column_->addWidget(historyDisclosure_);
+        connect(&state_, &AppState::helperStatusChanged, this, [this] { scheduleRefresh(); });
+    }
     column_->addStretch(1);
 
     const auto later = [this] { scheduleRefresh(); };
@@ -75,7 +86,7 @@ void MetricPanel::refresh() {
     const bool cpu = module_ == ModuleID::cpu;
     const Shape shape{state_.prefs().panelLayout,
                       available,
-                      metricChartShown(module_, store_),
+                      metricChartShown(module_, store_, state_.helperStatus().state),
                       series.hasSecondary(),
                       !spec.footnote.isEmpty(),
                       cpu && !store_.cpu().perCore.empty(),
@@ -100,6 +111,7 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
     footnote_ = nullptr;
     cores_ = nullptr;
     processNote_ = nullptr;
+    gauge_ = nullptr;
 
     body_ = new QWidget(this);
     int at = 1; // after the title row
@@ -143,6 +155,7 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
     case PanelLayout::classic:
         readout_ = new MetricReadout(MetricReadout::Style::classic, name, environment_, body_);
         layout->addWidget(readout_);
+        addChargeGauge(layout);
         if (shape.hasSecondary && shape.chartShown) {
             legend_ = new LegendRow(spec.legend, environment_, body_);
             layout->addWidget(legend_);
@@ -161,6 +174,7 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
         addFootnote(layout);
         break;
     case PanelLayout::tiles:
+        addChargeGauge(layout);
         if (shape.chartShown) {
             spark_ = new SparkBox(environment_, body_);
             layout->addWidget(spark_);
@@ -171,6 +185,7 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
     case PanelLayout::hero:
         readout_ = new MetricReadout(MetricReadout::Style::hero, name, environment_, body_);
         layout->addWidget(readout_);
+        addChargeGauge(layout);
         addCores();
         rows_ = new RowList(spec, environment_, body_);
         layout->addWidget(rows_);
@@ -233,6 +248,20 @@ void MetricPanel::fill(const MetricSpec& spec, const ChartSeries& series, const 
     }
     if (unavailable_) {
         unavailable_->setText(metricUnavailableMessage(module_, store_));
+    }
+    if (gauge_) {
+        gauge_->setState(chargeGaugeState(store_.battery(), theme));
+    }
+    if (devices_) {
+        devices_->setRows(deviceRows(store_.peripherals(), theme));
+        historyDisclosure_->setVisible(store_.battery().present);
+    }
+}
+
+void MetricPanel::addChargeGauge(QVBoxLayout* layout) {
+    if (module_ == ModuleID::bat) {
+        gauge_ = new BatteryChargeGauge(environment_, body_);
+        layout->addWidget(gauge_);
     }
 }
 

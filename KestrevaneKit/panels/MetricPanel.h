@@ -22,6 +22,9 @@ class QVBoxLayout;
 namespace kestrevane {
 
 class AppState;
+class BatteryChargeGauge;
+class BatteryDevicesList;
+class BatteryHistoryDisclosure;
 class ChartBox;
 class CpuCoresSection;
 class MetricReadout;
@@ -60,6 +63,10 @@ public:
     QLabel* unavailableLabel() const { return unavailable_; }
     CpuCoresSection* coresSection() const { return cores_; }
     QLabel* processNote() const { return processNote_; }
+    // The battery panel's own pieces; null for every other module.
+    BatteryChargeGauge* chargeGauge() const { return gauge_; }
+    BatteryDevicesList* devicesList() const { return devices_; }
+    BatteryHistoryDisclosure* historyDisclosure() const { return historyDisclosure_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -78,6 +85,7 @@ private:
     };
 
     void scheduleRefresh();
+    void addChargeGauge(QVBoxLayout* layout);
     void rebuild(const Shape& shape, const MetricSpec& spec);
     void fill(const MetricSpec& spec, const ChartSeries& series, const std::vector<double>& primary,
               const std::vector<double>& secondary);
@@ -103,6 +111,10 @@ private:
     QLabel* footnote_ = nullptr;
     CpuCoresSection* cores_ = nullptr;
     QLabel* processNote_ = nullptr;
+    BatteryChargeGauge* gauge_ = nullptr;
+    // Below the layout for the battery, kept across rebuilds so the disclosure stays open.
+    BatteryDevicesList* devices_ = nullptr;
+    BatteryHistoryDisclosure* historyDisclosure_ = nullptr;
 };
 
 } // namespace kestrevane

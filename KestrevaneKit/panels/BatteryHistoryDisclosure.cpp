@@ -1,0 +1,130 @@
+#include "panels/BatteryHistoryDisclosure.h"
+
+#include "panels/MetricPanelParts.h"
+#include "panels/PowerTexts.h"
+#include "theme/Motion.h"
+#include "theme/TextDrawing.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace kestrevane {
+
+namespace {
+
+constexpr double chevronBox = 9;
+constexpr double gap = 5;
+
+// A chevron pointing right (closed) or down (open), stroked in a 9-point box.
+void paintChevron(QPainter& painter, const QRectF& box, bool open, const QColor& color) {
+    const QPointF c = box.center();
+    const double a = box.width() * 0.22;
+    QPainterPath path;
+    if (open) {
+        path.moveTo(c.x() - 2 * a, c.y() - a);
+        path.lineTo(c.x(), c.y() + a);
+        path.lineTo(c.x() + 2 * a, c.y() - a);
+    } else {
+        path.moveTo(c.x() - a, c.y() - 2 * a);
+        path.lineTo(c.x() + a, c.y());
+        path.lineTo(c.x() - a, c.y() + 2 * a);
+    }
+    painter.strokePath(path, QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+} // namespace
+
+BatteryHistoryToggle::BatteryHistoryToggle(const ViewEnvironment& environment, QWidget* parent)
+    : QAbstractButton(parent), environment_(environment) {
+    setCheckable(true);
+    setText(QString::fromUtf8(powertexts::historyDisclosure));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QFont BatteryHistoryToggle::font() const { return environment_.fonts.label(11.5, QFont::Medium); }
+
+QSize BatteryHistoryToggle::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return {ceilInt(chevronBox + gap + metrics.horizontalAdvance(text())), ceilInt(metrics.height() + 4)};
+}
+
+void BatteryHistoryToggle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = environment_.theme.accent;
+    const QFont labelFont = font();
+    const QFontMetricsF metrics(labelFont);
+    const double textWidth = std::min(metrics.horizontalAdvance(text()), std::max(0.0, width() - chevronBox - gap));
+    paintChevron(painter, QRectF(0, (height() - chevronBox) / 2, chevronBox, chevronBox), isChecked(), ink);
+    painter.setFont(labelFont);
+    painter.setPen(ink);
+    painter.drawText(QRectF(chevronBox + gap, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(text(), Qt::ElideRight, textWidth + 1));
+}
+
+BatteryHistoryDisclosure::BatteryHistoryDisclosure(const ViewEnvironment& environment, QWidget* parent)
+    : QWidget(parent), environment_(environment), button_(new BatteryHistoryToggle(environment, this)),
+      animation_(new QVariantAnimation(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(button_);
+    // Seam: the battery history view goes here once the battery history lands; until then a
+    // line says there is nothing recorded to show.
+    history_ = makeSecondaryText(QString::fromUtf8(powertexts::historyPending), 11, 1, 0, environment_, this);
+    history_->setMaximumHeight(0);
+    history_->setVisible(false);
+    column->addWidget(history_);
+
+    const MotionSpec& motion = Motion::pop();
+    animation_->setEasingCurve(motion.curve);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        history_->setMaximumHeight(std::max(0, value.toInt()));
+        updateGeometry();
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] {
+        history_->setVisible(showing_);
+        history_->setMaximumHeight(showing_ ? maximumHistoryHeight : 0);
+        updateGeometry();
+    });
+    connect(button_, &QAbstractButton::clicked, this, [this] { toggle(); });
+    applyHint();
+}
+
+bool BatteryHistoryDisclosure::isAnimating() const { return animation_->state() == QAbstractAnimation::Running; }
+
+void BatteryHistoryDisclosure::toggle() {
+    showing_ = !showing_;
+    button_->setChecked(showing_);
+    applyHint();
+    animation_->stop();
+    const int target = std::min(history_->sizeHint().height(), maximumHistoryHeight);
+    const int duration = motionDuration(Motion::pop(), environment_.reduceMotion);
+    if (showing_) {
+        history_->setVisible(true);
+    }
+    if (duration == 0) {
+        history_->setVisible(showing_);
+        history_->setMaximumHeight(showing_ ? maximumHistoryHeight : 0);
+        updateGeometry();
+        return;
+    }
+    animation_->setDuration(duration);
+    animation_->setStartValue(history_->maximumHeight() >= maximumHistoryHeight ? target : history_->maximumHeight());
+    animation_->setEndValue(showing_ ? target : 0);
+    animation_->start();
+}
+
+void BatteryHistoryDisclosure::applyHint() {
+    button_->setChecked(showing_);
+    button_->setAccessibleDescription(
+        QString::fromUtf8(showing_ ? powertexts::historyHideHint : powertexts::historyShowHint));
+}
+
+} // namespace kestrevane

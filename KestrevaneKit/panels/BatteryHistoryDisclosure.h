@@ -1,0 +1,54 @@
+#pragma once
+// The "Battery history and trends" disclosure under the battery panel: a plain accent button
+// with a chevron that opens the battery history inline, at most 260 high.
+#include "theme/ViewEnvironment.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace kestrevane {
+
+// The disclosure's button: chevron and title in the accent colour, the whole row clickable.
+class BatteryHistoryToggle : public QAbstractButton {
+    Q_OBJECT
+public:
+    BatteryHistoryToggle(const ViewEnvironment& environment, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont font() const;
+    ViewEnvironment environment_;
+};
+
+class BatteryHistoryDisclosure : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maximumHistoryHeight = 260;
+
+    explicit BatteryHistoryDisclosure(const ViewEnvironment& environment, QWidget* parent = nullptr);
+
+    bool isShowingHistory() const { return showing_; }
+    void toggle();
+
+    BatteryHistoryToggle* button() const { return button_; }
+    QWidget* history() const { return history_; }
+    // True while the opening or closing animation runs.
+    bool isAnimating() const;
+
+private:
+    void applyHint();
+
+    ViewEnvironment environment_;
+    BatteryHistoryToggle* button_;
+    QWidget* history_;
+    QVariantAnimation* animation_;
+    bool showing_ = false;
+};
+
+} // namespace kestrevane
