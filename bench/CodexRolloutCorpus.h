@@ -68,7 +68,24 @@ private:
         }
         out.resize(size);
         out[random() % size] = 'Z';
-        return out;
+        return validEscapes(std::move(out));
+    }
+
+    // Cutting or marking the text can leave a backslash that starts no "\n" escape (or an "n"
+    // that lost its backslash, which is harmless): such backslashes become spaces, so every line
+    // is valid JSON like a real rollout's.
+    static std::string validEscapes(std::string text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\\') {
+                continue;
+            }
+            if (i + 1 < text.size() && text[i + 1] == 'n') {
+                ++i;
+            } else {
+                text[i] = ' ';
+            }
+        }
+        return text;
     }
 
     static std::string session(std::mt19937& random, Date start, int turns, std::size_t maxOutput, int index) {
@@ -99,7 +116,10 @@ private:
                 if (random() % 40 == 0) size = maxOutput;
                 size = std::min(size, maxOutput);
                 std::string output = text(random, size);
-                if (random() % 5 == 0 && size > 4000) output.replace(size - 40, 11, "token_count");
+                if (random() % 5 == 0 && size > 4000) {
+                    output.replace(size - 40, 11, "token_count");
+                    output = validEscapes(std::move(output));
+                }
                 out += R"({"timestamp":")" + ts + R"(","type":"response_item","payload":{"type":"function_call_output","call_id":"call_)" +
                        std::to_string(t * 10 + c) + R"(","output":")" + output + "\"}}\n";
             }

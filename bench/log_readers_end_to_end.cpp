@@ -115,6 +115,11 @@ void codex(int sessions) {
     const Cost save = measure(5, [&] { CodexCostLedger::save(ledger.files, file, corpus.root()); });
     report("Codex ledger save", save, 0);
     std::printf("  ledger file %.1f MB\n", static_cast<double>(QFileInfo(file).size()) / 1e6);
+    // KESTREVANE_BENCH_KEEP_LEDGER=<path>: keep a copy of the saved ledger (to compare formats).
+    if (const char* keep = std::getenv("KESTREVANE_BENCH_KEEP_LEDGER")) {
+        QFile::remove(QString::fromLocal8Bit(keep));
+        QFile::copy(file, QString::fromLocal8Bit(keep));
+    }
     std::size_t loaded = 0;
     const Cost load = measure(5, [&] { loaded = CodexCostLedger::load(file, corpus.root()).size(); });
     report("Codex ledger load", load, 0);

@@ -5,6 +5,36 @@
 
 namespace kestrevane {
 
+namespace {
+
+// How common a byte is in log text: letters, digits and spaces fill tool output; quotes,
+// underscores and other punctuation are far rarer.
+int commonness(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || c == ' ') {
+        return 2;
+    }
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+        return 1;
+    }
+    return 0;
+}
+
+// Where in `needle` its rarest byte is (the first of the rarest kind).
+std::size_t anchorIndex(std::string_view needle) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < needle.size(); ++i) {
+        if (commonness(static_cast<unsigned char>(needle[i])) < commonness(static_cast<unsigned char>(needle[best]))) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// The search jumps with memchr from one occurrence of the needle's rarest byte to the next and
+// compares the needle there, which runs at memory speed on log text. Should that byte turn out to
+// be common in `bytes`, the rest is handed to memmem, whose cost does not depend on the text.
 bool bytesContainNeedle(std::string_view needle, std::string_view bytes) {
     if (needle.empty()) {
         return true;
@@ -12,7 +42,30 @@ bool bytesContainNeedle(std::string_view needle, std::string_view bytes) {
     if (bytes.size() < needle.size()) {
         return false;
     }
-    return ::memmem(bytes.data(), bytes.size(), needle.data(), needle.size()) != nullptr;
+    const std::size_t anchor = anchorIndex(needle);
+    const char* const start = bytes.data();
+    const char* p = start + anchor;
+    const char* const last = start + (bytes.size() - needle.size()) + anchor;  // the last place for the anchor
+    std::size_t candidates = 0;
+    const std::size_t candidateLimit = 16 + bytes.size() / 32;
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, needle[anchor], static_cast<std::size_t>(last - p) + 1));
+        if (p == nullptr) {
+            return false;
+        }
+        const char* const candidate = p - anchor;
+        if (candidate[needle.size() - 1] == needle.back() && candidate[0] == needle.front() &&
+            std::memcmp(candidate, needle.data(), needle.size()) == 0) {
+            return true;
+        }
+        if (++candidates > candidateLimit) {
+            const char* const from = p - anchor + 1;
+            return ::memmem(from, static_cast<std::size_t>(start + bytes.size() - from), needle.data(), needle.size()) !=
+                   nullptr;
+        }
+        ++p;
+    }
+    return false;
 }
 
 bool bytesContainAnyNeedle(std::string_view bytes, const std::vector<std::string>& needles) {
@@ -45,6 +98,9 @@ void clearCarry(JsonlWalkState& state) {
     state.carry.clear();
     state.carrySearched = 0;
     state.carryHoldsNeedle = false;
+    state.compacted = false;
+    state.lineBytes = 0;
+    state.compactor.reset();
 }
 
 void abandonLine(JsonlWalkState& state) {
@@ -55,6 +111,68 @@ void abandonLine(JsonlWalkState& state) {
     if (state.carry.capacity() > 4 * kJsonlChunkBytes) {
         std::string().swap(state.carry);
     }
+}
+
+// From here on the carry holds the line compacted; `raw` is the line as read so far (it may be
+// the carry itself).
+void startCompacting(JsonlWalkState& state, std::string_view raw) {
+    std::string owned;
+    if (raw.data() == state.carry.data()) {
+        owned.swap(state.carry);  // the raw bytes go once they are compacted
+        raw = owned;
+    }
+    state.carry.clear();
+    state.compacted = true;
+    state.lineBytes = raw.size();
+    state.compactor.reset();
+    state.compactor.append(raw, state.carry);
+}
+
+// The length of the buffered line as read.
+std::uint64_t bufferedLineBytes(const JsonlWalkState& state) {
+    return state.compacted ? state.lineBytes : state.carry.size();
+}
+
+void appendToCarry(JsonlWalkState& state, std::string_view bytes) {
+    if (state.compacted) {
+        state.lineBytes += bytes.size();
+        state.compactor.append(bytes, state.carry);
+    } else {
+        state.carry.append(bytes);
+    }
+}
+
+// An unfinished line that stays buffered: whether it is still wanted is known (a needle was found
+// in its searched start, or it needs none).
+bool wantedSoFar(const JsonlWalkState& state, const JsonlLineFilter& filter) {
+    if (filter.needles.empty()) {
+        return true;
+    }
+    return filter.window ? state.carry.size() >= *filter.window : state.carryHoldsNeedle;
+}
+
+// The last piece of an unfinished line has arrived: the whole line to judge, compacted when it is
+// long. `wanted` says whether it holds a needle where one is looked for.
+std::string_view finishLine(JsonlWalkState& state, std::string_view piece, const JsonlLineFilter& filter,
+                            std::uint64_t& length, bool& wanted) {
+    if (state.compacted) {
+        appendToCarry(state, piece);
+        length = state.lineBytes;
+        wanted = true;  // settled before it was compacted
+        return state.carry;
+    }
+    std::string_view line = piece;
+    if (!state.carry.empty()) {
+        state.carry.append(piece);
+        line = state.carry;
+    }
+    length = line.size();
+    wanted = lineMatchesAnyNeedle(line, filter.needles, searchedPrefix(filter));
+    if (wanted && length > filter.compactedLineBytes && length <= filter.maxLineBytes && !state.dropNextLine) {
+        startCompacting(state, line);
+        return state.carry;
+    }
+    return line;
 }
 
 } // namespace
@@ -71,15 +189,13 @@ void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWal
             if (state.skipRestOfLine) {
                 state.skipRestOfLine = false;
             } else {
-                std::string_view line(base + pos, i - pos);
-                if (!state.carry.empty()) {
-                    state.carry.append(line);
-                    line = state.carry;
-                }
+                std::uint64_t lineBytes = 0;
+                bool wanted = false;
+                const std::string_view line =
+                    finishLine(state, std::string_view(base + pos, i - pos), filter, lineBytes, wanted);
                 if (state.dropNextLine) {
                     state.dropNextLine = false;
-                } else if (line.size() <= filter.maxLineBytes &&
-                           lineMatchesAnyNeedle(line, filter.needles, searchedPrefix(filter))) {
+                } else if (wanted && lineBytes <= filter.maxLineBytes && line.size() <= filter.compactedLineBytes) {
                     body(line);
                 }
                 clearCarry(state);
@@ -89,33 +205,49 @@ void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWal
             continue;
         }
         // No newline in the rest of the chunk.
-        if (!state.skipRestOfLine) {
-            state.carry.append(base + pos, length - pos);
-            if (state.carry.size() > filter.maxLineBytes) {
+        if (state.skipRestOfLine) {
+            break;
+        }
+        if (state.dropNextLine) {
+            abandonLine(state);  // nothing of it is delivered: skip it unbuffered
+            break;
+        }
+        appendToCarry(state, std::string_view(base + pos, length - pos));
+        if (bufferedLineBytes(state) > filter.maxLineBytes) {
+            abandonLine(state);
+            break;
+        }
+        if (state.compacted) {
+            if (state.carry.size() > filter.compactedLineBytes) {
                 abandonLine(state);
-            } else if (!filter.window && !filter.needles.empty() && !state.carryHoldsNeedle) {
-                // Search only the new bytes within the limit (with room for a needle that
-                // straddles the seam).
-                std::size_t overlap = 0;
-                for (const std::string& needle : filter.needles) {
-                    overlap = std::max(overlap, needle.size());
-                }
-                const std::size_t from = state.carrySearched > overlap ? state.carrySearched - overlap : 0;
-                const std::size_t end = std::min(state.carry.size(), filter.needlelessLineBytes);
-                state.carryHoldsNeedle =
-                    bytesContainAnyNeedle(std::string_view(state.carry).substr(from, end - from), filter.needles);
-                state.carrySearched = end;
-                if (!state.carryHoldsNeedle && state.carry.size() >= filter.needlelessLineBytes) {
-                    abandonLine(state);
-                }
-            } else if (filter.window && state.carry.size() >= *filter.window) {
-                const std::size_t n = *filter.window;
-                if (state.dropNextLine) {
-                    abandonLine(state);
-                } else if (!filter.needles.empty() &&
-                           !bytesContainAnyNeedle(std::string_view(state.carry).substr(0, n), filter.needles)) {
-                    abandonLine(state);
-                }
+            }
+            break;
+        }
+        if (!filter.window && !filter.needles.empty() && !state.carryHoldsNeedle) {
+            // Search only the new bytes within the limit (with room for a needle that
+            // straddles the seam).
+            std::size_t overlap = 0;
+            for (const std::string& needle : filter.needles) {
+                overlap = std::max(overlap, needle.size());
+            }
+            const std::size_t from = state.carrySearched > overlap ? state.carrySearched - overlap : 0;
+            const std::size_t end = std::min(state.carry.size(), filter.needlelessLineBytes);
+            state.carryHoldsNeedle =
+                bytesContainAnyNeedle(std::string_view(state.carry).substr(from, end - from), filter.needles);
+            state.carrySearched = end;
+            if (!state.carryHoldsNeedle && state.carry.size() >= filter.needlelessLineBytes) {
+                abandonLine(state);
+                break;
+            }
+        } else if (filter.window && state.carry.size() >= *filter.window && !filter.needles.empty() &&
+                   !bytesContainAnyNeedle(std::string_view(state.carry).substr(0, *filter.window), filter.needles)) {
+            abandonLine(state);
+            break;
+        }
+        if (state.carry.size() > filter.compactedLineBytes && wantedSoFar(state, filter)) {
+            startCompacting(state, state.carry);
+            if (state.carry.size() > filter.compactedLineBytes) {
+                abandonLine(state);
             }
         }
         break;
@@ -124,15 +256,18 @@ void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWal
 
 bool JsonlWalkState::deliverFinalLine(const JsonlLineFilter& filter,
                                       const std::function<void(std::string_view)>& body) {
-    if (carry.empty() || skipRestOfLine || dropNextLine || carry.size() > filter.maxLineBytes ||
-        !lineMatchesAnyNeedle(carry, filter.needles, searchedPrefix(filter))) {
+    if (carry.empty() || skipRestOfLine || dropNextLine) {
         return false;
     }
-    body(carry);
-    carry.clear();
-    carrySearched = 0;
-    carryHoldsNeedle = false;
-    return true;
+    std::uint64_t length = 0;
+    bool wanted = false;
+    const std::string_view line = finishLine(*this, {}, filter, length, wanted);
+    const bool delivered = wanted && length <= filter.maxLineBytes && line.size() <= filter.compactedLineBytes;
+    if (delivered) {
+        body(line);
+        clearCarry(*this);
+    }
+    return delivered;
 }
 
 } // namespace kestrevane

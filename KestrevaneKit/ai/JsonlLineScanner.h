@@ -17,7 +17,12 @@
 // without a window, once kJsonlNeedlelessLineBytes of it are buffered without any needle: a line
 // that long with no needle at its start is tool output, not a line the reader wants. Lines are
 // judged alike whether or not they cross a chunk: without a window, a needle must lie within the
-// first kJsonlNeedlelessLineBytes of a line.
+// first kJsonlNeedlelessLineBytes of a line. A wanted line longer than kJsonlCompactedLineBytes
+// is buffered compacted (JsonStringCompactor: the contents of its long strings are dropped) and
+// abandoned when even that grows past kJsonlCompactedLineBytes, so no line ever holds more than
+// about that much memory, however long it is.
+#include "ai/JsonStringCompactor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,6 +40,9 @@ inline constexpr std::size_t kMaxJsonlLineBytes = 64u * 1024u * 1024u;
 // line without one is abandoned there instead of being buffered on).
 inline constexpr std::size_t kJsonlNeedlelessLineBytes = 1024u * 1024u;
 
+// Lines longer than this are buffered compacted, and abandoned when the compacted form is longer.
+inline constexpr std::size_t kJsonlCompactedLineBytes = 1024u * 1024u;
+
 // Size of the reads that the readers make.
 inline constexpr std::size_t kJsonlChunkBytes = 65536;
 
@@ -47,6 +55,8 @@ struct JsonlLineFilter {
     std::size_t maxLineBytes = kMaxJsonlLineBytes;
     // Without a window: a needle must lie within this many bytes of a line's start.
     std::size_t needlelessLineBytes = kJsonlNeedlelessLineBytes;
+    // Lines longer than this are buffered compacted (tests lower it).
+    std::size_t compactedLineBytes = kJsonlCompactedLineBytes;
 };
 
 // The state of one read of one file, owned by the reader and passed to every chunk.
@@ -59,6 +69,10 @@ struct JsonlWalkState {
     // was found there (so each byte of a long line is searched once while it grows).
     std::size_t carrySearched = 0;
     bool carryHoldsNeedle = false;
+    // A long line: `carry` holds its compacted form, `lineBytes` its length as read.
+    bool compacted = false;
+    std::uint64_t lineBytes = 0;
+    JsonStringCompactor compactor;
 
     static JsonlWalkState startingAt(std::uint64_t offset, bool dropFirstLine = false) {
         JsonlWalkState s;

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Log.h"
 #include "core/MetricStore.h"
+#include "core/ModuleMeta.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelSizes.h"
 #include "panels/PanelSizing.h"
@@ -12,6 +13,7 @@
 #include "platform/SessionSleepLockWatch.h"
 #include "platform/X11RootPropertyWatch.h"
 #include "platform/XInput2ButtonWatch.h"
+#include "shell/ShellTexts.h"
 #include "shell/StatusItemHost.h"
 #include "strip/StripLayout.h"
 
@@ -318,6 +320,9 @@ bool PanelController::present(ModuleID module) {
         window_->setViewport(new PanelViewport(content, env, panelShowsControls(module), viewportCallbacks(module)),
                              env);
         hostedModule_ = module;
+        // The window's name says which panel it shows (screen readers, window lists, tests); the
+        // app menu's window keeps the application's name.
+        window_->setWindowTitle(module == ModuleID::app ? QString::fromUtf8(shelltexts::appName) : meta(module).name);
     }
     std::optional<double> measured = heights_.cachedHeight(module, width);
     if (!measured) {

@@ -1,5 +1,10 @@
 #include "panels/PanelHost.h"
 
+#include "core/AppState.h"
+#include "core/BundleInfo.h"
+#include "panels/AppMenuPanel.h"
+#include "panels/DashboardPanel.h"
+#include "panels/HelperSetupNotice.h"
 #include "panels/LayoutHeight.h"
 #include "panels/PanelPlaceholder.h"
 #include "theme/Chrome.h"
@@ -45,14 +50,40 @@ PanelHost::PanelHost(ModuleID module, MetricStore& store, AppState& state, const
     column->setSpacing(12);
     if (isMetricModule(module)) {
         view_ = new MetricPanel(module, store, state, environment, std::move(builder), inner_);
+    } else if (module == ModuleID::dash) {
+        view_ = new DashboardPanel(store, state, environment, callbacks_.onClose, callbacks_.onNavigate, inner_);
+    } else if (module == ModuleID::app) {
+        AppMenuActions actions;
+        actions.openSettings = callbacks_.openSettings;
+        actions.openHistory = callbacks_.openHistory;
+        actions.quit = callbacks_.quit;
+        actions.onClose = callbacks_.onClose;
+        actions.onAbout = callbacks_.onAbout;
+        actions.onCheckUpdates = callbacks_.onCheckUpdates;
+        actions.openCustomiser = [&state] {
+            if (state.openMenuBarCustomiser) {
+                state.openMenuBarCustomiser();
+            }
+        };
+        view_ = new AppMenuPanel(std::move(actions), environment, inner_);
     } else {
-        // The dashboard, app menu, AI usage, calendar and Now Playing views arrive with their own
-        // parts of the application.
+        // The AI usage, calendar and Now Playing views arrive with their own parts of the
+        // application.
         view_ = makePanelPlaceholder(module, environment, inner_);
     }
     column->addWidget(view_);
+    if (showsHelperNotice(module, state.helperStatus().state)) {
+        notice_ = new HelperSetupNotice(state.helperStatus(),
+                                        infoPlistHTTPSURL(QString::fromUtf8(bundlekeys::helperDownloadURL)),
+                                        environment, {}, inner_);
+        column->addWidget(notice_);
+    }
     chrome_->setContent(inner_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+bool PanelHost::showsHelperNotice(ModuleID module, HelperConnectionState state) {
+    return HelperSetupNotice::isNeeded(module, state, editionRequiresHelper);
 }
 
 int PanelHost::heightForWidth(int width) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A module's panel proper: routes the module to its view and puts it on the panel's card with the
 // module's padding (5 for the app menu, 14/16/13/16 for the others) inside an 8 margin.
+#include "core/HelperStatus.h"
 #include "core/ModuleID.h"
 #include "panels/MetricPanel.h"
 #include "panels/PanelCallbacks.h"
@@ -24,6 +25,10 @@ public:
     // The module's view (a MetricPanel for the hardware modules).
     QWidget* moduleView() const { return view_; }
     static bool isMetricModule(ModuleID module);
+    // Whether the helper setup notice goes under the module's view: never in this edition.
+    static bool showsHelperNotice(ModuleID module, HelperConnectionState state);
+    // The notice when it is shown.
+    QWidget* helperNotice() const { return notice_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -38,6 +43,7 @@ private:
     PanelChrome* chrome_;
     QWidget* inner_;
     QWidget* view_;
+    QWidget* notice_ = nullptr;
 };
 
 } // namespace kestrevane

@@ -11,6 +11,9 @@ namespace {
 
 bool usable(double value) { return std::isfinite(value) && value > 0; }
 
+// The app menu's width: wide enough for "Usage History…" beside its hint "Ctrl+Alt+H" (the
+// keys are written out here, where a single symbol stands for each elsewhere).
+constexpr double appMenuWidth = 248;
 } // namespace
 
 double panelDefaultWidth(ModuleID module) {
@@ -23,7 +26,7 @@ double panelDefaultWidth(ModuleID module) {
     case ModuleID::clk:
         return 312;
     case ModuleID::app:
-        return 224;
+        return appMenuWidth;
     default:
         return 324;
     }
@@ -34,7 +37,7 @@ double panelMinimumWidth(ModuleID module) {
     case ModuleID::dash:
         return 400;
     case ModuleID::app:
-        return 224;
+        return appMenuWidth;
     default:
         return 300;
     }

@@ -40,6 +40,86 @@ inline constexpr const char* megabytesPerSecond = " MB/s";
 inline constexpr const char* gigabytesPerSecond = " GB/s";
 inline constexpr const char* watts = " W";
 
+// The dashboard.
+inline constexpr const char* dashboardTitle = "Dashboard";
+inline constexpr const char* dashboardSubtitle = "Your computer at a glance";
+inline constexpr const char* dashboardHint = "Click a card to open its panel · ← → cycle panels";
+inline constexpr const char* cardOpensBefore = "Opens the ";
+inline constexpr const char* cardOpensAfter = " panel";
+inline constexpr const char* cardCPU = "CPU";
+inline constexpr const char* cardGPU = "GPU";
+inline constexpr const char* cardMemory = "Memory";
+inline constexpr const char* cardDisk = "Disk";
+inline constexpr const char* cardNetwork = "Network";
+inline constexpr const char* cardSensors = "Sensors";
+inline constexpr const char* cardBattery = "Battery";
+inline constexpr const char* cardUptime = "Uptime";
+inline constexpr const char* cardClaude = "Claude";
+inline constexpr const char* cardCodex = "Codex";
+inline constexpr const char* cardUpNext = "Up next";
+inline constexpr const char* cardNowPlaying = "Now playing";
+inline constexpr const char* uptimeKey = "uptime";
+inline constexpr const char* percent = "%";
+inline constexpr const char* loadPrefix = "load ";
+inline constexpr const char* graphicsActivity = "graphics activity";
+inline constexpr const char* activityUnavailable = "activity unavailable";
+inline constexpr const char* loading = "Loading…";
+inline constexpr const char* gigabytesSuffix = " GB";
+inline constexpr const char* pressurePrefix = "pressure ";
+inline constexpr const char* pressureUnavailable = "pressure unavailable";
+inline constexpr const char* partSeparator = " · ";
+inline constexpr const char* usedSuffix = "% used";
+inline constexpr const char* gigabytesFree = " GB free";
+inline constexpr const char* unavailable = "Unavailable";
+inline constexpr const char* noFans = "No fans";
+inline constexpr const char* fanSpeedUnavailable = "Fan speed unavailable";
+inline constexpr const char* rpm = " rpm";
+inline constexpr const char* rpmMax = " max";
+inline constexpr const char* fanOff = "Fan off";
+inline constexpr const char* fansOff = "Fans off";
+inline constexpr const char* noBatteryShort = "No battery";
+inline constexpr const char* toFull = " to full";
+inline constexpr const char* left = " left";
+inline constexpr const char* sincePrefix = "since ";
+inline constexpr const char* tokensToday = "tokens today · incl. cache";
+inline constexpr const char* unavailableLower = "unavailable";
+inline constexpr const char* scanning = "Scanning…";
+inline constexpr const char* noLimitReading = "No limit reading yet";
+inline constexpr const char* resetAt = " reset at ";
+inline constexpr const char* resetsIn = " · resets in ";
+inline constexpr const char* asOf = " · as of ";
+inline constexpr const char* calendarAccessNeeded = "Calendar access needed";
+inline constexpr const char* nothingScheduled = "Nothing scheduled";
+inline constexpr const char* openPanelForDetails = "Open the panel for details";
+inline constexpr const char* paused = "Paused";
+inline constexpr const char* pausedPrefix = "Paused · ";
+inline constexpr const char* nothingPlaying = "Nothing playing";
+
+// The helper setup notice (never shown in this edition: every reading is sampled in-process).
+inline constexpr const char* helperConnecting = "Connecting to Kestrevane Helper…";
+inline constexpr const char* helperUpdate = "Update Kestrevane Helper";
+inline constexpr const char* helperAdd = "Add advanced monitoring";
+inline constexpr const char* helperBodyWaiting =
+    "These readings come from Kestrevane Helper. They appear as soon as it answers.";
+inline constexpr const char* helperBodyInstall =
+    "These readings come from the optional Kestrevane Helper. Download it from our website, install it, then "
+    "return here. Kestrevane connects automatically.";
+inline constexpr const char* helperGetLink = "Get Kestrevane Helper…";
+inline constexpr const char* helperGetHelp = "Open the Kestrevane Helper download page in your browser.";
+inline constexpr const char* helperNoLinkBefore = "The helper download link is unavailable. Visit ";
+inline constexpr const char* helperNoLinkAfter = " for support.";
+
+// The app menu.
+inline constexpr const char* menuAbout = "About Kestrevane";
+inline constexpr const char* menuCheckUpdates = "Check for Updates…";
+inline constexpr const char* menuCustomise = "Customise Menu Bar…";
+inline constexpr const char* menuSettings = "Settings…";
+inline constexpr const char* menuHistory = "Usage History…";
+inline constexpr const char* menuQuit = "Quit Kestrevane";
+inline constexpr const char* shortcutSettings = "Ctrl+,";
+inline constexpr const char* shortcutHistory = "Ctrl+Alt+H";
+inline constexpr const char* shortcutQuit = "Ctrl+Q";
+
 // Placeholder bodies of the panels that other parts of the application fill in.
 inline constexpr const char* placeholderBody = "This panel is on its way.";
 

@@ -30,6 +30,7 @@
 #include "shell/StripWindow.h"
 #include "shell/TerminationCoordinator.h"
 #include "shell/VisibilityScheduler.h"
+#include "shell/UpdateInformation.h"
 #include "strip/MenuBarStrip.h"
 #include "strip/StatusItemVisibility.h"
 #include "strip/StripLayout.h"
@@ -39,6 +40,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -211,7 +213,11 @@ void AppDelegate::applicationDidFinishLaunching() {
             self->showAbout();
         }
     };
-    // Seam: onCheckUpdates shows the update information (panels II).
+    panels->onCheckUpdates = [self] {
+        if (self) {
+            self->showUpdateInformation();
+        }
+    };
     panels->quit = [self] {
         if (self) {
             self->terminate();
@@ -597,6 +603,20 @@ void AppDelegate::showAbout() {
     if (about_) {
         about_->show();
     }
+}
+
+void AppDelegate::showUpdateInformation() {
+    // The alert runs its own loop: start it once the click that asked for it is over, so the
+    // menu that was clicked may be replaced while the alert is up.
+    QTimer::singleShot(0, this, [this] {
+        if (!updatePresenter_) {
+            updatePresenter_ = env_.updatePresenter ? env_.updatePresenter
+                                                    : std::make_shared<AlertUpdateInformationPresenter>();
+        }
+        if (opener_) {
+            kestrevane::showUpdateInformation(*updatePresenter_, *opener_);
+        }
+    });
 }
 
 void AppDelegate::sendTestAlert() {

@@ -42,6 +42,7 @@ class StripWidthCoalescer;
 class StripLayout;
 class StripWindow;
 class TerminationCoordinator;
+class UpdateInformationPresenter;
 class VisibilityScheduler;
 struct AlertLogEntry;
 enum class ExternalResourceKind;
@@ -59,6 +60,8 @@ public:
         std::shared_ptr<DelayedCalls> calls;  // null: Qt's timers
         // Where About and the privacy statement open addresses; null: the desktop's handler.
         std::shared_ptr<AddressOpener> opener;
+        // Shows the update information alert; null: a modal message box.
+        std::shared_ptr<UpdateInformationPresenter> updatePresenter;
         // Whether the autostart entry starts the app at login; null: read the entry.
         std::function<bool()> launchAtLogin;
         bool registerFonts = true;
@@ -100,6 +103,8 @@ public:
     void finishOnboarding(bool openedSettings);
     void onboardingWindowClosed();
     void showAbout();
+    // "Check for Updates…": the installed version and where new versions come from.
+    void showUpdateInformation();
     void sendTestAlert();
     void openAlertEntry(const AlertLogEntry& entry);
     void restartUsageReader(ExternalResourceKind kind);
@@ -150,6 +155,7 @@ private:
     std::unique_ptr<DesktopSettingsSource> desktop_;
     std::unique_ptr<QWidget> menuBarNoticeWindow_;
     std::shared_ptr<AddressOpener> opener_;
+    std::shared_ptr<UpdateInformationPresenter> updatePresenter_;
     std::unique_ptr<GlobalShortcut> dashboardShortcut_;
     std::unique_ptr<KestrevaneWindowController> settingsWindow_;
     std::unique_ptr<KestrevaneWindowController> historyWindow_;

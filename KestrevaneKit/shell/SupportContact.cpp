@@ -6,12 +6,28 @@ namespace kestrevane {
 
 namespace {
 
+constexpr const char* productPage = "https://kestrevane.app";
+
 QString textOr(const BundleInfo& info, const char* key, const QString& fallback) {
     const auto value = info.value(QString::fromUtf8(key));
     return value && value->typeId() == QMetaType::QString ? value->toString() : fallback;
 }
 
 }  // namespace
+
+QString bundleVersion(const BundleInfo& info) { return textOr(info, bundlekeys::shortVersion, QStringLiteral("2.0")); }
+
+QString bundleBuild(const BundleInfo& info) { return textOr(info, bundlekeys::buildVersion, QStringLiteral("48")); }
+
+std::optional<QUrl> productPageAddress() {
+    static const std::optional<QUrl> address = [] {
+        const QUrl url(QString::fromUtf8(productPage), QUrl::StrictMode);
+        return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
+                   ? std::optional<QUrl>(url)
+                   : std::nullopt;
+    }();
+    return address;
+}
 
 QString supportEmailAddress() { return QStringLiteral("support@kestrevane.app"); }
 
@@ -40,8 +56,7 @@ std::optional<QUrl> privacyPolicyDestination(const BundleInfo& info) {
 }
 
 QString versionText(const BundleInfo& info) {
-    return windowtexts::versionLine(textOr(info, bundlekeys::shortVersion, QStringLiteral("2.0")),
-                                    textOr(info, bundlekeys::buildVersion, QStringLiteral("48")));
+    return windowtexts::versionLine(bundleVersion(info), bundleBuild(info));
 }
 
 }  // namespace kestrevane

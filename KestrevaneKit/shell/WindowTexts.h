@@ -128,4 +128,16 @@ inline QString autostartNoConfigFolder() {
     return QStringLiteral("No configuration folder: neither XDG_CONFIG_HOME nor HOME names an absolute path.");
 }
 
+// The update information (there is no update check: it says what is installed and where new
+// versions come from).
+inline QString updateTitleDirect() { return QStringLiteral("No update check available"); }
+inline QString updateMessageDirect(const QString& version, const QString& build) {
+    return QStringLiteral("Kestrevane ") + version + QStringLiteral(" (") + build +
+           QStringLiteral(") is installed. This build does not check for updates automatically; download new "
+                          "versions from the website.");
+}
+inline QString updateOpenWebsite() { return QStringLiteral("Open Website"); }
+inline QString updateClose() { return QStringLiteral("Close"); }
+inline QString updateOK() { return QStringLiteral("OK"); }
+
 }  // namespace kestrevane::windowtexts

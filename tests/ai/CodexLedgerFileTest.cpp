@@ -27,6 +27,11 @@ CodexCostLedger::Files sampleFiles() {
     return {{"/r/sessions/rollout-a.jsonl", a}, {"/r/sessions/rollout-b.jsonl", b}};
 }
 
+std::string readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
 } // namespace
 
 TEST(CodexLedgerFile, RoundTripKeepsEveryFieldExactly) {
@@ -49,6 +54,20 @@ TEST(CodexLedgerFile, RoundTripKeepsEveryFieldExactly) {
     EXPECT_FALSE(b.contains("cumulative"));
     EXPECT_FALSE(b.contains("incompleteAt"));
     EXPECT_EQ(b["inheritsHistory"], false) << "always written";
+}
+
+TEST(CodexLedgerFile, StoredTextIsByteForByteTheEstablishedFormat) {
+    // Stored ledgers are read by earlier and later versions: keys, order, number forms and
+    // escapes stay exactly as they are. Another root is kept as it was stored.
+    CodexRoot dir;
+    const QString file = dir.ledgerFile();
+    const std::string mine = R"JSON("/r":{"/r/sessions/rollout-a.jsonl":{"inode":18446744073709551557,"size":9007199254740993,"offset":4096,"modified":-63114076800.0,"model":"gpt-5-codex","project":"/home/u/ünïcode \"app\"","cumulative":123456.5,"entries":[{"id":"0123456789abcde","date":818935200.0,"model":"gpt-5-codex","project":"/home/u/app","recordedTokens":1100.0,"tokens":{"input":800.0,"output":100.0,"cacheWrite":0.0,"cacheRead":200.0}},{"id":"fedcba987654321","date":818935260.0,"model":"Unknown model","project":"Unattributed","recordedTokens":5000.0}],"complete":false,"inheritsHistory":true,"incompleteAt":818935200.5},"/r/sessions/rollout-b.jsonl":{"inode":0,"size":0,"offset":0,"modified":-63114076800.0,"model":"Unknown model","project":"Unattributed","entries":[],"complete":true,"inheritsHistory":false}})JSON";
+    const std::string other = R"JSON("/other":{"/other/sessions/x.jsonl":{"inode":1,"size":2,"offset":2,"modified":0.0,"model":"m","project":"p","entries":[],"complete":true,"inheritsHistory":false}})JSON";
+    ASSERT_TRUE(CodexCostLedger::save(sampleFiles(), file, "/r"));
+    EXPECT_EQ(readFile(file), R"({"version":2,"roots":{)" + mine + "}}");
+    writeFile(file, R"({"version":2,"roots":{ )" + other + R"(, "/r":{}}})");
+    ASSERT_TRUE(CodexCostLedger::save(sampleFiles(), file, "/r"));
+    EXPECT_EQ(readFile(file), R"({"version":2,"roots":{)" + other + "," + mine + "}}");
 }
 
 TEST(CodexLedgerFile, SavingOneRootKeepsTheOthers) {
@@ -102,6 +121,33 @@ TEST(CodexLedgerFile, UnusableFilesLoadEmptyAndAreReplacedByTheNextSave) {
     const auto tolerant = CodexCostLedger::load(file, "/r");
     ASSERT_EQ(tolerant.size(), 1u);
     EXPECT_EQ(tolerant.begin()->first, "/r/sessions/rollout-a.jsonl");
+}
+
+TEST(CodexLedgerFile, ALargeLedgerIsReadWholeAndACutOrExtendedOneNotAtAll) {
+    // Far larger than one read of the file, with paths and texts that need escapes; the same
+    // file cut short, or followed by anything but white space, is not a ledger.
+    CodexRoot dir;
+    const QString file = dir.ledgerFile();
+    CodexCostLedger::Files files = sampleFiles();
+    for (int i = 0; i < 400; ++i) {
+        CodexCostLedger::FileCache cache = CodexCostLedger::FileCache::fresh(static_cast<std::uint64_t>(i));
+        for (int e = 0; e < 20; ++e) {
+            cache.entries.push_back({QStringLiteral("%1").arg(i * 100 + e, 15, 16, QLatin1Char('0')),
+                                     at("2026-12-14T10:00:00Z"), "gpt-5-codex", "/home/u/\"q\" \\ é\n{[", 10, std::nullopt});
+        }
+        files[QStringLiteral("/r/sessions/\"%1\"\\rollout}.jsonl").arg(i)] = cache;
+    }
+    ASSERT_TRUE(CodexCostLedger::save(files, file, "/r\"{"));
+    const std::string text = readFile(file);
+    ASSERT_GT(text.size(), 1024u * 1024u);
+    EXPECT_EQ(CodexCostLedger::load(file, "/r\"{"), files);
+    writeFile(file, text + "  \n");
+    EXPECT_EQ(CodexCostLedger::load(file, "/r\"{"), files) << "white space after the document";
+    for (const std::string& broken : {text.substr(0, text.size() - 1), text.substr(0, text.size() / 2), text + "}",
+                                      text + " x"}) {
+        writeFile(file, broken);
+        EXPECT_TRUE(CodexCostLedger::load(file, "/r\"{").empty()) << broken.size();
+    }
 }
 
 TEST(CodexLedgerFile, OnlyARegularFileIsRead) {

@@ -180,6 +180,46 @@ TEST(JsonlLineScanner, WithoutAWindowALongLineIsBufferedOnlyOnceItHoldsANeedle) 
     }
 }
 
+TEST(JsonlLineScanner, AWantedLineLongerThanTheCompactionLimitIsBufferedCompacted) {
+    // A line with the needle at its start and megabytes of tool output in one string: it is
+    // buffered compacted (never more than the limit and a chunk) and delivered with its short
+    // fields intact; past the line cap it is still abandoned; a line whose structure alone is
+    // longer than the limit is abandoned too. The lines after them are unaffected.
+    JsonlLineFilter filter{{"\"assistant\""}, std::nullopt};
+    filter.maxLineBytes = 6u << 20;
+    const std::string big(3u << 20, 'x');
+    const std::string wanted = R"({"type":"assistant","message":{"content":")" + big + R"(","usage":{"output_tokens":7}}})";
+    const std::string overCap = R"({"type":"assistant","content":")" + std::string(7u << 20, 'y') + R"("})";
+    std::string numbers = R"({"type":"assistant","values":[1)";
+    while (numbers.size() < (3u << 20)) {
+        numbers += ",1";
+    }
+    numbers += "]}";
+    const std::string input = wanted + "\n" + overCap + "\n" + numbers + "\n" + "short \"assistant\"\n" + wanted;
+    const std::string delivered = R"({"type":"assistant","message":{"content":"","usage":{"output_tokens":7}}})";
+    for (std::size_t size : {std::size_t(4096), std::size_t(65536), input.size()}) {
+        SCOPED_TRACE(size);
+        std::size_t maxCarry = 0;
+        JsonlWalkState state;
+        std::vector<std::string> lines;
+        std::uint64_t chunkStart = 0;
+        for (std::size_t at = 0; at < input.size(); at += size) {
+            const auto chunk = std::string_view(input).substr(at, size);
+            forEachJSONLLine(chunk, chunkStart, state, filter, [&](std::string_view l) { lines.emplace_back(l); });
+            chunkStart += chunk.size();
+            maxCarry = std::max(maxCarry, state.carry.size());
+        }
+        if (size < input.size()) {
+            EXPECT_LE(maxCarry, filter.compactedLineBytes + size);
+        }
+        EXPECT_EQ(lines, (std::vector<std::string>{delivered, "short \"assistant\""}));
+        EXPECT_EQ(state.committedOffset, input.size() - wanted.size());
+        std::vector<std::string> last;
+        EXPECT_TRUE(state.deliverFinalLine(filter, [&](std::string_view l) { last.emplace_back(l); }));
+        EXPECT_EQ(last, std::vector<std::string>{delivered}) << "the final line is judged alike";
+    }
+}
+
 TEST(JsonlLineScanner, NeedleSearchRules) {
     EXPECT_TRUE(bytesContainNeedle("", ""));
     EXPECT_FALSE(bytesContainNeedle("a", ""));
@@ -188,6 +228,31 @@ TEST(JsonlLineScanner, NeedleSearchRules) {
     EXPECT_TRUE(lineMatchesAnyNeedle("anything", {}, 4));
     EXPECT_FALSE(lineMatchesAnyNeedle("0123456789needle", {"needle"}, 10));
     EXPECT_TRUE(lineMatchesAnyNeedle("0123456789needle", {"needle"}, 16));
+    // The search jumps between the needle's rarest bytes and hands texts full of them to a
+    // general search: every place of the needle is found either way.
+    const std::string quotes(5000, '"');
+    const std::string underscores(5000, '_');
+    const struct {
+        std::string needle, bytes;
+        bool found;
+    } cases[] = {
+        {"\"assistant\"", "\"assistant\"", true},
+        {"\"assistant\"", "x\"assistant\"", true},
+        {"\"assistant\"", "\"assistant", false},
+        {"\"assistant\"", "assistant\"", false},
+        {"token_count", "the token_count", true},
+        {"token_count", "token_coun", false},
+        {"token_count", "token count token-count _count token_", false},
+        {"\"assistant\"", quotes + "\"assistant\"" + quotes, true},
+        {"\"assistant\"", quotes + "\"assistan\"" + quotes, false},
+        {"token_count", underscores + "token_count", true},
+        {"token_count", "token_count" + underscores, true},
+        {"token_count", underscores + "token_coun" + underscores, false},
+        {"aaab", std::string(3000, 'a') + "b", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bytesContainNeedle(c.needle, c.bytes), c.found) << c.needle << " in " << c.bytes.substr(0, 40);
+    }
 }
 
 // ---- The safe file reader ----

@@ -182,7 +182,7 @@ TEST_F(PanelControllerTest, PlaceholderBodiesAndTheAppMenuWithoutControls) {
     controller->show(ModuleID::app);
     ASSERT_TRUE(controller->isOpen());
     EXPECT_EQ(controller->panelWindow()->viewport()->resizeHandle(), nullptr);
-    EXPECT_EQ(controller->panelWindow()->width(), 224);
+    EXPECT_EQ(controller->panelWindow()->width(), 248);
     controller->show(ModuleID::dash);
     EXPECT_NE(controller->panelWindow()->viewport()->resizeHandle(), nullptr);
     EXPECT_EQ(controller->panelWindow()->width(), 560);

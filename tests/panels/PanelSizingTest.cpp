@@ -31,7 +31,7 @@ TEST(PanelSizing, OverATableOfScreens) {
         {"dash default", ModuleID::dash, mac, {}, {}, {560, 400, {400, 120}, {800, 863}}},
         {"cc default", ModuleID::cc, mac, {}, {}, {352, 400, {300, 120}, {800, 863}}},
         {"clk default", ModuleID::clk, mac, {}, {}, {312, 400, {300, 120}, {800, 863}}},
-        {"app default", ModuleID::app, mac, {}, 180, {224, 180, {224, 120}, {800, 863}}},
+        {"app default", ModuleID::app, mac, {}, 180, {248, 180, {248, 120}, {800, 863}}},
         {"dash on 500 wide", ModuleID::dash, QRectF(0, 0, 500, 700), {}, {}, {484, 400, {400, 120}, {484, 688}}},
         {"dash on 300 wide", ModuleID::dash, QRectF(0, 0, 300, 700), {}, {}, {284, 400, {284, 120}, {284, 688}}},
         {"saved width 1000", ModuleID::cpu, mac, PanelSize{1000, 500}, {}, {800, 500, {300, 120}, {800, 863}}},

@@ -1,5 +1,6 @@
 #include "ai/codex/CodexCostLedger.h"
 
+#include "ai/JsonStreamReader.h"
 #include "ai/LogFile.h"
 #include "core/DataFile.h"
 #include "core/Log.h"
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <simdjson.h>
 
 namespace kestrevane {
@@ -151,21 +154,69 @@ std::optional<CodexCostLedger::FileCache> fileFromJson(dom::element json) {
     return file;
 }
 
-// The compact JSON text of the file, written member by member.
+// The compact JSON text of the file, written member by member into one growing buffer. A comma
+// goes before every member and array element but the first of its object or array.
 class Writer {
 public:
     std::string text;
 
     void raw(std::string_view bytes) { text.append(bytes); }
+    // Opens an object or array (`bracket` is '{' or '['), as the next element of its parent.
+    void open(char bracket) {
+        separate();
+        text.push_back(bracket);
+    }
+    void close(char bracket) { text.push_back(bracket); }
+    // Opens an object or array as the value of member `name`.
+    void open(std::string_view name, char bracket) {
+        separate();
+        key(name);
+        text.push_back(bracket);
+    }
+    // One member: the separator, the key and the value.
+    template <typename Value>
+    void field(std::string_view name, const Value& value) {
+        separate();
+        key(name);
+        write(value);
+    }
+    // A member whose value is stored JSON text, written as it is.
+    void rawField(std::string_view name, std::string_view json) {
+        separate();
+        key(name);
+        text.append(json);
+    }
+
+private:
+    std::string utf8_;  // scratch for the UTF-8 form of a string
+
+    void separate() {
+        if (!text.empty() && text.back() != '{' && text.back() != '[') {
+            text.push_back(',');
+        }
+    }
     void key(std::string_view name) {
         appendCodexJsonString(text, name);
         text.push_back(':');
     }
-    void string(const QString& value) {
-        const QByteArray bytes = value.toUtf8();
-        appendCodexJsonString(text, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    void write(const QString& value) {
+        // Most strings are ASCII: they are copied as they are, without building a QByteArray.
+        utf8_.clear();
+        const qsizetype size = value.size();
+        const QChar* chars = value.constData();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t unit = chars[i].unicode();
+            if (unit >= 0x80) {
+                const QByteArray bytes = value.toUtf8();
+                utf8_.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                break;
+            }
+            utf8_.push_back(static_cast<char>(unit));
+        }
+        appendCodexJsonString(text, utf8_);
     }
-    void unsignedNumber(std::uint64_t value) {
+    void write(std::string_view value) { appendCodexJsonString(text, value); }
+    void write(std::uint64_t value) {
         char buffer[32];
         const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
         text.append(buffer, static_cast<std::size_t>(end - buffer));
@@ -173,7 +224,7 @@ public:
     // The shortest text that reads back as the same double, always with a fraction or an
     // exponent so that it reads back as a floating-point number. Non-finite numbers are written
     // as 0 so one bad value cannot make the file unreadable.
-    void number(double value) {
+    void write(double value) {
         if (!std::isfinite(value)) {
             value = 0;
         }
@@ -185,118 +236,168 @@ public:
             text.append(".0");
         }
     }
-    void boolean(bool value) { text.append(value ? "true" : "false"); }
+    void write(Date value) { write(value.secondsSinceReference); }
+    void write(bool value) { text.append(value ? "true" : "false"); }
 };
 
+// Bytes written per entry and per file, to size the buffer once.
+constexpr std::size_t kEntryBytesEstimate = 240;
+constexpr std::size_t kFileBytesEstimate = 320;
+
 void writeEntry(Writer& out, const CodexCostLedger::Entry& entry) {
-    out.raw("{");
-    out.key("id");
-    out.string(entry.id);
-    out.raw(",");
-    out.key("date");
-    out.number(entry.date.secondsSinceReference);
-    out.raw(",");
-    out.key("model");
-    out.string(entry.model);
-    out.raw(",");
-    out.key("project");
-    out.string(entry.project);
-    out.raw(",");
-    out.key("recordedTokens");
-    out.number(entry.recordedTokens);
+    out.open('{');
+    out.field("id", entry.id);
+    out.field("date", entry.date);
+    out.field("model", entry.model);
+    out.field("project", entry.project);
+    out.field("recordedTokens", entry.recordedTokens);
     if (entry.tokens) {
-        out.raw(",");
-        out.key("tokens");
-        out.raw("{");
-        out.key("input");
-        out.number(entry.tokens->input);
-        out.raw(",");
-        out.key("output");
-        out.number(entry.tokens->output);
-        out.raw(",");
-        out.key("cacheWrite");
-        out.number(entry.tokens->cacheWrite);
-        out.raw(",");
-        out.key("cacheRead");
-        out.number(entry.tokens->cacheRead);
-        out.raw("}");
+        out.open("tokens", '{');
+        out.field("input", entry.tokens->input);
+        out.field("output", entry.tokens->output);
+        out.field("cacheWrite", entry.tokens->cacheWrite);
+        out.field("cacheRead", entry.tokens->cacheRead);
+        out.close('}');
     }
-    out.raw("}");
+    out.close('}');
 }
 
-void writeFileCache(Writer& out, const CodexCostLedger::FileCache& file) {
-    out.raw("{");
-    out.key("inode");
-    out.unsignedNumber(file.inode);
-    out.raw(",");
-    out.key("size");
-    out.unsignedNumber(file.size);
-    out.raw(",");
-    out.key("offset");
-    out.unsignedNumber(file.offset);
-    out.raw(",");
-    out.key("modified");
-    out.number(file.modified.secondsSinceReference);
-    out.raw(",");
-    out.key("model");
-    out.string(file.model);
-    out.raw(",");
-    out.key("project");
-    out.string(file.project);
+void writeFileCache(Writer& out, const QString& path, const CodexCostLedger::FileCache& file) {
+    const QByteArray pathBytes = path.toUtf8();
+    out.open(std::string_view(pathBytes.constData(), static_cast<std::size_t>(pathBytes.size())), '{');
+    out.field("inode", file.inode);
+    out.field("size", file.size);
+    out.field("offset", file.offset);
+    out.field("modified", file.modified);
+    out.field("model", file.model);
+    out.field("project", file.project);
     if (file.cumulative) {
-        out.raw(",");
-        out.key("cumulative");
-        out.number(*file.cumulative);
+        out.field("cumulative", *file.cumulative);
     }
-    out.raw(",");
-    out.key("entries");
-    out.raw("[");
-    bool first = true;
+    out.open("entries", '[');
     for (const CodexCostLedger::Entry& entry : file.entries) {
-        if (!first) {
-            out.raw(",");
-        }
-        first = false;
         writeEntry(out, entry);
     }
-    out.raw("]");
-    out.raw(",");
-    out.key("complete");
-    out.boolean(file.complete);
-    out.raw(",");
-    out.key("inheritsHistory");
-    out.boolean(file.inheritsHistory);
+    out.close(']');
+    out.field("complete", file.complete);
+    out.field("inheritsHistory", file.inheritsHistory);
     if (file.incompleteAt) {
-        out.raw(",");
-        out.key("incompleteAt");
-        out.number(file.incompleteAt->secondsSinceReference);
+        out.field("incompleteAt", *file.incompleteAt);
     }
-    out.raw("}");
+    out.close('}');
 }
 
-// The "roots" object of the stored document when it is a version 2 ledger file of at most the
-// size cap. The parser must outlive the result.
-std::optional<dom::object> readRoots(const QString& file, dom::parser& parser) {
+// The string a JSON string text (with its quotes) stands for.
+std::optional<std::string> decodedString(std::string_view text, dom::parser& parser) {
+    std::string_view value;
+    if (parser.parse(text.data(), text.size(), true).get_string().get(value) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+using StoredMember = std::function<void(std::string_view key, std::string_view value)>;
+
+// Walks the stored ledger `file` when it is a version 2 ledger file of at most the size cap:
+// `ours` gets each member of the root `rootKey` (a rollout's path and its value as JSON text) and
+// `others` every other root (its key and value text); either may be absent to pass them over.
+// The file is streamed (JsonStreamReader) and each value parsed on its own with `parser`, so
+// loading touches little more memory than the largest file's entries. False (with one log line
+// when the file is there but unusable) when nothing can be used; the callers then drop whatever
+// the callbacks collected.
+bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser& parser, const StoredMember* ours,
+                      const StoredMember* others) {
     const QString what = QStringLiteral("Codex cost ledger");
-    const std::optional<QByteArray> bytes = readRebuildableFile(file, qint64(CodexCostLedger::kMaxFileBytes), what);
-    if (!bytes) {
-        return std::nullopt;
+    // A read with room for no byte: the file's kind and size, checked and logged as every
+    // rebuildable file is.
+    const DataFileRead probe = readDataFile(file, 0);
+    if (probe.status == DataFileRead::Status::missing) {
+        return false;
     }
-    dom::object document;
-    if (parser.parse(bytes->constData(), static_cast<std::size_t>(bytes->size()), true).get_object().get(document) !=
-        simdjson::SUCCESS) {
+    if ((probe.status != DataFileRead::Status::ok && probe.status != DataFileRead::Status::tooLarge) ||
+        probe.size > qint64(CodexCostLedger::kMaxFileBytes)) {
+        logRebuildableFileDropped(file, what,
+                                  probe.reason(QFileInfo(file).fileName(), qint64(CodexCostLedger::kMaxFileBytes)));
+        return false;
+    }
+    QString error;
+    LogFile handle = LogFile::open(file, &error);
+    if (!handle.isOpen()) {
+        logRebuildableFileDropped(file, what, error);
+        return false;
+    }
+    JsonStreamReader in(std::move(handle));
+    bool versionSeen = false;
+    bool versionOk = false;
+    bool rootsSeen = false;
+    bool rootsIsObject = false;
+    bool ownSeen = false;
+    std::string text;
+    const auto walkOwnRoot = [&] {
+        return in.members([&](std::string_view pathText) {
+            const std::optional<std::string> path = decodedString(pathText, parser);
+            text.clear();
+            if (!path || !in.value(&text)) {
+                return false;
+            }
+            (*ours)(*path, text);
+            return true;
+        });
+    };
+    const auto walkRoots = [&] {
+        return in.members([&](std::string_view keyText) {
+            const std::optional<std::string> key = decodedString(keyText, parser);
+            if (!key) {
+                return false;
+            }
+            if (*key == rootKey && !ownSeen) {
+                ownSeen = true;
+                return ours != nullptr && in.peek() == '{' ? walkOwnRoot() : in.value(nullptr);
+            }
+            if (*key == rootKey || others == nullptr) {
+                return in.value(nullptr);
+            }
+            text.clear();
+            if (!in.value(&text)) {
+                return false;
+            }
+            (*others)(*key, text);
+            return true;
+        });
+    };
+    const bool parsed = in.members([&](std::string_view keyText) {
+        const std::optional<std::string> key = decodedString(keyText, parser);
+        if (!key) {
+            return false;
+        }
+        if (*key == "version" && !versionSeen) {
+            versionSeen = true;
+            text.clear();
+            if (!in.value(&text)) {
+                return false;
+            }
+            dom::element version;
+            versionOk = parser.parse(text.data(), text.size(), true).get(version) == simdjson::SUCCESS &&
+                        (version.is_int64() || version.is_uint64()) &&
+                        version.get_double().value_unsafe() == kFormatVersion;
+            return true;
+        }
+        if (*key == "roots" && !rootsSeen) {
+            rootsSeen = true;
+            rootsIsObject = in.peek() == '{';
+            return rootsIsObject ? walkRoots() : in.value(nullptr);
+        }
+        return in.value(nullptr);
+    });
+    if (!parsed || in.peek() != -1 || in.readFailed()) {
         logRebuildableFileDropped(file, what, QStringLiteral("it is not a JSON object"));
-        return std::nullopt;
+        return false;
     }
-    dom::element version;
-    dom::object roots;
-    if (document.at_key("version").get(version) != simdjson::SUCCESS || !(version.is_int64() || version.is_uint64()) ||
-        version.get_double().value_unsafe() != kFormatVersion ||
-        document.at_key("roots").get_object().get(roots) != simdjson::SUCCESS) {
+    if (!versionOk || !rootsIsObject) {
         logRebuildableFileDropped(file, what, QStringLiteral("another format version, or no roots"));
-        return std::nullopt;
+        return false;
     }
-    return roots;
+    return true;
 }
 
 } // namespace
@@ -308,21 +409,19 @@ QString CodexCostLedger::fileURL() {
 CodexCostLedger::Files CodexCostLedger::load(const QString& file, const QString& rootPath) {
     Files files;
     dom::parser parser;
-    const std::optional<dom::object> roots = readRoots(file, parser);
-    if (!roots) {
-        return files;
-    }
     const QByteArray rootKey = rootPath.toUtf8();
-    dom::object root;
-    if (roots->at_key(std::string_view(rootKey.constData(), static_cast<std::size_t>(rootKey.size())))
-            .get_object()
-            .get(root) != simdjson::SUCCESS) {
-        return files;
-    }
-    for (const dom::key_value_pair item : root) {
-        if (std::optional<FileCache> cache = fileFromJson(item.value)) {
-            files.emplace(QString::fromUtf8(item.key.data(), static_cast<qsizetype>(item.key.size())), std::move(*cache));
+    const StoredMember ours = [&](std::string_view path, std::string_view value) {
+        dom::element json;
+        if (parser.parse(value.data(), value.size(), true).get(json) != simdjson::SUCCESS) {
+            return;
         }
+        if (std::optional<FileCache> cache = fileFromJson(json)) {
+            files.emplace(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())), std::move(*cache));
+        }
+    };
+    if (!walkStoredLedger(file, std::string_view(rootKey.constData(), static_cast<std::size_t>(rootKey.size())), parser,
+                          &ours, nullptr)) {
+        return {};
     }
     return files;
 }
@@ -331,34 +430,31 @@ bool CodexCostLedger::save(const Files& files, const QString& file, const QStrin
     const QByteArray rootBytes = rootPath.toUtf8();
     const std::string_view rootKey(rootBytes.constData(), static_cast<std::size_t>(rootBytes.size()));
     Writer out;
-    out.raw("{");
-    out.key("version");
-    out.unsignedNumber(kFormatVersion);
-    out.raw(",");
-    out.key("roots");
-    out.raw("{");
-    // The other roots of the stored file are kept as they are.
+    std::size_t entryCount = 0;
+    for (const auto& [path, cache] : files) {
+        entryCount += static_cast<std::size_t>(cache.entries.size());
+    }
+    out.text.reserve(files.size() * kFileBytesEstimate + entryCount * kEntryBytesEstimate + 4096);
+    out.open('{');
+    out.field("version", static_cast<std::uint64_t>(kFormatVersion));
+    out.open("roots", '{');
+    // The other roots of the stored file are kept as they are (minified).
     dom::parser parser;
-    if (const std::optional<dom::object> existing = readRoots(file, parser)) {
-        for (const dom::key_value_pair item : *existing) {
-            if (item.key != rootKey) {
-                out.key(item.key);
-                out.raw(simdjson::minify(item.value));
-                out.raw(",");
-            }
+    std::vector<std::pair<std::string, std::string>> otherRoots;
+    const StoredMember others = [&](std::string_view key, std::string_view value) {
+        dom::element json;
+        if (parser.parse(value.data(), value.size(), true).get(json) == simdjson::SUCCESS) {
+            otherRoots.emplace_back(std::string(key), simdjson::minify(json));
+        }
+    };
+    if (walkStoredLedger(file, rootKey, parser, nullptr, &others)) {
+        for (const auto& [key, value] : otherRoots) {
+            out.rawField(key, value);
         }
     }
-    out.key(rootKey);
-    out.raw("{");
-    bool first = true;
+    out.open(rootKey, '{');
     for (const auto& [path, cache] : files) {
-        if (!first) {
-            out.raw(",");
-        }
-        first = false;
-        const QByteArray pathBytes = path.toUtf8();
-        out.key(std::string_view(pathBytes.constData(), static_cast<std::size_t>(pathBytes.size())));
-        writeFileCache(out, cache);
+        writeFileCache(out, path, cache);
     }
     out.raw("}}}");
     const std::string& bytes = out.text;
@@ -367,7 +463,8 @@ bool CodexCostLedger::save(const Files& files, const QString& file, const QStrin
         logLine(CodexTexts::ledgerSaveFailed(*error));
         return false;
     }
-    const DataFileWrite written = writeDataFile(file, QByteArray::fromStdString(bytes));
+    const DataFileWrite written =
+        writeDataFile(file, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (!written.ok && !written.refused) {  // a refusal is logged once by the writer
         logLine(CodexTexts::ledgerSaveFailed(written.error));
     }

@@ -41,6 +41,13 @@ QList<CodexCostLedger::Entry> rebuildEntries(const CodexCostLedger::Files& files
                                              bool& complete) {
     QList<CodexCostLedger::Entry> collected;
     QHash<QString, qsizetype> index;
+    qsizetype total = 0;
+    for (const auto& [path, file] : files) {
+        total += file.entries.size();
+    }
+    total = std::min<qsizetype>(total, CodexCostLedger::kMaxEntries);
+    collected.reserve(total);
+    index.reserve(total);
     for (const auto& [path, file] : files) {
         for (const CodexCostLedger::Entry& entry : file.entries) {
             if (entry.date < windowStart || entry.date > now) {

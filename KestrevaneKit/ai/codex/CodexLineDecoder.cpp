@@ -56,20 +56,26 @@ CodexJsonNumber numberMember(dom::object object, std::string_view key) {
 
 void appendEscapedImpl(std::string& out, std::string_view text) {
     out.push_back('"');
-    for (const char c : text) {
+    std::size_t run = 0;  // start of the bytes not yet copied, which need no escape
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        if (c != '"' && c != '\\' && byte >= 0x20) {
+            continue;
+        }
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+        if (byte >= 0x20) {
             out.push_back('\\');
             out.push_back(c);
-        } else if (byte < 0x20) {
+        } else {
             static const char hex[] = "0123456789abcdef";
             out.append("\\u00");
             out.push_back(hex[byte >> 4]);
             out.push_back(hex[byte & 0xF]);
-        } else {
-            out.push_back(c);
         }
     }
+    out.append(text.data() + run, text.size() - run);
     out.push_back('"');
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+// Reads a large JSON document from a file in chunks through one small buffer, for walking its
+// outer objects member by member: each value of interest is taken out whole (and parsed on its
+// own with a small, reused parser) and everything else is passed over. Memory stays at the buffer
+// and the largest value taken out, however large the file is, and no fresh memory the size of the
+// file is touched. Strings, escapes and nesting are followed exactly; the bytes of a value are
+// not validated here (the parser of the value does that).
+#include "ai/LogFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kestrevane {
+
+class JsonStreamReader {
+public:
+    static constexpr std::size_t kBufferBytes = 256 * 1024;
+
+    // Reads the open `file` from its start.
+    explicit JsonStreamReader(LogFile file);
+
+    // The next byte after white space, without consuming it; -1 at the end (or when a read failed).
+    int peek();
+    // Consumes the next byte after white space when it is `expected`.
+    bool consume(char expected);
+    // Consumes one whole value (string, object, array, number or literal), appending its bytes to
+    // `out` when given. False when the input ends first.
+    bool value(std::string* out);
+    // Walks the members of the object that comes next: `member` gets each key as JSON text (with
+    // its quotes) and must consume the member's value; returning false stops the walk. False when
+    // the object is malformed, ends early or `member` stopped.
+    bool members(const std::function<bool(std::string_view key)>& member);
+
+    bool readFailed() const { return failed_; }
+
+private:
+    bool fill();
+    bool string(std::string* out);
+    bool container(std::string* out);
+    bool scalar(std::string* out);
+    void take(std::size_t end, std::string* out);
+
+    LogFile file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t offset_ = 0;
+    bool failed_ = false;
+};
+
+} // namespace kestrevane

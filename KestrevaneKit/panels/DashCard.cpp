@@ -1,0 +1,178 @@
+#include "panels/DashCard.h"
+
+#include "core/ModuleMeta.h"
+#include "panels/DashboardCards.h"
+#include "panels/PanelTexts.h"
+#include "theme/ChartPainter.h"
+#include "theme/TextDrawing.h"
+
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrevane {
+
+namespace {
+
+constexpr double padTop = 9;
+constexpr double padLeading = 11;
+constexpr double padBottom = 7;
+constexpr double padTrailing = 11;
+constexpr double spacing = 3;
+constexpr double bandHeight = 24;
+constexpr double gaugeHeight = 6;
+constexpr double radius = 10;
+
+QFont labelFont(const ViewEnvironment& env) { return withLetterSpacing(env.fonts.label(10, QFont::DemiBold), 0.5); }
+QFont valueFont(const ViewEnvironment& env) { return env.fonts.label(17, QFont::DemiBold); }
+QFont subFont(const ViewEnvironment& env) { return env.fonts.label(10.5); }
+
+double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
+
+QColor hoverFill() { return QColor(128, 128, 145, static_cast<int>(std::lround(0.14 * 255))); }
+
+} // namespace
+
+DashCard::DashCard(const DashCardSpec& spec, const ViewEnvironment& environment, QWidget* parent)
+    : QAbstractButton(parent), spec_(spec), environment_(environment) {
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    refreshAccessibility();
+}
+
+void DashCard::setSpec(const DashCardSpec& spec) {
+    if (spec == spec_) {
+        return;
+    }
+    spec_ = spec;
+    refreshAccessibility();
+    update();
+}
+
+void DashCard::refreshAccessibility() {
+    setAccessibleName(spec_.label + QStringLiteral(", ") + spec_.value +
+                      (spec_.sub.trimmed().isEmpty() ? QString() : QStringLiteral(", ") + spec_.sub));
+    setAccessibleDescription(QString::fromUtf8(paneltexts::cardOpensBefore) + meta(spec_.module).name +
+                             QString::fromUtf8(paneltexts::cardOpensAfter));
+}
+
+double DashCard::cardHeight() const {
+    return padTop + std::max(5.0, lineHeight(labelFont(environment_))) + spacing + lineHeight(valueFont(environment_)) +
+           spacing + lineHeight(subFont(environment_)) + spacing + bandHeight + padBottom;
+}
+
+QSize DashCard::sizeHint() const { return {160, ceilInt(cardHeight())}; }
+
+QSize DashCard::minimumSizeHint() const { return {10, ceilInt(cardHeight())}; }
+
+QRectF DashCard::bandRect() const {
+    const double top = height() - padBottom - bandHeight;
+    return {padLeading, top, std::max(0.0, width() - padLeading - padTrailing), bandHeight};
+}
+
+double DashCard::gaugeFillWidth(std::optional<double> gauge, double bandWidth) {
+    if (!gauge) {
+        return 0;
+    }
+    const double f = std::isfinite(*gauge) ? std::clamp(*gauge, 0.0, 1.0) : 0.0;
+    return f > 0 ? std::min(std::max(f * bandWidth, gaugeHeight), bandWidth) : 0.0;
+}
+
+void DashCard::enterEvent(QEnterEvent* event) {
+    hovering_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void DashCard::leaveEvent(QEvent* event) {
+    hovering_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void DashCard::paintEvent(QPaintEvent*) {
+    const Theme& theme = environment_.theme;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QRectF card = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(card, radius, radius);
+    painter.fillPath(shape, hovering_ ? hoverFill() : theme.tile);
+    if (hovering_) {
+        QPainterPath border;
+        border.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        painter.setPen(QPen(theme.pbrd, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(border);
+    }
+
+    const QColor tint = dashCardTint(spec_, theme);
+    const double innerWidth = std::max(0.0, width() - padLeading - padTrailing);
+    double y = padTop;
+
+    // Dot and label.
+    const QFont label = labelFont(environment_);
+    const double labelHeight = std::max(5.0, lineHeight(label));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawEllipse(QPointF(padLeading + 2.5, y + labelHeight / 2), 2.5, 2.5);
+    painter.setFont(label);
+    painter.setPen(theme.sub);
+    const QRectF labelRect(padLeading + 10, y, std::max(0.0, innerWidth - 10), labelHeight);
+    painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(label).elidedText(spec_.label.toUpper(), Qt::ElideRight, labelRect.width()));
+    y += labelHeight + spacing;
+
+    // Value and sub text; an empty line keeps its height.
+    const QFont value = valueFont(environment_);
+    painter.setFont(value);
+    painter.setPen(theme.text);
+    const QRectF valueRect(padLeading, y, innerWidth, lineHeight(value));
+    painter.drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(value).elidedText(spec_.value, Qt::ElideRight, innerWidth));
+    y += valueRect.height() + spacing;
+    const QFont sub = subFont(environment_);
+    painter.setFont(sub);
+    painter.setPen(theme.sub);
+    const QRectF subRect(padLeading, y, innerWidth, lineHeight(sub));
+    painter.drawText(subRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(sub).elidedText(spec_.sub, Qt::ElideRight, innerWidth));
+
+    // The band: a gauge, a sparkline or nothing.
+    const QRectF band = bandRect();
+    if (spec_.gauge) {
+        const QRectF track(band.left(), band.top() + (bandHeight - gaugeHeight) / 2, band.width(), gaugeHeight);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.hair);
+        painter.drawRoundedRect(track, gaugeHeight / 2, gaugeHeight / 2);
+        const double fill = gaugeFillWidth(spec_.gauge, track.width());
+        if (fill > 0) {
+            painter.setBrush(spec_.gaugeColor.value_or(tint));
+            painter.drawRoundedRect(QRectF(track.left(), track.top(), fill, gaugeHeight), gaugeHeight / 2,
+                                    gaugeHeight / 2);
+        }
+    } else if (spec_.samples) {
+        SparklineSpec spark;
+        spark.samples = *spec_.samples;
+        spark.scale.maxV = spec_.maxV;
+        spark.scale.minV = spec_.minV;
+        spark.scale.slotCount = spec_.slotCount;
+        spark.stroke = tint;
+        spark.lineWidth = 1.5;
+        spark.fillOpacity = 0.2;
+        spark.showFill = true;
+        spark.gridLines = 0;
+        spark.gridColor = Qt::transparent;
+        spark.showsEndDot = true;
+        paintSparkline(painter, band, spark);
+    }
+}
+
+} // namespace kestrevane

@@ -1,0 +1,51 @@
+#pragma once
+// The dashboard: the header, a grid of twelve cards (four rows of three) and a hint. Each card
+// opens its module's panel; the cards follow every change of the store and the state, refreshed
+// once per event-loop turn.
+#include "core/ModuleID.h"
+#include "theme/ViewEnvironment.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QGridLayout;
+
+namespace kestrevane {
+
+class AppState;
+class DashCard;
+class DashboardHeader;
+class MetricStore;
+
+class DashboardPanel : public QWidget {
+    Q_OBJECT
+public:
+    DashboardPanel(MetricStore& store, AppState& state, const ViewEnvironment& environment,
+                   std::function<void()> onClose, std::function<void(ModuleID)> onCardTap,
+                   QWidget* parent = nullptr);
+
+    // Rebuilds every card from the store and the state now.
+    void refresh();
+
+    const std::vector<DashCard*>& cards() const { return cards_; }
+    DashboardHeader* header() const { return header_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+private:
+    void scheduleRefresh();
+
+    MetricStore& store_;
+    AppState& state_;
+    ViewEnvironment environment_;
+    std::function<void()> onClose_;
+    std::function<void(ModuleID)> onCardTap_;
+    DashboardHeader* header_;
+    std::vector<DashCard*> cards_;
+    bool refreshPending_ = false;
+};
+
+} // namespace kestrevane
