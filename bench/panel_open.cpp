@@ -1,7 +1,8 @@
-// Opening a metric panel: build its content for a full store, measure its height at the panel's
-// width, and paint it once offscreen, for the classic, tiles and hero layouts. Goal: under 16 ms
-// (one frame) each.
-#include "../tests/panels/MetricFixture.h"
+// Opening a metric panel: build its content from the laptop fixture machine with the module's
+// own builder, measure its height at the panel's width, and paint it once offscreen. The CPU
+// panel (the fullest: chart, cores section, processes) in the classic, tiles and hero layouts,
+// the other hardware panels in classic. Goal: under 16 ms (one frame) each.
+#include "panels/PanelFixtureStores.h"
 
 #include "core/AppState.h"
 #include "core/MetricStore.h"
@@ -16,45 +17,22 @@
 #include <QLayout>
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 using namespace kestrevane;
 
 namespace {
 
-// Every ring full and every snapshot the metric panels read set.
-void fillFullStore(MetricStore& store) {
-    panelfixture::fillStore(store);
-    for (const HistoryKey key : allHistoryKeys) {
-        if (key == HistoryKey::cpu || key == HistoryKey::cpuEfficiency) {
-            continue;
-        }
-        for (int i = 0; i < MetricStore::ringCapacity; ++i) {
-            store.push(key, 40 + 30 * std::sin(i * 0.17 + static_cast<int>(key)));
-        }
-    }
-    DiskSnapshot disk;
-    disk.totalGB = 1000;
-    disk.ioAvailable = true;
-    store.setDisk(disk);
-    GPUSnapshot gpu;
-    gpu.utilAvailable = true;
-    store.setGpu(gpu);
-}
-
-void openPanel(benchmark::State& run, PanelLayout layout) {
-    MetricStore store;
-    fillFullStore(store);
-    AppState state(false);
+void openPanel(benchmark::State& run, ModuleID module, PanelLayout layout) {
+    panelfixtures::PanelFixture fixture(panelfixtures::Machine::laptop);
+    AppState& state = fixture.state;
     state.modifyPrefs([layout](Prefs& prefs) { prefs.panelLayout = layout; });
-    state.setActive(ModuleID::cpu);
+    state.setActive(module);
     ViewEnvironment env;
     env.theme = state.theme();
     env.fonts = Fonts{state.skin()};
-    const int width = static_cast<int>(panelDefaultWidth(ModuleID::cpu));
+    const int width = static_cast<int>(panelDefaultWidth(module));
     for (auto _ : run) {
-        auto* host = new PanelHost(ModuleID::cpu, store, state, env, PanelCallbacks{}, &panelfixture::spec);
-        const int height = host->heightForWidth(width) + static_cast<int>(panelControlsHeight(ModuleID::cpu));
+        auto* host = new PanelHost(module, fixture.store, state, env, PanelCallbacks{});
+        const int height = host->heightForWidth(width) + static_cast<int>(panelControlsHeight(module));
         PanelViewport viewport(host, env, true, ViewportCallbacks{});
         viewport.resize(width, height);
         viewport.layout()->activate();
@@ -65,15 +43,23 @@ void openPanel(benchmark::State& run, PanelLayout layout) {
     }
 }
 
-void BM_OpenMetricPanelClassic(benchmark::State& run) { openPanel(run, PanelLayout::classic); }
-void BM_OpenMetricPanelTiles(benchmark::State& run) { openPanel(run, PanelLayout::tiles); }
-void BM_OpenMetricPanelHero(benchmark::State& run) { openPanel(run, PanelLayout::hero); }
+void BM_OpenCpuPanelClassic(benchmark::State& run) { openPanel(run, ModuleID::cpu, PanelLayout::classic); }
+void BM_OpenCpuPanelTiles(benchmark::State& run) { openPanel(run, ModuleID::cpu, PanelLayout::tiles); }
+void BM_OpenCpuPanelHero(benchmark::State& run) { openPanel(run, ModuleID::cpu, PanelLayout::hero); }
+void BM_OpenGpuPanelClassic(benchmark::State& run) { openPanel(run, ModuleID::gpu, PanelLayout::classic); }
+void BM_OpenMemoryPanelClassic(benchmark::State& run) { openPanel(run, ModuleID::mem, PanelLayout::classic); }
+void BM_OpenDiskPanelClassic(benchmark::State& run) { openPanel(run, ModuleID::dsk, PanelLayout::classic); }
+void BM_OpenNetworkPanelClassic(benchmark::State& run) { openPanel(run, ModuleID::net, PanelLayout::classic); }
 
 } // namespace
 
-BENCHMARK(BM_OpenMetricPanelClassic)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenMetricPanelTiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenMetricPanelHero)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCpuPanelClassic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCpuPanelTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCpuPanelHero)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGpuPanelClassic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMemoryPanelClassic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDiskPanelClassic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenNetworkPanelClassic)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

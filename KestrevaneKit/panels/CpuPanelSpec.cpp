@@ -79,6 +79,34 @@ MetricSpec cpuPanelSpec(const CPUSnapshot& cpu, const Theme& theme) {
     return spec;
 }
 
+std::vector<CpuCoreBar> cpuCoreBars(const CPUSnapshot& cpu, const Theme& theme) {
+    std::vector<CpuCoreBar> bars;
+    bars.reserve(cpu.perCore.size());
+    for (std::size_t i = 0; i < cpu.perCore.size(); ++i) {
+        const CPUCoreKind kind = i < cpu.coreKinds.size() ? cpu.coreKinds[i] : CPUCoreKind::unknown;
+        const double load = cpu.perCore[i];
+        const QString number = QString::number(i + 1);
+        CpuCoreBar bar;
+        bar.pct = std::isfinite(load) ? std::clamp(load, 0.0, 100.0) : 0.0;
+        bar.color = kind == CPUCoreKind::performance ? theme.accent
+                    : kind == CPUCoreKind::efficiency ? theme.accentSoft
+                                                      : theme.sub;
+        const QString kindName = text(kind == CPUCoreKind::performance ? performance
+                                      : kind == CPUCoreKind::efficiency ? efficiency
+                                                                        : unknownKind);
+        bar.toolTip = text(corePrefix) + number + text(separator) + kindName + text(separator) + percentText(load);
+        bar.accessibleName = text(corePrefix) + number + QStringLiteral(", ") + kindName.toLower();
+        const auto rounded = safeRound(load);
+        bar.accessibleValue = rounded ? QString::number(*rounded) + text(percentWord) : noValueText();
+        bars.push_back(bar);
+    }
+    return bars;
+}
+
+bool hasCoreKind(const CPUSnapshot& cpu, CPUCoreKind kind) {
+    return std::find(cpu.coreKinds.begin(), cpu.coreKinds.end(), kind) != cpu.coreKinds.end();
+}
+
 QString cpuCoresTitle(const CPUSnapshot& cpu) {
     if (cpu.pCores > 0 || cpu.eCores > 0) {
         return text(coresPrefix) + QString::number(cpu.pCores) + text(performanceLetterPlus) +

@@ -7,6 +7,7 @@
 #include "panels/BatteryDevicesList.h"
 #include "panels/BatteryHistoryDisclosure.h"
 #include "panels/BatterySections.h"
+#include "panels/CpuCoresSection.h"
 #include "panels/LayoutHeight.h"
 #include "panels/MetricPanelParts.h"
 #include "panels/MetricSpecBuilders.h"
@@ -82,9 +83,14 @@ void MetricPanel::refresh() {
     const std::vector<double> primary = available ? store_.samples(series.primaryKey) : std::vector<double>{};
     const std::vector<double> secondary =
         available && series.secondaryKey ? store_.samples(*series.secondaryKey) : std::vector<double>{};
-    const Shape shape{state_.prefs().panelLayout, available,
-                      metricChartShown(module_, store_, state_.helperStatus().state), series.hasSecondary(),
-                      !spec.footnote.isEmpty()};
+    const bool cpu = module_ == ModuleID::cpu;
+    const Shape shape{state_.prefs().panelLayout,
+                      available,
+                      metricChartShown(module_, store_, state_.helperStatus().state),
+                      series.hasSecondary(),
+                      !spec.footnote.isEmpty(),
+                      cpu && !store_.cpu().perCore.empty(),
+                      cpu && !store_.cpu().topProcessesNote.isEmpty()};
     if (shape_ != shape || (rows_ && !rows_->refresh(spec))) {
         rebuild(shape, spec);
     }
@@ -103,6 +109,8 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
     tiles_ = nullptr;
     rows_ = nullptr;
     footnote_ = nullptr;
+    cores_ = nullptr;
+    processNote_ = nullptr;
     gauge_ = nullptr;
 
     body_ = new QWidget(this);
@@ -131,6 +139,18 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
 
     auto* layout = stack(body_, 10);
     const QString name = meta(module_).name;
+    const auto addCores = [&] {
+        if (shape.hasCores) {
+            cores_ = new CpuCoresSection(store_.cpu(), environment_, body_);
+            layout->addWidget(cores_);
+        }
+    };
+    const auto addProcessNote = [&] {
+        if (shape.hasProcessNote) {
+            processNote_ = makeSecondaryText(store_.cpu().topProcessesNote, 10, 1, 0, environment_, body_);
+            layout->addWidget(processNote_);
+        }
+    };
     switch (shape.layout) {
     case PanelLayout::classic:
         readout_ = new MetricReadout(MetricReadout::Style::classic, name, environment_, body_);
@@ -147,8 +167,10 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
             chart_ = new ChartBox(name + QString::fromUtf8(paneltexts::historyChartSuffix), environment_, body_);
             layout->addWidget(chart_);
         }
+        addCores();
         rows_ = new RowList(spec, environment_, body_);
         layout->addWidget(rows_);
+        addProcessNote();
         addFootnote(layout);
         break;
     case PanelLayout::tiles:
@@ -164,8 +186,10 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
         readout_ = new MetricReadout(MetricReadout::Style::hero, name, environment_, body_);
         layout->addWidget(readout_);
         addChargeGauge(layout);
+        addCores();
         rows_ = new RowList(spec, environment_, body_);
         layout->addWidget(rows_);
+        addProcessNote();
         addFootnote(layout);
         break;
     }
@@ -215,6 +239,12 @@ void MetricPanel::fill(const MetricSpec& spec, const ChartSeries& series, const 
     }
     if (footnote_) {
         footnote_->setText(spec.footnote);
+    }
+    if (cores_) {
+        cores_->setCpu(store_.cpu());
+    }
+    if (processNote_) {
+        processNote_->setText(store_.cpu().topProcessesNote);
     }
     if (unavailable_) {
         unavailable_->setText(metricUnavailableMessage(module_, store_));

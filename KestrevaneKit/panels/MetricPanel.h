@@ -26,6 +26,7 @@ class BatteryChargeGauge;
 class BatteryDevicesList;
 class BatteryHistoryDisclosure;
 class ChartBox;
+class CpuCoresSection;
 class MetricReadout;
 class MetricStore;
 class MetricTitleRow;
@@ -60,6 +61,8 @@ public:
     TileGrid* tileGrid() const { return tiles_; }
     RowList* rowList() const { return rows_; }
     QLabel* unavailableLabel() const { return unavailable_; }
+    CpuCoresSection* coresSection() const { return cores_; }
+    QLabel* processNote() const { return processNote_; }
     // The battery panel's own pieces; null for every other module.
     BatteryChargeGauge* chargeGauge() const { return gauge_; }
     BatteryDevicesList* devicesList() const { return devices_; }
@@ -76,6 +79,8 @@ private:
         bool chartShown = true;
         bool hasSecondary = false;
         bool hasFootnote = false;
+        bool hasCores = false;       // cpu only: per-core loads are known
+        bool hasProcessNote = false; // cpu only: the process list is partial
         friend bool operator==(const Shape&, const Shape&) = default;
     };
 
@@ -104,6 +109,8 @@ private:
     TileGrid* tiles_ = nullptr;
     RowList* rows_ = nullptr;
     QLabel* footnote_ = nullptr;
+    CpuCoresSection* cores_ = nullptr;
+    QLabel* processNote_ = nullptr;
     BatteryChargeGauge* gauge_ = nullptr;
     // Below the layout for the battery, kept across rebuilds so the disclosure stays open.
     BatteryDevicesList* devices_ = nullptr;

@@ -196,32 +196,35 @@ void LegendRow::setLegend(const std::pair<QString, QString>& legend) {
 }
 
 QSize LegendRow::sizeHint() const {
-    const QFontMetricsF metrics(environment_.fonts.label(10, QFont::Medium));
-    const double items = 2 * (8 + 5) + metrics.horizontalAdvance(legend_.first) +
-                         metrics.horizontalAdvance(legend_.second) + 14;
-    return {ceilInt(items), ceilInt(metrics.height())};
+    const double items = legendItemWidth(legend_.first, environment_) + 14 + legendItemWidth(legend_.second, environment_);
+    return {ceilInt(items), ceilInt(QFontMetricsF(legendItemFont(environment_)).height())};
 }
 
 void LegendRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = environment_.fonts.label(10, QFont::Medium);
-    const QFontMetricsF metrics(font);
     double x = (width() - sizeHint().width()) / 2.0;
-    const double mid = height() / 2.0;
+    x += paintLegendItem(painter, x, height(), environment_.theme.accent, legend_.first, environment_) + 14;
+    paintLegendItem(painter, x, height(), environment_.theme.accentSoft, legend_.second, environment_);
+}
+
+QFont legendItemFont(const ViewEnvironment& environment) { return environment.fonts.label(10, QFont::Medium); }
+
+double legendItemWidth(const QString& text, const ViewEnvironment& environment) {
+    return 8 + 5 + QFontMetricsF(legendItemFont(environment)).horizontalAdvance(text);
+}
+
+double paintLegendItem(QPainter& painter, double x, double height, const QColor& color, const QString& text,
+                       const ViewEnvironment& environment) {
+    const QFont font = legendItemFont(environment);
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    QPainterPath key;
+    key.addRoundedRect(QRectF(x, height / 2.0 - 1.25, 8, 2.5), 1.25, 1.25);
+    painter.fillPath(key, color);
     painter.setFont(font);
-    const auto item = [&](const QColor& color, const QString& text) {
-        QPainterPath key;
-        key.addRoundedRect(QRectF(x, mid - 1.25, 8, 2.5), 1.25, 1.25);
-        painter.fillPath(key, color);
-        x += 8 + 5;
-        painter.setPen(environment_.theme.sub);
-        painter.drawText(QRectF(x, 0, metrics.horizontalAdvance(text) + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         text);
-        x += metrics.horizontalAdvance(text) + 14;
-    };
-    item(environment_.theme.accent, legend_.first);
-    item(environment_.theme.accentSoft, legend_.second);
+    painter.setPen(environment.theme.sub);
+    painter.drawText(QRectF(x + 8 + 5, 0, advance + 1, height), Qt::AlignLeft | Qt::AlignVCenter, text);
+    return 8 + 5 + advance;
 }
 
 // --- chart box

@@ -94,6 +94,13 @@ private:
     ViewEnvironment environment_;
 };
 
+// One legend key: an 8 × 2.5 bar in the colour, 5 of space, then the text in label font 10
+// medium in the secondary colour, vertically centred in `height` from `x`. Returns its width.
+QFont legendItemFont(const ViewEnvironment& environment);
+double legendItemWidth(const QString& text, const ViewEnvironment& environment);
+double paintLegendItem(QPainter& painter, double x, double height, const QColor& color, const QString& text,
+                       const ViewEnvironment& environment);
+
 // The classic layout's history chart on its tile.
 class ChartBox : public QWidget {
     Q_OBJECT

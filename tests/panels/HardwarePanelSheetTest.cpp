@@ -5,6 +5,7 @@
 #include "PanelFixtureStores.h"
 #include "theme/RenderSupport.h"
 
+#include "core/ModuleMeta.h"
 #include "panels/DetailRow.h"
 #include "panels/MetricPanel.h"
 #include "panels/MetricPanelParts.h"
@@ -138,3 +139,32 @@ TEST_P(HardwarePanelSheet, BothMachinesInEveryLayoutDarkAndLight) {
 INSTANTIATE_TEST_SUITE_P(Modules, HardwarePanelSheet,
                          ::testing::Values(ModuleID::cpu, ModuleID::gpu, ModuleID::mem, ModuleID::dsk, ModuleID::net),
                          [](const auto& info) { return rawValue(info.param).toStdString(); });
+
+// The fan, GPU temperature, power and disk activity panels show the CPU's figures and chart under
+// their own names.
+TEST(HardwarePanelSheetBorrowed, CpuFiguresUnderTheirOwnTitles) {
+    registerBundledFonts();
+    const std::vector<ModuleID> modules{ModuleID::fan, ModuleID::gpuTemp, ModuleID::power, ModuleID::diskIO};
+    PanelFixture fixture(Machine::laptop);
+    std::vector<Shot> shots;
+    int height = 0;
+    for (const ModuleID module : modules) {
+        shots.push_back(renderModule(module, fixture, PanelLayout::classic, Appearance::dark));
+        height = std::max(height, shots.back().image.height());
+        MetricPanel* panel = shots.back().panel();
+        EXPECT_EQ(panel->titleRow()->accessibleName(), meta(module).name);
+        ASSERT_NE(panel->readout(), nullptr);
+        EXPECT_NE(panel->scrubChart(), nullptr);
+        EXPECT_EQ(panel->rowList()->rows().front()->label(), QStringLiteral("Idle"));
+        expectRowsFit(shots.back(), rawValue(module).toStdString().c_str());
+        expectTitleNameDrawn(shots.back(), fixture.state.theme().text, rawValue(module).toStdString().c_str());
+    }
+    QImage sheet(QSize(4 * panelWidth + 5 * gap, height + 2 * gap), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor(0x30, 0x34, 0x3c));
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        painter.drawImage(QPoint(gap + static_cast<int>(i) * (panelWidth + gap), gap), shots[i].image);
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(QDir(sheetFolder()).filePath(QStringLiteral("hardware-borrowed-cpu-dark.png"))));
+}

@@ -7,7 +7,9 @@
 //  - `unavailable`: what a virtual machine without sensors reads before anything could be measured:
 //    no usage, no GPU, no capacity, no link, no sensors, no battery, empty rings.
 // Both use a fixed wall time (`fixtureNow`) and Celsius. Use `PanelFixture` for a store and a
-// state in one, or `fillStore` on a store of your own.
+// state in one, or `fillStore` on a store of your own. Outside tests/panels (bench/panel_open
+// does) compile tests/panels/PanelFixtureStores.cpp in and include "panels/PanelFixtureStores.h"
+// with tests/ on the include path.
 #include "core/AppState.h"
 #include "core/Date.h"
 #include "core/MetricStore.h"
