@@ -2,6 +2,9 @@
 
 #include "helper/HelperTexts.h"
 #include "helper/PrivilegedMetricsCollectorConversion.h"
+#include "samplers/SensorsSamplerWork.h"
+
+#include <QThreadPool>
 
 #include <initializer_list>
 
@@ -53,8 +56,12 @@ void PrivilegedMetricsCollector::releaseMediaInterest() {
 }
 
 void PrivilegedMetricsCollector::stop() {
-    // The samplers have nothing to stop: their background reads end by themselves, and a result
-    // that arrives after the collector is gone is dropped.
+    // The samplers' background reads end by themselves, and a result that arrives after the
+    // collector is gone is dropped; but none may still be running when the process tears down its
+    // application object and statics, so wait for them here.
+    samplerwork::hardwarePool()->waitForDone();
+    samplerwork::busPool()->waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 } // namespace kestrevane
