@@ -1,4 +1,4 @@
-// The battery and power panel's rules: the spec without a battery, charging and discharging,
+// The battery and power panel's rules: the panel without a battery, charging and discharging,
 // the charge colour, the battery's own flow, health, and when the power-draw chart shows.
 #include "panels/BatteryPanelSpec.h"
 #include "panels/BatterySections.h"
