@@ -9,6 +9,8 @@
 #include "panels/PanelPlaceholder.h"
 #include "theme/Chrome.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace kestrevane {
@@ -79,6 +81,7 @@ PanelHost::PanelHost(ModuleID module, MetricStore& store, AppState& state, const
         column->addWidget(notice_);
     }
     chrome_->setContent(inner_);
+    inner_->installEventFilter(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -101,6 +104,16 @@ QSize PanelHost::sizeHint() const {
 
 void PanelHost::resizeEvent(QResizeEvent*) {
     chrome_->setGeometry(rect().marginsRemoved(QMargins(outerMargin, outerMargin, outerMargin, outerMargin)));
+}
+
+bool PanelHost::eventFilter(QObject* watched, QEvent* event) {
+    // The content sits in the chrome without a layout between them, so a change of the content's
+    // shape (rows arriving after the panel opened) is passed on as this widget's own, for the
+    // viewport to refit it.
+    if (watched == inner_ && event->type() == QEvent::LayoutRequest) {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace kestrevane
