@@ -5,6 +5,8 @@
 //
 //   bench_log_readers_end_to_end [claude-projects=40] [codex-sessions=1000]
 // The defaults give a Claude corpus of about 400 MB and a Codex corpus of 43,000 turns (about 390 MB).
+// KESTREVANE_BENCH_RUNS=<n> runs the Claude full scan n times instead of 3 (the cheapest counts;
+// the median is shown beside it), for steadier figures on a busy machine.
 #include "ClaudeLogCorpus.h"
 #include "CodexRolloutCorpus.h"
 #include "ai/AICalendar.h"
@@ -13,11 +15,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace kestrevane;
 
@@ -26,6 +30,7 @@ namespace {
 struct Cost {
     double cpuSeconds = 0;
     double wallSeconds = 0;
+    double medianCpuSeconds = 0;
 };
 
 double cpuNow() {
@@ -41,19 +46,23 @@ double maxRssMiB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The cheapest of `runs` runs of `work`.
+// The cheapest of `runs` runs of `work`, with the median CPU time of all runs.
 Cost measure(int runs, const std::function<void()>& work) {
     Cost best{1e300, 1e300};
+    std::vector<double> cpuTimes;
     for (int i = 0; i < runs; ++i) {
         const double cpu = cpuNow();
         const auto wall = std::chrono::steady_clock::now();
         work();
         const double cpuSpent = cpuNow() - cpu;
         const double wallSpent = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        cpuTimes.push_back(cpuSpent);
         if (cpuSpent < best.cpuSeconds) {
             best = Cost{cpuSpent, wallSpent};
         }
     }
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    best.medianCpuSeconds = cpuTimes[cpuTimes.size() / 2];
     return best;
 }
 
@@ -79,8 +88,12 @@ void claude(int projects) {
     const benchcorpus::ClaudeLogCorpus corpus(projects, 50);
     std::printf("Claude corpus: %zu logs, %.0f MB\n", corpus.files.size(), static_cast<double>(corpus.bytes) / 1e6);
     double tokens = 0;
-    const Cost full = measure(3, [&] { tokens = claudeScan(claudeRequest(corpus)).snapshot.tokensToday; });
+    const char* runsSetting = std::getenv("KESTREVANE_BENCH_RUNS");
+    const int runs = runsSetting != nullptr ? std::max(1, std::atoi(runsSetting)) : 3;
+    const Cost full = measure(runs, [&] { tokens = claudeScan(claudeRequest(corpus)).snapshot.tokensToday; });
     report("Claude full scan", full, static_cast<double>(corpus.bytes));
+    std::printf("  best of %d runs; median cpu %.1f ms, %.2f GB per CPU-second\n", runs, full.medianCpuSeconds * 1e3,
+                static_cast<double>(corpus.bytes) / 1e9 / full.medianCpuSeconds);
 
     QTemporaryDir appData;
     const QString file = appData.filePath(QStringLiteral("claude-usage-cache.json"));

@@ -1,7 +1,12 @@
 #include "ai/JsonlLineScanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestrevane {
 
@@ -32,9 +37,11 @@ std::size_t anchorIndex(std::string_view needle) {
 
 } // namespace
 
-// The search jumps with memchr from one occurrence of the needle's rarest byte to the next and
-// compares the needle there, which runs at memory speed on log text. Should that byte turn out to
-// be common in `bytes`, the rest is handed to memmem, whose cost does not depend on the text.
+// The search looks for the needle's rarest byte and the byte next to it together, sixteen places
+// at a time, and compares the whole needle only where both are in place; a stretch without the
+// rarest byte is passed over with memchr, which runs at memory speed on log text. So text dense
+// in that byte (the quotes of JSON) costs no call per occurrence. Should the pair turn out to be
+// common in `bytes`, the rest is handed to memmem, whose cost does not depend on the text.
 bool bytesContainNeedle(std::string_view needle, std::string_view bytes) {
     if (needle.empty()) {
         return true;
@@ -42,26 +49,68 @@ bool bytesContainNeedle(std::string_view needle, std::string_view bytes) {
     if (bytes.size() < needle.size()) {
         return false;
     }
+    const std::size_t size = needle.size();
     const std::size_t anchor = anchorIndex(needle);
     const char* const start = bytes.data();
-    const char* p = start + anchor;
-    const char* const last = start + (bytes.size() - needle.size()) + anchor;  // the last place for the anchor
+    const std::size_t last = bytes.size() - size;  // the last place where the needle can start
     std::size_t candidates = 0;
     const std::size_t candidateLimit = 16 + bytes.size() / 32;
-    while (p <= last) {
-        p = static_cast<const char*>(std::memchr(p, needle[anchor], static_cast<std::size_t>(last - p) + 1));
-        if (p == nullptr) {
-            return false;
-        }
-        const char* const candidate = p - anchor;
-        if (candidate[needle.size() - 1] == needle.back() && candidate[0] == needle.front() &&
-            std::memcmp(candidate, needle.data(), needle.size()) == 0) {
+    // Compares the needle at `place`; true once the answer is known (found, or settled by memmem).
+    bool found = false;
+    const auto settles = [&](std::size_t place) {
+        if (std::memcmp(start + place, needle.data(), size) == 0) {
+            found = true;
             return true;
         }
         if (++candidates > candidateLimit) {
-            const char* const from = p - anchor + 1;
-            return ::memmem(from, static_cast<std::size_t>(start + bytes.size() - from), needle.data(), needle.size()) !=
-                   nullptr;
+            const char* const from = start + place + 1;
+            found = ::memmem(from, static_cast<std::size_t>(start + bytes.size() - from), needle.data(), size) != nullptr;
+            return true;
+        }
+        return false;
+    };
+    std::size_t place = 0;  // every place before this one is ruled out
+#if defined(__SSE2__)
+    if (size >= 2) {
+        const std::size_t partner = anchor + 1 < size ? anchor + 1 : anchor - 1;
+        const __m128i anchorBytes = _mm_set1_epi8(needle[anchor]);
+        const __m128i partnerBytes = _mm_set1_epi8(needle[partner]);
+        while (place + 15 <= last) {  // sixteen places, whose bytes all lie inside `bytes`
+            const __m128i atAnchor = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + place + anchor));
+            auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(atAnchor, anchorBytes)));
+            if (hits == 0) {
+                if (place + 16 > last) {
+                    return false;
+                }
+                const char* const from = start + place + 16 + anchor;
+                const void* next = std::memchr(from, needle[anchor], last - place - 15);
+                if (next == nullptr) {
+                    return false;
+                }
+                place = static_cast<std::size_t>(static_cast<const char*>(next) - start) - anchor;
+                continue;
+            }
+            const __m128i atPartner = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + place + partner));
+            hits &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(atPartner, partnerBytes)));
+            for (; hits != 0; hits &= hits - 1) {
+                if (settles(place + static_cast<std::size_t>(std::countr_zero(hits)))) {
+                    return found;
+                }
+            }
+            place += 16;
+        }
+    }
+#endif
+    // The places left (all of them without SSE2): jump from one rarest byte to the next.
+    const char* p = start + place + anchor;
+    const char* const lastAnchor = start + last + anchor;
+    while (p <= lastAnchor) {
+        p = static_cast<const char*>(std::memchr(p, needle[anchor], static_cast<std::size_t>(lastAnchor - p) + 1));
+        if (p == nullptr) {
+            return false;
+        }
+        if (settles(static_cast<std::size_t>(p - anchor - start))) {
+            return found;
         }
         ++p;
     }

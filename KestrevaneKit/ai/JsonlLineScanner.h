@@ -44,7 +44,11 @@ inline constexpr std::size_t kJsonlNeedlelessLineBytes = 1024u * 1024u;
 inline constexpr std::size_t kJsonlCompactedLineBytes = 1024u * 1024u;
 
 // Size of the reads that the readers make.
-inline constexpr std::size_t kJsonlChunkBytes = 65536;
+inline constexpr std::size_t kJsonlChunkBytes = 262144;
+
+// A read checks for cancellation about every this many bytes, always between two lines (a line
+// that is longer is scanned to its end first).
+inline constexpr std::size_t kJsonlCancelCheckBytes = 65536;
 
 // Which lines are delivered. An empty needle list lets every line through; otherwise a line is
 // delivered when one needle occurs in it (in its first `window` bytes when a window is set).

@@ -19,6 +19,59 @@ namespace {
 
 std::atomic<std::uint64_t> bytesReadTotal{0};
 
+// The chunk buffer of a read. Each thread keeps one between reads, since fresh memory is slow to
+// touch (every page faults in); a read that starts while its thread's buffer is in use (one made
+// from inside a line handler) gets a buffer of its own.
+class ChunkBuffer {
+public:
+    ChunkBuffer() {
+        if (threadBufferInUse) {
+            own_.reset(new char[kJsonlChunkBytes]);
+            data_ = own_.get();
+            return;
+        }
+        if (!threadBuffer) {
+            threadBuffer.reset(new char[kJsonlChunkBytes]);
+        }
+        threadBufferInUse = true;
+        data_ = threadBuffer.get();
+    }
+    ~ChunkBuffer() {
+        if (!own_) {
+            threadBufferInUse = false;
+        }
+    }
+    ChunkBuffer(const ChunkBuffer&) = delete;
+    ChunkBuffer& operator=(const ChunkBuffer&) = delete;
+
+    char* data() const { return data_; }
+
+private:
+    static thread_local std::unique_ptr<char[]> threadBuffer;
+    static thread_local bool threadBufferInUse;
+    std::unique_ptr<char[]> own_;
+    char* data_ = nullptr;
+};
+
+thread_local std::unique_ptr<char[]> ChunkBuffer::threadBuffer;
+thread_local bool ChunkBuffer::threadBufferInUse = false;
+
+// Where the piece of `chunk` that starts at `from` ends: just past the last newline within
+// kJsonlCancelCheckBytes, else just past the first one after that, else at the chunk's end.
+std::size_t pieceEnd(std::string_view chunk, std::size_t from) {
+    if (chunk.size() - from <= kJsonlCancelCheckBytes) {
+        return chunk.size();
+    }
+    if (const void* last = ::memrchr(chunk.data() + from, '\n', kJsonlCancelCheckBytes)) {
+        return static_cast<std::size_t>(static_cast<const char*>(last) - chunk.data()) + 1;
+    }
+    const std::size_t after = from + kJsonlCancelCheckBytes;
+    if (const void* next = std::memchr(chunk.data() + after, '\n', chunk.size() - after)) {
+        return static_cast<std::size_t>(static_cast<const char*>(next) - chunk.data()) + 1;
+    }
+    return chunk.size();
+}
+
 QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 LogFileInfo infoFromStat(const struct stat& st) {
@@ -169,10 +222,10 @@ JsonlReadOutcome readJsonlFile(const QString& path, std::uint64_t startOffset,
     if (maxBytes) {
         left = std::min(left, *maxBytes);
     }
-    std::unique_ptr<char[]> buffer(new char[kJsonlChunkBytes]);
+    const ChunkBuffer buffer;
     while (left > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kJsonlChunkBytes, left));
-        const long long n = file.readAt(outcome.endOffset, buffer.get(), want, &error);
+        const long long n = file.readAt(outcome.endOffset, buffer.data(), want, &error);
         if (n < 0) {
             outcome.status = JsonlReadOutcome::Status::failed;
             outcome.error = QStringLiteral("%1: %2").arg(path, error);
@@ -181,14 +234,24 @@ JsonlReadOutcome readJsonlFile(const QString& path, std::uint64_t startOffset,
         if (n == 0) {
             break;
         }
-        if (cancel && cancel->isCancelled()) {
-            outcome.status = JsonlReadOutcome::Status::cancelled;
+        // The chunk is scanned in pieces of about kJsonlCancelCheckBytes that end at a newline
+        // (so no line is split on their account), checking `cancel` before each.
+        const std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+        std::size_t scanned = 0;
+        while (scanned < chunk.size()) {
+            if (cancel && cancel->isCancelled()) {
+                outcome.status = JsonlReadOutcome::Status::cancelled;
+                break;
+            }
+            const std::size_t end = pieceEnd(chunk, scanned);
+            forEachJSONLLine(chunk.substr(scanned, end - scanned), outcome.endOffset, outcome.state, filter, body);
+            bytesReadTotal.fetch_add(end - scanned, std::memory_order_relaxed);
+            outcome.endOffset += end - scanned;
+            scanned = end;
+        }
+        if (outcome.status == JsonlReadOutcome::Status::cancelled) {
             break;
         }
-        bytesReadTotal.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
-        forEachJSONLLine(std::string_view(buffer.get(), static_cast<std::size_t>(n)), outcome.endOffset,
-                         outcome.state, filter, body);
-        outcome.endOffset += static_cast<std::uint64_t>(n);
         left -= static_cast<std::uint64_t>(n);
     }
     file.close();
@@ -204,9 +267,9 @@ NextLineStart seekToNextLineStart(const QString& path, std::uint64_t offset) {
         result.error = error;
         return result;
     }
-    std::unique_ptr<char[]> buffer(new char[kJsonlChunkBytes]);
+    const ChunkBuffer buffer;
     for (;;) {
-        const long long n = file.readAt(offset, buffer.get(), kJsonlChunkBytes, &error);
+        const long long n = file.readAt(offset, buffer.data(), kJsonlChunkBytes, &error);
         if (n < 0) {
             result.ok = false;
             result.error = QStringLiteral("%1: %2").arg(path, error);
@@ -215,9 +278,9 @@ NextLineStart seekToNextLineStart(const QString& path, std::uint64_t offset) {
         if (n == 0) {
             return result;
         }
-        const void* hit = std::memchr(buffer.get(), '\n', static_cast<std::size_t>(n));
+        const void* hit = std::memchr(buffer.data(), '\n', static_cast<std::size_t>(n));
         if (hit != nullptr) {
-            result.offset = offset + static_cast<std::uint64_t>(static_cast<const char*>(hit) - buffer.get()) + 1;
+            result.offset = offset + static_cast<std::uint64_t>(static_cast<const char*>(hit) - buffer.data()) + 1;
             return result;
         }
         offset += static_cast<std::uint64_t>(n);

@@ -67,14 +67,15 @@ struct JsonlReadOutcome {
     enum class Status { finished, cancelled, failed };
     Status status = Status::finished;
     QString error;                 // set when failed
-    std::uint64_t endOffset = 0;   // start offset + bytes read (the chunk start after the last chunk)
+    std::uint64_t endOffset = 0;   // start offset + bytes scanned (where the next chunk would start)
     JsonlWalkState state;          // the walk state at the end (committedOffset, carry, flags)
     LogFileInfo infoAtOpen;        // fstat of the opened file (zeros when it could not be opened)
 };
 
 // The chunked read loop shared by the readers: opens `path` safely, reads from `startOffset` in
-// chunks of kJsonlChunkBytes up to `maxBytes` (absent: up to the size at open), checks `cancel`
-// once per chunk and hands every chunk to forEachJSONLLine. Lines delivered before a failure or a
+// chunks of kJsonlChunkBytes (into a buffer its thread keeps) up to `maxBytes` (absent: up to the
+// size at open), hands every chunk to forEachJSONLLine and checks `cancel` before each
+// kJsonlCancelCheckBytes of it (at a line's end). Lines delivered before a failure or a
 // cancellation stay delivered; `state.committedOffset` is just past the last consumed newline.
 // The caller applies its end-of-input rule to the returned state.
 JsonlReadOutcome readJsonlFile(const QString& path, std::uint64_t startOffset,

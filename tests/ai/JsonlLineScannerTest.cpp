@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,6 +256,42 @@ TEST(JsonlLineScanner, NeedleSearchRules) {
     }
 }
 
+// Every needle shape (rarest byte first, inside, last; one or two bytes) at every place of texts
+// built from the needle's own bytes, so that near-misses and hits fall on both sides of every
+// 16-byte step of the search: the answer is always that of a plain search.
+TEST(JsonlLineScanner, NeedleSearchAgreesWithAPlainSearchEverywhere) {
+    const std::string needles[] = {"\"assistant\"", "token_count", "count_", "_x", "\"", "a\"", "payload"};
+    std::mt19937 rng(7);
+    for (const std::string& needle : needles) {
+        const std::string alphabet = needle + "x\"_";
+        std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+        for (std::size_t length = 0; length <= 80; ++length) {
+            for (int round = 0; round < 20; ++round) {
+                std::string text(length, ' ');
+                for (char& c : text) {
+                    c = alphabet[pick(rng)];
+                }
+                if (round % 2 == 1 && length >= needle.size()) {
+                    text.replace(rng() % (length - needle.size() + 1), needle.size(), needle);
+                }
+                ASSERT_EQ(bytesContainNeedle(needle, text), text.find(needle) != std::string::npos)
+                    << needle << " in " << text;
+            }
+        }
+        // The needle once, at every place of a long text of near-misses.
+        const std::string nearMiss = needle.substr(0, needle.size() - 1) + "#";
+        for (std::size_t at = 0; at <= 70; ++at) {
+            std::string text;
+            while (text.size() < 140) {
+                text += nearMiss;
+            }
+            ASSERT_FALSE(bytesContainNeedle(needle, text)) << needle << " in " << text;
+            text.replace(at, needle.size(), needle);
+            ASSERT_EQ(bytesContainNeedle(needle, text), text.find(needle) != std::string::npos) << needle << " at " << at;
+        }
+    }
+}
+
 // ---- The safe file reader ----
 
 class LogFileTest : public ::testing::Test {
@@ -305,6 +342,63 @@ TEST_F(LogFileTest, CancellationStopsBeforeTheNextChunk) {
     JsonlReadOutcome out = readJsonlFile(path, 0, std::nullopt, false, {}, &token, [](std::string_view) {});
     EXPECT_EQ(out.status, JsonlReadOutcome::Status::cancelled);
     EXPECT_EQ(out.endOffset, 0u);
+}
+
+// A file several chunks long, with lines of every length on both sides of the chunk and of the
+// cancellation checks: a read delivers each wanted line once and whole, also when a line handler
+// makes a read of its own (the thread's buffer is not shared with it); a read cancelled after any
+// line resumes at the end of the lines it delivered, so nothing is lost or counted twice.
+TEST_F(LogFileTest, AReadAcrossChunksDeliversEveryLineOnceAndResumesAfterACancel) {
+    const std::size_t lengths[] = {1, 90, 7000, kJsonlCancelCheckBytes + 3, 40, kJsonlChunkBytes + 11, 2,
+                                   kJsonlCancelCheckBytes - 9, 300000};
+    std::string data;
+    std::vector<std::string> wanted;
+    for (int i = 0; i < 24; ++i) {
+        std::string line = (i % 3 == 2 ? "drop-" : "keep-") + std::to_string(i) + "-";
+        line.append(lengths[i % std::size(lengths)], static_cast<char>('a' + i % 26));
+        if (i % 3 != 2) {
+            wanted.push_back(line);
+        }
+        data += line + "\n";
+    }
+    ASSERT_GT(data.size(), 4 * kJsonlChunkBytes);
+    const QString path = write("long.jsonl", QByteArray::fromStdString(data));
+    const QString small = write("small.jsonl", "keep-inner-1\ndrop\nkeep-inner-2\n");
+    const JsonlLineFilter filter{{"keep"}, std::nullopt};
+
+    std::vector<std::string> lines;
+    std::vector<std::string> inner;
+    JsonlReadOutcome out = readJsonlFile(path, 0, std::nullopt, false, filter, nullptr, [&](std::string_view l) {
+        lines.emplace_back(l);
+        if (lines.size() == 1) {
+            readJsonlFile(small, 0, std::nullopt, false, filter, nullptr,
+                          [&](std::string_view n) { inner.emplace_back(n); });
+        }
+    });
+    EXPECT_EQ(out.status, JsonlReadOutcome::Status::finished);
+    EXPECT_TRUE(lines == wanted) << "lines differ; delivered " << lines.size() << " of " << wanted.size();
+    EXPECT_EQ(inner, (std::vector<std::string>{"keep-inner-1", "keep-inner-2"}));
+    EXPECT_EQ(out.state.resumeOffset(out.endOffset), data.size());
+
+    for (std::size_t stopAfter = 0; stopAfter < wanted.size(); ++stopAfter) {
+        SCOPED_TRACE(stopAfter);
+        CancellationToken token;
+        std::vector<std::string> got;
+        JsonlReadOutcome first = readJsonlFile(path, 0, std::nullopt, false, filter, &token, [&](std::string_view l) {
+            got.emplace_back(l);
+            if (got.size() == stopAfter + 1) {
+                token.cancel();
+            }
+        });
+        if (stopAfter == 0) {
+            EXPECT_EQ(first.status, JsonlReadOutcome::Status::cancelled);
+            EXPECT_LT(first.endOffset, kJsonlChunkBytes) << "stopped within the first chunk";
+        }
+        const std::uint64_t resume = first.state.resumeOffset(first.endOffset);
+        readJsonlFile(path, resume, std::nullopt, false, filter, nullptr,
+                      [&](std::string_view l) { got.emplace_back(l); });
+        EXPECT_TRUE(got == wanted) << "lines differ; delivered " << got.size() << " of " << wanted.size();
+    }
 }
 
 TEST_F(LogFileTest, SeekToNextLineStart) {

@@ -21,26 +21,20 @@ using jsonline::stringMember;
 // A usage number: the JSON number as a double, or nothing (missing key or another type).
 using MaybeNumber = std::optional<double>;
 
-// Everything of a line that the accounting looks at, decoded before any rule runs.
+// Everything of a line that the accounting looks at, decoded before any rule runs. The texts are
+// views into the decoder's document, valid until the next line is decoded.
 struct DecodedLine {
     bool isAssistant = false;
     bool messageIsObject = false;
-    std::optional<std::string> model;
-    std::string requestId;
-    std::string messageId;
+    std::optional<std::string_view> model;
+    std::string_view requestId;
+    std::string_view messageId;
     bool usageIsObject = false;
     MaybeNumber input, output, cacheRead, cacheCreation, oneHour;
     bool fast = false;
-    std::optional<std::string> timestamp;
-    std::optional<std::string> cwd;
+    std::optional<std::string_view> timestamp;
+    std::optional<std::string_view> cwd;
 };
-
-std::optional<std::string> ownedString(jsonline::dom::object object, std::string_view key) {
-    if (const auto text = stringMember(object, key)) {
-        return std::string(*text);
-    }
-    return std::nullopt;
-}
 
 void decodeUsage(jsonline::dom::object usage, DecodedLine& line) {
     line.input = numberMember(usage, "input_tokens");
@@ -55,8 +49,8 @@ void decodeUsage(jsonline::dom::object usage, DecodedLine& line) {
 }
 
 void decodeMessage(jsonline::dom::object message, DecodedLine& line) {
-    line.model = ownedString(message, "model");
-    line.messageId = ownedString(message, "id").value_or(std::string());
+    line.model = stringMember(message, "model");
+    line.messageId = stringMember(message, "id").value_or(std::string_view());
     if (const auto usage = objectMember(message, "usage")) {
         line.usageIsObject = true;
         decodeUsage(*usage, line);
@@ -70,15 +64,15 @@ std::optional<DecodedLine> decode(std::string_view bytes, ClaudeParseCtx& ctx) {
         return std::nullopt;
     }
     DecodedLine line;
-    line.cwd = ownedString(*root, "cwd");
+    line.cwd = stringMember(*root, "cwd");
     if (const auto message = objectMember(*root, "message")) {
         line.messageIsObject = true;
         decodeMessage(*message, line);
     }
-    line.requestId = ownedString(*root, "requestId").value_or(std::string());
+    line.requestId = stringMember(*root, "requestId").value_or(std::string_view());
     const auto type = stringMember(*root, "type");
     line.isAssistant = type && *type == "assistant";
-    line.timestamp = ownedString(*root, "timestamp");
+    line.timestamp = stringMember(*root, "timestamp");
     return line;
 }
 
@@ -92,6 +86,16 @@ MaybeNumber optionalTokenCount(const MaybeNumber& value) {
 
 double tokenCount(const MaybeNumber& value) { return value.value_or(0); }
 
+// The (day, model) bucket, made when missing.
+ClaudeTokens& bucketOf(ClaudeFileAgg& record, Date day, std::string_view model) {
+    ClaudeDayBuckets& buckets = record.byDayModel[day];
+    auto it = buckets.find(model);
+    if (it == buckets.end()) {
+        it = buckets.emplace(std::string(model), ClaudeTokens{}).first;
+    }
+    return it->second;
+}
+
 std::optional<Date> lineDate(const DecodedLine& line) {
     if (!line.timestamp) {
         return std::nullopt;
@@ -99,8 +103,8 @@ std::optional<Date> lineDate(const DecodedLine& line) {
     return parseRFC3339(*line.timestamp);
 }
 
-QString lastPathComponent(const std::string& path) {
-    QString p = QDir::cleanPath(QString::fromStdString(path));
+QString lastPathComponent(std::string_view path) {
+    QString p = QDir::cleanPath(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
     return QFileInfo(p).fileName();
 }
 
@@ -113,7 +117,7 @@ void creditGrowth(const DecodedLine& line, ClaudeClaim& claim, ClaudeFileAgg& re
         return;
     }
     const double growth = *newOutput - claim.output;
-    record.byDayModel[claim.day][claim.model].output += growth;
+    bucketOf(record, claim.day, claim.model).output += growth;
     claim.output = *newOutput;
     const std::optional<Date> date = lineDate(line);
     if (date && *date >= ctx.recentCutoff) {
@@ -135,10 +139,7 @@ void parseClaudeLine(std::string_view bytes, ClaudeFileAgg& record, ClaudeSeenID
     }
     std::optional<std::uint64_t> hash;
     if (!(line.requestId.empty() && line.messageId.empty())) {
-        std::string key;
-        key.reserve(line.requestId.size() + 1 + line.messageId.size());
-        key.append(line.requestId).append("|").append(line.messageId);
-        hash = fnv1a64(key);
+        hash = claudeMessageHash(line.requestId, line.messageId);
         if (auto claim = record.claims.find(*hash); claim != record.claims.end()) {
             creditGrowth(line, claim->second, record, ctx);
             return;
@@ -165,7 +166,7 @@ void parseClaudeLine(std::string_view bytes, ClaudeFileAgg& record, ClaudeSeenID
     const double fiveMinute = cacheWrites - oneHour;
 
     const Date day = ctx.startOfDay(*date);
-    ClaudeTokens& bucket = record.byDayModel[day][*line.model];
+    ClaudeTokens& bucket = bucketOf(record, day, *line.model);
     bucket.input += input;
     bucket.output += output;
     bucket.cacheCreate += fiveMinute;
@@ -174,7 +175,7 @@ void parseClaudeLine(std::string_view bytes, ClaudeFileAgg& record, ClaudeSeenID
     bucket.pricingComplete = bucket.pricingComplete && priced;
 
     if (hash) {
-        record.claims[*hash] = ClaudeClaim{day, *line.model, output};
+        record.claims[*hash] = ClaudeClaim{day, std::string(*line.model), output};
     }
     if (*date >= ctx.recentCutoff) {
         record.recent.push_back(ClaudeRecent{*date, input + output + fiveMinute + oneHour + cacheRead});

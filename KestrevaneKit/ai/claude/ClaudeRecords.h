@@ -7,8 +7,10 @@
 #include <map>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 namespace kestrevane {
 
@@ -48,8 +50,13 @@ struct ClaudeClaim {
     friend bool operator==(const ClaudeClaim&, const ClaudeClaim&) = default;
 };
 
-// Buckets of one day: model identifier (as written in the log) -> tokens.
-using ClaudeDayBuckets = std::map<std::string, ClaudeTokens>;
+// Buckets of one day: model identifier (as written in the log) -> tokens (looked up by view too).
+using ClaudeDayBuckets = std::map<std::string, ClaudeTokens, std::less<>>;
+
+// Message hashes, and credited messages by hash. Flat tables: every assistant line of a scan looks
+// its hash up in several of them, so the look-ups stay in one array instead of chasing nodes.
+using ClaudeMessageIDs = absl::flat_hash_set<std::uint64_t>;
+using ClaudeClaims = absl::flat_hash_map<std::uint64_t, ClaudeClaim>;
 
 // What the reader knows about one log: where to resume, and the usage it has counted.
 struct ClaudeFileAgg {
@@ -64,8 +71,8 @@ struct ClaudeFileAgg {
     bool projectResolved = false;  // project came from a line's "cwd" and is final
     std::map<Date, ClaudeDayBuckets> byDayModel;  // local start of day -> buckets
     std::vector<ClaudeRecent> recent;             // samples of the last 6 hours, in reading order
-    std::unordered_set<std::uint64_t> ids;        // message hashes this log has counted
-    std::unordered_map<std::uint64_t, ClaudeClaim> claims;
+    ClaudeMessageIDs ids;                         // message hashes this log has counted
+    ClaudeClaims claims;
 
     friend bool operator==(const ClaudeFileAgg&, const ClaudeFileAgg&) = default;
 };
@@ -86,38 +93,37 @@ struct ClaudeFileStat {
 // sets of logs that are lent without copying. The lent sets must outlive this object.
 class ClaudeSeenIDs {
 public:
-    std::unordered_set<std::uint64_t> accepted;
-    std::vector<const std::unordered_set<std::uint64_t>*> borrowed;
+    ClaudeMessageIDs accepted;
+    std::vector<const ClaudeMessageIDs*> borrowed;
 
-    bool contains(std::uint64_t hash) const {
-        if (accepted.count(hash) != 0) {
-            return true;
-        }
-        for (const auto* set : borrowed) {
-            if (set->count(hash) != 0) {
+    bool contains(std::uint64_t hash) const { return accepted.contains(hash) || lentContains(hash); }
+    // False when already seen; otherwise records the hash as counted and returns true.
+    bool insert(std::uint64_t hash) { return !lentContains(hash) && accepted.insert(hash).second; }
+
+private:
+    bool lentContains(std::uint64_t hash) const {
+        for (const ClaudeMessageIDs* set : borrowed) {
+            if (set->contains(hash)) {
                 return true;
             }
         }
         return false;
     }
-    // False when already seen; otherwise records the hash as counted and returns true.
-    bool insert(std::uint64_t hash) {
-        if (contains(hash)) {
-            return false;
-        }
-        accepted.insert(hash);
-        return true;
-    }
 };
 
-// 64-bit FNV-1a of the bytes. Stored in the usage cache: must never change.
-constexpr std::uint64_t fnv1a64(std::string_view bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
+// 64-bit FNV-1a of the bytes, continued from `hash` (by default from its start value). Stored in
+// the usage cache: must never change.
+constexpr std::uint64_t fnv1a64(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ull) {
     for (char c : bytes) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3ull;
     }
     return hash;
+}
+
+// The hash that identifies a message: FNV-1a of "<requestId>|<message id>".
+constexpr std::uint64_t claudeMessageHash(std::string_view requestId, std::string_view messageId) {
+    return fnv1a64(messageId, fnv1a64("|", fnv1a64(requestId)));
 }
 
 } // namespace kestrevane
