@@ -1,6 +1,8 @@
 // Both log readers end to end, as the services run them, on generated corpora: the Claude Code
 // reader's full scan (walk, reads, head backfill, snapshot) and its restart from the cache file;
-// the Codex cost ledger's first update, the save and load of its file, and a restart from it.
+// the Codex cost ledger's first update, the save and load of its file, and a restart from it (the
+// cheapest of three in this process; the first update and the restart also once each in a fresh
+// process, as the application makes them).
 // CPU time is the whole process's (every thread) from getrusage; wall time is shown beside it.
 //
 //   bench_log_readers_end_to_end [claude-projects=40] [codex-sessions=1000]
@@ -15,11 +17,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 #include <sys/resource.h>
 #include <vector>
 
@@ -146,6 +150,30 @@ void codex(int sessions) {
     report("Codex restart from ledger file", restart, 0);
     std::printf("  %zu entries, restart %.1fx faster than a full scan (CPU)\n", loaded,
                 full.cpuSeconds / restart.cpuSeconds);
+
+    // The first update and the restart once more, each in a process of its own as the application
+    // makes them, where every byte of memory they fill is fresh.
+    for (const char* mode : {"--codex-full", "--codex-restart"}) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(mode), corpus.root(), file,
+                     QString::number(corpus.now().adding(1).secondsSinceReference, 'f', 3)});
+        child.waitForFinished(-1);
+        std::printf("%s", child.readAllStandardOutput().constData());
+    }
+}
+
+// One first update (`fromFile` false) or restart in a fresh process (see above): prints its cost.
+int codexAlone(bool fromFile, const QString& root, const QString& file, Date now) {
+    std::size_t loaded = 0;
+    const Cost cost = measure(1, [&] {
+        const CodexCostLedger ledger =
+            fromFile ? CodexCostLedger::update(root, std::nullopt, now, CodexCostLedger::kServiceByteBudget, file)
+                     : CodexCostLedger::update(root, std::nullopt, now, std::int64_t{1} << 40, std::nullopt);
+        loaded = static_cast<std::size_t>(ledger.entries.size());
+    });
+    report(fromFile ? "  restart, in a fresh process" : "  first update, in a fresh process", cost, 0);
+    return loaded > 0 ? 0 : 1;
 }
 
 } // namespace
@@ -153,6 +181,10 @@ void codex(int sessions) {
 int main(int argc, char** argv) {
     ::setenv("TZ", "UTC", 1);
     QCoreApplication app(argc, argv);
+    if (argc == 5 && (std::string_view(argv[1]) == "--codex-full" || std::string_view(argv[1]) == "--codex-restart")) {
+        return codexAlone(std::string_view(argv[1]) == "--codex-restart", QString::fromLocal8Bit(argv[2]),
+                          QString::fromLocal8Bit(argv[3]), Date{std::atof(argv[4])});
+    }
     const int projects = argc > 1 ? std::atoi(argv[1]) : 40;
     const int sessions = argc > 2 ? std::atoi(argv[2]) : 1000;
     if (projects > 0) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,12 @@ namespace kestrevane {
 class JsonStreamReader {
 public:
     static constexpr std::size_t kBufferBytes = 256 * 1024;
+    // Readable bytes kept after the end of every value handed out by `valueView`, so that a parser
+    // that reads a little past the end of its input (simdjson) can parse it where it lies.
+    static constexpr std::size_t kPaddingBytes = 64;
 
-    // Reads the open `file` from its start.
-    explicit JsonStreamReader(LogFile file);
+    // Reads the open `file` from its start, `bufferBytes` at a time.
+    explicit JsonStreamReader(LogFile file, std::size_t bufferBytes = kBufferBytes);
 
     // The next byte after white space, without consuming it; -1 at the end (or when a read failed).
     int peek();
@@ -30,6 +34,10 @@ public:
     // Consumes one whole value (string, object, array, number or literal), appending its bytes to
     // `out` when given. False when the input ends first.
     bool value(std::string* out);
+    // Consumes one whole value and gives its bytes: in place in the buffer when the value lies in
+    // it whole, else gathered in `scratch`. Either way at least kPaddingBytes readable bytes follow
+    // the view; it stays valid until the next call. Absent when the input ends first.
+    std::optional<std::string_view> valueView(std::string& scratch);
     // Walks the members of the object that comes next: `member` gets each key as JSON text (with
     // its quotes) and must consume the member's value; returning false stops the walk. False when
     // the object is malformed, ends early or `member` stopped.
@@ -38,6 +46,8 @@ public:
     bool readFailed() const { return failed_; }
 
 private:
+    struct ContainerScan;
+
     bool fill();
     bool string(std::string* out);
     bool container(std::string* out);
@@ -45,11 +55,14 @@ private:
     void take(std::size_t end, std::string* out);
 
     LogFile file_;
+    std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t offset_ = 0;
     bool failed_ = false;
+    std::string* gather_ = nullptr;  // where `fill` saves the scanned part of a value (valueView)
+    std::size_t gatherFrom_ = 0;
 };
 
 } // namespace kestrevane

@@ -61,7 +61,7 @@ DashboardPanel::DashboardPanel(MetricStore& store, AppState& state, const ViewEn
     column->addSpacing(hintTop);
     column->addWidget(makeSecondaryText(QString::fromUtf8(paneltexts::dashboardHint), 10.5, 1, 0, environment_, this));
 
-    const auto later = [this] { scheduleRefresh(); };
+    const auto later = [this] { refreshLater_.schedule(); };
     for (auto signal : {&MetricStore::cpuChanged, &MetricStore::memChanged, &MetricStore::diskChanged,
                         &MetricStore::netChanged, &MetricStore::batteryChanged, &MetricStore::peripheralsChanged,
                         &MetricStore::sensorsChanged, &MetricStore::gpuChanged, &MetricStore::ringsChanged,
@@ -70,17 +70,6 @@ DashboardPanel::DashboardPanel(MetricStore& store, AppState& state, const ViewEn
         connect(&store_, signal, this, later);
     }
     connect(&state_, &AppState::prefsChanged, this, later);
-}
-
-void DashboardPanel::scheduleRefresh() {
-    if (refreshPending_) {
-        return;
-    }
-    refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refreshPending_ = false;
-        refresh();
-    });
 }
 
 void DashboardPanel::refresh() {

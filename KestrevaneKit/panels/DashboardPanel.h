@@ -3,6 +3,7 @@
 // opens its module's panel; the cards follow every change of the store and the state, refreshed
 // once per event-loop turn.
 #include "core/ModuleID.h"
+#include "panels/CoalescedRefresh.h"
 #include "theme/ViewEnvironment.h"
 
 #include <QWidget>
@@ -36,8 +37,6 @@ public:
     int heightForWidth(int width) const override;
 
 private:
-    void scheduleRefresh();
-
     MetricStore& store_;
     AppState& state_;
     ViewEnvironment environment_;
@@ -45,7 +44,7 @@ private:
     std::function<void(ModuleID)> onCardTap_;
     DashboardHeader* header_;
     std::vector<DashCard*> cards_;
-    bool refreshPending_ = false;
+    CoalescedRefresh refreshLater_{this, [this] { refresh(); }};
 };
 
 } // namespace kestrevane

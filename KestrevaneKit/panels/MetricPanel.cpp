@@ -47,11 +47,11 @@ MetricPanel::MetricPanel(ModuleID module, MetricStore& store, AppState& state, c
         historyDisclosure_ = new BatteryHistoryDisclosure(environment_, this);
         column_->addWidget(devices_);
         column_->addWidget(historyDisclosure_);
-        connect(&state_, &AppState::helperStatusChanged, this, [this] { scheduleRefresh(); });
+        connect(&state_, &AppState::helperStatusChanged, this, [this] { refreshLater_.schedule(); });
     }
     column_->addStretch(1);
 
-    const auto later = [this] { scheduleRefresh(); };
+    const auto later = [this] { refreshLater_.schedule(); };
     for (auto signal : {&MetricStore::cpuChanged, &MetricStore::memChanged, &MetricStore::diskChanged,
                         &MetricStore::netChanged, &MetricStore::batteryChanged, &MetricStore::peripheralsChanged,
                         &MetricStore::sensorsChanged, &MetricStore::gpuChanged, &MetricStore::ringsChanged}) {
@@ -64,17 +64,6 @@ MetricPanel::MetricPanel(ModuleID module, MetricStore& store, AppState& state, c
 MetricPanel::~MetricPanel() = default;
 
 ScrubChart* MetricPanel::scrubChart() const { return chart_ ? chart_->chart() : nullptr; }
-
-void MetricPanel::scheduleRefresh() {
-    if (refreshPending_) {
-        return;
-    }
-    refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refreshPending_ = false;
-        refresh();
-    });
-}
 
 void MetricPanel::refresh() {
     const MetricSpec spec = builder_(module_, store_, state_, environment_);

@@ -6,6 +6,7 @@
 // its views in place so the figure ticks and the chart keeps its scrub position.
 #include "core/ModuleID.h"
 #include "core/PanelLayout.h"
+#include "panels/CoalescedRefresh.h"
 #include "panels/MetricChartSeries.h"
 #include "panels/MetricSpec.h"
 #include "theme/ViewEnvironment.h"
@@ -84,7 +85,6 @@ private:
         friend bool operator==(const Shape&, const Shape&) = default;
     };
 
-    void scheduleRefresh();
     void addChargeGauge(QVBoxLayout* layout);
     void rebuild(const Shape& shape, const MetricSpec& spec);
     void fill(const MetricSpec& spec, const ChartSeries& series, const std::vector<double>& primary,
@@ -95,7 +95,7 @@ private:
     AppState& state_;
     ViewEnvironment environment_;
     MetricSpecBuilder builder_;
-    bool refreshPending_ = false;
+    CoalescedRefresh refreshLater_{this, [this] { refresh(); }};
     std::optional<Shape> shape_;
 
     QVBoxLayout* column_;

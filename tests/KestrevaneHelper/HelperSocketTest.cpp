@@ -285,7 +285,7 @@ TEST_F(HelperSocket, RefusesAnotherProgramConnectingForReal) {
         "import socket,sys\n"
         "s=socket.socket(socket.AF_UNIX)\n"
         "s.connect(sys.argv[1])\n"
-        "s.settimeout(5)\n"
+        "s.settimeout(60)\n"
         "try:\n"
         "  s.sendall(bytes.fromhex(sys.argv[2]))\n"
         "except OSError:\n"
@@ -295,9 +295,11 @@ TEST_F(HelperSocket, RefusesAnotherProgramConnectingForReal) {
         "except OSError:\n"
         "  print(0)\n");
     process.start(python, {QStringLiteral("-c"), script, socketPath(), QString::fromLatin1(fetchFrame.toHex())});
-    ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000));
+    // Upper bounds only, for a loaded machine: the refusal closes the connection at once.
+    ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(process.readAllStandardOutput().trimmed(), QByteArray("0"));
+    EXPECT_TRUE(waitUntil([&] { return refusals == 1; }, 10000));
     EXPECT_EQ(refusals, 1);
     EXPECT_EQ(source_.samples, 0);
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -48,14 +49,6 @@ std::optional<double> readNumber(dom::object object, std::string_view key) {
     return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-std::optional<QString> readString(dom::object object, std::string_view key) {
-    std::string_view text;
-    if (object.at_key(key).get_string().get(text) != simdjson::SUCCESS) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::optional<bool> readBool(dom::object object, std::string_view key) {
     bool value = false;
     if (object.at_key(key).get_bool().get(value) != simdjson::SUCCESS) {
@@ -64,32 +57,102 @@ std::optional<bool> readBool(dom::object object, std::string_view key) {
     return value;
 }
 
+// Model and project names repeat from entry to entry (and mostly from file to file): equal names
+// read in a row share one string, as they do in a ledger built from the logs, instead of costing an
+// allocation each.
+class RepeatedString {
+public:
+    QString get(std::string_view text) {
+        if (!valid_ || text != last_) {
+            last_.assign(text);
+            value_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            valid_ = true;
+        }
+        return value_;
+    }
+    std::optional<QString> read(dom::object object, std::string_view key) {
+        std::string_view text;
+        if (object.at_key(key).get_string().get(text) != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        return get(text);
+    }
+
+private:
+    std::string last_;
+    QString value_;
+    bool valid_ = false;
+};
+
+struct StringReuse {
+    RepeatedString model;
+    RepeatedString project;
+};
+
 bool has(dom::object object, std::string_view key) { return object.at_key(key).error() == simdjson::SUCCESS; }
 
-std::optional<CodexCostLedger::Entry> entryFromJson(dom::element json) {
+// The first value of each of `keys` in `object` (as a key lookup finds it), found in one pass
+// over its members: entries are read by the ten thousand.
+template <std::size_t N>
+std::array<std::optional<dom::element>, N> firstValues(dom::object object, const std::array<std::string_view, N>& keys) {
+    std::array<std::optional<dom::element>, N> found;
+    for (const dom::key_value_pair field : object) {
+        for (std::size_t k = 0; k < N; ++k) {
+            if (field.key == keys[k]) {
+                if (!found[k]) {
+                    found[k] = field.value;
+                }
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+std::optional<double> numberOf(const std::optional<dom::element>& value) {
+    double number = 0;
+    if (!value || value->get_double().get(number) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+std::optional<std::string_view> textOf(const std::optional<dom::element>& value) {
+    std::string_view text;
+    if (!value || value->get_string().get(text) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<CodexCostLedger::Entry> entryFromJson(dom::element json, StringReuse& reuse) {
     dom::object object;
     if (json.get_object().get(object) != simdjson::SUCCESS) {
         return std::nullopt;
     }
-    const std::optional<QString> id = readString(object, "id");
-    const std::optional<double> date = readNumber(object, "date");
-    const std::optional<QString> model = readString(object, "model");
-    const std::optional<QString> project = readString(object, "project");
-    const std::optional<double> recorded = readNumber(object, "recordedTokens");
+    static constexpr std::array<std::string_view, 6> kKeys{"id", "date", "model", "project", "recordedTokens", "tokens"};
+    const auto values = firstValues(object, kKeys);
+    const std::optional<std::string_view> id = textOf(values[0]);
+    const std::optional<double> date = numberOf(values[1]);
+    const std::optional<std::string_view> model = textOf(values[2]);
+    const std::optional<std::string_view> project = textOf(values[3]);
+    const std::optional<double> recorded = numberOf(values[4]);
     if (!id || !date || !model || !project || !recorded) {
         return std::nullopt;
     }
-    CodexCostLedger::Entry entry{*id, Date{*date}, *model, *project, *recorded, std::nullopt};
-    dom::element tokensValue;
-    if (object.at_key("tokens").get(tokensValue) == simdjson::SUCCESS) {
+    CodexCostLedger::Entry entry{QString::fromUtf8(id->data(), static_cast<qsizetype>(id->size())), Date{*date},
+                                 reuse.model.get(*model), reuse.project.get(*project), *recorded, std::nullopt};
+    if (values[5]) {
         dom::object tokens;
-        if (tokensValue.get_object().get(tokens) != simdjson::SUCCESS) {
+        if (values[5]->get_object().get(tokens) != simdjson::SUCCESS) {
             return std::nullopt;
         }
-        const auto input = readNumber(tokens, "input");
-        const auto output = readNumber(tokens, "output");
-        const auto cacheWrite = readNumber(tokens, "cacheWrite");
-        const auto cacheRead = readNumber(tokens, "cacheRead");
+        static constexpr std::array<std::string_view, 4> kTokenKeys{"input", "output", "cacheWrite", "cacheRead"};
+        const auto counts = firstValues(tokens, kTokenKeys);
+        const auto input = numberOf(counts[0]);
+        const auto output = numberOf(counts[1]);
+        const auto cacheWrite = numberOf(counts[2]);
+        const auto cacheRead = numberOf(counts[3]);
         if (!input || !output || !cacheWrite || !cacheRead) {
             return std::nullopt;
         }
@@ -98,7 +161,7 @@ std::optional<CodexCostLedger::Entry> entryFromJson(dom::element json) {
     return entry;
 }
 
-std::optional<CodexCostLedger::FileCache> fileFromJson(dom::element json) {
+std::optional<CodexCostLedger::FileCache> fileFromJson(dom::element json, StringReuse& reuse) {
     dom::object object;
     if (json.get_object().get(object) != simdjson::SUCCESS) {
         return std::nullopt;
@@ -108,8 +171,8 @@ std::optional<CodexCostLedger::FileCache> fileFromJson(dom::element json) {
     const auto size = readUnsigned(object, "size");
     const auto offset = readUnsigned(object, "offset");
     const auto modified = readNumber(object, "modified");
-    const auto model = readString(object, "model");
-    const auto project = readString(object, "project");
+    const auto model = reuse.model.read(object, "model");
+    const auto project = reuse.project.read(object, "project");
     const auto complete = readBool(object, "complete");
     dom::array entries;
     if (!inode || !size || !offset || !modified || !model || !project || !complete ||
@@ -145,7 +208,7 @@ std::optional<CodexCostLedger::FileCache> fileFromJson(dom::element json) {
     }
     file.entries.reserve(static_cast<qsizetype>(entries.size()));
     for (const dom::element item : entries) {
-        std::optional<CodexCostLedger::Entry> entry = entryFromJson(item);
+        std::optional<CodexCostLedger::Entry> entry = entryFromJson(item, reuse);
         if (!entry) {
             return std::nullopt;
         }
@@ -296,6 +359,9 @@ std::optional<std::string> decodedString(std::string_view text, dom::parser& par
     return std::string(value);
 }
 
+// `value` is followed by at least JsonStreamReader::kPaddingBytes readable bytes, so it is parsed
+// where it lies.
+static_assert(JsonStreamReader::kPaddingBytes >= simdjson::SIMDJSON_PADDING);
 using StoredMember = std::function<void(std::string_view key, std::string_view value)>;
 
 // Walks the stored ledger `file` when it is a version 2 ledger file of at most the size cap:
@@ -336,11 +402,11 @@ bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser
     const auto walkOwnRoot = [&] {
         return in.members([&](std::string_view pathText) {
             const std::optional<std::string> path = decodedString(pathText, parser);
-            text.clear();
-            if (!path || !in.value(&text)) {
+            const std::optional<std::string_view> value = path ? in.valueView(text) : std::nullopt;
+            if (!value) {
                 return false;
             }
-            (*ours)(*path, text);
+            (*ours)(*path, *value);
             return true;
         });
     };
@@ -357,11 +423,11 @@ bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser
             if (*key == rootKey || others == nullptr) {
                 return in.value(nullptr);
             }
-            text.clear();
-            if (!in.value(&text)) {
+            const std::optional<std::string_view> value = in.valueView(text);
+            if (!value) {
                 return false;
             }
-            (*others)(*key, text);
+            (*others)(*key, *value);
             return true;
         });
     };
@@ -409,14 +475,16 @@ QString CodexCostLedger::fileURL() {
 CodexCostLedger::Files CodexCostLedger::load(const QString& file, const QString& rootPath) {
     Files files;
     dom::parser parser;
+    StringReuse reuse;
     const QByteArray rootKey = rootPath.toUtf8();
     const StoredMember ours = [&](std::string_view path, std::string_view value) {
         dom::element json;
-        if (parser.parse(value.data(), value.size(), true).get(json) != simdjson::SUCCESS) {
+        if (parser.parse(value.data(), value.size(), false).get(json) != simdjson::SUCCESS) {
             return;
         }
-        if (std::optional<FileCache> cache = fileFromJson(json)) {
-            files.emplace(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())), std::move(*cache));
+        if (std::optional<FileCache> cache = fileFromJson(json, reuse)) {
+            // The file is written in path order: each path goes in at the end.
+            files.emplace_hint(files.end(), QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())), std::move(*cache));
         }
     };
     if (!walkStoredLedger(file, std::string_view(rootKey.constData(), static_cast<std::size_t>(rootKey.size())), parser,
@@ -443,7 +511,7 @@ bool CodexCostLedger::save(const Files& files, const QString& file, const QStrin
     std::vector<std::pair<std::string, std::string>> otherRoots;
     const StoredMember others = [&](std::string_view key, std::string_view value) {
         dom::element json;
-        if (parser.parse(value.data(), value.size(), true).get(json) == simdjson::SUCCESS) {
+        if (parser.parse(value.data(), value.size(), false).get(json) == simdjson::SUCCESS) {
             otherRoots.emplace_back(std::string(key), simdjson::minify(json));
         }
     };

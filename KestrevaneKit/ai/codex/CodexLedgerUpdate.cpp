@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 namespace kestrevane {
 
@@ -37,41 +38,48 @@ bool shouldReset(const CodexCostLedger::FileCache& stored, const CodexRolloutIte
 
 // The de-duplicated entries of the window from all files (paths in ascending order, each file
 // in file order): the first entry of an id wins, unless a later one has a breakdown it lacks.
+// The choice and the sort work on pointers to the files' entries; each chosen entry is copied once.
 QList<CodexCostLedger::Entry> rebuildEntries(const CodexCostLedger::Files& files, Date windowStart, Date now,
                                              bool& complete) {
-    QList<CodexCostLedger::Entry> collected;
-    QHash<QString, qsizetype> index;
+    using Entry = CodexCostLedger::Entry;
     qsizetype total = 0;
     for (const auto& [path, file] : files) {
         total += file.entries.size();
     }
     total = std::min<qsizetype>(total, CodexCostLedger::kMaxEntries);
-    collected.reserve(total);
+    // Each chosen entry with its date, so that the sort reads no entry.
+    std::vector<std::pair<Date, const Entry*>> chosen;
+    chosen.reserve(static_cast<std::size_t>(total));
+    QHash<QStringView, std::size_t> index;  // views of ids held by the files' entries
     index.reserve(total);
     for (const auto& [path, file] : files) {
-        for (const CodexCostLedger::Entry& entry : file.entries) {
+        for (const Entry& entry : file.entries) {
             if (entry.date < windowStart || entry.date > now) {
                 continue;
             }
-            const auto it = index.constFind(entry.id);
+            const auto it = index.constFind(QStringView(entry.id));
             if (it != index.cend()) {
-                CodexCostLedger::Entry& kept = collected[*it];
-                if (!kept.tokens && entry.tokens) {
-                    kept = entry;
+                std::pair<Date, const Entry*>& kept = chosen[*it];
+                if (!kept.second->tokens && entry.tokens) {
+                    kept = {entry.date, &entry};
                 }
                 continue;
             }
-            if (collected.size() >= CodexCostLedger::kMaxEntries) {
+            if (chosen.size() >= static_cast<std::size_t>(CodexCostLedger::kMaxEntries)) {
                 complete = false;
                 goto done;
             }
-            index.insert(entry.id, collected.size());
-            collected.push_back(entry);
+            index.insert(QStringView(entry.id), chosen.size());
+            chosen.emplace_back(entry.date, &entry);
         }
     }
 done:
-    std::stable_sort(collected.begin(), collected.end(),
-                     [](const CodexCostLedger::Entry& a, const CodexCostLedger::Entry& b) { return a.date < b.date; });
+    std::stable_sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Entry> collected;
+    collected.reserve(static_cast<qsizetype>(chosen.size()));
+    for (const auto& [date, entry] : chosen) {
+        collected.push_back(*entry);
+    }
     return collected;
 }
 
