@@ -1,14 +1,14 @@
 // Both log readers end to end, as the services run them, on generated corpora: the Claude Code
 // reader's full scan (walk, reads, head backfill, snapshot) and its restart from the cache file;
 // the Codex cost ledger's first update, the save and load of its file, and a restart from it (the
-// cheapest of three in this process; the first update and the restart also once each in a fresh
-// process, as the application makes them).
+// cheapest of several runs in this process; the first update and the restart also once each in a
+// fresh process, as the application makes them).
 // CPU time is the whole process's (every thread) from getrusage; wall time is shown beside it.
 //
 //   bench_log_readers_end_to_end [claude-projects=40] [codex-sessions=1000]
 // The defaults give a Claude corpus of about 400 MB and a Codex corpus of 43,000 turns (about 390 MB).
-// KESTREVANE_BENCH_RUNS=<n> runs the Claude full scan n times instead of 3 (the cheapest counts;
-// the median is shown beside it), for steadier figures on a busy machine.
+// KESTREVANE_BENCH_RUNS=<n> runs each full scan and restart n times instead of 5 (the cheapest
+// counts; the median is shown beside it), for steadier figures on a busy machine.
 #include "ClaudeLogCorpus.h"
 #include "CodexRolloutCorpus.h"
 #include "ai/AICalendar.h"
@@ -48,6 +48,12 @@ double maxRssMiB() {
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// How often each full scan and restart runs (KESTREVANE_BENCH_RUNS, else 5).
+int benchRuns() {
+    const char* setting = std::getenv("KESTREVANE_BENCH_RUNS");
+    return setting != nullptr ? std::max(1, std::atoi(setting)) : 5;
 }
 
 // The cheapest of `runs` runs of `work`, with the median CPU time of all runs.
@@ -92,8 +98,7 @@ void claude(int projects) {
     const benchcorpus::ClaudeLogCorpus corpus(projects, 50);
     std::printf("Claude corpus: %zu logs, %.0f MB\n", corpus.files.size(), static_cast<double>(corpus.bytes) / 1e6);
     double tokens = 0;
-    const char* runsSetting = std::getenv("KESTREVANE_BENCH_RUNS");
-    const int runs = runsSetting != nullptr ? std::max(1, std::atoi(runsSetting)) : 3;
+    const int runs = benchRuns();
     const Cost full = measure(runs, [&] { tokens = claudeScan(claudeRequest(corpus)).snapshot.tokensToday; });
     report("Claude full scan", full, static_cast<double>(corpus.bytes));
     std::printf("  best of %d runs; median cpu %.1f ms, %.2f GB per CPU-second\n", runs, full.medianCpuSeconds * 1e3,
@@ -104,7 +109,7 @@ void claude(int projects) {
     ClaudeScanRequest first = claudeRequest(corpus);
     first.persistence = ClaudePersistence{file, false, true, true, QStringLiteral("UTC")};
     claudeScan(std::move(first));
-    const Cost restart = measure(3, [&] {
+    const Cost restart = measure(benchRuns(), [&] {
         ClaudeScanRequest request = claudeRequest(corpus);
         request.persistence = ClaudePersistence{file, true, false, false, QStringLiteral("UTC")};
         tokens += claudeScan(std::move(request)).snapshot.tokensToday;
@@ -120,11 +125,12 @@ void codex(int sessions) {
     std::printf("Codex corpus: %d rollouts, %.0f MB\n", sessions, static_cast<double>(corpus.bytes()) / 1e6);
     const AICalendar calendar = AICalendar::current();
     CodexCostLedger ledger;
-    const Cost full = measure(3, [&] {
+    const Cost full = measure(benchRuns(), [&] {
         ledger = CodexCostLedger::update(corpus.root(), std::nullopt, corpus.now(), std::int64_t{1} << 40,
                                          std::nullopt, nullptr, calendar);
     });
     report("Codex ledger first update", full, static_cast<double>(corpus.bytes()));
+    std::printf("  median cpu %.1f ms\n", full.medianCpuSeconds * 1e3);
     std::printf("  %lld entries, complete %d\n", static_cast<long long>(ledger.entries.size()), ledger.complete ? 1 : 0);
 
     QTemporaryDir appData;
@@ -141,15 +147,15 @@ void codex(int sessions) {
     const Cost load = measure(5, [&] { loaded = CodexCostLedger::load(file, corpus.root()).size(); });
     report("Codex ledger load", load, 0);
     std::printf("  %zu files loaded\n", loaded);
-    const Cost restart = measure(3, [&] {
+    const Cost restart = measure(benchRuns(), [&] {
         const CodexCostLedger again = CodexCostLedger::update(corpus.root(), std::nullopt, corpus.now().adding(1),
                                                               CodexCostLedger::kServiceByteBudget, file, nullptr,
                                                               calendar);
         loaded = static_cast<std::size_t>(again.entries.size());
     });
     report("Codex restart from ledger file", restart, 0);
-    std::printf("  %zu entries, restart %.1fx faster than a full scan (CPU)\n", loaded,
-                full.cpuSeconds / restart.cpuSeconds);
+    std::printf("  %zu entries, restart %.1fx faster than a full scan (CPU; %.1fx by the medians)\n", loaded,
+                full.cpuSeconds / restart.cpuSeconds, full.medianCpuSeconds / restart.medianCpuSeconds);
 
     // The first update and the restart once more, each in a process of its own as the application
     // makes them, where every byte of memory they fill is fresh.

@@ -14,7 +14,7 @@ const AICalendar kCalendar{};
 CodexCostLedger::Entry entry(const char* date, const char* model, double recorded,
                              std::optional<AITokenBreakdown> tokens, const char* project = "/p") {
     static int next = 0;
-    return CodexCostLedger::Entry{QString::number(++next), at(date), model, project, recorded, tokens};
+    return CodexCostLedger::Entry{std::to_string(++next), at(date), model, project, recorded, tokens};
 }
 
 CodexCostLedger ledgerOf(std::initializer_list<CodexCostLedger::Entry> entries, bool complete = true) {

@@ -132,7 +132,7 @@ TEST(CodexLedgerFile, ALargeLedgerIsReadWholeAndACutOrExtendedOneNotAtAll) {
     for (int i = 0; i < 400; ++i) {
         CodexCostLedger::FileCache cache = CodexCostLedger::FileCache::fresh(static_cast<std::uint64_t>(i));
         for (int e = 0; e < 20; ++e) {
-            cache.entries.push_back({QStringLiteral("%1").arg(i * 100 + e, 15, 16, QLatin1Char('0')),
+            cache.entries.push_back({QStringLiteral("%1").arg(i * 100 + e, 15, 16, QLatin1Char('0')).toStdString(),
                                      at("2026-12-14T10:00:00Z"), "gpt-5-codex", "/home/u/\"q\" \\ é\n{[", 10, std::nullopt});
         }
         files[QStringLiteral("/r/sessions/\"%1\"\\rollout}.jsonl").arg(i)] = cache;

@@ -214,9 +214,9 @@ TEST(CodexLedgerLine, EntryIdsAreStableAcrossFilesAndPinned) {
     //  "usage":{"cached_input_tokens":200,"input_tokens":1000,"output_tokens":100,"reasoning_output_tokens":0,"total_tokens":1100}}
     const std::string usageText =
         R"({"cached_input_tokens":200,"input_tokens":1000,"output_tokens":100,"reasoning_output_tokens":0,"total_tokens":1100})";
-    const QString id = CodexCostLedger::entryId(1100, "gpt-5-codex", "2026-12-14T10:00:00.123Z", usageText);
+    const std::string id = CodexCostLedger::entryId(1100, "gpt-5-codex", "2026-12-14T10:00:00.123Z", usageText);
     const std::string input = std::string(R"({"cumulative":1100,"model":"gpt-5-codex","timestamp":"2026-12-14T10:00:00.123Z","usage":)") + usageText + "}";
-    EXPECT_EQ(id, QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(input), QCryptographicHash::Sha256).toHex().left(15)));
+    EXPECT_EQ(id, QCryptographicHash::hash(QByteArray::fromStdString(input), QCryptographicHash::Sha256).toHex().left(15).toStdString());
     EXPECT_EQ(id, parent.file.entries[0].id);
     EXPECT_EQ(id, "0d2df8b25a24255");
     EXPECT_EQ(CodexCostLedger::entryId(-1, "m\"\n", "t", "{}"), "34c35c41f0ce454") << "quotes and control bytes are escaped";

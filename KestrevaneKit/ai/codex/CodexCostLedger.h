@@ -30,7 +30,7 @@ namespace kestrevane {
 struct CodexCostLedger {
     // One priced turn.
     struct Entry {
-        QString id;          // 15 lower-case hex digits, equal for the same turn in any file
+        std::string id;      // 15 lower-case hex digits, equal for the same turn in any file (held inline)
         Date date;
         QString model;
         QString project;
@@ -116,7 +116,7 @@ struct CodexCostLedger {
     static std::optional<double> tokenCount(CodexJsonNumber value) { return CodexValues::tokenCount(value); }
 
     // The turn id: the first 15 hex digits of the SHA-256 of the id input.
-    static QString entryId(double cumulative, const QString& model, std::string_view timestamp,
+    static std::string entryId(double cumulative, const QString& model, std::string_view timestamp,
                            std::string_view canonicalUsage);
 
     // --- the file (CodexLedgerFile.cpp)

@@ -140,7 +140,7 @@ std::optional<CodexCostLedger::Entry> entryFromJson(dom::element json, StringReu
     if (!id || !date || !model || !project || !recorded) {
         return std::nullopt;
     }
-    CodexCostLedger::Entry entry{QString::fromUtf8(id->data(), static_cast<qsizetype>(id->size())), Date{*date},
+    CodexCostLedger::Entry entry{std::string(*id), Date{*date},
                                  reuse.model.get(*model), reuse.project.get(*project), *recorded, std::nullopt};
     if (values[5]) {
         dom::object tokens;

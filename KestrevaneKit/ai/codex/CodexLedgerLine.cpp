@@ -32,7 +32,7 @@ bool nonEmpty(const std::optional<std::string>& value) { return value && !value-
 
 } // namespace
 
-QString CodexCostLedger::entryId(double cumulative, const QString& model, std::string_view timestamp,
+std::string CodexCostLedger::entryId(double cumulative, const QString& model, std::string_view timestamp,
                                  std::string_view canonicalUsage) {
     // The id input: {"cumulative":…,"model":…,"timestamp":…,"usage":…}, compact, keys sorted.
     std::string input;
@@ -49,7 +49,8 @@ QString CodexCostLedger::entryId(double cumulative, const QString& model, std::s
     input.push_back('}');
     const QByteArray digest = QCryptographicHash::hash(
         QByteArrayView(input.data(), static_cast<qsizetype>(input.size())), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.toHex().left(15));
+    const QByteArray hex = digest.toHex().left(15);
+    return std::string(hex.constData(), static_cast<std::size_t>(hex.size()));
 }
 
 void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineContext& context) {

@@ -4,7 +4,7 @@
 #include "ai/codex/CodexRolloutWalk.h"
 #include "core/Log.h"
 
-#include <QHash>
+#include <absl/container/flat_hash_map.h>
 #include <QSet>
 #include <algorithm>
 #include <vector>
@@ -50,16 +50,16 @@ QList<CodexCostLedger::Entry> rebuildEntries(const CodexCostLedger::Files& files
     // Each chosen entry with its date, so that the sort reads no entry.
     std::vector<std::pair<Date, const Entry*>> chosen;
     chosen.reserve(static_cast<std::size_t>(total));
-    QHash<QStringView, std::size_t> index;  // views of ids held by the files' entries
-    index.reserve(total);
+    absl::flat_hash_map<std::string_view, std::size_t> index;  // views of ids held by the files' entries
+    index.reserve(static_cast<std::size_t>(total));
     for (const auto& [path, file] : files) {
         for (const Entry& entry : file.entries) {
             if (entry.date < windowStart || entry.date > now) {
                 continue;
             }
-            const auto it = index.constFind(QStringView(entry.id));
-            if (it != index.cend()) {
-                std::pair<Date, const Entry*>& kept = chosen[*it];
+            const auto [it, added] = index.try_emplace(std::string_view(entry.id), chosen.size());
+            if (!added) {
+                std::pair<Date, const Entry*>& kept = chosen[it->second];
                 if (!kept.second->tokens && entry.tokens) {
                     kept = {entry.date, &entry};
                 }
@@ -69,7 +69,6 @@ QList<CodexCostLedger::Entry> rebuildEntries(const CodexCostLedger::Files& files
                 complete = false;
                 goto done;
             }
-            index.insert(QStringView(entry.id), chosen.size());
             chosen.emplace_back(entry.date, &entry);
         }
     }
