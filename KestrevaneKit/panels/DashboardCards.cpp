@@ -138,7 +138,8 @@ DashCardSpec diskCard(const MetricStore& store) {
     if (disk.ioAvailable) {
         spec.sub = text(pt::readPrefix) + diskRateText(disk.readMBs) + text(pt::partSeparator) + text(pt::writePrefix) +
                    diskRateText(disk.writeMBs);
-    } else {
+    } else if (disk.totalGB > 0) {
+        // Free space only once the capacity has been read: before, "0 GB free" would be wrong.
         spec.sub = formatDecimal(0, disk.freeGB) + text(pt::gigabytesFree);
     }
     return spec;

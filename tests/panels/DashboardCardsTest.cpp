@@ -112,7 +112,7 @@ TEST_F(DashboardCards, NothingReadableShowsDashesAndReasonsWithoutCharts) {
         {"cpu", "load 0.00"},
         {"gpu", "activity unavailable"},
         {"mem", "pressure unavailable"},
-        {"dsk", "0 GB free"},
+        {"dsk", ""},  // no capacity read: no free space claimed
         {"sen", "Unavailable"},
         {"bat", "No battery"},
         {"uptime", ""},
