@@ -1,7 +1,6 @@
 #include "shell/UpdateInformation.h"
 
 #include "shell/AddressOpener.h"
-#include "shell/ShellTexts.h"
 #include "shell/WindowTexts.h"
 
 #include <QMessageBox>
@@ -18,7 +17,7 @@ UpdateInformationText updateInformationText(DistributionChannel, const QString& 
 int AlertUpdateInformationPresenter::present(const QString& title, const QString& message, const QStringList& buttons) {
     QMessageBox box;
     box.setIcon(QMessageBox::Information);
-    box.setWindowTitle(QString::fromUtf8(shelltexts::appName));
+    box.setWindowTitle(windowtexts::appName());
     box.setText(title);
     box.setInformativeText(message);
     std::vector<QAbstractButton*> added;
@@ -46,7 +45,7 @@ void showUpdateInformation(UpdateInformationPresenter& presenter, AddressOpener&
     const UpdateInformationText text =
         updateInformationText(DistributionChannel::direct, bundleVersion(info), bundleBuild(info));
     const QStringList buttons = page ? QStringList{windowtexts::updateOpenWebsite(), windowtexts::updateClose()}
-                                     : QStringList{windowtexts::updateOK()};
+                                     : QStringList{windowtexts::ok()};
     const int answer = presenter.present(text.title, text.message, buttons);
     if (answer == 0 && page) {
         opener.open(*page);

@@ -138,6 +138,5 @@ inline QString updateMessageDirect(const QString& version, const QString& build)
 }
 inline QString updateOpenWebsite() { return QStringLiteral("Open Website"); }
 inline QString updateClose() { return QStringLiteral("Close"); }
-inline QString updateOK() { return QStringLiteral("OK"); }
 
 }  // namespace kestrevane::windowtexts

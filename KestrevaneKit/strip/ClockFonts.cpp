@@ -2,19 +2,14 @@
 
 #include "theme/Fonts.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 
 namespace kestrevane {
 
 namespace {
 
-QFont systemFont(double size, QFont::Weight weight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    setFontPixelSize(font, size);
-    font.setWeight(weight);
-    return font;
-}
+// The desktop's own face.
+QFont systemFont(double size, QFont::Weight weight) { return Fonts{Skin::native}.label(size, weight); }
 
 bool hasTabularDigits(const QFont& font) {
     const QFontMetricsF metrics(font);
@@ -32,11 +27,7 @@ QFont monospacedDigitFont(double size, QFont::Weight weight) {
     if (hasTabularDigits(font)) {
         return font;
     }
-    QFont figures(Fonts::figureFamily);
-    figures.setStyleHint(QFont::Monospace);
-    setFontPixelSize(figures, size);
-    figures.setWeight(weight);
-    return figures;
+    return Fonts{Skin::expressive}.figure(size, weight);
 }
 
 } // namespace

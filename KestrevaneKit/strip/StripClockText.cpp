@@ -7,17 +7,15 @@
 
 namespace kestrevane {
 
-StripClockLines stripClockLines(const Date& now, const ClockSettings& settings) {
-    const ClockParts parts = clockTextParts(now, settings);
+StripClockTexts stripClockTexts(const Date& now, const ClockSettings& settings) {
+    const QString locale = currentClockLocale();
+    const QString zone = currentClockTimeZone();
+    const ClockParts parts = clockTextParts(now, settings, locale, zone);
     const ClockLines lines = composeClockText(settings.layout, parts.time, parts.date);
-    return {lines.line1, lines.line2.value_or(QString())};
-}
-
-QString stripClockSpoken(const Date& now, const ClockSettings& settings) {
     const bool seconds = settings.showsSeconds && settings.layout != ClockLayout::dateOnly;
-    return ClockFormatters::shared()
-        .formatter(ClockFormatters::Style::spoken(seconds), currentClockLocale(), currentClockTimeZone())
-        .format(now);
+    const QString spoken =
+        ClockFormatters::shared().formatter(ClockFormatters::Style::spoken(seconds), locale, zone).format(now);
+    return {lines.line1, lines.line2.value_or(QString()), spoken};
 }
 
 double stripClockWidth(const ClockSettings& settings) {

@@ -7,15 +7,14 @@
 
 namespace kestrevane {
 
-struct StripClockLines {
+struct StripClockTexts {
     QString line1;
-    QString line2; // empty unless the layout stacks two lines
+    QString line2;  // empty unless the layout stacks two lines
+    QString spoken; // the date and time (with seconds when shown and the layout is not date-only)
 };
 
-// The clock text of `now` for the settings.
-StripClockLines stripClockLines(const Date& now, const ClockSettings& settings);
-// The spoken date and time of `now` (with seconds when shown and the layout is not date-only).
-QString stripClockSpoken(const Date& now, const ClockSettings& settings);
+// The clock texts of `now` for the settings, with the locale and zone read once.
+StripClockTexts stripClockTexts(const Date& now, const ClockSettings& settings);
 // The widest clock text for the settings, in points.
 double stripClockWidth(const ClockSettings& settings);
 // A time of day, shortened, without the date ("3:05 PM").

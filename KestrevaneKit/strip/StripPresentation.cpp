@@ -301,8 +301,8 @@ StripPresentation nowPlaying(const MetricStore& store) {
 
 StripPresentation clock(const MetricStore& store, const AppState& state) {
     const ClockSettings settings = state.clockSettings();
-    const StripClockLines lines = stripClockLines(store.now(), settings);
-    return live(lines.line1, stripClockSpoken(store.now(), settings), S::normal, lines.line2);
+    const StripClockTexts texts = stripClockTexts(store.now(), settings);
+    return live(texts.line1, texts.spoken, S::normal, texts.line2);
 }
 
 StripPresentation fans(const MetricStore& store) {

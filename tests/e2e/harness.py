@@ -34,6 +34,10 @@ import tempfile
 import time
 
 LAUNCH_TIMEOUT = 20.0  # seconds for a window or a log line to show up under a sanitizer build
+QUIT_DEADLINE = 5.0  # seconds for a clean exit after SIGTERM or a second launch
+# Panel widths that tell from outside which module is open.
+CPU_WIDTH = 324
+DASH_WIDTH = 560
 
 
 class ScenarioFailure(AssertionError):
@@ -50,6 +54,12 @@ def wait_until(condition, timeout, what):
         if time.monotonic() > deadline:
             raise ScenarioFailure(f"timed out after {timeout:.1f} s waiting for {what}")
         time.sleep(0.02)
+
+
+def quit_app(app):
+    """Ends the application with SIGTERM and expects a clean exit in time."""
+    app.signal(signal.SIGTERM)
+    assert app.wait_exit(QUIT_DEADLINE) == 0
 
 
 class App:

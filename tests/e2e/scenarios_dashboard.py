@@ -3,11 +3,9 @@ a dashboard card opens its module's panel, and the app menu's Quit ends the appl
 state file written."""
 
 import os
-import signal
 
-from harness import LAUNCH_TIMEOUT, wait_until
+from harness import CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, QUIT_DEADLINE, quit_app, wait_until
 
-QUIT_DEADLINE = 5.0
 ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
                "cx", "mus", "clk"]
 # What each panel's window is called.
@@ -15,8 +13,6 @@ NAMES = {"dash": "Dashboard", "cpu": "CPU", "gpu": "GPU", "mem": "Memory", "dsk"
          "net": "Network", "sen": "Sensors", "gpuTemp": "GPU Temperature", "fan": "Fan Speed", "bat": "Battery",
          "power": "Power Draw", "cc": "Claude Code", "cx": "Codex", "mus": "Now Playing", "clk": "Clock & Calendar",
          "app": "Kestrevane"}
-DASH_WIDTH = 560
-CPU_WIDTH = 324
 
 
 def only(*modules):
@@ -42,11 +38,6 @@ def wait_for_panel(session, name):
 def screenshot_panel(session, panel, file_name):
     frame = session.geometry(panel)
     return session.screenshot(file_name, (frame["x"], frame["y"], frame["width"], frame["height"]))
-
-
-def quit_app(app):
-    app.signal(signal.SIGTERM)
-    assert app.wait_exit(QUIT_DEADLINE) == 0
 
 
 SESSION_each_panel_from_its_strip_item = {"screen": (1280, 800)}

@@ -3,21 +3,17 @@ elsewhere, sleep and another desktop close it, the arrow keys step between items
 drag stores the new size in state.json."""
 
 import os
-import signal
 import subprocess
 
-from harness import LAUNCH_TIMEOUT, wait_until
+from harness import CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, quit_app, wait_until
 
 SYSTEM_PYTHON = "/usr/bin/python3"  # the interpreter that has python3-dbus and python3-dbusmock
-QUIT_DEADLINE = 5.0
 # Two modules in the strip: the dashboard's panel is wider (560) than the CPU's (324), so the open
 # module can be told from outside by the panel's width.
 TWO_ITEMS = {"schemaVersion": 2, "order": ["cpu", "dash"],
              "hidden": ["gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc", "cx",
                         "mus", "clk"],
              "prefs": {"hasOnboarded": True}}
-CPU_WIDTH = 324
-DASH_WIDTH = 560
 
 
 def open_panel(session, app):
@@ -38,11 +34,6 @@ def expect_closed(session, app, cause):
     """Waits for the panel to close on `cause`, then quits the application cleanly."""
     wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"the panel to close on {cause}")
     quit_app(app)
-
-
-def quit_app(app):
-    app.signal(signal.SIGTERM)
-    assert app.wait_exit(QUIT_DEADLINE) == 0
 
 
 SESSION_click_opens_under_item = {"screen": (1280, 800), "state": TWO_ITEMS}

@@ -4,7 +4,7 @@ saved, the single instance, and the notice about a strip that does not fit on th
 import signal
 import time
 
-from harness import LAUNCH_TIMEOUT, wait_until
+from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, wait_until
 
 ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
                "cx", "mus", "clk"]
@@ -12,8 +12,6 @@ ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuT
 # measures the neighbours as much as the app, so the check bounds the processor time the app spent
 # until its strip was found (all threads, sanitizer build included); the wall time is printed.
 STRIP_DEADLINE = 3.0
-# How long quitting may take.
-QUIT_DEADLINE = 5.0
 
 
 def wait_for_strip(session, app):
@@ -47,10 +45,13 @@ def scenario_strip_window(session):
     hints = session.run(["xprop", "-id", strip, "WM_HINTS"]).stdout
     assert "accepts input or input focus: False" in hints, hints
 
-    # A picture of the whole screen for the build tree.
-    shot = session.screenshot("screen.png")
-    colours = int(session.run(["identify", "-format", "%k", shot]).stdout)
-    assert colours > 2, f"the screen picture has {colours} colours"
+    # A picture of the whole screen for the build tree, once the strip has painted: a window can be
+    # mapped a moment before its first paint reaches the screen.
+    def painted_screen():
+        shot = session.screenshot("screen.png")
+        return int(session.run(["identify", "-format", "%k", shot]).stdout) > 2
+
+    wait_until(painted_screen, LAUNCH_TIMEOUT, "the strip's first paint (more than two colours on screen)")
 
     app.signal(signal.SIGTERM)
     assert app.wait_exit(QUIT_DEADLINE) == 0

@@ -1,20 +1,13 @@
 """Scenarios of the application's own windows: the global shortcut, a utility window that hides on
 Ctrl+W and comes back in its place after a restart, and onboarding on a first launch."""
 
-import signal
 
-from harness import LAUNCH_TIMEOUT, wait_until
+from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, quit_app, wait_until
 
-QUIT_DEADLINE = 5.0
 ONBOARDED = {"schemaVersion": 2, "prefs": {"hasOnboarded": True}}
 # The onboarding window's forward button, in the window's own coordinates (560 x 460, the button
 # sits 28 from the right and 18 from the bottom edge).
 FORWARD_BUTTON = (560 - 28 - 30, 460 - 18 - 14)
-
-
-def quit_app(app):
-    app.signal(signal.SIGTERM)
-    assert app.wait_exit(QUIT_DEADLINE) == 0
 
 
 def wait_until_onboarded(session):

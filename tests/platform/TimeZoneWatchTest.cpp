@@ -1,12 +1,11 @@
 // The time-zone watch: a replaced or rewritten localtime file, and timedated's signal on a bus.
 #include "core/EventLoopWait.h"
 #include "platform/TimeZoneWatch.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -49,40 +48,6 @@ TEST(TimeZoneWatch, SeesTheLocaltimeLinkReplacedAndItsTargetRewritten) {
     EXPECT_TRUE(testsupport::spinUntil([&] { return changes.count() >= 1; }, 5000));
 }
 
-// A private bus from dbus-daemon, started here.
-class PrivateBus {
-public:
-    PrivateBus() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) {
-            return;
-        }
-        process_.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        if (process_.waitForStarted(5000) && process_.waitForReadyRead(5000)) {
-            address_ = QString::fromUtf8(process_.readLine()).trimmed();
-        }
-    }
-    ~PrivateBus() {
-        for (const QString& name : names_) {
-            QDBusConnection::disconnectFromBus(name);
-        }
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    bool available() const { return !address_.isEmpty(); }
-    QDBusConnection connect(const QString& name) {
-        names_ << name;
-        return QDBusConnection::connectToBus(address_, name);
-    }
-
-private:
-    QProcess process_;
-    QString address_;
-    QStringList names_;
-};
-
 void emitPropertiesChanged(QDBusConnection& bus, const QString& interfaceName, const QVariantMap& changed,
                            const QStringList& invalidated) {
     QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/timedate1"),
@@ -93,7 +58,7 @@ void emitPropertiesChanged(QDBusConnection& bus, const QString& interfaceName, c
 }
 
 TEST(TimeZoneWatch, FollowsTimedatedOnTheBusAndOnlyItsTimezone) {
-    PrivateBus bus;
+    testsupport::PrivateBus bus;
     if (!bus.available()) {
         GTEST_SKIP() << "dbus-daemon not installed";
     }

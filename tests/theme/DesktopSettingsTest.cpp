@@ -1,3 +1,4 @@
+#include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 #include "theme/DesktopSettings.h"
 
@@ -8,7 +9,6 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QMap>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -45,31 +45,6 @@ bool waitFor(const std::function<bool()>& condition, int ms = 3000) {
     return condition();
 }
 
-// A private bus daemon for the duration of a test.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(3000) || !daemon_.waitForReadyRead(3000)) {
-            return;
-        }
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("kestrevane-test-portal"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("kestrevane-test-client"));
-        daemon_.terminate();
-        daemon_.waitForFinished(3000);
-    }
-    bool ok() const { return !address_.isEmpty(); }
-    QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
-
 } // namespace
 
 TEST(DesktopSettings, InterpretsPortalValuesAndOverrides) {
@@ -95,8 +70,8 @@ TEST(DesktopSettings, InterpretsPortalValuesAndOverrides) {
 
 TEST(DesktopSettings, FollowsThePortalOnAPrivateBus) {
     testsupport::ScopedEnv noOverride("KESTREVANE_APPEARANCE", QString());
-    PrivateBus bus;
-    if (!bus.ok()) {
+    testsupport::PrivateBus bus;
+    if (!bus.available()) {
         GTEST_SKIP() << "dbus-daemon is not available";
     }
     // The portal and the application are separate peers on the bus, as on a desktop.
