@@ -193,7 +193,7 @@ TEST_F(DashboardSheet, AppMenuDarkAndLightWithAHoveredRow) {
 TEST_F(DashboardSheet, CardsFollowTheStoreAndTheHeaderDotBreathesUnlessMotionIsReduced) {
     ViewEnvironment env = environmentFor(state);
     std::vector<ModuleID> opened;
-    DashboardPanel panel(laptop, state, env, [] {}, [&opened](ModuleID module) { opened.push_back(module); });
+    DashboardPanel panel(laptop, state, env, [&opened](ModuleID module) { opened.push_back(module); });
     CPUSnapshot cpu = laptop.cpu();
     cpu.total = 88;
     laptop.setCpu(cpu);
@@ -212,7 +212,7 @@ TEST_F(DashboardSheet, CardsFollowTheStoreAndTheHeaderDotBreathesUnlessMotionIsR
     EXPECT_FALSE(panel.header()->isBreathing());
     EXPECT_EQ(panel.header()->dotOpacity(), 1);
     env.reduceMotion = false;
-    DashboardPanel moving(laptop, state, env, [] {}, [](ModuleID) {});
+    DashboardPanel moving(laptop, state, env, [](ModuleID) {});
     moving.show();
     EXPECT_TRUE(moving.header()->isBreathing());
 }
