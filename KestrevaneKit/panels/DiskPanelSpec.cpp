@@ -40,7 +40,8 @@ QString footnote(const DiskSnapshot& disk) {
     QString note = text(smartPrefix);
     note += !disk.smartOK ? text(smartUnavailable) : text(*disk.smartOK ? smartVerified : smartCheck);
     if (disk.writtenLifetimeTB > 0 && std::isfinite(disk.writtenLifetimeTB)) {
-        note += text(paneltexts::partSeparator) + formatDecimal(1, disk.writtenLifetimeTB) + text(writtenLifetimeSuffix);
+        note += text(paneltexts::partSeparator) + formatDecimal(1, disk.writtenLifetimeTB) +
+                text(writtenLifetimeSuffix);
     }
     if (disk.ioAvailable) {
         note += text(physicalDisksNote);

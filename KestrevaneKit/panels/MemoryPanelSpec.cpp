@@ -76,7 +76,8 @@ MetricSpec memoryPanelSpec(const MemSnapshot& mem, const Theme& theme) {
     }
 
     spec.tiles = {
-        {text(used), gigabytes(mem.usedGB), hasTotal ? text(ofPrefix) + totalText + text(paneltexts::gigabytesSuffix) : text(usedWord)},
+        {text(used), gigabytes(mem.usedGB),
+         hasTotal ? text(ofPrefix) + totalText + text(paneltexts::gigabytesSuffix) : text(usedWord)},
         {text(pressure), pressureText, levelText(mem)},
         {text(swap), gigabytes(mem.swapUsedGB), text(swapping ? swappingNow : onSSD)},
         {text(cached), gigabytes(mem.cachedGB), text(files)},
