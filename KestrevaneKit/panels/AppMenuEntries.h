@@ -25,13 +25,14 @@ const std::vector<AppMenuEntry>& appMenuEntries();
 
 // What the menu can ask of its owner.
 struct AppMenuActions {
-    std::function<void()> openSettings = [] {};
-    std::function<void()> openHistory = [] {};
-    std::function<void()> quit = [] {};
-    std::function<void()> onClose = [] {};
-    std::function<void()> onAbout = [] {};
-    std::function<void()> onCheckUpdates = [] {};
-    std::function<void()> openCustomiser = [] {};
+    // An empty action does nothing.
+    std::function<void()> openSettings;
+    std::function<void()> openHistory;
+    std::function<void()> quit;
+    std::function<void()> onClose;
+    std::function<void()> onAbout;
+    std::function<void()> onCheckUpdates;
+    std::function<void()> openCustomiser;
 };
 
 // Every entry but Quit closes the dropdown first, then opens its window; Quit only quits.

@@ -19,12 +19,6 @@ using namespace powertexts;
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A whole percentage, "—" when not finite.
-QString wholePercentText(double value) {
-    const auto rounded = safeRound(value);
-    return rounded ? QString::number(*rounded) + text(percentSign) : noValueText();
-}
-
 } // namespace
 
 bool batteryShowsTime(const BatterySnapshot& battery) {
@@ -44,7 +38,7 @@ QString batteryTimeText(const BatterySnapshot& battery) {
 
 QString batteryHealthText(const BatterySnapshot& battery) {
     if (battery.healthPct > 0) {
-        const QString health = wholePercentText(battery.healthPct);
+        const QString health = percentText(battery.healthPct);
         return battery.condition.isEmpty() ? health : health + text(separator) + battery.condition;
     }
     return battery.condition.isEmpty() ? noValueText() : battery.condition;
@@ -66,7 +60,7 @@ MetricSpec powerSpec(const BatterySnapshot& battery, const PowerSpecContext& con
     const bool showsTime = batteryShowsTime(battery);
     const bool charging = battery.isCharging;
     const QString timeText = formatMinutes(battery.timeRemainingMin);
-    const QString chargeText = present ? wholePercentText(battery.chargePct) : noValueText();
+    const QString chargeText = present ? percentText(battery.chargePct) : noValueText();
     const bool drawKnown = batteryPowerReadable(battery, context.helper) && battery.systemWatts > 0;
     const QString stateText = present ? battery.stateText : text(noBattery);
 
@@ -108,7 +102,7 @@ MetricSpec powerSpec(const BatterySnapshot& battery, const PowerSpecContext& con
         {text(charging ? tileToFull : tileRemaining), showsTime ? timeText : noValueText(),
          text(charging ? tileCharging : tileAtThisRate)},
         {text(tileDraw), drawKnown ? wattsText(battery.systemWatts) : noValueText(), text(tileWholeComputer)},
-        {text(tileHealth), battery.healthPct > 0 ? wholePercentText(battery.healthPct) : noValueText(),
+        {text(tileHealth), battery.healthPct > 0 ? percentText(battery.healthPct) : noValueText(),
          battery.cycleCount >= 1 ? QString::number(battery.cycleCount) + text(tileCyclesSuffix) : text(tileBattery)},
     };
     spec.footnote = showsPowerChart(battery, context.helper, context.wattsSamples) ? text(powerChartNote) : QString();

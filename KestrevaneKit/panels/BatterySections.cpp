@@ -2,18 +2,6 @@
 
 namespace kestrevane {
 
-namespace {
-
-// bad at 10 or less, warn up to 20, accent above.
-QColor levelColour(double level, const Theme& theme) {
-    if (level <= 10) {
-        return theme.bad;
-    }
-    return level <= 20 ? theme.warn : theme.accent;
-}
-
-} // namespace
-
 bool batteryPowerReadable(const BatterySnapshot& battery, HelperConnectionState helper) {
     return battery.present && (helper == HelperConnectionState::builtIn || helper == HelperConnectionState::connected);
 }
@@ -22,14 +10,25 @@ bool showsPowerChart(const BatterySnapshot& battery, HelperConnectionState helpe
     return batteryPowerReadable(battery, helper) && battery.systemWatts > 0 && wattsSamples > 1;
 }
 
-QColor chargeColor(const BatterySnapshot& battery, const Theme& theme) {
+QColor levelColour(double level, const Theme& theme, const QColor& fallback) {
+    if (level <= 10) {
+        return theme.bad;
+    }
+    return level <= 20 ? theme.warn : fallback;
+}
+
+QColor chargeColor(const BatterySnapshot& battery, const Theme& theme, const QColor& fallback) {
     if (battery.isCharging) {
         return theme.good;
     }
     if (battery.discharging || battery.isOnBatteryPower == true) {
-        return levelColour(battery.chargePct, theme);
+        return levelColour(battery.chargePct, theme, fallback);
     }
-    return theme.accent;
+    return fallback;
+}
+
+QColor chargeColor(const BatterySnapshot& battery, const Theme& theme) {
+    return chargeColor(battery, theme, theme.accent);
 }
 
 ChargeGaugeState chargeGaugeState(const BatterySnapshot& battery, const Theme& theme) {
@@ -44,7 +43,7 @@ std::vector<RowSpec> deviceRows(const std::vector<PeripheralBattery>& peripheral
             row.pct = *device.percent;
         }
         if (const auto lowest = device.lowestLevel()) {
-            row.color = levelColour(*lowest, theme);
+            row.color = levelColour(*lowest, theme, theme.accent);
         }
         rows.push_back(row);
     }

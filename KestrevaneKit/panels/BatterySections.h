@@ -21,7 +21,13 @@ bool batteryPowerReadable(const BatterySnapshot& battery, HelperConnectionState 
 // The power-draw chart needs a readable, positive draw and at least two samples to draw a line.
 bool showsPowerChart(const BatterySnapshot& battery, HelperConnectionState helper, std::size_t wattsSamples);
 
-// good while charging; bad/warn/accent by level while running on the battery; accent otherwise.
+// bad at a level of 10 or less, warn up to 20, `fallback` above (and for a level that is not a number).
+QColor levelColour(double level, const Theme& theme, const QColor& fallback);
+
+// good while charging; bad/warn/`fallback` by level while running on the battery; `fallback`
+// otherwise.
+QColor chargeColor(const BatterySnapshot& battery, const Theme& theme, const QColor& fallback);
+// The battery panel's: `fallback` is the accent.
 QColor chargeColor(const BatterySnapshot& battery, const Theme& theme);
 
 // What the charge gauge draws.

@@ -66,8 +66,8 @@ CpuCoresSection::CpuCoresSection(const CPUSnapshot& cpu, const ViewEnvironment& 
 void CpuCoresSection::setCpu(const CPUSnapshot& cpu) {
     const Shape shape{cpuCoresTitle(cpu), hasCoreKind(cpu, CPUCoreKind::performance),
                       hasCoreKind(cpu, CPUCoreKind::efficiency), cpu.perCore.size()};
-    const bool fresh = !header_ || shape != shape_;
-    if (fresh) {
+    // New bars are not visible yet, so their first reading jumps into place; later readings move them.
+    if (!header_ || shape != shape_) {
         rebuild(shape);
     }
     const std::vector<CpuCoreBar> specs = cpuCoreBars(cpu, environment_.theme);
@@ -75,16 +75,7 @@ void CpuCoresSection::setCpu(const CPUSnapshot& cpu) {
         VBar* bar = bars_[i];
         const CpuCoreBar& spec = specs[i];
         bar->setColors(spec.color, environment_.theme.tile);
-        if (fresh) {
-            // A new bar starts at its load; later readings move it.
-            ViewEnvironment still = environment_;
-            still.reduceMotion = true;
-            bar->setEnvironment(still);
-            bar->setPct(spec.pct);
-            bar->setEnvironment(environment_);
-        } else {
-            bar->setPct(spec.pct);
-        }
+        bar->setPct(spec.pct);
         bar->setToolTip(spec.toolTip);
         bar->setAccessibleName(spec.accessibleName);
         bar->setAccessibleDescription(spec.accessibleValue);

@@ -9,8 +9,6 @@
 
 #include <vector>
 
-class QHBoxLayout;
-
 namespace kestrevane {
 
 class VBar;

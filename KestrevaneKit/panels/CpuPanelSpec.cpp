@@ -5,6 +5,7 @@
 #include "panels/ChartValueFormatters.h"
 #include "panels/HardwarePanelTexts.h"
 #include "panels/JoinNonEmpty.h"
+#include "panels/PanelTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,16 +46,17 @@ MetricSpec cpuPanelSpec(const CPUSnapshot& cpu, const Theme& theme) {
     MetricSpec spec;
     const bool available = cpu.usageAvailable;
     spec.big = available ? formatDecimal(1, cpu.total) : noValueText();
-    spec.unit = text(percent);
-    spec.sub = text(loadPrefix) + formatDecimal(2, cpu.load[0]) + QLatin1Char(' ') + formatDecimal(2, cpu.load[1]) +
-               QLatin1Char(' ') + formatDecimal(2, cpu.load[2]);
+    spec.unit = text(paneltexts::percent);
+    spec.sub = text(paneltexts::loadPrefix) + formatDecimal(2, cpu.load[0]) + QLatin1Char(' ') +
+               formatDecimal(2, cpu.load[1]) + QLatin1Char(' ') + formatDecimal(2, cpu.load[2]);
     spec.status = joinNonEmpty({cpu.chip, cpu.coreDesc});
     spec.legend = {text(allCores), text(efficiencyCores)};
     spec.fmt = &percentText;
     spec.fmt2 = &efficiencyPercentText;
 
     const auto wholeTotal = safeWholePercent(cpu.total);
-    const QString idleText = available && wholeTotal ? QString::number(100 - *wholeTotal) + text(percent) : noValueText();
+    const QString idleText =
+        available && wholeTotal ? QString::number(100 - *wholeTotal) + text(paneltexts::percent) : noValueText();
     spec.rows.push_back({text(idle), idleText, std::nullopt, std::nullopt});
     const std::size_t shown = std::min<std::size_t>(cpu.topProcesses.size(), 4);
     for (std::size_t i = 0; i < shown; ++i) {
@@ -94,7 +96,8 @@ std::vector<CpuCoreBar> cpuCoreBars(const CPUSnapshot& cpu, const Theme& theme) 
         const QString kindName = text(kind == CPUCoreKind::performance ? performance
                                       : kind == CPUCoreKind::efficiency ? efficiency
                                                                         : unknownKind);
-        bar.toolTip = text(corePrefix) + number + text(separator) + kindName + text(separator) + percentText(load);
+        const QString separator = text(paneltexts::partSeparator);
+        bar.toolTip = text(corePrefix) + number + separator + kindName + separator + percentText(load);
         bar.accessibleName = text(corePrefix) + number + QStringLiteral(", ") + kindName.toLower();
         const auto rounded = safeRound(load);
         bar.accessibleValue = rounded ? QString::number(*rounded) + text(percentWord) : noValueText();

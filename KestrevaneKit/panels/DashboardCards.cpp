@@ -7,7 +7,10 @@
 #include "core/ModuleMeta.h"
 #include "core/SafeRounding.h"
 #include "history/HistoryMetric.h"
+#include "panels/BatterySections.h"
+#include "panels/ChartValueFormatters.h"
 #include "panels/DashboardTimeText.h"
+#include "panels/MemoryPanelSpec.h"
 #include "panels/MetricChartSeries.h"
 #include "panels/PanelTexts.h"
 #include "strip/StripClockText.h"
@@ -17,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace kestrevane {
 
@@ -26,33 +28,6 @@ namespace {
 namespace pt = paneltexts;
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// A reading as a whole percent: rounded half away from zero, "—" when it is not finite.
-QString wholePercentText(double value) {
-    const auto rounded = safeRound(value);
-    return rounded ? QString::number(*rounded) + text(pt::percent) : noValueText();
-}
-
-// The largest finite sample, none for an empty or all non-finite list.
-std::optional<double> largestSample(const std::vector<double>& samples) {
-    std::optional<double> largest;
-    for (const double sample : samples) {
-        if (std::isfinite(sample)) {
-            largest = std::max(largest.value_or(-std::numeric_limits<double>::infinity()), sample);
-        }
-    }
-    return largest;
-}
-
-// 1.15 x the largest sample, but `floor` when that is no larger.
-double headroomTop(const std::vector<double>& samples, double floor) {
-    const auto largest = largestSample(samples);
-    if (!largest) {
-        return floor;
-    }
-    const double top = 1.15 * *largest;
-    return top <= floor ? floor : top;
-}
 
 DashCardSpec card(ModuleID module, const char* label) {
     DashCardSpec spec;
@@ -65,7 +40,7 @@ DashCardSpec cpuCard(const MetricStore& store) {
     DashCardSpec spec = card(ModuleID::cpu, pt::cardCPU);
     const CPUSnapshot& cpu = store.cpu();
     if (cpu.usageAvailable) {
-        spec.value = wholePercentText(cpu.total);
+        spec.value = percentText(cpu.total);
         spec.samples = store.samples(HistoryKey::cpu);
     } else {
         spec.value = noValueText();
@@ -80,7 +55,7 @@ DashCardSpec gpuCard(const MetricStore& store, const AppState& state) {
     const GPUSnapshot& gpu = store.gpu();
     spec.maxV = 100;
     if (gpu.utilAvailable) {
-        spec.value = wholePercentText(gpu.util);
+        spec.value = percentText(gpu.util);
         spec.sub = text(pt::graphicsActivity);
         spec.samples = store.samples(HistoryKey::gpu);
         return spec;
@@ -108,9 +83,9 @@ DashCardSpec memoryCard(const MetricStore& store) {
     spec.value = mem.totalGB > 0 && std::isfinite(mem.usedGB) ? formatDecimal(1, mem.usedGB) + text(pt::gigabytesSuffix)
                                                                : noValueText();
     if (mem.pressureAvailable) {
-        spec.sub = text(pt::pressurePrefix) + wholePercentText(mem.pressurePct);
+        spec.sub = text(pt::pressurePrefix) + percentText(mem.pressurePct);
         if (mem.pressureLevel != MemoryPressureLevel::normal) {
-            spec.sub += text(pt::partSeparator) + rawValue(mem.pressureLevel);
+            spec.sub += text(pt::partSeparator) + memoryPressureLevelText(mem.pressureLevel);
         }
         spec.samples = store.samples(HistoryKey::mem);
     } else {
@@ -151,7 +126,7 @@ DashCardSpec networkCard(const MetricStore& store) {
     spec.value = text(pt::downPrefix) + formatRateKBs(net.downKBs).joined();
     spec.sub = text(pt::upPrefix) + formatRateKBs(net.upKBs).joined();
     auto samples = store.samples(HistoryKey::dn);
-    spec.maxV = headroomTop(samples, 100);
+    spec.maxV = headroomCeiling(samples, 100);
     if (!samples.empty()) {
         spec.samples = std::move(samples);
     }
@@ -175,29 +150,17 @@ DashCardSpec sensorsCard(const MetricStore& store, const AppState& state) {
     return spec;
 }
 
-QColor batteryColor(const BatterySnapshot& battery, const Theme& theme) {
-    if (battery.isCharging) {
-        return theme.good;
-    }
-    if (battery.discharging || battery.isOnBatteryPower.value_or(false)) {
-        if (std::isfinite(battery.chargePct) && battery.chargePct <= 10) {
-            return theme.bad;
-        }
-        if (std::isfinite(battery.chargePct) && battery.chargePct <= 20) {
-            return theme.warn;
-        }
-    }
-    return moduleSkinColor(ModuleID::bat, theme);
-}
-
 DashCardSpec batteryCard(const MetricStore& store, const Theme& theme) {
     DashCardSpec spec = card(ModuleID::bat, pt::cardBattery);
     const BatterySnapshot& battery = store.battery();
     if (battery.present) {
-        spec.value = wholePercentText(battery.chargePct);
+        spec.value = percentText(battery.chargePct);
         spec.gauge = battery.chargePct / 100;
         spec.sub = dashboardBatteryText(battery);
-        spec.gaugeColor = batteryColor(battery, theme);
+        // A charge that cannot be read (even an infinite one) warns of nothing.
+        const QColor skin = moduleSkinColor(ModuleID::bat, theme);
+        spec.gaugeColor =
+            std::isfinite(battery.chargePct) || battery.isCharging ? chargeColor(battery, theme, skin) : skin;
         return spec;
     }
     const PeripheralBattery* lowest = nullptr;
@@ -217,9 +180,7 @@ DashCardSpec batteryCard(const MetricStore& store, const Theme& theme) {
     spec.value = QString::number(lowestLevel) + text(pt::percent);
     spec.sub = lowest->name;
     spec.gauge = lowestLevel / 100.0;
-    spec.gaugeColor = lowestLevel <= 10   ? theme.bad
-                      : lowestLevel <= 20 ? theme.warn
-                                          : moduleSkinColor(ModuleID::bat, theme);
+    spec.gaugeColor = levelColour(lowestLevel, theme, moduleSkinColor(ModuleID::bat, theme));
     return spec;
 }
 
@@ -241,7 +202,7 @@ DashCardSpec claudeCard(const MetricStore& store, const AppState& state) {
     DashCardSpec spec = card(ModuleID::cc, pt::cardClaude);
     spec.slotCount.reset();
     const ClaudeSnapshot& claude = store.claude();
-    spec.maxV = headroomTop(claude.sessionActivity, 1);
+    spec.maxV = headroomCeiling(claude.sessionActivity, 1);
     const StripPresentation presentation = StripPresentation::make(ModuleID::cc, store, state);
     switch (presentation.availability) {
     case StripAvailability::live:
@@ -267,19 +228,6 @@ DashCardSpec claudeCard(const MetricStore& store, const AppState& state) {
     return spec;
 }
 
-QString codexWindowName(int minutes) {
-    if (minutes < 1440) {
-        return QString::fromUtf8(codexwindow::session);
-    }
-    if (minutes < 10080) {
-        return QString::fromUtf8(codexwindow::daily);
-    }
-    if (minutes < 40320) {
-        return QString::fromUtf8(codexwindow::weekly);
-    }
-    return QString::fromUtf8(codexwindow::monthly);
-}
-
 DashCardSpec codexCard(const MetricStore& store, const AppState& state, const Theme& theme) {
     DashCardSpec spec = card(ModuleID::cx, pt::cardCodex);
     const CodexSnapshot& codex = store.codex();
@@ -296,13 +244,13 @@ DashCardSpec codexCard(const MetricStore& store, const AppState& state, const Th
     const bool weekly = codex.hasWeeklyLimit;
     const double pct = weekly ? codex.weeklyPct : codex.sessionPct;
     const std::optional<Date> reset = weekly ? codex.weeklyResetAt : codex.sessionResetAt;
-    const QString window = weekly ? QString::fromUtf8(codexwindow::weekly) : codexWindowName(codex.sessionWindowMin);
+    const QString window = codex.limitWindowLabel();
     const CodexSnapshot::WindowState windowState = codex.windowState(store.now());
     if (windowState.kind() == CodexSnapshot::WindowState::Kind::resetSince) {
         spec.sub = window + text(pt::resetAt) + stripShortTime(*windowState.resetAt());
         return spec;
     }
-    spec.value = wholePercentText(pct);
+    spec.value = percentText(pct);
     spec.gauge = pct / 100;
     spec.gaugeColor = pct >= 85   ? theme.bad
                       : pct >= 65 ? theme.warn

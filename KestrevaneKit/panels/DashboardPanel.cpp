@@ -23,10 +23,8 @@ constexpr int hintTop = 9;
 } // namespace
 
 DashboardPanel::DashboardPanel(MetricStore& store, AppState& state, const ViewEnvironment& environment,
-                               std::function<void()> onClose, std::function<void(ModuleID)> onCardTap,
-                               QWidget* parent)
-    : QWidget(parent), store_(store), state_(state), environment_(environment), onClose_(std::move(onClose)),
-      onCardTap_(std::move(onCardTap)) {
+                               std::function<void(ModuleID)> onCardTap, QWidget* parent)
+    : QWidget(parent), store_(store), state_(state), environment_(environment), onCardTap_(std::move(onCardTap)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

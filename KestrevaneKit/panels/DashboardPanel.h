@@ -11,8 +11,6 @@
 #include <functional>
 #include <vector>
 
-class QGridLayout;
-
 namespace kestrevane {
 
 class AppState;
@@ -24,8 +22,7 @@ class DashboardPanel : public QWidget {
     Q_OBJECT
 public:
     DashboardPanel(MetricStore& store, AppState& state, const ViewEnvironment& environment,
-                   std::function<void()> onClose, std::function<void(ModuleID)> onCardTap,
-                   QWidget* parent = nullptr);
+                   std::function<void(ModuleID)> onCardTap, QWidget* parent = nullptr);
 
     // Rebuilds every card from the store and the state now.
     void refresh();
@@ -40,7 +37,6 @@ private:
     MetricStore& store_;
     AppState& state_;
     ViewEnvironment environment_;
-    std::function<void()> onClose_;
     std::function<void(ModuleID)> onCardTap_;
     DashboardHeader* header_;
     std::vector<DashCard*> cards_;

@@ -19,23 +19,19 @@ using namespace hardwaretexts;
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QColor usedColor(double usedPct, const Theme& theme) {
+// bad from 95% used, warn from 85%, `base` below.
+QColor usedColor(double usedPct, const Theme& theme, const QColor& base) {
     if (usedPct >= 95) {
         return theme.bad;
     }
-    return usedPct >= 85 ? theme.warn : theme.accent;
+    return usedPct >= 85 ? theme.warn : base;
 }
 
 RowSpec volumeRow(const VolumeInfo& volume, const Theme& theme) {
     const double total = volume.totalGB;
     const double share = (total - volume.availableGB) / total * 100;
     const bool measurable = total > 0 && std::isfinite(share);
-    QColor color = theme.accentSoft;
-    if (measurable && share >= 95) {
-        color = theme.bad;
-    } else if (measurable && share >= 85) {
-        color = theme.warn;
-    }
+    const QColor color = measurable ? usedColor(share, theme, theme.accentSoft) : theme.accentSoft;
     return {volume.name, gigabytesText(volume.availableGB) + text(freeSuffix),
             measurable ? std::clamp(share, 0.0, 100.0) : 0.0, color};
 }
@@ -44,7 +40,8 @@ QString footnote(const DiskSnapshot& disk) {
     QString note = text(smartPrefix);
     note += !disk.smartOK ? text(smartUnavailable) : text(*disk.smartOK ? smartVerified : smartCheck);
     if (disk.writtenLifetimeTB > 0 && std::isfinite(disk.writtenLifetimeTB)) {
-        note += text(separator) + formatDecimal(1, disk.writtenLifetimeTB) + text(writtenLifetimeSuffix);
+        note += text(paneltexts::partSeparator) + formatDecimal(1, disk.writtenLifetimeTB) +
+                text(writtenLifetimeSuffix);
     }
     if (disk.ioAvailable) {
         note += text(physicalDisksNote);
@@ -77,7 +74,7 @@ MetricSpec diskPanelSpec(const DiskSnapshot& disk, const Theme& theme) {
         {text(hardwaretexts::read), io ? read.joined() : noValueText(), std::nullopt, std::nullopt},
         {text(hardwaretexts::write), io ? write.joined() : noValueText(), std::nullopt, std::nullopt},
         {text(used), hasCapacity ? gigabytesText(disk.usedGB) : noValueText(), usedMeter,
-         usedColor(disk.usedPct, theme)},
+         usedColor(disk.usedPct, theme, theme.accent)},
         {text(available), hasCapacity ? gigabytesText(disk.freeGB) : noValueText(), std::nullopt, std::nullopt},
         {text(iops), io ? safeRoundText(disk.iops) : noValueText(), std::nullopt, std::nullopt},
     };
@@ -93,7 +90,7 @@ MetricSpec diskPanelSpec(const DiskSnapshot& disk, const Theme& theme) {
     spec.tiles = {
         {text(hardwaretexts::read), io ? read.number : noValueText(), read.unit},
         {text(hardwaretexts::write), io ? write.number : noValueText(), write.unit},
-        {text(used), hasCapacity ? usedPercent + text(percent) : noValueText(),
+        {text(used), hasCapacity ? usedPercent + text(paneltexts::percent) : noValueText(),
          hasCapacity ? gigabytesText(disk.usedGB) : QString()},
         {text(available), hasCapacity ? gigabytesText(disk.freeGB) : noValueText(),
          hasCapacity ? text(ofPrefix) + gigabytesText(disk.totalGB) : text(freeWord)},

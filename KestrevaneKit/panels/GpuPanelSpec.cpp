@@ -5,6 +5,7 @@
 #include "panels/ChartValueFormatters.h"
 #include "panels/HardwarePanelTexts.h"
 #include "panels/JoinNonEmpty.h"
+#include "panels/PanelTexts.h"
 #include "samplers/GPUSampler.h"
 
 #include <cmath>
@@ -32,7 +33,7 @@ MetricSpec gpuPanelSpec(const GPUSnapshot& gpu, const SensorsSnapshot& sensors, 
 
     MetricSpec spec;
     spec.big = gpu.utilAvailable ? safeRoundText(gpu.util) : noValueText();
-    spec.unit = text(percent);
+    spec.unit = text(paneltexts::percent);
     spec.sub = hasTemperature ? temperatureText : QString();
     spec.status = gpu.coreDesc.isEmpty() ? text(gpuStatus) : gpu.coreDesc;
     spec.footnote = joinNonEmpty({gpu.renderer, gpu.memoryAvailable ? text(gpuMemoryNote) : QString()});
@@ -50,8 +51,7 @@ MetricSpec gpuPanelSpec(const GPUSnapshot& gpu, const SensorsSnapshot& sensors, 
     }
     spec.rows.push_back({text(temperature), temperatureText, std::nullopt, std::nullopt});
     if (gpu.watts > 0 && std::isfinite(gpu.watts)) {
-        spec.rows.push_back(
-            {text(power), formatDecimal(1, gpu.watts) + text(wattsSuffix), std::nullopt, std::nullopt});
+        spec.rows.push_back({text(power), wattsText(gpu.watts), std::nullopt, std::nullopt});
     }
 
     spec.tiles.push_back({text(usage), utilisationText, text(now)});

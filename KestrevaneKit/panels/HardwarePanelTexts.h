@@ -3,8 +3,6 @@
 // the panels share.
 namespace kestrevane::hardwaretexts {
 
-inline constexpr const char* separator = " · ";
-inline constexpr const char* percent = "%";
 inline constexpr const char* now = "now";
 inline constexpr const char* total = "total";
 
@@ -18,7 +16,6 @@ inline constexpr const char* gigabytesUnit = "GB";
 inline constexpr const char* terabytesUnit = "TB";
 
 // CPU.
-inline constexpr const char* loadPrefix = "load ";
 inline constexpr const char* allCores = "All cores";
 inline constexpr const char* efficiencyCores = "Efficiency cores";
 inline constexpr const char* topProcesses = "Top processes · 100% = one core";
@@ -51,7 +48,6 @@ inline constexpr const char* gpuMemoryInUse = "GPU memory in use";
 inline constexpr const char* gpuMemoryBudget = "GPU memory budget";
 inline constexpr const char* temperature = "Temperature";
 inline constexpr const char* power = "Power";
-inline constexpr const char* wattsSuffix = " W";
 inline constexpr const char* memory = "Memory";
 inline constexpr const char* inUse = "in use";
 inline constexpr const char* unavailable = "unavailable";
@@ -61,9 +57,7 @@ inline constexpr const char* budget = "Budget";
 inline constexpr const char* videoMemory = "video memory";
 
 // Memory.
-inline constexpr const char* gigabytesSuffix = " GB";
 inline constexpr const char* gbUsed = "GB used";
-inline constexpr const char* pressurePrefix = "pressure ";
 inline constexpr const char* memoryTotalSuffix = " GB total";
 inline constexpr const char* memoryStatus = "Memory";
 inline constexpr const char* pressureFootnotePrefix = "Memory pressure — ";

@@ -1,6 +1,6 @@
 #include "panels/JoinNonEmpty.h"
 
-#include "panels/HardwarePanelTexts.h"
+#include "panels/PanelTexts.h"
 
 namespace kestrevane {
 
@@ -11,7 +11,7 @@ QString joinNonEmpty(const QStringList& parts) {
             shown.append(part);
         }
     }
-    return shown.join(QString::fromUtf8(hardwaretexts::separator));
+    return shown.join(QString::fromUtf8(paneltexts::partSeparator));
 }
 
 } // namespace kestrevane

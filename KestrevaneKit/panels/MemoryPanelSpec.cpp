@@ -4,6 +4,7 @@
 #include "core/SafeRounding.h"
 #include "panels/ChartValueFormatters.h"
 #include "panels/HardwarePanelTexts.h"
+#include "panels/PanelTexts.h"
 
 #include <cmath>
 
@@ -16,22 +17,23 @@ using namespace hardwaretexts;
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString gigabytes(double value) {
-    return std::isfinite(value) ? formatDecimal(1, value) + text(gigabytesSuffix) : noValueText();
+    return std::isfinite(value) ? formatDecimal(1, value) + text(paneltexts::gigabytesSuffix) : noValueText();
 }
 
 QString levelText(const MemSnapshot& mem) {
-    if (!mem.pressureAvailable) {
-        return text(unavailable);
-    }
-    switch (mem.pressureLevel) {
+    return mem.pressureAvailable ? memoryPressureLevelText(mem.pressureLevel) : text(unavailable);
+}
+
+} // namespace
+
+QString memoryPressureLevelText(MemoryPressureLevel level) {
+    switch (level) {
     case MemoryPressureLevel::warning: return text(levelWarning);
     case MemoryPressureLevel::critical: return text(levelCritical);
     case MemoryPressureLevel::normal: break;
     }
     return text(levelNormal);
 }
-
-} // namespace
 
 bool isSwappingNow(const MemSnapshot& mem) {
     return (mem.swapInRate && *mem.swapInRate >= 1000) || (mem.swapOutRate && *mem.swapOutRate >= 1000);
@@ -50,7 +52,7 @@ MetricSpec memoryPanelSpec(const MemSnapshot& mem, const Theme& theme) {
     MetricSpec spec;
     spec.big = formatDecimal(1, mem.usedGB);
     spec.unit = text(gbUsed);
-    spec.sub = text(pressurePrefix) + pressureText;
+    spec.sub = text(paneltexts::pressurePrefix) + pressureText;
     spec.status = hasTotal ? totalText + text(memoryTotalSuffix) : text(memoryStatus);
     spec.footnote = text(pressureFootnotePrefix) + levelText(mem) + text(pressureFootnoteSuffix) +
                     (swapping ? text(swappingFootnote) : QString());
@@ -74,7 +76,8 @@ MetricSpec memoryPanelSpec(const MemSnapshot& mem, const Theme& theme) {
     }
 
     spec.tiles = {
-        {text(used), gigabytes(mem.usedGB), hasTotal ? text(ofPrefix) + totalText + text(gigabytesSuffix) : text(usedWord)},
+        {text(used), gigabytes(mem.usedGB),
+         hasTotal ? text(ofPrefix) + totalText + text(paneltexts::gigabytesSuffix) : text(usedWord)},
         {text(pressure), pressureText, levelText(mem)},
         {text(swap), gigabytes(mem.swapUsedGB), text(swapping ? swappingNow : onSSD)},
         {text(cached), gigabytes(mem.cachedGB), text(files)},

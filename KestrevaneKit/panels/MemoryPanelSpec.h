@@ -9,6 +9,9 @@ namespace kestrevane {
 
 MetricSpec memoryPanelSpec(const MemSnapshot& mem, const Theme& theme);
 
+// The pressure level in words: "normal", "warning", "critical".
+QString memoryPressureLevelText(MemoryPressureLevel level);
+
 // Swap traffic of at least 1000 bytes per second either way.
 bool isSwappingNow(const MemSnapshot& mem);
 

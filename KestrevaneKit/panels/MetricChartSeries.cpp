@@ -11,19 +11,15 @@
 
 namespace kestrevane {
 
-namespace {
-
-double largestOrZero(const std::vector<double>& samples) {
-    double peak = 0;
+double headroomCeiling(std::span<const double> samples, double floor) {
+    double top = floor;
     for (const double v : samples) {
         if (std::isfinite(v)) {
-            peak = std::max(peak, v);
+            top = std::max(top, 1.15 * v);
         }
     }
-    return peak;
+    return top;
 }
-
-} // namespace
 
 std::pair<double, double> chartDomain(std::span<const double> samples) {
     std::optional<double> lowest;
@@ -66,9 +62,8 @@ MetricChartSeries metricChartSeries(ModuleID module, const MetricStore& store) {
         break;
     }
     case ModuleID::net: {
-        const double peak =
-            std::max(largestOrZero(store.samples(HistoryKey::dn)), largestOrZero(store.samples(HistoryKey::up)));
-        const double top = peak <= 0 ? 100 : std::max(100.0, peak * 1.15);
+        const double top = std::max(headroomCeiling(store.samples(HistoryKey::dn), 100),
+                                    headroomCeiling(store.samples(HistoryKey::up), 100));
         series.primaryKey = HistoryKey::dn;
         series.primaryMax = top;
         series.secondaryKey = HistoryKey::up;

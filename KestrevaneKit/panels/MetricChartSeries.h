@@ -31,6 +31,10 @@ struct MetricChartSeries {
 // under 30; upper = niceAxisCeiling with floor 100.
 std::pair<double, double> chartDomain(std::span<const double> samples);
 
+// An axis top with headroom: 1.15 x the largest finite sample, but `floor` (positive) when that
+// is no larger or there is no finite sample.
+double headroomCeiling(std::span<const double> samples, double floor);
+
 MetricChartSeries metricChartSeries(ModuleID module, const MetricStore& store);
 
 // Whether the module's reading can be shown.

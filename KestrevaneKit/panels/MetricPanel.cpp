@@ -17,7 +17,6 @@
 #include "theme/SectionHeader.h"
 
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrevane {

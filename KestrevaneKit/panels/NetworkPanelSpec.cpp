@@ -6,6 +6,7 @@
 #include "panels/HardwarePanelTexts.h"
 #include "panels/JoinNonEmpty.h"
 #include "panels/PanelTexts.h"
+#include "samplers/SamplerTexts.h"
 
 namespace kestrevane {
 
@@ -49,7 +50,7 @@ TileSpec networkLinkTile(bool isWiFi, const NetSnapshot& net) {
 }
 
 MetricSpec networkPanelSpec(const NetSnapshot& net) {
-    const bool isWiFi = net.linkLabel == text(wifi);
+    const bool isWiFi = net.linkLabel == networktexts::wifi();
     const RateText downRate = formatRateKBs(net.downKBs);
     const RateText upRate = formatRateKBs(net.upKBs);
     const QString measured = net.interface.isEmpty() ? QString() : text(measuredOnPrefix) + net.interface;

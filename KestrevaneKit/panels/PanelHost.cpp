@@ -53,7 +53,7 @@ PanelHost::PanelHost(ModuleID module, MetricStore& store, AppState& state, const
     if (isMetricModule(module)) {
         view_ = new MetricPanel(module, store, state, environment, std::move(builder), inner_);
     } else if (module == ModuleID::dash) {
-        view_ = new DashboardPanel(store, state, environment, callbacks_.onClose, callbacks_.onNavigate, inner_);
+        view_ = new DashboardPanel(store, state, environment, callbacks_.onNavigate, inner_);
     } else if (module == ModuleID::app) {
         AppMenuActions actions;
         actions.openSettings = callbacks_.openSettings;

@@ -3,6 +3,7 @@
 // (panels-sheets/ in the build tree), with probes that catch clipped cards, a gauge that ignores
 // its reading, a text that reads "nan" and a dashboard that changes with the panel layout.
 #include "DashboardFixture.h"
+#include "PanelSheetSupport.h"
 #include "theme/RenderSupport.h"
 
 #include "core/AppState.h"
@@ -30,12 +31,6 @@ namespace {
 
 constexpr int dashWidth = 560;
 constexpr int menuWidth = 248;
-
-QString sheetFolder() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.mkpath(QStringLiteral("panels-sheets"));
-    return dir.filePath(QStringLiteral("panels-sheets"));
-}
 
 ViewEnvironment environmentFor(const AppState& state) {
     ViewEnvironment env;
@@ -149,7 +144,7 @@ TEST_F(DashboardSheet, LaptopAndUnavailableDarkAndLight) {
         }
         images.push_back(unavailable.image);
         const QString name = QStringLiteral("dashboard-%1.png").arg(rawValue(appearance));
-        EXPECT_TRUE(sheetOf(images, appearance).save(QDir(sheetFolder()).filePath(name)));
+        EXPECT_TRUE(sheetOf(images, appearance).save(QDir(panelsheets::sheetFolder()).filePath(name)));
     }
 }
 
@@ -186,14 +181,14 @@ TEST_F(DashboardSheet, AppMenuDarkAndLightWithAHoveredRow) {
             EXPECT_LE(quit->mapTo(hovered.viewport.get(), QPoint(0, quit->height())).y(), image.height());
         }
         const QString name = QStringLiteral("app-menu-%1.png").arg(rawValue(appearance));
-        EXPECT_TRUE(sheetOf(images, appearance).save(QDir(sheetFolder()).filePath(name)));
+        EXPECT_TRUE(sheetOf(images, appearance).save(QDir(panelsheets::sheetFolder()).filePath(name)));
     }
 }
 
 TEST_F(DashboardSheet, CardsFollowTheStoreAndTheHeaderDotBreathesUnlessMotionIsReduced) {
     ViewEnvironment env = environmentFor(state);
     std::vector<ModuleID> opened;
-    DashboardPanel panel(laptop, state, env, [] {}, [&opened](ModuleID module) { opened.push_back(module); });
+    DashboardPanel panel(laptop, state, env, [&opened](ModuleID module) { opened.push_back(module); });
     CPUSnapshot cpu = laptop.cpu();
     cpu.total = 88;
     laptop.setCpu(cpu);
@@ -212,7 +207,7 @@ TEST_F(DashboardSheet, CardsFollowTheStoreAndTheHeaderDotBreathesUnlessMotionIsR
     EXPECT_FALSE(panel.header()->isBreathing());
     EXPECT_EQ(panel.header()->dotOpacity(), 1);
     env.reduceMotion = false;
-    DashboardPanel moving(laptop, state, env, [] {}, [](ModuleID) {});
+    DashboardPanel moving(laptop, state, env, [](ModuleID) {});
     moving.show();
     EXPECT_TRUE(moving.header()->isBreathing());
 }

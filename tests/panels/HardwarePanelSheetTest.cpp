@@ -3,6 +3,7 @@
 // build tree), with probes for what a reader would notice first: clipped or overflowing rows and a
 // panel taller than its laid-out content.
 #include "PanelFixtureStores.h"
+#include "PanelSheetSupport.h"
 #include "theme/RenderSupport.h"
 
 #include "core/ModuleMeta.h"
@@ -23,37 +24,16 @@ using namespace kestrevane;
 using panelfixtures::Machine;
 using panelfixtures::PanelFixture;
 
+using panelsheets::gap;
+using panelsheets::panelWidth;
+using panelsheets::sheetFolder;
+using panelsheets::Shot;
+
 namespace {
-
-constexpr int panelWidth = 324;
-constexpr int gap = 16;
-
-QString sheetFolder() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.mkpath(QStringLiteral("panels-sheets"));
-    return dir.filePath(QStringLiteral("panels-sheets"));
-}
-
-struct Shot {
-    QImage image;
-    std::unique_ptr<PanelViewport> viewport;
-    PanelHost* host = nullptr;
-    MetricPanel* panel() const { return static_cast<MetricPanel*>(host->moduleView()); }
-};
 
 Shot renderModule(ModuleID module, PanelFixture& fixture, PanelLayout layout, Appearance appearance) {
     fixture.state.setAppearance(appearance);
-    fixture.state.modifyPrefs([layout](Prefs& prefs) { prefs.panelLayout = layout; });
-    fixture.state.setActive(module);
-    ViewEnvironment env;
-    env.theme = fixture.state.theme();
-    env.fonts = Fonts{fixture.state.skin()};
-    Shot shot;
-    shot.host = new PanelHost(module, fixture.store, fixture.state, env, PanelCallbacks{});
-    shot.viewport = std::make_unique<PanelViewport>(shot.host, env, true, ViewportCallbacks{});
-    const int height = shot.host->heightForWidth(panelWidth) + 26;
-    shot.image = themetest::render(*shot.viewport, QSize(panelWidth, height), chromeBackground(env.theme));
-    return shot;
+    return panelsheets::renderModule(module, fixture.store, fixture.state, layout);
 }
 
 // Every row sits inside the panel, its label and value do not overlap, and the value column is

@@ -3,6 +3,7 @@
 // machines and on stores where every figure is NaN, an infinity, a negative zero or a small
 // negative number.
 #include "PanelFixtureStores.h"
+#include "PanelSheetSupport.h"
 
 #include "panels/MetricSpecBuilders.h"
 
@@ -61,17 +62,9 @@ void poisonStore(MetricStore& store, double value) {
     store.setSensors(sensors);
 }
 
+// Every text the spec shows, and its chart readouts of awkward samples.
 std::vector<QString> shownTexts(const MetricSpec& spec) {
-    std::vector<QString> texts{spec.big, spec.unit, spec.sub, spec.status, spec.footnote};
-    for (const RowSpec& row : spec.rows) {
-        texts.push_back(row.label);
-        texts.push_back(row.value);
-    }
-    for (const TileSpec& tile : spec.tiles) {
-        texts.push_back(tile.label);
-        texts.push_back(tile.value);
-        texts.push_back(tile.sub);
-    }
+    std::vector<QString> texts = panelsheets::specTexts(spec);
     for (const double sample : {std::nan(""), std::numeric_limits<double>::infinity(), -0.0, -0.4, 1e300}) {
         texts.push_back(spec.fmt(sample));
         texts.push_back(spec.fmt2(sample));

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "panels/MetricPanel.h"
+#include "panels/MetricSpec.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelViewport.h"
 #include "theme/Chrome.h"
@@ -21,6 +22,21 @@ namespace panelsheets {
 
 inline constexpr int panelWidth = 324;
 inline constexpr int gap = 16;
+
+// Every text a spec shows.
+inline std::vector<QString> specTexts(const kestrevane::MetricSpec& spec) {
+    std::vector<QString> texts{spec.big, spec.unit, spec.sub, spec.status, spec.footnote};
+    for (const kestrevane::RowSpec& row : spec.rows) {
+        texts.push_back(row.label);
+        texts.push_back(row.value);
+    }
+    for (const kestrevane::TileSpec& tile : spec.tiles) {
+        texts.push_back(tile.label);
+        texts.push_back(tile.value);
+        texts.push_back(tile.sub);
+    }
+    return texts;
+}
 
 inline QString sheetFolder() {
     QDir dir(QCoreApplication::applicationDirPath());

@@ -23,21 +23,6 @@ using panelfixtures::PanelFixture;
 
 namespace {
 
-// Every text a spec shows.
-std::vector<QString> specTexts(const MetricSpec& spec) {
-    std::vector<QString> texts{spec.big, spec.unit, spec.sub, spec.status, spec.footnote};
-    for (const RowSpec& row : spec.rows) {
-        texts.push_back(row.label);
-        texts.push_back(row.value);
-    }
-    for (const TileSpec& tile : spec.tiles) {
-        texts.push_back(tile.label);
-        texts.push_back(tile.value);
-        texts.push_back(tile.sub);
-    }
-    return texts;
-}
-
 // A number written with a minus sign that is zero ("-0", "−0.0").
 bool hasNegativeZero(const QString& text) {
     static const QRegularExpression number(QStringLiteral("[-\u2212](\\d+(?:[.,]\\d+)?)"));
