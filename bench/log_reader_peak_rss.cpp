@@ -1,10 +1,13 @@
 // Peak memory of the log readers on hostile input: a log with one 100 MiB line that holds the
 // reader's needle at its start, between ordinary lines. Each case runs in a process of its own
-// and reports that process's peak RSS (getrusage) and the tokens the ordinary lines hold, which
-// must still be counted.
+// and reports that process's peak RSS (getrusage), the time the read took (the log is written
+// before the clock starts) and the tokens the ordinary lines hold, which must still be counted.
+// claude-escapes fills the long string with escapes and no quotes (file contents with "\n"
+// about every 40 bytes), the case that shows whether the long string is compacted in one pass.
 //
 //   bench_log_reader_peak_rss            all cases, one child process each
-//   bench_log_reader_peak_rss <case>     one case: claude-text, claude-numbers, codex-text
+//   bench_log_reader_peak_rss <case>     one case: claude-text, claude-escapes, claude-numbers,
+//                                        codex-text
 #include "ClaudeLogCorpus.h"
 #include "ai/AICalendar.h"
 #include "ai/claude/ClaudeDirectoryScan.h"
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +37,21 @@ double peakRssMiB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+enum class ClaudeFiller { Text, Escapes, Numbers };
+
+const char* claudeCaseName(ClaudeFiller filler) {
+    switch (filler) {
+    case ClaudeFiller::Text: return "claude-text";
+    case ClaudeFiller::Escapes: return "claude-escapes";
+    case ClaudeFiller::Numbers: return "claude-numbers";
+    }
+    return "claude";
+}
+
 // Writes `head`, then `filler` repeated up to kHugeLineBytes, then `tail`, in pieces (so the
 // writer itself stays small).
 void writeHugeLine(std::FILE* out, const std::string& head, const std::string& filler, const std::string& tail) {
@@ -47,7 +66,7 @@ void writeHugeLine(std::FILE* out, const std::string& head, const std::string& f
     std::fwrite(tail.data(), 1, tail.size(), out);
 }
 
-int claude(bool numbers) {
+int claude(ClaudeFiller filler) {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral(".claude"));
     const QString folder = root + QStringLiteral("/projects/-home-dev-huge");
@@ -58,11 +77,17 @@ int claude(bool numbers) {
     std::FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
     const std::string before = benchcorpus::assistantLine(rng, "req_1", "msg_1", now.adding(-60), 100, "claude-sonnet-4-5");
     std::fwrite(before.data(), 1, before.size(), out);
-    if (numbers) {
+    const char* const textHead = R"({"type":"assistant","message":{"content":[{"type":"text","text":")";
+    switch (filler) {
+    case ClaudeFiller::Text:
+        writeHugeLine(out, textHead, "tool output line \\\"quoted\\\" \\n", R"("}]}})" "\n");
+        break;
+    case ClaudeFiller::Escapes:
+        writeHugeLine(out, textHead, "    const int value = compute(a, b, c);\\n", R"("}]}})" "\n");
+        break;
+    case ClaudeFiller::Numbers:
         writeHugeLine(out, R"({"type":"assistant","values":[1)", ",1", "]}\n");
-    } else {
-        writeHugeLine(out, R"({"type":"assistant","message":{"content":[{"type":"text","text":")",
-                      "tool output line \\\"quoted\\\" \\n", R"("}]}})" "\n");
+        break;
     }
     const std::string after = benchcorpus::assistantLine(rng, "req_2", "msg_2", now.adding(-30), 200, "claude-sonnet-4-5");
     std::fwrite(after.data(), 1, after.size(), out);
@@ -73,9 +98,11 @@ int claude(bool numbers) {
     request.now = now;
     request.root = root;
     request.calendar = AICalendar{};
+    const auto start = std::chrono::steady_clock::now();
     const ClaudeParseResult result = claudeScan(std::move(request));
-    std::printf("%-16s peak RSS %6.1f MiB  tokens today %.0f\n", numbers ? "claude-numbers" : "claude-text",
-                peakRssMiB(), result.snapshot.tokensToday);
+    const double seconds = secondsSince(start);
+    std::printf("%-16s peak RSS %6.1f MiB  read %6.2f s  tokens today %.0f\n", claudeCaseName(filler), peakRssMiB(),
+                seconds, result.snapshot.tokensToday);
     return 0;
 }
 
@@ -101,14 +128,16 @@ int codex() {
     }
     std::fclose(out);
 
+    const auto start = std::chrono::steady_clock::now();
     const CodexCostLedger ledger = CodexCostLedger::update(root, std::nullopt, now, CodexCostLedger::kServiceByteBudget,
                                                            std::nullopt, nullptr, AICalendar::current());
+    const double seconds = secondsSince(start);
     double tokens = 0;
     for (const CodexCostLedger::Entry& entry : ledger.entries) {
         tokens += entry.recordedTokens;
     }
-    std::printf("%-16s peak RSS %6.1f MiB  recorded tokens %.0f in %lld entries\n", "codex-text", peakRssMiB(), tokens,
-                static_cast<long long>(ledger.entries.size()));
+    std::printf("%-16s peak RSS %6.1f MiB  read %6.2f s  recorded tokens %.0f in %lld entries\n", "codex-text",
+                peakRssMiB(), seconds, tokens, static_cast<long long>(ledger.entries.size()));
     return 0;
 }
 
@@ -117,7 +146,7 @@ int codex() {
 int main(int argc, char** argv) {
     ::setenv("TZ", "UTC", 1);
     if (argc < 2) {
-        for (const char* name : {"claude-text", "claude-numbers", "codex-text"}) {
+        for (const char* name : {"claude-text", "claude-escapes", "claude-numbers", "codex-text"}) {
             const pid_t child = ::fork();
             if (child == 0) {
                 ::execl("/proc/self/exe", argv[0], name, static_cast<char*>(nullptr));
@@ -129,11 +158,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     QCoreApplication app(argc, argv);
-    if (std::strcmp(argv[1], "claude-text") == 0) {
-        return claude(false);
-    }
-    if (std::strcmp(argv[1], "claude-numbers") == 0) {
-        return claude(true);
+    for (const ClaudeFiller filler : {ClaudeFiller::Text, ClaudeFiller::Escapes, ClaudeFiller::Numbers}) {
+        if (std::strcmp(argv[1], claudeCaseName(filler)) == 0) {
+            return claude(filler);
+        }
     }
     if (std::strcmp(argv[1], "codex-text") == 0) {
         return codex();

@@ -4,14 +4,12 @@
 #include "ai/AITexts.h"
 #include "core/Formatters.h"
 #include "core/SafeRounding.h"
-#include "strip/ClockFormatter.h"
+#include "strip/ClockFormatters.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <unordered_map>
 
 namespace kestrevane::AICalc {
 
@@ -19,17 +17,6 @@ namespace {
 
 constexpr double maxCountdownSeconds = 315360000.0;  // ten 365-day years
 const QString dateLocale = QStringLiteral("en_US");
-
-// The date formatters by pattern, and the lock held from the lookup until a text is made.
-struct FormatterCache {
-    std::mutex lock;
-    std::unordered_map<QString, ClockFormatter> formatters;
-};
-
-FormatterCache& formatterCache() {
-    static FormatterCache* const cache = new FormatterCache();
-    return *cache;
-}
 
 QString wholeNumber(double value) { return safeRoundText(value); }
 
@@ -58,15 +45,9 @@ QString countdownText(std::optional<Date> target, Date now) {
 }
 
 QString formatDate(Date date, const QString& format) {
-    const QString zone = currentClockTimeZone();
-    FormatterCache& cache = formatterCache();
-    std::lock_guard guard(cache.lock);
-    ClockFormatter& formatter = cache.formatters[format];
-    // Follow the current zone: a formatter of another zone is rebuilt in place.
-    if (formatter.pattern().isEmpty() || formatter.timeZone() != zone) {
-        formatter = ClockFormatter::fromPattern(format, dateLocale, zone);
-    }
-    return formatter.format(date);
+    return ClockFormatters::shared()
+        .formatter(ClockFormatters::Style::fixedPattern(format), dateLocale, currentClockTimeZone())
+        .format(date);
 }
 
 std::optional<SessionPace> sessionPaceText(std::optional<Date> reset, Date now, int windowMinutes, double usedPercent,

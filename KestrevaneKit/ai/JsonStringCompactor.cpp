@@ -6,17 +6,34 @@ namespace kestrevane {
 
 namespace {
 
-// The offset of the first '"' or '\\' in `bytes`, or its size when there is none.
-std::size_t nextQuoteOrBackslash(std::string_view bytes) {
-    const void* quote = std::memchr(bytes.data(), '"', bytes.size());
-    const std::size_t end = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - bytes.data()) : bytes.size();
-    const void* backslash = std::memchr(bytes.data(), '\\', end);
-    return backslash ? static_cast<std::size_t>(static_cast<const char*>(backslash) - bytes.data()) : end;
-}
+// Finds the next '"' or '\\' of a string's contents in one forward pass over a piece: the quote
+// found last is remembered while it lies ahead, so a run of escapes before it does not search
+// the rest of the piece for it again.
+class QuoteOrBackslashFinder {
+public:
+    explicit QuoteOrBackslashFinder(std::string_view piece) : end_(piece.data() + piece.size()) {}
+
+    // The offset of the first '"' or '\\' in `bytes` (a suffix of the piece), or its size when
+    // there is none.
+    std::size_t next(std::string_view bytes) {
+        if (quote_ == nullptr || quote_ < bytes.data()) {
+            const void* found = std::memchr(bytes.data(), '"', bytes.size());
+            quote_ = found ? static_cast<const char*>(found) : end_;
+        }
+        const std::size_t until = static_cast<std::size_t>(quote_ - bytes.data());
+        const void* backslash = std::memchr(bytes.data(), '\\', until);
+        return backslash ? static_cast<std::size_t>(static_cast<const char*>(backslash) - bytes.data()) : until;
+    }
+
+private:
+    const char* end_;
+    const char* quote_ = nullptr;  // the first '"' at or after the last search start, or end_
+};
 
 } // namespace
 
 void JsonStringCompactor::append(std::string_view raw, std::string& out) {
+    QuoteOrBackslashFinder finder(raw);
     while (!raw.empty()) {
         if (!inString_) {
             const void* quote = std::memchr(raw.data(), '"', raw.size());
@@ -38,7 +55,7 @@ void JsonStringCompactor::append(std::string_view raw, std::string& out) {
             escaped_ = false;
             taken = 1;
         } else {
-            taken = nextQuoteOrBackslash(raw);
+            taken = finder.next(raw);
             if (taken < raw.size() && raw[taken] == '\\') {
                 escaped_ = true;
                 taken += 1;

@@ -35,14 +35,13 @@ std::size_t anchorIndex(std::string_view needle) {
     return best;
 }
 
-} // namespace
-
 // The search looks for the needle's rarest byte and the byte next to it together, sixteen places
 // at a time, and compares the whole needle only where both are in place; a stretch without the
 // rarest byte is passed over with memchr, which runs at memory speed on log text. So text dense
 // in that byte (the quotes of JSON) costs no call per occurrence. Should the pair turn out to be
 // common in `bytes`, the rest is handed to memmem, whose cost does not depend on the text.
-bool bytesContainNeedle(std::string_view needle, std::string_view bytes) {
+// `anchor` is anchorIndex(needle).
+bool containsNeedleAnchoredAt(std::string_view needle, std::size_t anchor, std::string_view bytes) {
     if (needle.empty()) {
         return true;
     }
@@ -50,7 +49,6 @@ bool bytesContainNeedle(std::string_view needle, std::string_view bytes) {
         return false;
     }
     const std::size_t size = needle.size();
-    const std::size_t anchor = anchorIndex(needle);
     const char* const start = bytes.data();
     const std::size_t last = bytes.size() - size;  // the last place where the needle can start
     std::size_t candidates = 0;
@@ -117,9 +115,32 @@ bool bytesContainNeedle(std::string_view needle, std::string_view bytes) {
     return false;
 }
 
+} // namespace
+
+bool bytesContainNeedle(std::string_view needle, std::string_view bytes) {
+    return containsNeedleAnchoredAt(needle, anchorIndex(needle), bytes);
+}
+
 bool bytesContainAnyNeedle(std::string_view bytes, const std::vector<std::string>& needles) {
     for (const std::string& needle : needles) {
         if (bytesContainNeedle(needle, bytes)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+JsonlNeedles::JsonlNeedles(std::vector<std::string> needles) : texts_(std::move(needles)) {
+    anchors_.reserve(texts_.size());
+    for (const std::string& needle : texts_) {
+        anchors_.push_back(anchorIndex(needle));
+        longest_ = std::max(longest_, needle.size());
+    }
+}
+
+bool JsonlNeedles::anyIn(std::string_view bytes) const {
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        if (containsNeedleAnchoredAt(texts_[i], anchors_[i], bytes)) {
             return true;
         }
     }
@@ -142,6 +163,21 @@ namespace {
 // How much of a line start is searched for the needles: the window, or without one the
 // needleless-line limit, so that a line is judged alike whether or not it crossed a chunk.
 std::size_t searchedPrefix(const JsonlLineFilter& filter) { return filter.window.value_or(filter.needlelessLineBytes); }
+
+// lineMatchesAnyNeedle with the filter's needles over its searched prefix.
+bool lineMatchesFilter(std::string_view line, const JsonlLineFilter& filter) {
+    return filter.needles.empty() || filter.needles.anyIn(line.substr(0, std::min(searchedPrefix(filter), line.size())));
+}
+
+// Without a window: whether a needle lies in the first needlelessLineBytes of `line` when its
+// first `searched` bytes (at most that many, and at most the line) are known to hold none; the
+// search starts early enough to find a needle that straddles that seam.
+bool containsNeedleFrom(std::string_view line, std::size_t searched, const JsonlLineFilter& filter) {
+    const std::size_t overlap = filter.needles.longest();
+    const std::size_t from = searched > overlap ? searched - overlap : 0;
+    const std::size_t end = std::min(line.size(), filter.needlelessLineBytes);
+    return filter.needles.anyIn(line.substr(from, end - from));
+}
 
 void clearCarry(JsonlWalkState& state) {
     state.carry.clear();
@@ -211,12 +247,19 @@ std::string_view finishLine(JsonlWalkState& state, std::string_view piece, const
         return state.carry;
     }
     std::string_view line = piece;
-    if (!state.carry.empty()) {
+    if (state.carry.empty()) {
+        wanted = lineMatchesFilter(line, filter);
+    } else {
         state.carry.append(piece);
         line = state.carry;
+        if (!filter.window && !filter.needles.empty()) {
+            // The carry was searched as it grew: search only what it did not cover.
+            wanted = state.carryHoldsNeedle || containsNeedleFrom(line, state.carrySearched, filter);
+        } else {
+            wanted = lineMatchesFilter(line, filter);
+        }
     }
     length = line.size();
-    wanted = lineMatchesAnyNeedle(line, filter.needles, searchedPrefix(filter));
     if (wanted && length > filter.compactedLineBytes && length <= filter.maxLineBytes && !state.dropNextLine) {
         startCompacting(state, line);
         return state.carry;
@@ -273,23 +316,14 @@ void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWal
             break;
         }
         if (!filter.window && !filter.needles.empty() && !state.carryHoldsNeedle) {
-            // Search only the new bytes within the limit (with room for a needle that
-            // straddles the seam).
-            std::size_t overlap = 0;
-            for (const std::string& needle : filter.needles) {
-                overlap = std::max(overlap, needle.size());
-            }
-            const std::size_t from = state.carrySearched > overlap ? state.carrySearched - overlap : 0;
-            const std::size_t end = std::min(state.carry.size(), filter.needlelessLineBytes);
-            state.carryHoldsNeedle =
-                bytesContainAnyNeedle(std::string_view(state.carry).substr(from, end - from), filter.needles);
-            state.carrySearched = end;
+            state.carryHoldsNeedle = containsNeedleFrom(state.carry, state.carrySearched, filter);
+            state.carrySearched = std::min(state.carry.size(), filter.needlelessLineBytes);
             if (!state.carryHoldsNeedle && state.carry.size() >= filter.needlelessLineBytes) {
                 abandonLine(state);
                 break;
             }
         } else if (filter.window && state.carry.size() >= *filter.window && !filter.needles.empty() &&
-                   !bytesContainAnyNeedle(std::string_view(state.carry).substr(0, *filter.window), filter.needles)) {
+                   !filter.needles.anyIn(std::string_view(state.carry).substr(0, *filter.window))) {
             abandonLine(state);
             break;
         }

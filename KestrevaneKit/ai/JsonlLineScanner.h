@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,10 +51,30 @@ inline constexpr std::size_t kJsonlChunkBytes = 262144;
 // that is longer is scanned to its end first).
 inline constexpr std::size_t kJsonlCancelCheckBytes = 65536;
 
+// The needles of a filter, each stored with the place of its rarest byte (which the search
+// looks for first), so that is worked out once per filter rather than per line.
+class JsonlNeedles {
+public:
+    JsonlNeedles() = default;
+    JsonlNeedles(std::initializer_list<std::string> needles) : JsonlNeedles(std::vector<std::string>(needles)) {}
+    JsonlNeedles(std::vector<std::string> needles);  // implicit, so filters stay brace-built
+
+    bool empty() const { return texts_.empty(); }
+    // The length of the longest needle (0 without needles).
+    std::size_t longest() const { return longest_; }
+    // True when one needle occurs in `bytes`, as bytesContainAnyNeedle.
+    bool anyIn(std::string_view bytes) const;
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<std::size_t> anchors_;  // per needle: where its rarest byte is
+    std::size_t longest_ = 0;
+};
+
 // Which lines are delivered. An empty needle list lets every line through; otherwise a line is
 // delivered when one needle occurs in it (in its first `window` bytes when a window is set).
 struct JsonlLineFilter {
-    std::vector<std::string> needles;
+    JsonlNeedles needles;
     std::optional<std::size_t> window;
     // Lines whose buffered length exceeds this are abandoned (tests lower it).
     std::size_t maxLineBytes = kMaxJsonlLineBytes;

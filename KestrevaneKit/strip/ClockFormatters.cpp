@@ -61,6 +61,9 @@ ClockFormatter ClockFormatters::formatter(const Style& style, const QString& loc
     case Style::Kind::spoken:
         built = ClockFormatter::spoken(style.seconds, locale, timeZone);
         break;
+    case Style::Kind::fixedPattern:
+        built = ClockFormatter::fromPattern(style.dateTemplate, locale, timeZone);
+        break;
     }
     formatters_.emplace(std::move(key), built);
     return built;

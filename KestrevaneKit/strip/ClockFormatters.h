@@ -22,9 +22,9 @@ class ClockFormatters {
 public:
     // How a formatter is configured.
     struct Style {
-        enum class Kind { localizedTemplate, withoutAMPM, spoken };
+        enum class Kind { localizedTemplate, withoutAMPM, spoken, fixedPattern };
         Kind kind = Kind::localizedTemplate;
-        QString dateTemplate;  // localizedTemplate and withoutAMPM only
+        QString dateTemplate;  // the template (localizedTemplate, withoutAMPM) or the pattern (fixedPattern)
         bool seconds = false;  // spoken only
 
         // The locale's pattern for the template ("jm", "EEE d MMM" …).
@@ -33,6 +33,8 @@ public:
         static Style withoutAMPM(const QString& dateTemplate) { return {Kind::withoutAMPM, dateTemplate, false}; }
         // The full date with the time (medium time with seconds, short without), for speech.
         static Style spoken(bool seconds) { return {Kind::spoken, QString(), seconds}; }
+        // A fixed pattern ("h:mm a", "MMM d" …) in the locale's symbols.
+        static Style fixedPattern(const QString& pattern) { return {Kind::fixedPattern, pattern, false}; }
 
         friend bool operator==(const Style&, const Style&) = default;
     };

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,11 +20,14 @@ struct WalkResult {
     std::vector<std::string> lines;
     JsonlWalkState state;
     std::uint64_t end = 0;
+    std::size_t maxCarry = 0;  // the most bytes carried after a chunk (up to `watchUntil`)
 };
 
-// Feeds `input` (as if it were a file starting at `start`) in chunks of `chunkSize`.
+// Feeds `input` (as if it were a file starting at `start`) in chunks of `chunkSize`. The carry is
+// watched after each chunk that ends at or before the offset `watchUntil`.
 WalkResult walk(const std::string& input, std::size_t chunkSize, const JsonlLineFilter& filter = {},
-                bool dropFirst = false, std::uint64_t start = 0) {
+                bool dropFirst = false, std::uint64_t start = 0,
+                std::uint64_t watchUntil = std::numeric_limits<std::uint64_t>::max()) {
     WalkResult r;
     r.state = JsonlWalkState::startingAt(start, dropFirst);
     std::uint64_t chunkStart = start;
@@ -31,6 +36,9 @@ WalkResult walk(const std::string& input, std::size_t chunkSize, const JsonlLine
         forEachJSONLLine(chunk, chunkStart, r.state, filter,
                          [&](std::string_view line) { r.lines.emplace_back(line); });
         chunkStart += chunk.size();
+        if (chunkStart <= watchUntil) {
+            r.maxCarry = std::max(r.maxCarry, r.state.carry.size());
+        }
     }
     r.end = chunkStart;
     return r;
@@ -139,19 +147,10 @@ TEST(JsonlLineScanner, LinesOverTheCapAreAbandonedNotBuffered) {
     filter.maxLineBytes = 1000;
     const std::string input = std::string(5000, 'a') + "\nshort\n" + std::string(999, 'b') + "\n";
     for (std::size_t size : {std::size_t(7), std::size_t(512), std::size_t(65536)}) {
-        std::size_t maxCarry = 0;
-        JsonlWalkState state;
-        std::vector<std::string> lines;
-        std::uint64_t chunkStart = 0;
-        for (std::size_t at = 0; at < input.size(); at += size) {
-            const auto chunk = std::string_view(input).substr(at, size);
-            forEachJSONLLine(chunk, chunkStart, state, filter, [&](std::string_view l) { lines.emplace_back(l); });
-            chunkStart += chunk.size();
-            maxCarry = std::max(maxCarry, state.carry.size());
-        }
-        EXPECT_LE(maxCarry, 1000u + size);
-        EXPECT_EQ(lines, (std::vector<std::string>{"short", std::string(999, 'b')})) << size;
-        EXPECT_EQ(state.committedOffset, input.size());
+        const WalkResult r = walk(input, size, filter);
+        EXPECT_LE(r.maxCarry, 1000u + size);
+        EXPECT_EQ(r.lines, (std::vector<std::string>{"short", std::string(999, 'b')})) << size;
+        EXPECT_EQ(r.state.committedOffset, input.size());
     }
 }
 
@@ -165,19 +164,10 @@ TEST(JsonlLineScanner, WithoutAWindowALongLineIsBufferedOnlyOnceItHoldsANeedle) 
     const std::string late = std::string(3000, 'x') + "\"assistant\"";
     const std::string input = std::string(50000, 'x') + "\n" + wanted + "\n" + late + "\nshort \"assistant\"\n";
     for (std::size_t size : {std::size_t(7), std::size_t(512), std::size_t(65536)}) {
-        std::size_t maxCarry = 0;
-        JsonlWalkState state;
-        std::vector<std::string> lines;
-        std::uint64_t chunkStart = 0;
-        for (std::size_t at = 0; at < input.size(); at += size) {
-            const auto chunk = std::string_view(input).substr(at, size);
-            forEachJSONLLine(chunk, chunkStart, state, filter, [&](std::string_view l) { lines.emplace_back(l); });
-            chunkStart += chunk.size();
-            if (chunkStart <= 50001) maxCarry = std::max(maxCarry, state.carry.size());  // the first line
-        }
-        EXPECT_LE(maxCarry, 1000u + size) << "the needleless first line was never buffered whole";
-        EXPECT_EQ(lines, (std::vector<std::string>{wanted, "short \"assistant\""})) << size;
-        EXPECT_EQ(state.committedOffset, input.size());
+        const WalkResult r = walk(input, size, filter, false, 0, 50001);  // the carry of the first line
+        EXPECT_LE(r.maxCarry, 1000u + size) << "the needleless first line was never buffered whole";
+        EXPECT_EQ(r.lines, (std::vector<std::string>{wanted, "short \"assistant\""})) << size;
+        EXPECT_EQ(r.state.committedOffset, input.size());
     }
 }
 
@@ -200,23 +190,14 @@ TEST(JsonlLineScanner, AWantedLineLongerThanTheCompactionLimitIsBufferedCompacte
     const std::string delivered = R"({"type":"assistant","message":{"content":"","usage":{"output_tokens":7}}})";
     for (std::size_t size : {std::size_t(4096), std::size_t(65536), input.size()}) {
         SCOPED_TRACE(size);
-        std::size_t maxCarry = 0;
-        JsonlWalkState state;
-        std::vector<std::string> lines;
-        std::uint64_t chunkStart = 0;
-        for (std::size_t at = 0; at < input.size(); at += size) {
-            const auto chunk = std::string_view(input).substr(at, size);
-            forEachJSONLLine(chunk, chunkStart, state, filter, [&](std::string_view l) { lines.emplace_back(l); });
-            chunkStart += chunk.size();
-            maxCarry = std::max(maxCarry, state.carry.size());
-        }
+        WalkResult r = walk(input, size, filter);
         if (size < input.size()) {
-            EXPECT_LE(maxCarry, filter.compactedLineBytes + size);
+            EXPECT_LE(r.maxCarry, filter.compactedLineBytes + size);
         }
-        EXPECT_EQ(lines, (std::vector<std::string>{delivered, "short \"assistant\""}));
-        EXPECT_EQ(state.committedOffset, input.size() - wanted.size());
+        EXPECT_EQ(r.lines, (std::vector<std::string>{delivered, "short \"assistant\""}));
+        EXPECT_EQ(r.state.committedOffset, input.size() - wanted.size());
         std::vector<std::string> last;
-        EXPECT_TRUE(state.deliverFinalLine(filter, [&](std::string_view l) { last.emplace_back(l); }));
+        EXPECT_TRUE(r.state.deliverFinalLine(filter, [&](std::string_view l) { last.emplace_back(l); }));
         EXPECT_EQ(last, std::vector<std::string>{delivered}) << "the final line is judged alike";
     }
 }
