@@ -62,7 +62,7 @@ void poisonStore(MetricStore& store, double value) {
     store.setSensors(sensors);
 }
 
-// Every text the spec shows, and its chart readouts of awkward samples.
+// Every text the built MetricSpec shows, and its chart readouts of awkward samples.
 std::vector<QString> shownTexts(const MetricSpec& spec) {
     std::vector<QString> texts = panelsheets::specTexts(spec);
     for (const double sample : {std::nan(""), std::numeric_limits<double>::infinity(), -0.0, -0.4, 1e300}) {
