@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <QTimeZone>
 #include <cmath>
-#include <cstdlib>
 
 namespace kestrevane {
 
@@ -42,16 +41,5 @@ Date AICalendar::startOfWeek(Date date) const {
 }
 
 int AICalendar::dayOfMonth(Date date) const { return localDate(date).day(); }
-
-QString currentTimeZoneId() {
-    if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
-        QString id = QString::fromLocal8Bit(tz);
-        if (id.startsWith(QLatin1Char(':'))) {
-            id.remove(0, 1);
-        }
-        return id;
-    }
-    return QString::fromUtf8(QTimeZone::systemTimeZoneId());
-}
 
 } // namespace kestrevane

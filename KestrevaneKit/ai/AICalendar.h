@@ -3,6 +3,7 @@
 // (which follows TZ). Days, weeks and months begin at local midnight; daylight-saving days are
 // 23 or 25 hours long. Dates are seconds since 2001-01-01 UTC (core/Date.h).
 #include "core/Date.h"
+#include "core/TimeZoneId.h"
 
 #include <QDate>
 #include <QString>
@@ -33,9 +34,5 @@ struct AICalendar {
     // Day of the month (1…31) of `date`.
     int dayOfMonth(Date date) const;
 };
-
-// The identifier of the current time zone: TZ when it is set (without a leading ':'), otherwise
-// the system's zone. Used to notice zone changes and to tag the day buckets of caches.
-QString currentTimeZoneId();
 
 } // namespace kestrevane

@@ -4,7 +4,7 @@
 #include "ai/AITexts.h"
 #include "core/Formatters.h"
 #include "core/SafeRounding.h"
-#include "strip/ClockFormatters.h"
+#include "core/ClockFormatters.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 // One entry of the recent-alerts log.
 #include "core/Date.h"
 #include "core/ModuleID.h"
-#include "history/HistoryMetric.h"
+#include "core/HistoryMetric.h"
 
 #include <QString>
 #include <QUuid>

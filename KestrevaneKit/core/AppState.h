@@ -22,13 +22,13 @@
 #include "core/TemperatureUnit.h"
 #include "core/VNotification.h"
 #include "core/WindowOrigin.h"
-#include "editor/ClockSettings.h"
-#include "shell/DashboardShortcut.h"
-#include "theme/AccentChoice.h"
-#include "theme/Appearance.h"
-#include "theme/OKLCH.h"
-#include "theme/Skin.h"
-#include "theme/Theme.h"
+#include "core/ClockSettings.h"
+#include "core/DashboardShortcut.h"
+#include "core/AccentChoice.h"
+#include "core/Appearance.h"
+#include "core/OKLCH.h"
+#include "core/Skin.h"
+#include "core/Theme.h"
 
 #include <QObject>
 #include <QString>
@@ -169,7 +169,8 @@ public:
         friend bool operator==(const MenuBarFit&, const MenuBarFit&) = default;
     };
     // The modules to show for the given screens; nothing for no screens. `hasInternalBattery`
-    // defaults to the system's power supplies.
+    // asks the system's power supplies (the application passes platform::hasInternalBattery);
+    // without it the machine counts as having no battery.
     static std::optional<MenuBarFit> firstRunMenuBarFit(const std::vector<ScreenDescription>& screens,
                                                         const std::function<bool()>& hasInternalBattery = {});
     std::optional<std::set<ModuleID>> applyFirstRunMenuBarFit(const std::vector<ScreenDescription>& screens,

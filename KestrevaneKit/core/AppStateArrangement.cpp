@@ -1,8 +1,6 @@
 // The module arrangement, per-module menu-bar settings and derived looks of the application state.
 #include "core/AppState.h"
 
-#include "platform/PowerSupplyReader.h"
-
 #include <QLocale>
 #include <algorithm>
 
@@ -93,9 +91,9 @@ std::optional<AppState::MenuBarFit> AppState::firstRunMenuBarFit(const std::vect
     } else {
         fit.hidden = defaultHiddenModules();
     }
-    // Without an answer from the power supplies (no class folder) the machine counts as having
-    // no battery, so the battery item starts hidden; the user can show it again.
-    const bool battery = hasInternalBattery ? hasInternalBattery() : platform::hasInternalBattery();
+    // Without an answer from the power supplies (no reader, or no class folder) the machine counts
+    // as having no battery, so the battery item starts hidden; the user can show it again.
+    const bool battery = hasInternalBattery && hasInternalBattery();
     if (!battery) {
         fit.hidden.insert(ModuleID::bat);
     }

@@ -57,4 +57,14 @@ std::optional<QUrl> infoPlistHTTPSURL(const QString& key, const BundleInfo& info
     return url;
 }
 
+std::optional<QUrl> productPageAddress() {
+    static const std::optional<QUrl> address = [] {
+        const QUrl url(QStringLiteral("https://kestrevane.app"), QUrl::StrictMode);
+        return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
+                   ? std::optional<QUrl>(url)
+                   : std::nullopt;
+    }();
+    return address;
+}
+
 } // namespace kestrevane

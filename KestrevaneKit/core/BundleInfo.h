@@ -40,4 +40,7 @@ private:
 // https; nothing for a missing key, another type, another scheme or no scheme.
 std::optional<QUrl> infoPlistHTTPSURL(const QString& key, const BundleInfo& info = BundleInfo::main());
 
+// The maker's product page (an https address), formed once; none when it cannot be formed.
+std::optional<QUrl> productPageAddress();
+
 } // namespace kestrevane

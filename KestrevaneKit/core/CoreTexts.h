@@ -1,6 +1,8 @@
 #pragma once
 // User-visible texts of the core: module names and descriptions, formatter words, application
 // state and preferences, and the words of the snapshot records.
+#include <QString>
+
 #include <array>
 
 namespace kestrevane::coretexts {
@@ -97,5 +99,25 @@ inline constexpr const char* peripheralLeftPrefix = "L ";
 inline constexpr const char* peripheralRightPrefix = "R ";
 inline constexpr const char* peripheralCasePrefix = "Case ";
 inline constexpr const char* peripheralPartSeparator = " · ";
+
+// --- the application's name
+inline constexpr const char* appName = "Kestrevane";
+
+// --- titles of the clock layouts
+inline QString clockTime() { return QStringLiteral("Time"); }
+inline QString clockDayTime() { return QStringLiteral("Day and time"); }
+inline QString clockDateTime() { return QStringLiteral("Date and time"); }
+inline QString clockFullDate() { return QStringLiteral("Full date"); }
+inline QString clockNumericDate() { return QStringLiteral("Numeric date"); }
+inline QString clockStacked() { return QStringLiteral("Stacked"); }
+inline QString clockDateOnly() { return QStringLiteral("Date only"); }
+
+// --- the battery's time left
+// Under an hour: minutes ("45m").
+inline QString minutesOnly(long long minutes) { return QStringLiteral("%1m").arg(minutes); }
+// An hour or more: hours and two-digit minutes ("2h05").
+inline QString hoursAndMinutes(long long hours, long long minutes) {
+    return QStringLiteral("%1h%2").arg(hours).arg(minutes, 2, 10, QLatin1Char('0'));
+}
 
 } // namespace kestrevane::coretexts

@@ -3,8 +3,8 @@
 // history readouts and the thermal severity. All are pure; a missing or non-finite figure is "—".
 // Decimal units throughout; the default locale's decimal separator; no grouping.
 #include "core/TemperatureUnit.h"
-#include "history/HistoryMetric.h"
-#include "strip/StripSeverity.h"
+#include "core/HistoryMetric.h"
+#include "core/StripSeverity.h"
 
 #include <QString>
 #include <QStringView>

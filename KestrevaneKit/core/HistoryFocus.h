@@ -2,7 +2,7 @@
 // A request to the Usage History window to show a module, a moment and a metric.
 #include "core/Date.h"
 #include "core/ModuleID.h"
-#include "history/HistoryMetric.h"
+#include "core/HistoryMetric.h"
 
 #include <QUuid>
 #include <optional>

@@ -18,7 +18,7 @@
 #include "core/PeripheralBattery.h"
 #include "core/RingBuffer.h"
 #include "core/SensorsSnapshot.h"
-#include "history/BatteryDrainSeries.h"
+#include "core/BatteryDrainSeries.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // The closed list of modules: every menu-bar readout and every dropdown panel belongs to one.
 // The raw value is the module's string form everywhere it is stored (state file, JSON).
-#include "theme/OKLCH.h"
+#include "core/OKLCH.h"
 
 #include <QHashFunctions>
 #include <QString>

@@ -1,16 +1,16 @@
 #pragma once
 // The user's preferences: one plain record, saved under "prefs" in the state file and read back
 // key by key, so that no single key can make the file unreadable.
-#include "alerts/NotificationSettings.h"
-#include "calendar/WorldClockCity.h"
+#include "core/NotificationSettings.h"
+#include "core/WorldClockCity.h"
 #include "core/JsonValues.h"
 #include "core/MenuBarChartStyle.h"
 #include "core/MenuBarReadout.h"
 #include "core/NetworkLabelStyle.h"
 #include "core/PanelLayout.h"
 #include "core/TemperatureUnit.h"
-#include "editor/ClockLayout.h"
-#include "shell/DashboardShortcut.h"
+#include "core/ClockLayout.h"
+#include "core/DashboardShortcut.h"
 
 #include <QString>
 #include <map>

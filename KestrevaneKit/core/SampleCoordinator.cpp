@@ -101,9 +101,22 @@ void SampleCoordinator::tick() {
     if (!(drain == store.batteryDrain())) {
         store.setBatteryDrain(drain);
     }
-    if (postTick_) {
-        postTick_(store);
+    // A copy: a hook may add another one while the hooks run.
+    const auto postTicks = postTicks_;
+    for (const auto& postTick : postTicks) {
+        postTick(store);
     }
+}
+
+void SampleCoordinator::addPostTick(std::function<void(MetricStore&)> postTick) {
+    if (postTick) {
+        postTicks_.push_back(std::move(postTick));
+    }
+}
+
+void SampleCoordinator::setPostTick(std::function<void(MetricStore&)> postTick) {
+    postTicks_.clear();
+    addPostTick(std::move(postTick));
 }
 
 } // namespace kestrevane

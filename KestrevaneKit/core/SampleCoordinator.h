@@ -42,8 +42,10 @@ public:
     // The usage history the loop records each tick and closes on stop (optional until built).
     void setHistory(std::unique_ptr<UsageHistorySink> history) { history_ = std::move(history); }
     UsageHistorySink* history() const { return history_.get(); }
-    // Run with the store at the end of every tick.
-    void setPostTick(std::function<void(MetricStore&)> postTick) { postTick_ = std::move(postTick); }
+    // Work run with the store at the end of every tick (the alert rules), in the order added.
+    void addPostTick(std::function<void(MetricStore&)> postTick);
+    // Replaces every post-tick hook with this one.
+    void setPostTick(std::function<void(MetricStore&)> postTick);
 
     // Starts the services in order, ticks at once and schedules the timer. Once.
     void start();
@@ -64,7 +66,7 @@ private:
     std::vector<std::unique_ptr<Sampler>> samplers_;
     std::vector<std::unique_ptr<SamplerService>> services_;
     std::unique_ptr<RepeatingTimer> timer_;
-    std::function<void(MetricStore&)> postTick_ = [](MetricStore&) {};
+    std::vector<std::function<void(MetricStore&)>> postTicks_;
     bool started_ = false;
     bool stopped_ = false;
 };

@@ -6,9 +6,9 @@
 #include "core/ModuleID.h"
 #include "core/Prefs.h"
 #include "core/WindowOrigin.h"
-#include "theme/AccentChoice.h"
-#include "theme/Appearance.h"
-#include "theme/Skin.h"
+#include "core/AccentChoice.h"
+#include "core/Appearance.h"
+#include "core/Skin.h"
 
 #include <QString>
 #include <map>

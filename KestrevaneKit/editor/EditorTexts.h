@@ -1,6 +1,6 @@
 #pragma once
 // User-visible texts of the menu-bar editor: the notice shown when the strip does not fit on the
-// screen, and the titles of the clock layouts.
+// screen.
 #include <QString>
 
 namespace kestrevane::editortexts {
@@ -14,13 +14,5 @@ inline constexpr const char* noticeReopenHint =
 inline constexpr const char* noticeNotNow = "Not Now";
 inline constexpr const char* noticeOpenSettings = "Menu Bar Settings";
 
-// Titles of the clock layouts.
-inline QString clockTime() { return QStringLiteral("Time"); }
-inline QString clockDayTime() { return QStringLiteral("Day and time"); }
-inline QString clockDateTime() { return QStringLiteral("Date and time"); }
-inline QString clockFullDate() { return QStringLiteral("Full date"); }
-inline QString clockNumericDate() { return QStringLiteral("Numeric date"); }
-inline QString clockStacked() { return QStringLiteral("Stacked"); }
-inline QString clockDateOnly() { return QStringLiteral("Date only"); }
 
 }  // namespace kestrevane::editortexts

@@ -6,7 +6,7 @@
 #include "core/HelperStatus.h"
 #include "core/TemperatureUnit.h"
 #include "panels/MetricSpec.h"
-#include "theme/Theme.h"
+#include "core/Theme.h"
 #include "theme/ViewEnvironment.h"
 
 #include <QString>

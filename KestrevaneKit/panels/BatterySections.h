@@ -6,7 +6,7 @@
 #include "core/HelperStatus.h"
 #include "core/PeripheralBattery.h"
 #include "panels/MetricSpec.h"
-#include "theme/Theme.h"
+#include "core/Theme.h"
 
 #include <QColor>
 

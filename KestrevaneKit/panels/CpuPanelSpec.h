@@ -4,7 +4,7 @@
 // panels show this spec too.
 #include "core/CPUSnapshot.h"
 #include "panels/MetricSpec.h"
-#include "theme/Theme.h"
+#include "core/Theme.h"
 
 namespace kestrevane {
 

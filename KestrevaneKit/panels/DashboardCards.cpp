@@ -6,7 +6,7 @@
 #include "core/MetricStore.h"
 #include "core/ModuleMeta.h"
 #include "core/SafeRounding.h"
-#include "history/HistoryMetric.h"
+#include "core/HistoryMetric.h"
 #include "panels/BatterySections.h"
 #include "panels/ChartValueFormatters.h"
 #include "panels/DashboardTimeText.h"
@@ -16,7 +16,7 @@
 #include "strip/StripClockText.h"
 #include "strip/StripFormatters.h"
 #include "strip/StripPresentation.h"
-#include "theme/Theme.h"
+#include "core/Theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // verdict and lifetime writes, and one meter row per other mounted volume.
 #include "core/DiskSnapshot.h"
 #include "panels/MetricSpec.h"
-#include "theme/Theme.h"
+#include "core/Theme.h"
 
 namespace kestrevane {
 

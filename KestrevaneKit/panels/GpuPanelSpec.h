@@ -5,7 +5,7 @@
 #include "core/SensorsSnapshot.h"
 #include "core/TemperatureUnit.h"
 #include "panels/MetricSpec.h"
-#include "theme/Theme.h"
+#include "core/Theme.h"
 
 namespace kestrevane {
 

@@ -1,8 +1,8 @@
 #include "panels/HelperSetupNotice.h"
 
+#include "core/AddressOpener.h"
+#include "core/BundleInfo.h"
 #include "panels/PanelTexts.h"
-#include "shell/AddressOpener.h"
-#include "shell/SupportContact.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

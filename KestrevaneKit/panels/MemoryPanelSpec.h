@@ -3,7 +3,7 @@
 // and paging activity, and the apps with the largest footprint.
 #include "core/MemSnapshot.h"
 #include "panels/MetricSpec.h"
-#include "theme/Theme.h"
+#include "core/Theme.h"
 
 namespace kestrevane {
 

@@ -1,6 +1,6 @@
 #include "panels/MenuRow.h"
 
-#include "theme/Luminance.h"
+#include "core/Luminance.h"
 #include "theme/TextDrawing.h"
 
 #include <QEnterEvent>

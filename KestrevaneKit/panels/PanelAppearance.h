@@ -1,9 +1,9 @@
 #pragma once
 // Everything a panel's look depends on; measured heights and built content hold for one value.
 #include "core/PanelLayout.h"
-#include "theme/AccentChoice.h"
-#include "theme/Appearance.h"
-#include "theme/Skin.h"
+#include "core/AccentChoice.h"
+#include "core/Appearance.h"
+#include "core/Skin.h"
 
 namespace kestrevane {
 

@@ -1,5 +1,6 @@
 #include "panels/PanelController.h"
 
+#include "core/CoreTexts.h"
 #include "core/AppState.h"
 #include "core/Log.h"
 #include "core/MetricStore.h"
@@ -13,8 +14,7 @@
 #include "platform/SessionSleepLockWatch.h"
 #include "platform/X11RootPropertyWatch.h"
 #include "platform/XInput2ButtonWatch.h"
-#include "shell/ShellTexts.h"
-#include "shell/StatusItemHost.h"
+#include "strip/StatusItemHost.h"
 #include "strip/StripLayout.h"
 
 #include <QAbstractSpinBox>
@@ -144,8 +144,17 @@ ViewEnvironment PanelController::environment() const {
     return environment;
 }
 
+void PanelController::setPanelBodies(PanelBodies bodies) {
+    bodies_ = std::move(bodies);
+    // A module shown with its placeholder gets its body at the next presentation.
+    hostedModule_.reset();
+}
+
 void PanelController::show(ModuleID module) {
     state_.setActive(module);
+    if (onShowModule) {
+        onShowModule(module);
+    }
     if (!present(module)) {
         close();
     }
@@ -183,6 +192,9 @@ void PanelController::step(int step) {
     const auto next = state_.active();
     if (!next) {
         return;
+    }
+    if (onShowModule) {
+        onShowModule(*next);
     }
     if (!present(*next)) {
         close();
@@ -260,6 +272,26 @@ PanelCallbacks PanelController::contentCallbacks() {
             self->onCheckUpdates();
         }
     };
+    callbacks.onPlayPause = [self] {
+        if (self && self->onPlayPause) {
+            self->onPlayPause();
+        }
+    };
+    callbacks.onNext = [self] {
+        if (self && self->onNext) {
+            self->onNext();
+        }
+    };
+    callbacks.onPrev = [self] {
+        if (self && self->onPrev) {
+            self->onPrev();
+        }
+    };
+    callbacks.onSetVolume = [self](double volume) {
+        if (self && self->onSetVolume) {
+            self->onSetVolume(volume);
+        }
+    };
     return callbacks;
 }
 
@@ -316,13 +348,15 @@ bool PanelController::present(ModuleID module) {
 
     if (!hostedModule_ || *hostedModule_ != module || host() == nullptr) {
         const ViewEnvironment env = environment();
-        auto* content = new PanelHost(module, store_, state_, env, contentCallbacks(), specBuilder_);
+        const auto body = bodies_.find(module);
+        auto* content = new PanelHost(module, store_, state_, env, contentCallbacks(), specBuilder_, nullptr,
+                                      body != bodies_.end() ? body->second : PanelBodyFactory());
         window_->setViewport(new PanelViewport(content, env, panelShowsControls(module), viewportCallbacks(module)),
                              env);
         hostedModule_ = module;
         // The window's name says which panel it shows (screen readers, window lists, tests); the
         // app menu's window keeps the application's name.
-        window_->setWindowTitle(module == ModuleID::app ? QString::fromUtf8(shelltexts::appName) : meta(module).name);
+        window_->setWindowTitle(module == ModuleID::app ? QString::fromUtf8(coretexts::appName) : meta(module).name);
     }
     std::optional<double> measured = heights_.cachedHeight(module, width);
     if (!measured) {

@@ -10,7 +10,9 @@
 #include "core/ModuleID.h"
 #include "panels/MetricPanel.h"
 #include "panels/PanelAppearance.h"
-#include "panels/PanelCallbacks.h"
+#include "panels/ViewportCallbacks.h"
+#include "theme/PanelBody.h"
+#include "theme/PanelCallbacks.h"
 #include "panels/PanelHeightCache.h"
 #include "panels/PanelKeyAction.h"
 
@@ -63,6 +65,9 @@ public:
     bool reducesMotion() const { return reduceMotion_; }
     // Replaces the MetricSpec builder of the metric panels (benchmarks and fixtures).
     void setMetricSpecBuilder(MetricSpecBuilder builder) { specBuilder_ = std::move(builder); }
+    // The bodies of the modules whose own parts of the application supply them (the AI usage
+    // panels, the calendar, Now Playing); a module without one shows the placeholder.
+    void setPanelBodies(PanelBodies bodies);
 
     // Actions supplied by the host; they do nothing until assigned, except quit.
     std::function<void()> openSettings = [] {};
@@ -70,6 +75,13 @@ public:
     std::function<void()> quit;
     std::function<void()> onAbout = [] {};
     std::function<void()> onCheckUpdates = [] {};
+    // The media controls of the Now Playing views.
+    std::function<void()> onPlayPause = [] {};
+    std::function<void()> onNext = [] {};
+    std::function<void()> onPrev = [] {};
+    std::function<void(double)> onSetVolume = [](double) {};
+    // Told of the module that show and step are about to present.
+    std::function<void(ModuleID)> onShowModule = [](ModuleID) {};
 
     // For tests: the window, its frame and the open module's content.
     PanelWindow* panelWindow() const { return window_.get(); }
@@ -116,6 +128,7 @@ private:
     bool appWasActive_ = false;
     bool reduceMotion_ = false;
     MetricSpecBuilder specBuilder_;
+    PanelBodies bodies_;
     std::unique_ptr<XInput2ButtonWatch> buttons_;
     std::unique_ptr<X11RootPropertyWatch> rootWatch_;
     std::unique_ptr<SessionSleepLockWatch> sleepWatch_;

@@ -39,7 +39,8 @@ bool PanelHost::isMetricModule(ModuleID module) {
 }
 
 PanelHost::PanelHost(ModuleID module, MetricStore& store, AppState& state, const ViewEnvironment& environment,
-                     PanelCallbacks callbacks, MetricSpecBuilder builder, QWidget* parent)
+                     PanelCallbacks callbacks, MetricSpecBuilder builder, QWidget* parent,
+                     const PanelBodyFactory& body)
     : QWidget(parent), module_(module), callbacks_(std::move(callbacks)) {
     chrome_ = new PanelChrome(environment, false, this);
     inner_ = new QWidget;
@@ -68,9 +69,11 @@ PanelHost::PanelHost(ModuleID module, MetricStore& store, AppState& state, const
             }
         };
         view_ = new AppMenuPanel(std::move(actions), environment, inner_);
-    } else {
-        // The AI usage, calendar and Now Playing views arrive with their own parts of the
-        // application.
+    } else if (body) {
+        view_ = body(PanelBodyContext{module, store, state, environment, callbacks_}, inner_);
+    }
+    if (view_ == nullptr) {
+        // A module whose part of the application registered no body (or built none).
         view_ = makePanelPlaceholder(module, environment, inner_);
     }
     column->addWidget(view_);

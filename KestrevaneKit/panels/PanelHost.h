@@ -4,7 +4,8 @@
 #include "core/HelperStatus.h"
 #include "core/ModuleID.h"
 #include "panels/MetricPanel.h"
-#include "panels/PanelCallbacks.h"
+#include "theme/PanelBody.h"
+#include "theme/PanelCallbacks.h"
 #include "theme/ViewEnvironment.h"
 
 #include <QWidget>
@@ -18,8 +19,11 @@ class PanelChrome;
 class PanelHost : public QWidget {
     Q_OBJECT
 public:
+    // `body` builds the module's view where the module's own part of the application supplies one
+    // (the hardware modules, the dashboard and the app menu are built here).
     PanelHost(ModuleID module, MetricStore& store, AppState& state, const ViewEnvironment& environment,
-              PanelCallbacks callbacks, MetricSpecBuilder builder = {}, QWidget* parent = nullptr);
+              PanelCallbacks callbacks, MetricSpecBuilder builder = {}, QWidget* parent = nullptr,
+              const PanelBodyFactory& body = {});
 
     ModuleID module() const { return module_; }
     // The module's view (a MetricPanel for the hardware modules).
@@ -43,7 +47,7 @@ private:
     PanelCallbacks callbacks_;
     PanelChrome* chrome_;
     QWidget* inner_;
-    QWidget* view_;
+    QWidget* view_ = nullptr;
     QWidget* notice_ = nullptr;
 };
 

@@ -2,7 +2,8 @@
 // The frame inside the panel window: the content in a vertical scroll area and, for every module
 // but the app menu, a 26 high control row with "Reset size", "Close" and the corner resize handle,
 // all on the theme's panel colour with rounded corners.
-#include "panels/PanelCallbacks.h"
+#include "panels/ViewportCallbacks.h"
+#include "theme/PanelCallbacks.h"
 #include "theme/ViewEnvironment.h"
 
 #include <QWidget>

@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "core/AlertLogEntry.h"
+#include "core/ClockFormatters.h"
 #include "core/AppState.h"
 #include "core/HistoryFocus.h"
 #include "core/Log.h"
@@ -13,8 +14,10 @@
 #include "ai/LogFolderAccess.h"
 #include "editor/MenuBarSpaceNotice.h"
 #include "panels/PanelController.h"
+#include "platform/PowerSupplyReader.h"
+#include "platform/TimeZoneWatch.h"
 #include "shell/AboutWindowController.h"
-#include "shell/AddressOpener.h"
+#include "core/AddressOpener.h"
 #include "shell/AppActions.h"
 #include "shell/GlobalShortcut.h"
 #include "shell/KestrevaneWindowController.h"
@@ -57,9 +60,15 @@ constexpr double dashboardAfterOnboarding = 0.35;
 
 AppDelegate::Environment AppDelegate::Environment::standard() {
     Environment environment;
-    environment.makeSamplers = standardSamplers;
-    environment.makeClaudeUsage = makeClaudeUsageService;
-    environment.makeCodexUsage = makeCodexUsageService;
+    environment.makeSamplers = kestrevane::standardSamplers;
+    environment.makeCalendarProvider = kestrevane::makeCalendarProvider;
+    environment.makeNowPlayingProvider = kestrevane::makeNowPlayingProvider;
+    environment.makeClaudeUsage = kestrevane::makeClaudeUsageService;
+    environment.makeCodexUsage = kestrevane::makeCodexUsageService;
+    environment.panelBodies = kestrevane::standardPanelBodies();
+    environment.makeSettingsBody = kestrevane::makeSettingsBody;
+    environment.makeHistoryBody = kestrevane::makeHistoryBody;
+    environment.installers = kestrevane::standardInstallers();
     environment.exit = [](int code) { QCoreApplication::exit(code); };
     return environment;
 }
@@ -85,10 +94,14 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
         }
     };
     steps.saveNow = [this] { appState_->saveNow(); };
-    // The state file, then the usage history and the battery history.
-    // Seam: the usage history store and the battery history store (with its
-    // finishForTermination) join this list when they exist.
-    steps.writers = [this] { return std::vector<PendingWriter*>{stateWriter_.get()}; };
+    // The state file, then the stores that joined (the usage history, then the battery history).
+    steps.writers = [this] {
+        std::vector<PendingWriter*> writers{stateWriter_.get()};
+        for (const auto& writer : terminationWriters_) {
+            writers.push_back(writer.get());
+        }
+        return writers;
+    };
     steps.finish = [this](bool complete) {
         if (!complete) {
             abandonedWrites_ = true;
@@ -116,14 +129,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     launched_ = true;
     AppState& state = *appState_;
 
-    // 1. Fonts.
+    // 1. Fonts; the clock formatters follow the system time zone from now on.
     if (env_.registerFonts) {
         registerBundledFonts();
     }
+    timeZoneWatch_ = std::make_unique<platform::TimeZoneWatch>();
+    connect(timeZoneWatch_.get(), &platform::TimeZoneWatch::changed, this,
+            [] { ClockFormatters::shared().invalidate(); });
     // 2–4. The saved state; the first-run fit for the screens; the default clock layout.
     const bool restored = env_.persistence->restore(state);
     if (!restored && !state.prefs().hasOnboarded) {
-        state.applyFirstRunMenuBarFit(connectedScreens());
+        state.applyFirstRunMenuBarFit(connectedScreens(), [] { return platform::hasInternalBattery(); });
     }
     state.fillDefaultClockLayout();
     // 5. Launch at login: the autostart entry is the source of truth.
@@ -146,7 +162,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         apply(desktop_->settings());
     }
 
-    // 9. The sampling loop. 10. Seam: the helper bridge for the Settings window.
+    // 9. The sampling loop. (10. The helper bridge of the Settings window comes with that window's
+    // installer.)
     coordinator_ = std::make_unique<SampleCoordinator>(*store_, state, env_.clock);
     // 11. The samplers, in the order every tick runs them.
     if (env_.makeSamplers) {
@@ -154,21 +171,15 @@ void AppDelegate::applicationDidFinishLaunching() {
             coordinator_->registerSampler(std::move(sampler));
         }
     }
-    // 12. The services. Seam: the calendar and Now Playing providers register here, before the
-    // usage readers, when they exist.
-    if (env_.makeClaudeUsage) {
-        auto claude = env_.makeClaudeUsage();
-        claudeUsage_ = claude.get();
-        coordinator_->registerService(std::move(claude));
-    }
-    if (env_.makeCodexUsage) {
-        auto codex = env_.makeCodexUsage();
-        codexUsage_ = codex.get();
-        coordinator_->registerService(std::move(codex));
-    }
+    // 12. The services: the calendar and Now Playing providers before the usage readers.
+    calendarProvider_ = registerService(env_.makeCalendarProvider);
+    nowPlayingProvider_ = registerService(env_.makeNowPlayingProvider);
+    claudeUsage_ = registerService(env_.makeClaudeUsage);
+    codexUsage_ = registerService(env_.makeCodexUsage);
 
-    // 13. The strip in its window, and the panel controller.
+    // 13. The strip in its window, and the panel controller with the modules' panel bodies.
     PanelController* panels = setUpStatusItem();
+    panels->setPanelBodies(env_.panelBodies);
 
     // 14. The global shortcut toggles the dashboard; every change of the choice re-registers.
     QPointer<AppDelegate> self(this);
@@ -181,8 +192,14 @@ void AppDelegate::applicationDidFinishLaunching() {
         return self && self->dashboardShortcut_ && self->dashboardShortcut_->registerShortcut(shortcut);
     };
     state.refreshDashboardShortcut();
-    // 15–18. Seam: the notifier, the banner overlay (anchored to the strip window's screen) and
-    // the alert rules, evaluated after every tick through the coordinator's postTick.
+    // 15–18. The parts that join here: the notifier, the banner overlay and the alert rules
+    // (evaluated after every tick through the coordinator's post-tick work), the usage history and
+    // battery history stores (with their termination writers), the media actions.
+    for (const Installer& install : env_.installers) {
+        if (install) {
+            install(*this);
+        }
+    }
     // 19–20. The Settings and Usage History windows, and the onboarding and About windows.
     setUpWindows();
 
@@ -262,6 +279,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 26. Onboarding on a first run.
     showOnboardingIfNeeded();
     logLine(QString::fromUtf8(shelltexts::logStarted));
+}
+
+SamplerService* AppDelegate::registerService(const std::function<std::unique_ptr<SamplerService>()>& make) {
+    if (!make) {
+        return nullptr;
+    }
+    std::unique_ptr<SamplerService> service = make();
+    SamplerService* registered = service.get();
+    if (service) {
+        coordinator_->registerService(std::move(service));
+    }
+    return registered;
 }
 
 PanelController* AppDelegate::setUpStatusItem() {
@@ -495,10 +524,16 @@ void AppDelegate::setUpWindows() {
     };
     using Origin = const std::optional<WindowOrigin>& (AppState::*)() const;
     using SetOrigin = void (AppState::*)(const std::optional<WindowOrigin>&);
-    const auto utilityWindow = [&state, &addActions](QSizeF size, const QString& title, const QString& role,
-                                                     Origin origin, SetOrigin setOrigin) {
+    const auto utilityWindow = [this, &state, &addActions](QSizeF size, const QString& title, const QString& role,
+                                                           Origin origin, SetOrigin setOrigin,
+                                                           const WindowBodyFactory& makeBody) {
+        // The body is built when the window is first shown; without a factory it stays empty.
+        auto body = [self = QPointer<AppDelegate>(this), makeBody]() -> QWidget* {
+            QWidget* built = self && makeBody ? makeBody(*self) : nullptr;
+            return built != nullptr ? built : new QWidget;
+        };
         auto controller = std::make_unique<KestrevaneWindowController>(
-            state, size, title, [] { return new QWidget; },
+            state, size, title, std::move(body),
             [&state, origin]() -> std::optional<QPointF> {
                 const std::optional<WindowOrigin>& saved = (state.*origin)();
                 return saved ? std::optional<QPointF>(QPointF(saved->x, saved->y)) : std::nullopt;
@@ -508,12 +543,10 @@ void AppDelegate::setUpWindows() {
         controller->setWindowSetup(addActions);
         return controller;
     };
-    // Seam: the windows' contents (SettingsView, settings; HistoryView, usage history) replace the
-    // empty bodies.
     settingsWindow_ = utilityWindow(QSizeF(900, 620), windowtexts::settingsTitle(), QStringLiteral("settings"),
-                                    &AppState::settingsPos, &AppState::setSettingsPos);
+                                    &AppState::settingsPos, &AppState::setSettingsPos, env_.makeSettingsBody);
     historyWindow_ = utilityWindow(QSizeF(700, 426), windowtexts::usageHistoryTitle(), QStringLiteral("history"),
-                                   &AppState::historyPos, &AppState::setHistoryPos);
+                                   &AppState::historyPos, &AppState::setHistoryPos, env_.makeHistoryBody);
 
     OnboardingHooks hooks;
     hooks.openSettings = [self] {
@@ -620,8 +653,19 @@ void AppDelegate::showUpdateInformation() {
 }
 
 void AppDelegate::sendTestAlert() {
-    // Seam: posts shelltexts::testAlertTitle / testAlertBody for the CPU module through the
-    // notifier (alerts), linking to the module's default history metric.
+    // The notifier posts shelltexts::testAlertTitle / testAlertBody for the CPU module, linking to
+    // the module's default history metric; nothing happens until the alerts have joined.
+    if (sendTestAlert_) {
+        sendTestAlert_();
+    }
+}
+
+void AppDelegate::setTestAlertSender(std::function<void()> send) { sendTestAlert_ = std::move(send); }
+
+void AppDelegate::addTerminationWriter(std::shared_ptr<PendingWriter> writer) {
+    if (writer) {
+        terminationWriters_.push_back(std::move(writer));
+    }
 }
 
 void AppDelegate::openAlertEntry(const AlertLogEntry& entry) {

@@ -8,6 +8,7 @@
 // Subsystems that are not built yet are marked "Seam:" where they join the start-up.
 #include "core/Clock.h"
 #include "core/ModuleID.h"
+#include "theme/PanelBody.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,10 @@ class QWidget;
 
 namespace kestrevane {
 
+namespace platform {
+class TimeZoneWatch;
+}
+
 class AboutWindowController;
 class AddressOpener;
 class AppActions;
@@ -33,6 +38,7 @@ class DesktopSettingsSource;
 class MenuBarStrip;
 class MetricStore;
 class PanelController;
+class PendingWriter;
 class Persistence;
 class Sampler;
 class SampleCoordinator;
@@ -50,13 +56,32 @@ enum class ExternalResourceKind;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
+    // Joins a part of the application to the running system at start-up (steps 15–18): after the
+    // services are registered and the strip and the panel controller exist, before the windows
+    // are set up and sampling starts. It may add post-tick work, termination writers, the test
+    // alert's sender and the panel controller's media actions.
+    using Installer = std::function<void(AppDelegate&)>;
+    // Builds a utility window's body when the window is first shown.
+    using WindowBodyFactory = std::function<QWidget*(AppDelegate&)>;
+
     // What the delegate builds on; the defaults are the real application's, tests pass fakes.
     struct Environment {
         std::shared_ptr<Persistence> persistence;  // null: the standard state file
         std::shared_ptr<const Clock> clock = Clock::system();
         std::function<std::vector<std::unique_ptr<Sampler>>()> makeSamplers;
+        // The services, registered in this order: calendar, Now Playing, Claude Code, Codex. A
+        // missing factory, or one that builds nothing, leaves its service out.
+        std::function<std::unique_ptr<SamplerService>()> makeCalendarProvider;
+        std::function<std::unique_ptr<SamplerService>()> makeNowPlayingProvider;
         std::function<std::unique_ptr<SamplerService>()> makeClaudeUsage;
         std::function<std::unique_ptr<SamplerService>()> makeCodexUsage;
+        // Panel bodies of the modules whose parts supply them; the rest show the placeholder.
+        PanelBodies panelBodies;
+        // The Settings and Usage History windows' bodies; null (or a null result): an empty body.
+        WindowBodyFactory makeSettingsBody;
+        WindowBodyFactory makeHistoryBody;
+        // Run in order at start-up steps 15–18.
+        std::vector<Installer> installers;
         std::shared_ptr<DelayedCalls> calls;  // null: Qt's timers
         // Where About and the privacy statement open addresses; null: the desktop's handler.
         std::shared_ptr<AddressOpener> opener;
@@ -109,9 +134,18 @@ public:
     void openAlertEntry(const AlertLogEntry& entry);
     void restartUsageReader(ExternalResourceKind kind);
 
+    // --- where the parts of the application join (installers call these)
+    // A store whose writes quitting waits for, after the state file and the writers added
+    // before it; its final save is started first.
+    void addTerminationWriter(std::shared_ptr<PendingWriter> writer);
+    // What sendTestAlert does.
+    void setTestAlertSender(std::function<void()> send);
+
     // --- what the delegate owns
     AppState& appState() const { return *appState_; }
     MetricStore& store() const { return *store_; }
+    // Where the state file lives; other files of the data folder go beside it.
+    const Persistence& persistence() const { return *env_.persistence; }
     SampleCoordinator* coordinator() const { return coordinator_.get(); }
     StripWindow* statusItem() const { return statusItem_.get(); }
     MenuBarStrip* strip() const;
@@ -126,6 +160,9 @@ public:
     OnboardingController* onboarding() const { return onboarding_.get(); }
     AboutWindowController* about() const { return about_.get(); }
     GlobalShortcut* dashboardShortcut() const { return dashboardShortcut_.get(); }
+    // The registered services (null when their factory built none).
+    SamplerService* calendarProvider() const { return calendarProvider_; }
+    SamplerService* nowPlayingProvider() const { return nowPlayingProvider_; }
     bool warnedHiddenThisLaunch() const { return warnedHiddenThisLaunch_; }
     // True once quitting ended with writes still running (they are abandoned with the process).
     bool abandonedWrites() const { return abandonedWrites_; }
@@ -136,6 +173,7 @@ signals:
 
 private:
     PanelController* setUpStatusItem();
+    SamplerService* registerService(const std::function<std::unique_ptr<SamplerService>()>& make);
     void setUpWindows();
     void startVisibilityMonitoring();
 
@@ -153,6 +191,7 @@ private:
     std::unique_ptr<TerminationCoordinator> termination_;
     std::unique_ptr<StateFileWriter> stateWriter_;
     std::unique_ptr<DesktopSettingsSource> desktop_;
+    std::unique_ptr<platform::TimeZoneWatch> timeZoneWatch_;
     std::unique_ptr<QWidget> menuBarNoticeWindow_;
     std::shared_ptr<AddressOpener> opener_;
     std::shared_ptr<UpdateInformationPresenter> updatePresenter_;
@@ -162,6 +201,10 @@ private:
     std::unique_ptr<OnboardingController> onboarding_;
     std::unique_ptr<AboutWindowController> about_;
     AppActions* actions_ = nullptr;
+    std::vector<std::shared_ptr<PendingWriter>> terminationWriters_;
+    std::function<void()> sendTestAlert_;
+    SamplerService* calendarProvider_ = nullptr;
+    SamplerService* nowPlayingProvider_ = nullptr;
     SamplerService* claudeUsage_ = nullptr;
     SamplerService* codexUsage_ = nullptr;
     bool launched_ = false;

@@ -2,7 +2,7 @@
 // The one system-wide shortcut that opens and closes the dashboard: Ctrl+Alt+Super with S, D or M,
 // or none. It is a key grab on the X11 root window; the application's native event filter runs
 // the action only for a real press of exactly the grabbed combination.
-#include "shell/DashboardShortcut.h"
+#include "core/DashboardShortcut.h"
 
 #include <QAbstractNativeEventFilter>
 

@@ -7,7 +7,7 @@
 #include "shell/WindowSymbols.h"
 #include "shell/WindowTexts.h"
 #include "theme/Dot.h"
-#include "theme/Luminance.h"
+#include "core/Luminance.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "shell/PrivacyView.h"
 
-#include "shell/AddressOpener.h"
+#include "core/AddressOpener.h"
 #include "shell/SupportContact.h"
 #include "shell/WindowTexts.h"
 

@@ -3,7 +3,7 @@
 // link, the full policy link when the build names an https policy page, and Done. It uses the
 // desktop's own text styles and colours (light or dark), not the application's skin and accent.
 #include "core/BundleInfo.h"
-#include "theme/Appearance.h"
+#include "core/Appearance.h"
 
 #include <QWidget>
 

@@ -1,9 +1,11 @@
 #pragma once
 // User-visible texts and log lines of the application shell: the strip's window, the
 // application-wide actions, the test alert and the shell's log lines.
+#include "core/CoreTexts.h"
+
 namespace kestrevane::shelltexts {
 
-inline constexpr const char* appName = "Kestrevane";
+inline constexpr const char* appName = coretexts::appName;
 
 // The strip window, for assistive technology.
 inline constexpr const char* statusItemLabel = "Kestrevane";

@@ -26,8 +26,56 @@ std::vector<std::unique_ptr<Sampler>> standardSamplers() {
     return samplers;
 }
 
+// Each part of the application joins at its own place below: one line each (and its include).
+
+std::unique_ptr<SamplerService> makeCalendarProvider() {
+    // Calendar and world clocks: the calendar provider.
+    return nullptr;
+}
+
+std::unique_ptr<SamplerService> makeNowPlayingProvider() {
+    // Now Playing: the Now Playing provider.
+    return nullptr;
+}
+
 std::unique_ptr<SamplerService> makeClaudeUsageService() { return std::make_unique<ClaudeUsage>(); }
 
 std::unique_ptr<SamplerService> makeCodexUsageService() { return std::make_unique<CodexUsage>(); }
+
+PanelBodies standardPanelBodies() {
+    PanelBodies bodies;
+    // AI usage panels: the bodies of cc and cx.
+
+    // Calendar and world clocks: the body of clk.
+
+    // Now Playing: the body of mus.
+
+    return bodies;
+}
+
+QWidget* makeSettingsBody(AppDelegate&) {
+    // Settings: the Settings window's body.
+    return nullptr;
+}
+
+QWidget* makeHistoryBody(AppDelegate&) {
+    // Usage history: the Usage History window's body.
+    return nullptr;
+}
+
+std::vector<AppDelegate::Installer> standardInstallers() {
+    std::vector<AppDelegate::Installer> installers;
+    // Usage history: the history store in the sampling loop, its termination writer.
+
+    // Battery history: the battery history store in the state, its termination writer.
+
+    // Alerts: the notifier, the overlay and the rules after every tick; the test alert's sender.
+
+    // Now Playing: the panel controller's media actions and its fallback timer on show.
+
+    // Settings: the helper bridge of the Advanced page.
+
+    return installers;
+}
 
 }  // namespace kestrevane

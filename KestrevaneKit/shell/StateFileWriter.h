@@ -1,6 +1,6 @@
 #pragma once
 // The state file's writes as something quitting waits for.
-#include "shell/PendingWriter.h"
+#include "core/PendingWriter.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 // screen's available area, on every desktop, above other windows, out of the task bar, never
 // taking focus, reserving its rows of the top edge so maximised windows stay below it. Its width
 // is the status item's length; its frame is the status item's button window frame.
-#include "shell/StatusItemHost.h"
+#include "strip/StatusItemHost.h"
 
 #include <QObject>
 #include <QPointer>

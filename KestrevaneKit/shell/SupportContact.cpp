@@ -6,8 +6,6 @@ namespace kestrevane {
 
 namespace {
 
-constexpr const char* productPage = "https://kestrevane.app";
-
 QString textOr(const BundleInfo& info, const char* key, const QString& fallback) {
     const auto value = info.value(QString::fromUtf8(key));
     return value && value->typeId() == QMetaType::QString ? value->toString() : fallback;
@@ -18,16 +16,6 @@ QString textOr(const BundleInfo& info, const char* key, const QString& fallback)
 QString bundleVersion(const BundleInfo& info) { return textOr(info, bundlekeys::shortVersion, QStringLiteral("2.0")); }
 
 QString bundleBuild(const BundleInfo& info) { return textOr(info, bundlekeys::buildVersion, QStringLiteral("48")); }
-
-std::optional<QUrl> productPageAddress() {
-    static const std::optional<QUrl> address = [] {
-        const QUrl url(QString::fromUtf8(productPage), QUrl::StrictMode);
-        return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
-                   ? std::optional<QUrl>(url)
-                   : std::nullopt;
-    }();
-    return address;
-}
 
 QString supportEmailAddress() { return QStringLiteral("support@kestrevane.app"); }
 

@@ -20,8 +20,6 @@ std::optional<QUrl> privacyPolicyDestination(const BundleInfo& info = BundleInfo
 // The version and build of `info`, "2.0" and "48" where a value is missing or not a text.
 QString bundleVersion(const BundleInfo& info = BundleInfo::main());
 QString bundleBuild(const BundleInfo& info = BundleInfo::main());
-// The maker's product page (an https address), formed once; none when it cannot be formed.
-std::optional<QUrl> productPageAddress();
 // "Version <short version> (<build>)", each part falling back on its own to 2.0 and 48.
 QString versionText(const BundleInfo& info = BundleInfo::main());
 

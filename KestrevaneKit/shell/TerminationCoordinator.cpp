@@ -1,6 +1,6 @@
 #include "shell/TerminationCoordinator.h"
 
-#include "shell/PendingWriter.h"
+#include "core/PendingWriter.h"
 
 #include <QElapsedTimer>
 
@@ -28,6 +28,7 @@ bool TerminationCoordinator::requestQuit() {
     steps_.stopSampling();
     steps_.saveNow();
     writers_ = steps_.writers();
+    startFinalSaves(writers_);
     limit_ = calls_.after(limitSeconds_, [this] {
         limit_.reset();
         end(false);
@@ -68,13 +69,23 @@ void TerminationCoordinator::end(bool complete) {
     steps_.finish(complete);
 }
 
+void TerminationCoordinator::startFinalSaves(const std::vector<PendingWriter*>& writers) {
+    for (PendingWriter* writer : writers) {
+        if (writer != nullptr) {
+            writer->startFinalSave();
+        }
+    }
+}
+
 bool TerminationCoordinator::commitData() {
     steps_.saveNow();
+    const std::vector<PendingWriter*> writers = steps_.writers();
+    startFinalSaves(writers);
     QElapsedTimer elapsed;
     elapsed.start();
     const qint64 limitMs = static_cast<qint64>(limitSeconds_ * 1000);
     bool complete = true;
-    for (PendingWriter* writer : steps_.writers()) {
+    for (PendingWriter* writer : writers) {
         if (writer == nullptr) {
             continue;
         }

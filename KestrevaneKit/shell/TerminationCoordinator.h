@@ -24,7 +24,8 @@ public:
     struct Steps {
         std::function<void()> stopSampling = [] {};
         std::function<void()> saveNow = [] {};
-        // The writers to wait for, in order; asked after the save has started.
+        // The writers to wait for, in order; asked after the save has started. Each one's final
+        // save is started before the wait begins.
         std::function<std::vector<PendingWriter*>()> writers = [] { return std::vector<PendingWriter*>(); };
         // Ends the event loop; `complete` is false when the limit cut the wait short.
         std::function<void(bool complete)> finish = [](bool) {};
@@ -35,14 +36,15 @@ public:
 
     // True when this request started the termination; false when one is already under way.
     bool requestQuit();
-    // The session is ending: save and wait (blocking, at most the limit) without quitting.
-    // True when every write finished in time.
+    // The session is ending: save, start the final saves and wait (blocking the main thread, at
+    // most the limit) without quitting. True when every write finished in time.
     bool commitData();
 
     bool isTerminating() const { return terminating_; }
     bool hasFinished() const { return finished_; }
 
 private:
+    static void startFinalSaves(const std::vector<PendingWriter*>& writers);
     void poll();
     void end(bool complete);
 

@@ -1,6 +1,6 @@
 #include "shell/UpdateInformation.h"
 
-#include "shell/AddressOpener.h"
+#include "core/AddressOpener.h"
 #include "shell/WindowTexts.h"
 
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "strip/ClockText.h"
 
-#include "strip/ClockFormatters.h"
+#include "core/ClockFormatters.h"
 
 namespace kestrevane {
 

@@ -2,7 +2,7 @@
 // The clock item's text: a time part and a date part in the user's locale and zone, composed
 // into one line or, for the stacked layout, two. Formatters come from ClockFormatters.
 #include "core/Date.h"
-#include "editor/ClockSettings.h"
+#include "core/ClockSettings.h"
 
 #include <QString>
 

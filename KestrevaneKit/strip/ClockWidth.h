@@ -3,7 +3,7 @@
 // fixed sample dates, rounded up to a whole pixel plus 1, and cached in ClockFormatters under
 // `clockWidthKey` until the caches are emptied. It depends on settings and locale only, never on
 // the time shown.
-#include "editor/ClockSettings.h"
+#include "core/ClockSettings.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // accessibility tree, and knows nothing about the window it lives in.
 #include "core/MenuBarDisplayMode.h"
 #include "core/ModuleID.h"
-#include "editor/ClockSettings.h"
+#include "core/ClockSettings.h"
 #include "strip/StripItemModel.h"
 #include "theme/DesktopSettings.h"
 

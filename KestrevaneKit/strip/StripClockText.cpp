@@ -1,7 +1,7 @@
 // The strip's clock texts on top of the shared clock formatters, in the current locale and zone.
 #include "strip/StripClockText.h"
 
-#include "strip/ClockFormatters.h"
+#include "core/ClockFormatters.h"
 #include "strip/ClockText.h"
 #include "strip/ClockWidth.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The faces of the strip's texts for one skin, built once per skin and kept.
-#include "theme/Skin.h"
+#include "core/Skin.h"
 
 #include <QFont>
 

@@ -12,7 +12,7 @@
 #include "strip/StripInk.h"
 #include "strip/StripPresentation.h"
 #include "strip/StripStyle.h"
-#include "theme/Skin.h"
+#include "core/Skin.h"
 
 #include <optional>
 #include <vector>

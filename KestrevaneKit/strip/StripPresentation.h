@@ -3,7 +3,7 @@
 // settings, used by the strip items, the editor's previews and the dashboard cards.
 #include "core/ModuleID.h"
 #include "strip/StripAvailability.h"
-#include "strip/StripSeverity.h"
+#include "core/StripSeverity.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "strip/StripStyle.h"
 
-#include "theme/ColorHex.h"
+#include "core/ColorHex.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "core/MenuBarDisplayMode.h"
 #include "strip/StripAvailability.h"
 #include "strip/StripInk.h"
-#include "strip/StripSeverity.h"
-#include "theme/OKLCH.h"
+#include "core/StripSeverity.h"
+#include "core/OKLCH.h"
 
 #include <QColor>
 

@@ -3,7 +3,7 @@
 // an estimate made before layout equals the width the laid-out strip reports.
 #include "core/MenuBarDisplayMode.h"
 #include "core/ModuleID.h"
-#include "editor/ClockSettings.h"
+#include "core/ClockSettings.h"
 
 #include <map>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "theme/Chrome.h"
 
-#include "theme/ColorHex.h"
+#include "core/ColorHex.h"
 #include "theme/ShadowPainter.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's appearance and accessibility settings that the theme follows.
-#include "theme/Appearance.h"
+#include "core/Appearance.h"
 
 #include <QColor>
 #include <QDBusConnection>

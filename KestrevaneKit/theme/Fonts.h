@@ -1,6 +1,6 @@
 #pragma once
 // The label and figure faces of the current skin.
-#include "theme/Skin.h"
+#include "core/Skin.h"
 
 #include <QFont>
 #include <QString>

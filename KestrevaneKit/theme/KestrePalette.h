@@ -1,6 +1,6 @@
 #pragma once
 // The colour basis of one menu-bar strip item.
-#include "theme/OKLCH.h"
+#include "core/OKLCH.h"
 
 namespace kestrevane {
 

@@ -1,6 +1,6 @@
 #include "theme/SegmentedControl.h"
 
-#include "theme/Luminance.h"
+#include "core/Luminance.h"
 #include "theme/ShadowPainter.h"
 
 #include <QFontMetricsF>

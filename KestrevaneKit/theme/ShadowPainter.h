@@ -1,6 +1,6 @@
 #pragma once
 // Soft drop shadows drawn with QPainter (blurred copies of a shape).
-#include "theme/ShadowLayer.h"
+#include "core/ShadowLayer.h"
 
 #include <QMarginsF>
 #include <QPainterPath>

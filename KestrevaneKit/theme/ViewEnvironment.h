@@ -1,7 +1,7 @@
 #pragma once
 // What every themed view reads from its host: theme, fonts and the accessibility settings.
 #include "theme/Fonts.h"
-#include "theme/Theme.h"
+#include "core/Theme.h"
 
 class QWidget;
 

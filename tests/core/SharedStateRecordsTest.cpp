@@ -1,14 +1,14 @@
 // The small records kept in the application state and preferences, and their coding.
-#include "calendar/WorldClockCity.h"
+#include "core/WorldClockCity.h"
 #include "core/AITab.h"
 #include "core/ExternalAccessConfig.h"
 #include "core/HelperStatus.h"
 #include "core/HistoryKey.h"
-#include "editor/ClockLayout.h"
-#include "editor/ClockSettings.h"
+#include "core/ClockLayout.h"
+#include "core/ClockSettings.h"
 #include "core/Prefs.h"
 #include "settings/SettingsTab.h"
-#include "shell/DashboardShortcut.h"
+#include "core/DashboardShortcut.h"
 
 #include <gtest/gtest.h>
 

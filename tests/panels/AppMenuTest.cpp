@@ -6,7 +6,7 @@
 #include "panels/AppMenuPanel.h"
 #include "panels/MenuRow.h"
 #include "panels/PanelHost.h"
-#include "theme/Luminance.h"
+#include "core/Luminance.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>

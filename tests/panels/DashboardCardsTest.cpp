@@ -7,7 +7,7 @@
 #include "core/MetricStore.h"
 #include "panels/DashCard.h"
 #include "panels/DashboardCards.h"
-#include "theme/Theme.h"
+#include "core/Theme.h"
 
 #include <gtest/gtest.h>
 

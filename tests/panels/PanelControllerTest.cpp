@@ -7,7 +7,7 @@
 #include "panels/PanelResizeHandle.h"
 #include "panels/PanelViewport.h"
 #include "panels/PanelWindow.h"
-#include "shell/StatusItemHost.h"
+#include "strip/StatusItemHost.h"
 #include "strip/StripLayout.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "shell/AboutView.h"
 
 #include "shell/AboutWindowController.h"
-#include "shell/AddressOpener.h"
+#include "core/AddressOpener.h"
 #include "shell/DecoratedWindow.h"
 #include "shell/PrivacyView.h"
 #include "shell/SupportContact.h"

@@ -10,7 +10,7 @@
 #include "panels/PanelController.h"
 #include "shell/AboutView.h"
 #include "shell/AboutWindowController.h"
-#include "shell/AddressOpener.h"
+#include "core/AddressOpener.h"
 #include "shell/DecoratedWindow.h"
 #include "shell/KestrevaneWindowController.h"
 #include "shell/OnboardingController.h"

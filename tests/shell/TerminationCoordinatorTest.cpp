@@ -1,7 +1,7 @@
 // Quitting: stop sampling, save at once, wait for the writers in order or for the limit, and
 // refuse a second request while waiting.
 #include "FakeDelayedCalls.h"
-#include "shell/PendingWriter.h"
+#include "core/PendingWriter.h"
 #include "shell/TerminationCoordinator.h"
 
 #include <gtest/gtest.h>

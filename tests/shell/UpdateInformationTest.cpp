@@ -8,7 +8,7 @@
 #include "panels/MenuRow.h"
 #include "panels/PanelController.h"
 #include "panels/PanelHost.h"
-#include "shell/AddressOpener.h"
+#include "core/AddressOpener.h"
 #include "shell/AppDelegate.h"
 #include "shell/UpdateInformation.h"
 

@@ -2,7 +2,7 @@
 // light, into PNG sheets in the build tree (for a person to look at), and probes a few pixels.
 #include "core/AppState.h"
 #include "shell/AboutView.h"
-#include "shell/AddressOpener.h"
+#include "core/AddressOpener.h"
 #include "shell/OnboardingPages.h"
 #include "shell/OnboardingView.h"
 #include "shell/PrivacyView.h"
@@ -11,7 +11,7 @@
 #include "shell/WindowHostView.h"
 #include "shell/WindowLabels.h"
 #include "theme/FontRegistration.h"
-#include "theme/Luminance.h"
+#include "core/Luminance.h"
 #include "theme/RenderSupport.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The formatter cache: one entry per style, locale and zone; emptied by invalidation, also from
 // another thread while the clock is being formatted.
-#include "strip/ClockFormatters.h"
+#include "core/ClockFormatters.h"
 #include "strip/ClockText.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
 // Clock text per layout, seconds and AM/PM in four locales, as ICU 72 writes them.
-#include "strip/ClockFormatters.h"
+#include "core/ClockFormatters.h"
 #include "strip/ClockText.h"
 #include "support/TestSupport.h"
 

@@ -1,10 +1,10 @@
-#include "theme/AccentChoice.h"
-#include "theme/Appearance.h"
-#include "theme/ColorHex.h"
+#include "core/AccentChoice.h"
+#include "core/Appearance.h"
+#include "core/ColorHex.h"
 #include "theme/KestrePalette.h"
-#include "theme/Luminance.h"
-#include "theme/OKLCH.h"
-#include "theme/Skin.h"
+#include "core/Luminance.h"
+#include "core/OKLCH.h"
+#include "core/Skin.h"
 
 #include <gtest/gtest.h>
 
