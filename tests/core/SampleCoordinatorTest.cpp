@@ -176,6 +176,29 @@ TEST(SampleCoordinator, ATickWithNothingRegisteredStillDoesTheLoopWork) {
     EXPECT_EQ(post, 1);
 }
 
+TEST(SampleCoordinator, PostTickWorkRunsInTheOrderAddedAndSettingReplacesIt) {
+    auto clock = std::make_shared<FakeClock>(5000);
+    MetricStore store(Date::fromSecondsSinceReference(1), nullptr);
+    AppState state(false);
+    SampleCoordinator coordinator(store, state, clock);
+    QStringList journal;
+    coordinator.addPostTick([&](MetricStore&) { journal << QStringLiteral("rules"); });
+    coordinator.addPostTick([&](MetricStore&) {
+        journal << QStringLiteral("second");
+        // Work added while the hooks run joins from the next tick on.
+        if (journal.count(QStringLiteral("second")) == 1) {
+            coordinator.addPostTick([&](MetricStore&) { journal << QStringLiteral("late"); });
+        }
+    });
+    coordinator.tick();
+    coordinator.tick();
+    EXPECT_EQ(journal, (QStringList{"rules", "second", "rules", "second", "late"}));
+    journal.clear();
+    coordinator.setPostTick([&](MetricStore&) { journal << QStringLiteral("only"); });
+    coordinator.tick();
+    EXPECT_EQ(journal, QStringList{"only"});
+}
+
 TEST(SampleCoordinator, EachSamplerIsStampedWithItsOwnMonotonicTime) {
     // A sampler that takes 0.3 s on some ticks must not skew the next one's rates: the counter
     // after it grows 1000 per second, and its reading is stamped with the time it is read.

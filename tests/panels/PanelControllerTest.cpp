@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -186,4 +187,52 @@ TEST_F(PanelControllerTest, PlaceholderBodiesAndTheAppMenuWithoutControls) {
     controller->show(ModuleID::dash);
     EXPECT_NE(controller->panelWindow()->viewport()->resizeHandle(), nullptr);
     EXPECT_EQ(controller->panelWindow()->width(), 560);
+}
+
+TEST_F(PanelControllerTest, RegisteredBodiesReplaceThePlaceholderAndReachTheControllersActions) {
+    state.setOrder({ModuleID::cpu, ModuleID::mus, ModuleID::clk});
+    layout.frames[ModuleID::mus] = QRectF(104, 0, 80, 24);
+    layout.frames[ModuleID::clk] = QRectF(184, 0, 116, 24);
+    QStringList journal;
+    std::vector<ModuleID> shown;
+    controller->onPlayPause = [&] { journal << QStringLiteral("play/pause"); };
+    controller->onNext = [&] { journal << QStringLiteral("next"); };
+    controller->onPrev = [&] { journal << QStringLiteral("previous"); };
+    controller->onSetVolume = [&](double volume) { journal << QStringLiteral("volume %1").arg(volume); };
+    controller->onShowModule = [&](ModuleID module) { shown.push_back(module); };
+    PanelCallbacks captured;
+    QLabel* built = nullptr;
+    PanelBodies bodies;
+    bodies[ModuleID::mus] = [&](const PanelBodyContext& context, QWidget* parent) -> QWidget* {
+        EXPECT_EQ(context.module, ModuleID::mus);
+        EXPECT_EQ(&context.store, &store);
+        EXPECT_EQ(&context.state, &state);
+        captured = context.callbacks;
+        built = new QLabel(QStringLiteral("Now Playing body"), parent);
+        return built;
+    };
+    // A factory that builds nothing leaves the placeholder.
+    bodies[ModuleID::clk] = [](const PanelBodyContext&, QWidget*) -> QWidget* { return nullptr; };
+    controller->setPanelBodies(bodies);
+
+    controller->show(ModuleID::mus);
+    ASSERT_TRUE(controller->isOpen());
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(controller->host()->moduleView(), built);
+    captured.onPlayPause();
+    captured.onNext();
+    captured.onPrev();
+    captured.onSetVolume(0.5);
+    EXPECT_EQ(journal, (QStringList{"play/pause", "next", "previous", "volume 0.5"}));
+
+    controller->step(1);
+    EXPECT_EQ(state.active(), ModuleID::clk);
+    ASSERT_NE(controller->host()->moduleView(), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(controller->host()->moduleView()), nullptr);
+    EXPECT_EQ(shown, (std::vector<ModuleID>{ModuleID::mus, ModuleID::clk}));
+
+    // Once the controller is gone the body's actions do nothing.
+    controller.reset();
+    captured.onPlayPause();
+    EXPECT_EQ(journal.size(), 4);
 }

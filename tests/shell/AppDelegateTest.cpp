@@ -1,9 +1,10 @@
-// The delegate with fake samplers, services and timers: the start-up order, the status item's
-// clicks, the fit check and its notice, onboarding's end, alert-log entries, restarting a usage
-// reader, and quitting.
+// The delegate with fake samplers, services and timers: the start-up order, the places where the
+// parts of the application join it, the status item's clicks, the fit check and its notice,
+// onboarding's end, alert-log entries, restarting a usage reader, and quitting.
 #include "FakeDelayedCalls.h"
 #include "core/AlertLogEntry.h"
 #include "core/AppState.h"
+#include "core/PendingWriter.h"
 #include "core/MetricStore.h"
 #include "core/Persistence.h"
 #include "core/Sampler.h"
@@ -19,6 +20,7 @@
 #include "samplers/PeripheralBatterySampler.h"
 #include "samplers/SensorsSampler.h"
 #include "shell/AppDelegate.h"
+#include "shell/KestrevaneWindowController.h"
 #include "shell/StandardSources.h"
 #include "shell/StripWindow.h"
 #include "shell/TerminationCoordinator.h"
@@ -82,7 +84,8 @@ void seedState(const QString& folder, const std::function<void(AppState&)>& edit
 }
 
 struct Harness {
-    explicit Harness(const std::function<void(AppState&)>& seed = {}, bool followDesktop = false) {
+    explicit Harness(const std::function<void(AppState&)>& seed = {}, bool followDesktop = false,
+                     const std::function<void(AppDelegate::Environment&)>& edit = {}) {
         if (seed) {
             seedState(folder.path(), seed);
         }
@@ -104,9 +107,16 @@ struct Harness {
                 .arg(delegate->statusItem() != nullptr ? "ready" : "missing",
                      delegate->appState().prefs().hasOnboarded ? "yes" : "no");
         };
+        env.makeCalendarProvider = [this, context] { return std::make_unique<FakeService>(log, "calendar", context); };
+        env.makeNowPlayingProvider = [this, context] {
+            return std::make_unique<FakeService>(log, "now playing", context);
+        };
         env.makeClaudeUsage = [this, context] { return std::make_unique<FakeService>(log, "claude", context); };
         env.makeCodexUsage = [this, context] { return std::make_unique<FakeService>(log, "codex", context); };
         env.exit = [this](int code) { exitCodes.push_back(code); };
+        if (edit) {
+            edit(env);
+        }
         delegate = std::make_unique<AppDelegate>(std::move(env));
     }
     ~Harness() { delegate.reset(); }
@@ -130,7 +140,9 @@ void onboarded(AppState& state) { state.modifyPrefs([](Prefs& prefs) { prefs.has
 TEST(AppDelegateStartup, ServicesStartInOrderAfterTheStripAndRestoreThenTheFirstTickRuns) {
     Harness h(onboarded);
     h.delegate->applicationDidFinishLaunching();
-    EXPECT_EQ(h.log.lines, (QStringList{"start claude (strip ready, onboarded yes)",
+    EXPECT_EQ(h.log.lines, (QStringList{"start calendar (strip ready, onboarded yes)",
+                                        "start now playing (strip ready, onboarded yes)",
+                                        "start claude (strip ready, onboarded yes)",
                                         "start codex (strip ready, onboarded yes)", "sample cpu", "sample mem"}));
     ASSERT_NE(h.delegate->statusItem(), nullptr);
     EXPECT_TRUE(h.delegate->statusItem()->window()->isVisible());
@@ -332,4 +344,87 @@ TEST(AppDelegateStartup, PanelsFollowTheDesktopsReduceMotion) {
         ASSERT_NE(h.delegate->panelController(), nullptr);
         EXPECT_EQ(h.delegate->panelController()->reducesMotion(), reduce);
     }
+}
+
+namespace {
+
+// A store that joins the termination: its final save is started, then waited for.
+class JoinedWriter : public PendingWriter {
+public:
+    explicit JoinedWriter(QStringList& log) : log_(log) {}
+    void startFinalSave() override {
+        log_ << QStringLiteral("final save");
+        started_ = true;
+    }
+    bool isFinished() const override { return started_; }
+    bool waitFor(int) override { return started_; }
+
+private:
+    QStringList& log_;
+    bool started_ = false;
+};
+
+}  // namespace
+
+TEST(AppDelegateSeams, InstallersJoinAfterThePanelsBeforeSamplingWithTheirPostTickWork) {
+    QStringList* lines = nullptr;
+    const auto install = [&lines](AppDelegate& app) {
+        *lines << QStringLiteral("install (panels %1, services %2, running %3)")
+                      .arg(app.panelController() != nullptr ? "ready" : "missing",
+                           app.calendarProvider() != nullptr && app.nowPlayingProvider() != nullptr ? "ready"
+                                                                                                   : "missing",
+                           app.coordinator()->isRunning() ? "yes" : "no");
+        app.coordinator()->addPostTick([&lines](MetricStore&) { *lines << QStringLiteral("post tick"); });
+    };
+    Harness h(onboarded, false, [&install](AppDelegate::Environment& env) { env.installers = {install}; });
+    lines = &h.log.lines;
+    h.delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(h.log.lines.mid(0, 1), QStringList{"install (panels ready, services ready, running no)"});
+    EXPECT_EQ(h.log.lines.mid(5), (QStringList{"sample cpu", "sample mem", "post tick"}));
+}
+
+TEST(AppDelegateSeams, WindowBodiesComeFromTheirFactoriesWhenFirstShown) {
+    int built = 0;
+    Harness h(onboarded, false, [&built](AppDelegate::Environment& env) {
+        env.makeSettingsBody = [&built](AppDelegate& app) -> QWidget* {
+            ++built;
+            auto* body = new QWidget;
+            body->setObjectName(app.appState().prefs().hasOnboarded ? "settings body" : "wrong state");
+            return body;
+        };
+        env.makeHistoryBody = [](AppDelegate&) -> QWidget* { return nullptr; };  // an empty body
+    });
+    h.delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(built, 0);
+    h.delegate->openSettings();
+    h.delegate->openSettings();
+    EXPECT_EQ(built, 1);
+    ASSERT_NE(h.delegate->settingsWindow()->window(), nullptr);
+    EXPECT_NE(h.delegate->settingsWindow()->window()->findChild<QWidget*>("settings body"), nullptr);
+    h.delegate->openHistory();
+    EXPECT_NE(h.delegate->historyWindow()->window(), nullptr);
+}
+
+TEST(AppDelegateSeams, JoinedWritersFinishBeforeQuittingAndTheTestAlertGoesToItsSender) {
+    QStringList* lines = nullptr;
+    Harness h(onboarded, false, [&lines](AppDelegate::Environment& env) {
+        env.installers = {[&lines](AppDelegate& app) {
+            app.addTerminationWriter(std::make_shared<JoinedWriter>(*lines));
+            app.setTestAlertSender([&lines] { *lines << QStringLiteral("test alert"); });
+        }};
+    });
+    lines = &h.log.lines;
+    h.delegate->sendTestAlert();  // nothing has joined yet
+    EXPECT_TRUE(h.log.lines.isEmpty());
+    h.delegate->applicationDidFinishLaunching();
+    h.delegate->sendTestAlert();
+    EXPECT_EQ(h.log.lines.count("test alert"), 1);
+    EXPECT_TRUE(h.delegate->terminate());
+    for (int i = 0; i < 250 && h.exitCodes.empty(); ++i) {
+        h.state().waitForWrites(20);
+        h.calls->advance(TerminationCoordinator::pollSeconds);
+    }
+    EXPECT_EQ(h.exitCodes, std::vector<int>{0});
+    EXPECT_EQ(h.log.lines.count("final save"), 1);
+    EXPECT_FALSE(h.delegate->abandonedWrites());
 }

@@ -1,13 +1,18 @@
-// Quitting: stop sampling, save at once, wait for the writers in order or for the limit, and
-// refuse a second request while waiting.
+// Quitting: stop sampling, save at once, start every writer's final save, wait for the writers in
+// order or for the limit, and refuse a second request while waiting.
 #include "FakeDelayedCalls.h"
 #include "core/PendingWriter.h"
+#include "core/SerialTaskQueue.h"
 #include "shell/TerminationCoordinator.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using kestrevane::PendingWriter;
 using kestrevane::TerminationCoordinator;
@@ -17,6 +22,7 @@ namespace {
 class FakeWriter : public PendingWriter {
 public:
     FakeWriter(QStringList& log, QString name, bool finished) : log_(log), name_(std::move(name)), finished_(finished) {}
+    void startFinalSave() override { log_ << name_ + QStringLiteral(" started"); }
     bool isFinished() const override {
         log_ << name_ + QStringLiteral(" asked");
         return finished_;
@@ -31,6 +37,23 @@ private:
     QStringList& log_;
     QString name_;
     bool finished_;
+};
+
+// A store whose last save is only started by the termination and runs on its own worker.
+class WorkerWriter : public PendingWriter {
+public:
+    void startFinalSave() override {
+        queue_.enqueue([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            written = true;
+        });
+    }
+    bool isFinished() const override { return queue_.isIdle(); }
+    bool waitFor(int timeoutMs) override { return queue_.waitForIdle(timeoutMs); }
+    std::atomic<bool> written = false;
+
+private:
+    kestrevane::SerialTaskQueue queue_;
 };
 
 struct Harness {
@@ -125,4 +148,48 @@ TEST(TerminationCoordinator, SessionEndSavesAndWaitsButNeverQuits) {
     stuck.finish();
     EXPECT_TRUE(h.coordinator->requestQuit());
     EXPECT_EQ(h.log.last(), "finish");
+}
+
+TEST(TerminationCoordinator, EveryFinalSaveStartsOnceBeforeAnyWriterIsAsked) {
+    for (const bool sessionEnd : {false, true}) {
+        QStringList log;
+        FakeWriter state(log, "state", true);
+        FakeWriter battery(log, "battery", true);
+        Harness h({&state, &battery});
+        if (sessionEnd) {
+            EXPECT_TRUE(h.coordinator->commitData());
+        } else {
+            h.coordinator->requestQuit();
+        }
+        ASSERT_GE(log.size(), 3) << sessionEnd;
+        EXPECT_EQ(log.mid(0, 2), (QStringList{"state started", "battery started"})) << sessionEnd;
+        EXPECT_EQ(log.filter("started").size(), 2) << sessionEnd;
+    }
+}
+
+TEST(TerminationCoordinator, SessionEndWaitsForAFinalSaveOnAWorkerWithoutTheEventLoop) {
+    // The wait blocks the main thread: nothing here runs an event loop or advances a timer.
+    WorkerWriter history;
+    TerminationCoordinator::Steps steps;
+    steps.writers = [&history] { return std::vector<PendingWriter*>{&history}; };
+    shelltest::FakeDelayedCalls calls;
+    TerminationCoordinator coordinator(std::move(steps), calls);
+    EXPECT_TRUE(coordinator.commitData());
+    EXPECT_TRUE(history.written);
+}
+
+TEST(TerminationCoordinator, QuitWaitsForAFinalSaveOnAWorker) {
+    WorkerWriter history;
+    bool finished = false;
+    TerminationCoordinator::Steps steps;
+    steps.writers = [&history] { return std::vector<PendingWriter*>{&history}; };
+    steps.finish = [&finished](bool complete) { finished = complete; };
+    shelltest::FakeDelayedCalls calls;
+    TerminationCoordinator coordinator(std::move(steps), calls);
+    coordinator.requestQuit();
+    EXPECT_FALSE(coordinator.hasFinished());
+    ASSERT_TRUE(history.waitFor(5000));
+    calls.advance(TerminationCoordinator::pollSeconds);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(history.written);
 }
