@@ -2,9 +2,9 @@
 
 #include "ai/AICalc.h"
 #include "ai/AITexts.h"
+#include "core/ClockFormatters.h"
 #include "core/Formatters.h"
 #include "core/SafeRounding.h"
-#include "core/ClockFormatters.h"
 
 #include <QLocale>
 

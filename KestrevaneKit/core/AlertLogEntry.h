@@ -1,8 +1,8 @@
 #pragma once
 // One entry of the recent-alerts log.
 #include "core/Date.h"
-#include "core/ModuleID.h"
 #include "core/HistoryMetric.h"
+#include "core/ModuleID.h"
 
 #include <QString>
 #include <QUuid>

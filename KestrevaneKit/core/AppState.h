@@ -4,10 +4,14 @@
 // assignment or edit of a saved field (appearance, skin, accent, order, hidden, display modes,
 // prefs, externalAccess, the two window origins) restarts a 0.4 s wait, after which state.json is
 // written on a background queue, one write at a time, in order.
+#include "core/AccentChoice.h"
 #include "core/AITab.h"
 #include "core/AlertLogEntry.h"
+#include "core/Appearance.h"
 #include "core/BatteryHistorySink.h"
 #include "core/Clock.h"
+#include "core/ClockSettings.h"
+#include "core/DashboardShortcut.h"
 #include "core/ExternalAccessConfig.h"
 #include "core/HelperStatus.h"
 #include "core/HistoryFocus.h"
@@ -15,20 +19,16 @@
 #include "core/MenuBarDisplayMode.h"
 #include "core/MenuBarReadout.h"
 #include "core/ModuleID.h"
+#include "core/OKLCH.h"
 #include "core/Prefs.h"
 #include "core/ScreenDescription.h"
 #include "core/SerialTaskQueue.h"
+#include "core/Skin.h"
 #include "core/StateSnapshot.h"
 #include "core/TemperatureUnit.h"
+#include "core/Theme.h"
 #include "core/VNotification.h"
 #include "core/WindowOrigin.h"
-#include "core/ClockSettings.h"
-#include "core/DashboardShortcut.h"
-#include "core/AccentChoice.h"
-#include "core/Appearance.h"
-#include "core/OKLCH.h"
-#include "core/Skin.h"
-#include "core/Theme.h"
 
 #include <QObject>
 #include <QString>

@@ -2,9 +2,9 @@
 // Shared number formatters: fixed decimals in the user's locale, sizes, rates, durations,
 // history readouts and the thermal severity. All are pure; a missing or non-finite figure is "—".
 // Decimal units throughout; the default locale's decimal separator; no grouping.
-#include "core/TemperatureUnit.h"
 #include "core/HistoryMetric.h"
 #include "core/StripSeverity.h"
+#include "core/TemperatureUnit.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
 #pragma once
 // A request to the Usage History window to show a module, a moment and a metric.
 #include "core/Date.h"
-#include "core/ModuleID.h"
 #include "core/HistoryMetric.h"
+#include "core/ModuleID.h"
 
 #include <QUuid>
 #include <optional>

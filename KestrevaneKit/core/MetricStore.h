@@ -2,11 +2,12 @@
 // The latest reading of every module, the tick's time, the open panel and one short ring of
 // numbers per HistoryKey. Samplers and services write it on the main thread; views connect to
 // the change signals. A setter stores an equal value silently and signals a real change.
+#include "core/BatteryDrainSeries.h"
 #include "core/BatterySnapshot.h"
-#include "core/CPUSnapshot.h"
 #include "core/CalendarSnapshot.h"
 #include "core/ClaudeSnapshot.h"
 #include "core/CodexSnapshot.h"
+#include "core/CPUSnapshot.h"
 #include "core/Date.h"
 #include "core/DiskSnapshot.h"
 #include "core/GPUSnapshot.h"
@@ -18,7 +19,6 @@
 #include "core/PeripheralBattery.h"
 #include "core/RingBuffer.h"
 #include "core/SensorsSnapshot.h"
-#include "core/BatteryDrainSeries.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 // The alert preferences as a whole, kept inside the preferences under "notificationSettings".
+#include "core/JsonValues.h"
 #include "core/NotificationKind.h"
 #include "core/NotificationRuleSettings.h"
-#include "core/JsonValues.h"
 
 #include <QString>
 #include <QTimeZone>

@@ -1,16 +1,16 @@
 #pragma once
 // The user's preferences: one plain record, saved under "prefs" in the state file and read back
 // key by key, so that no single key can make the file unreadable.
-#include "core/NotificationSettings.h"
-#include "core/WorldClockCity.h"
+#include "core/ClockLayout.h"
+#include "core/DashboardShortcut.h"
 #include "core/JsonValues.h"
 #include "core/MenuBarChartStyle.h"
 #include "core/MenuBarReadout.h"
 #include "core/NetworkLabelStyle.h"
+#include "core/NotificationSettings.h"
 #include "core/PanelLayout.h"
 #include "core/TemperatureUnit.h"
-#include "core/ClockLayout.h"
-#include "core/DashboardShortcut.h"
+#include "core/WorldClockCity.h"
 
 #include <QString>
 #include <map>

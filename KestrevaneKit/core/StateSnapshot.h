@@ -1,14 +1,14 @@
 #pragma once
 // The content of state.json: the saved fields of the application state.
+#include "core/AccentChoice.h"
+#include "core/Appearance.h"
 #include "core/ExternalAccessConfig.h"
 #include "core/JsonValues.h"
 #include "core/MenuBarDisplayMode.h"
 #include "core/ModuleID.h"
 #include "core/Prefs.h"
-#include "core/WindowOrigin.h"
-#include "core/AccentChoice.h"
-#include "core/Appearance.h"
 #include "core/Skin.h"
+#include "core/WindowOrigin.h"
 
 #include <QString>
 #include <map>

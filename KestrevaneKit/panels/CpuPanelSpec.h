@@ -3,8 +3,8 @@
 // processes (100% = one core), and the cores title. The `fan`, `gpuTemp`, `power` and `diskIO`
 // panels show this spec too.
 #include "core/CPUSnapshot.h"
-#include "panels/MetricSpec.h"
 #include "core/Theme.h"
+#include "panels/MetricSpec.h"
 
 namespace kestrevane {
 

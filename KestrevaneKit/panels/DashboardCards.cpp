@@ -3,10 +3,11 @@
 #include "ai/AIUsageTexts.h"
 #include "core/AppState.h"
 #include "core/Formatters.h"
+#include "core/HistoryMetric.h"
 #include "core/MetricStore.h"
 #include "core/ModuleMeta.h"
 #include "core/SafeRounding.h"
-#include "core/HistoryMetric.h"
+#include "core/Theme.h"
 #include "panels/BatterySections.h"
 #include "panels/ChartValueFormatters.h"
 #include "panels/DashboardTimeText.h"
@@ -16,7 +17,6 @@
 #include "strip/StripClockText.h"
 #include "strip/StripFormatters.h"
 #include "strip/StripPresentation.h"
-#include "core/Theme.h"
 
 #include <algorithm>
 #include <cmath>

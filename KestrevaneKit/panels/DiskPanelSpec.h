@@ -2,8 +2,8 @@
 // The disk panel's spec: the startup volume's capacity, throughput and IOPS, the drive's health
 // verdict and lifetime writes, and one meter row per other mounted volume.
 #include "core/DiskSnapshot.h"
-#include "panels/MetricSpec.h"
 #include "core/Theme.h"
+#include "panels/MetricSpec.h"
 
 namespace kestrevane {
 

@@ -4,8 +4,8 @@
 #include "core/GPUSnapshot.h"
 #include "core/SensorsSnapshot.h"
 #include "core/TemperatureUnit.h"
-#include "panels/MetricSpec.h"
 #include "core/Theme.h"
+#include "panels/MetricSpec.h"
 
 namespace kestrevane {
 

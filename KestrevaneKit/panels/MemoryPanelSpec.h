@@ -2,8 +2,8 @@
 // The memory panel's spec: memory in use by kind against the total, pressure and its level, swap
 // and paging activity, and the apps with the largest footprint.
 #include "core/MemSnapshot.h"
-#include "panels/MetricSpec.h"
 #include "core/Theme.h"
+#include "panels/MetricSpec.h"
 
 namespace kestrevane {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Everything a panel's look depends on; measured heights and built content hold for one value.
-#include "core/PanelLayout.h"
 #include "core/AccentChoice.h"
 #include "core/Appearance.h"
+#include "core/PanelLayout.h"
 #include "core/Skin.h"
 
 namespace kestrevane {

@@ -1,7 +1,7 @@
 #include "panels/PanelController.h"
 
-#include "core/CoreTexts.h"
 #include "core/AppState.h"
+#include "core/CoreTexts.h"
 #include "core/Log.h"
 #include "core/MetricStore.h"
 #include "core/ModuleMeta.h"

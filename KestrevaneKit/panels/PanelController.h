@@ -10,11 +10,11 @@
 #include "core/ModuleID.h"
 #include "panels/MetricPanel.h"
 #include "panels/PanelAppearance.h"
+#include "panels/PanelHeightCache.h"
+#include "panels/PanelKeyAction.h"
 #include "panels/ViewportCallbacks.h"
 #include "theme/PanelBody.h"
 #include "theme/PanelCallbacks.h"
-#include "panels/PanelHeightCache.h"
-#include "panels/PanelKeyAction.h"
 
 #include <QObject>
 #include <QPointer>

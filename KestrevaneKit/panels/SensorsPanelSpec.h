@@ -5,8 +5,8 @@
 #include "core/BatterySnapshot.h"
 #include "core/SensorsSnapshot.h"
 #include "core/TemperatureUnit.h"
-#include "panels/MetricSpec.h"
 #include "core/Theme.h"
+#include "panels/MetricSpec.h"
 #include "theme/ViewEnvironment.h"
 
 #include <QString>

@@ -1,12 +1,12 @@
 #include "shell/AboutView.h"
 
 #include "core/AddressOpener.h"
+#include "core/Luminance.h"
 #include "shell/PrivacyView.h"
 #include "shell/SupportContact.h"
 #include "shell/WindowButtons.h"
 #include "shell/WindowLabels.h"
 #include "shell/WindowTexts.h"
-#include "core/Luminance.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "shell/OnboardingPages.h"
 
 #include "core/AppState.h"
+#include "core/Luminance.h"
 #include "shell/OnboardingRules.h"
 #include "shell/WindowButtons.h"
 #include "shell/WindowLabels.h"
 #include "shell/WindowSymbols.h"
 #include "shell/WindowTexts.h"
 #include "theme/Dot.h"
-#include "core/Luminance.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

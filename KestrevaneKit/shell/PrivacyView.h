@@ -2,8 +2,8 @@
 // The privacy statement: a title, four short sections in a scrolling body, the support e-mail
 // link, the full policy link when the build names an https policy page, and Done. It uses the
 // desktop's own text styles and colours (light or dark), not the application's skin and accent.
-#include "core/BundleInfo.h"
 #include "core/Appearance.h"
+#include "core/BundleInfo.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The clock item's text: a time part and a date part in the user's locale and zone, composed
 // into one line or, for the stacked layout, two. Formatters come from ClockFormatters.
-#include "core/Date.h"
 #include "core/ClockSettings.h"
+#include "core/Date.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "strip/ClockWidth.h"
 
-#include "strip/ClockFonts.h"
 #include "core/ClockFormatters.h"
+#include "strip/ClockFonts.h"
 #include "strip/ClockText.h"
 
 #include <QDateTime>

@@ -4,9 +4,9 @@
 // model changed are repainted. It reports its natural width and each item's frame, hands clicks,
 // hovers and reorder requests to its host through the callbacks, speaks through the
 // accessibility tree, and knows nothing about the window it lives in.
+#include "core/ClockSettings.h"
 #include "core/MenuBarDisplayMode.h"
 #include "core/ModuleID.h"
-#include "core/ClockSettings.h"
 #include "strip/StripItemModel.h"
 #include "theme/DesktopSettings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The clock item's texts and width as the strip uses them: the current locale and time zone.
-#include "core/Date.h"
 #include "core/ClockSettings.h"
+#include "core/Date.h"
 
 #include <QString>
 

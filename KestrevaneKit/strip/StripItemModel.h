@@ -8,11 +8,11 @@
 #include "core/MenuBarReadout.h"
 #include "core/ModuleID.h"
 #include "core/NetworkLabelStyle.h"
+#include "core/Skin.h"
 #include "strip/StripChartGeometry.h"
 #include "strip/StripInk.h"
 #include "strip/StripPresentation.h"
 #include "strip/StripStyle.h"
-#include "core/Skin.h"
 
 #include <optional>
 #include <vector>

@@ -2,8 +2,8 @@
 // What one module's menu-bar item shows and says: a pure function of the metric store and a few
 // settings, used by the strip items, the editor's previews and the dashboard cards.
 #include "core/ModuleID.h"
-#include "strip/StripAvailability.h"
 #include "core/StripSeverity.h"
+#include "strip/StripAvailability.h"
 
 #include <QString>
 

@@ -2,10 +2,10 @@
 // The colour rules of a strip item: value and glyph colours by severity, the fade by data state,
 // and the chart inks built from the item's palette.
 #include "core/MenuBarDisplayMode.h"
+#include "core/OKLCH.h"
+#include "core/StripSeverity.h"
 #include "strip/StripAvailability.h"
 #include "strip/StripInk.h"
-#include "core/StripSeverity.h"
-#include "core/OKLCH.h"
 
 #include <QColor>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Item and strip widths from settings alone: the strip frames each item to exactly its width, so
 // an estimate made before layout equals the width the laid-out strip reports.
+#include "core/ClockSettings.h"
 #include "core/MenuBarDisplayMode.h"
 #include "core/ModuleID.h"
-#include "core/ClockSettings.h"
 
 #include <map>
 #include <optional>

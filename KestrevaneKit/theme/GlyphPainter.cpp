@@ -1,7 +1,7 @@
 #include "theme/GlyphPainter.h"
 
-#include "theme/GlyphGeometry.h"
 #include "core/OKLCH.h"
+#include "theme/GlyphGeometry.h"
 #include "theme/ShadowPainter.h"
 
 #include <QConicalGradient>

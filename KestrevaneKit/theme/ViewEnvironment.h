@@ -1,7 +1,7 @@
 #pragma once
 // What every themed view reads from its host: theme, fonts and the accessibility settings.
-#include "theme/Fonts.h"
 #include "core/Theme.h"
+#include "theme/Fonts.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 // Alert kinds and settings: tolerant reading, effective rules, quiet hours and value texts.
-#include "core/NotificationSettings.h"
 #include "core/Date.h"
+#include "core/NotificationSettings.h"
 #include "core/TemperatureUnit.h"
 
 #include <QDateTime>

@@ -1,9 +1,9 @@
 // The sampling loop: alignment, order of the work, start and stop, and a wall clock set back.
-#include "EventLoopWait.h"
-#include "FakeClock.h"
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "core/SampleCoordinator.h"
+#include "EventLoopWait.h"
+#include "FakeClock.h"
 
 #include <QStringList>
 #include <cmath>

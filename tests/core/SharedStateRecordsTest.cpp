@@ -1,14 +1,14 @@
 // The small records kept in the application state and preferences, and their coding.
-#include "core/WorldClockCity.h"
 #include "core/AITab.h"
+#include "core/ClockLayout.h"
+#include "core/ClockSettings.h"
+#include "core/DashboardShortcut.h"
 #include "core/ExternalAccessConfig.h"
 #include "core/HelperStatus.h"
 #include "core/HistoryKey.h"
-#include "core/ClockLayout.h"
-#include "core/ClockSettings.h"
 #include "core/Prefs.h"
+#include "core/WorldClockCity.h"
 #include "settings/SettingsTab.h"
-#include "core/DashboardShortcut.h"
 
 #include <gtest/gtest.h>
 

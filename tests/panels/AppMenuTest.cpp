@@ -1,12 +1,12 @@
 // The app menu: its entries and shortcut hints in order, what each click does (every entry but
 // Quit closes the dropdown before its window opens; Quit only quits), and the hover ink.
 #include "core/AppState.h"
+#include "core/Luminance.h"
 #include "core/MetricStore.h"
 #include "panels/AppMenuEntries.h"
 #include "panels/AppMenuPanel.h"
 #include "panels/MenuRow.h"
 #include "panels/PanelHost.h"
-#include "core/Luminance.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>

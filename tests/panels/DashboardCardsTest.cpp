@@ -5,9 +5,9 @@
 
 #include "core/AppState.h"
 #include "core/MetricStore.h"
-#include "panels/DashCard.h"
-#include "panels/DashboardCards.h"
 #include "core/Theme.h"
+#include "panels/DashboardCards.h"
+#include "panels/DashCard.h"
 
 #include <gtest/gtest.h>
 

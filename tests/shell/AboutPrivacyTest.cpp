@@ -2,13 +2,13 @@
 // that every address goes through the opener.
 #include "shell/AboutView.h"
 
-#include "shell/AboutWindowController.h"
 #include "core/AddressOpener.h"
+#include "core/AppState.h"
+#include "shell/AboutWindowController.h"
 #include "shell/DecoratedWindow.h"
 #include "shell/PrivacyView.h"
 #include "shell/SupportContact.h"
 #include "shell/WindowButtons.h"
-#include "core/AppState.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,16 +1,17 @@
 // The delegate with fake samplers, services and timers: the start-up order, the places where the
 // parts of the application join it, the status item's clicks, the fit check and its notice,
 // onboarding's end, alert-log entries, restarting a usage reader, and quitting.
-#include "FakeDelayedCalls.h"
+#include "ai/LogFolderAccess.h"
 #include "core/AlertLogEntry.h"
 #include "core/AppState.h"
-#include "core/PendingWriter.h"
 #include "core/MetricStore.h"
+#include "core/PendingWriter.h"
 #include "core/Persistence.h"
-#include "core/Sampler.h"
 #include "core/SampleCoordinator.h"
+#include "core/Sampler.h"
 #include "core/SamplerService.h"
-#include "ai/LogFolderAccess.h"
+#include "FakeDelayedCalls.h"
+#include "panels/PanelController.h"
 #include "samplers/BatterySampler.h"
 #include "samplers/CPUSampler.h"
 #include "samplers/DiskSampler.h"
@@ -26,7 +27,6 @@
 #include "shell/TerminationCoordinator.h"
 #include "shell/VisibilityScheduler.h"
 #include "strip/MenuBarStrip.h"
-#include "panels/PanelController.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

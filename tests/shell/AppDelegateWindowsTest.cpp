@@ -3,14 +3,14 @@
 // About, the shortcut's availability and the launch-at-login read.
 #include "shell/AppDelegate.h"
 
-#include "FakeDelayedCalls.h"
+#include "core/AddressOpener.h"
 #include "core/AppState.h"
 #include "core/Persistence.h"
 #include "core/Sampler.h"
+#include "FakeDelayedCalls.h"
 #include "panels/PanelController.h"
 #include "shell/AboutView.h"
 #include "shell/AboutWindowController.h"
-#include "core/AddressOpener.h"
 #include "shell/DecoratedWindow.h"
 #include "shell/KestrevaneWindowController.h"
 #include "shell/OnboardingController.h"

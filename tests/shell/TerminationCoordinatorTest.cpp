@@ -1,8 +1,8 @@
 // Quitting: stop sampling, save at once, start every writer's final save, wait for the writers in
 // order or for the limit, and refuse a second request while waiting.
-#include "FakeDelayedCalls.h"
 #include "core/PendingWriter.h"
 #include "core/SerialTaskQueue.h"
+#include "FakeDelayedCalls.h"
 #include "shell/TerminationCoordinator.h"
 
 #include <gtest/gtest.h>

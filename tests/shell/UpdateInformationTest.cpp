@@ -1,6 +1,7 @@
 // The update information: the texts with the version and build (falling back to 2.0 and 48), the
 // buttons offered, that only "Open Website" opens the product page, once, and that the app
 // menu's entry reaches it.
+#include "core/AddressOpener.h"
 #include "core/AppState.h"
 #include "core/Persistence.h"
 #include "core/Sampler.h"
@@ -8,7 +9,6 @@
 #include "panels/MenuRow.h"
 #include "panels/PanelController.h"
 #include "panels/PanelHost.h"
-#include "core/AddressOpener.h"
 #include "shell/AppDelegate.h"
 #include "shell/UpdateInformation.h"
 

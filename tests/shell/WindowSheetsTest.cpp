@@ -1,8 +1,9 @@
 // Renders About, the privacy statement, every onboarding step and a utility window frame, dark and
 // light, into PNG sheets in the build tree (for a person to look at), and probes a few pixels.
-#include "core/AppState.h"
-#include "shell/AboutView.h"
 #include "core/AddressOpener.h"
+#include "core/AppState.h"
+#include "core/Luminance.h"
+#include "shell/AboutView.h"
 #include "shell/OnboardingPages.h"
 #include "shell/OnboardingView.h"
 #include "shell/PrivacyView.h"
@@ -11,7 +12,6 @@
 #include "shell/WindowHostView.h"
 #include "shell/WindowLabels.h"
 #include "theme/FontRegistration.h"
-#include "core/Luminance.h"
 #include "theme/RenderSupport.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The clock item's width against the width of the clock text actually drawn, and its cache.
-#include "strip/ClockFonts.h"
 #include "core/ClockFormatters.h"
+#include "strip/ClockFonts.h"
 #include "strip/ClockText.h"
 #include "strip/ClockWidth.h"
 

@@ -1,10 +1,10 @@
 #include "core/AccentChoice.h"
 #include "core/Appearance.h"
 #include "core/ColorHex.h"
-#include "theme/KestrePalette.h"
 #include "core/Luminance.h"
 #include "core/OKLCH.h"
 #include "core/Skin.h"
+#include "theme/KestrePalette.h"
 
 #include <gtest/gtest.h>
 
