@@ -5,7 +5,9 @@
 // strip, watches whether the strip fits on its screen, and ends the process through the one
 // termination coordinator. Everything runs on the main thread.
 //
-// Subsystems that are not built yet are marked "Seam:" where they join the start-up.
+// The parts of the application that join it later (panel bodies, window bodies, the calendar and
+// Now Playing services, start-up installers) come through its Environment; the real application's
+// are registered in shell/StandardSources.cpp.
 #include "core/Clock.h"
 #include "core/ModuleID.h"
 #include "theme/PanelBody.h"

@@ -366,7 +366,7 @@ private:
 
 }  // namespace
 
-TEST(AppDelegateSeams, InstallersJoinAfterThePanelsBeforeSamplingWithTheirPostTickWork) {
+TEST(AppDelegateJoining, InstallersJoinAfterThePanelsBeforeSamplingWithTheirPostTickWork) {
     QStringList* lines = nullptr;
     const auto install = [&lines](AppDelegate& app) {
         *lines << QStringLiteral("install (panels %1, services %2, running %3)")
@@ -383,7 +383,7 @@ TEST(AppDelegateSeams, InstallersJoinAfterThePanelsBeforeSamplingWithTheirPostTi
     EXPECT_EQ(h.log.lines.mid(5), (QStringList{"sample cpu", "sample mem", "post tick"}));
 }
 
-TEST(AppDelegateSeams, WindowBodiesComeFromTheirFactoriesWhenFirstShown) {
+TEST(AppDelegateJoining, WindowBodiesComeFromTheirFactoriesWhenFirstShown) {
     int built = 0;
     Harness h(onboarded, false, [&built](AppDelegate::Environment& env) {
         env.makeSettingsBody = [&built](AppDelegate& app) -> QWidget* {
@@ -405,7 +405,7 @@ TEST(AppDelegateSeams, WindowBodiesComeFromTheirFactoriesWhenFirstShown) {
     EXPECT_NE(h.delegate->historyWindow()->window(), nullptr);
 }
 
-TEST(AppDelegateSeams, JoinedWritersFinishBeforeQuittingAndTheTestAlertGoesToItsSender) {
+TEST(AppDelegateJoining, JoinedWritersFinishBeforeQuittingAndTheTestAlertGoesToItsSender) {
     QStringList* lines = nullptr;
     Harness h(onboarded, false, [&lines](AppDelegate::Environment& env) {
         env.installers = {[&lines](AppDelegate& app) {
