@@ -3,7 +3,6 @@
 // (which follows TZ). Days, weeks and months begin at local midnight; daylight-saving days are
 // 23 or 25 hours long. Dates are seconds since 2001-01-01 UTC (core/Date.h).
 #include "core/Date.h"
-#include "core/TimeZoneId.h"
 
 #include <QDate>
 #include <QString>

@@ -101,10 +101,10 @@ void SampleCoordinator::tick() {
     if (!(drain == store.batteryDrain())) {
         store.setBatteryDrain(drain);
     }
-    // A copy: a hook may add another one while the hooks run.
-    const auto postTicks = postTicks_;
-    for (const auto& postTick : postTicks) {
-        postTick(store);
+    // By index over the hooks there were when the tick began: a hook may add another one (a deque
+    // keeps the running one in place), which runs from the next tick on.
+    for (std::size_t i = 0, count = postTicks_.size(); i < count; ++i) {
+        postTicks_[i](store);
     }
 }
 

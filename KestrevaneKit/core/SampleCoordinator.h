@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -66,7 +67,7 @@ private:
     std::vector<std::unique_ptr<Sampler>> samplers_;
     std::vector<std::unique_ptr<SamplerService>> services_;
     std::unique_ptr<RepeatingTimer> timer_;
-    std::vector<std::function<void(MetricStore&)>> postTicks_;
+    std::deque<std::function<void(MetricStore&)>> postTicks_;
     bool started_ = false;
     bool stopped_ = false;
 };

@@ -234,6 +234,21 @@ std::optional<QRectF> PanelController::screenArea() const {
     return QRectF(screen->availableGeometry());
 }
 
+namespace {
+
+// A content action that calls the controller's action of the same name while both exist.
+template <typename... Args>
+std::function<void(Args...)> forwarded(QPointer<PanelController> self,
+                                       std::function<void(Args...)> PanelController::*action) {
+    return [self, action](Args... args) {
+        if (self && ((*self).*action)) {
+            ((*self).*action)(args...);
+        }
+    };
+}
+
+} // namespace
+
 PanelCallbacks PanelController::contentCallbacks() {
     QPointer<PanelController> self(this);
     PanelCallbacks callbacks;
@@ -247,11 +262,7 @@ PanelCallbacks PanelController::contentCallbacks() {
             self->runAfterClose(self->openHistory);
         }
     };
-    callbacks.quit = [self] {
-        if (self && self->quit) {
-            self->quit();
-        }
-    };
+    callbacks.quit = forwarded(self, &PanelController::quit);
     callbacks.onClose = [self] {
         if (self) {
             self->close();
@@ -262,36 +273,12 @@ PanelCallbacks PanelController::contentCallbacks() {
             self->show(module);
         }
     };
-    callbacks.onAbout = [self] {
-        if (self && self->onAbout) {
-            self->onAbout();
-        }
-    };
-    callbacks.onCheckUpdates = [self] {
-        if (self && self->onCheckUpdates) {
-            self->onCheckUpdates();
-        }
-    };
-    callbacks.onPlayPause = [self] {
-        if (self && self->onPlayPause) {
-            self->onPlayPause();
-        }
-    };
-    callbacks.onNext = [self] {
-        if (self && self->onNext) {
-            self->onNext();
-        }
-    };
-    callbacks.onPrev = [self] {
-        if (self && self->onPrev) {
-            self->onPrev();
-        }
-    };
-    callbacks.onSetVolume = [self](double volume) {
-        if (self && self->onSetVolume) {
-            self->onSetVolume(volume);
-        }
-    };
+    callbacks.onAbout = forwarded(self, &PanelController::onAbout);
+    callbacks.onCheckUpdates = forwarded(self, &PanelController::onCheckUpdates);
+    callbacks.onPlayPause = forwarded(self, &PanelController::onPlayPause);
+    callbacks.onNext = forwarded(self, &PanelController::onNext);
+    callbacks.onPrev = forwarded(self, &PanelController::onPrev);
+    callbacks.onSetVolume = forwarded(self, &PanelController::onSetVolume);
     return callbacks;
 }
 

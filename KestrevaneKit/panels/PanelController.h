@@ -65,7 +65,7 @@ public:
     bool reducesMotion() const { return reduceMotion_; }
     // Replaces the MetricSpec builder of the metric panels (benchmarks and fixtures).
     void setMetricSpecBuilder(MetricSpecBuilder builder) { specBuilder_ = std::move(builder); }
-    // The bodies of the modules whose own parts of the application supply them (the AI usage
+    // The bodies of the modules whose own subsystems supply them (the AI usage
     // panels, the calendar, Now Playing); a module without one shows the placeholder.
     void setPanelBodies(PanelBodies bodies);
 

@@ -73,7 +73,7 @@ PanelHost::PanelHost(ModuleID module, MetricStore& store, AppState& state, const
         view_ = body(PanelBodyContext{module, store, state, environment, callbacks_}, inner_);
     }
     if (view_ == nullptr) {
-        // A module whose part of the application registered no body (or built none).
+        // A module whose subsystem registered no body (or built none).
         view_ = makePanelPlaceholder(module, environment, inner_);
     }
     column->addWidget(view_);

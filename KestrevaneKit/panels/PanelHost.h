@@ -19,7 +19,7 @@ class PanelChrome;
 class PanelHost : public QWidget {
     Q_OBJECT
 public:
-    // `body` builds the module's view where the module's own part of the application supplies one
+    // `body` builds the module's view where the module's own subsystem supplies one
     // (the hardware modules, the dashboard and the app menu are built here).
     PanelHost(ModuleID module, MetricStore& store, AppState& state, const ViewEnvironment& environment,
               PanelCallbacks callbacks, MetricSpecBuilder builder = {}, QWidget* parent = nullptr,

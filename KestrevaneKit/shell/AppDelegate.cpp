@@ -192,7 +192,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return self && self->dashboardShortcut_ && self->dashboardShortcut_->registerShortcut(shortcut);
     };
     state.refreshDashboardShortcut();
-    // 15–18. The parts that join here: the notifier, the banner overlay and the alert rules
+    // 15–18. The subsystems that join here: the notifier, the banner overlay and the alert rules
     // (evaluated after every tick through the coordinator's post-tick work), the usage history and
     // battery history stores (with their termination writers), the media actions.
     for (const Installer& install : env_.installers) {

@@ -5,7 +5,7 @@
 // strip, watches whether the strip fits on its screen, and ends the process through the one
 // termination coordinator. Everything runs on the main thread.
 //
-// The parts of the application that join it later (panel bodies, window bodies, the calendar and
+// The subsystems that join it later (panel bodies, window bodies, the calendar and
 // Now Playing services, start-up installers) come through its Environment; the real application's
 // are registered in shell/StandardSources.cpp.
 #include "core/Clock.h"
@@ -58,7 +58,7 @@ enum class ExternalResourceKind;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    // Joins a part of the application to the running system at start-up (steps 15–18): after the
+    // Joins a subsystem to the running system at start-up (steps 15–18): after the
     // services are registered and the strip and the panel controller exist, before the windows
     // are set up and sampling starts. It may add post-tick work, termination writers, the test
     // alert's sender and the panel controller's media actions.
@@ -77,7 +77,7 @@ public:
         std::function<std::unique_ptr<SamplerService>()> makeNowPlayingProvider;
         std::function<std::unique_ptr<SamplerService>()> makeClaudeUsage;
         std::function<std::unique_ptr<SamplerService>()> makeCodexUsage;
-        // Panel bodies of the modules whose parts supply them; the rest show the placeholder.
+        // Panel bodies of the modules whose subsystems supply them; the rest show the placeholder.
         PanelBodies panelBodies;
         // The Settings and Usage History windows' bodies; null (or a null result): an empty body.
         WindowBodyFactory makeSettingsBody;
@@ -136,7 +136,7 @@ public:
     void openAlertEntry(const AlertLogEntry& entry);
     void restartUsageReader(ExternalResourceKind kind);
 
-    // --- where the parts of the application join (installers call these)
+    // --- where the subsystems join (installers call these)
     // A store whose writes quitting waits for, after the state file and the writers added
     // before it; its final save is started first.
     void addTerminationWriter(std::shared_ptr<PendingWriter> writer);

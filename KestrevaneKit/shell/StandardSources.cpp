@@ -26,7 +26,7 @@ std::vector<std::unique_ptr<Sampler>> standardSamplers() {
     return samplers;
 }
 
-// Each part of the application joins at its own place below: one line each (and its include).
+// Each subsystem joins at its own place below: one line each (and its include).
 
 std::unique_ptr<SamplerService> makeCalendarProvider() {
     // Calendar and world clocks: the calendar provider.

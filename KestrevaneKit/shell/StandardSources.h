@@ -1,6 +1,6 @@
 #pragma once
 // What the real application is made of: the samplers and services in the order the sampling loop
-// runs them, and the places where each part of the application joins it (panel bodies, window
+// runs them, and the places where each subsystem joins it (panel bodies, window
 // bodies, start-up installers). AppDelegate::Environment::standard() takes everything from here.
 #include "shell/AppDelegate.h"
 #include "theme/PanelBody.h"
@@ -17,7 +17,7 @@ class SamplerService;
 
 // CPU, memory, disk, network, battery, sensors, GPU, peripheral batteries: the order of every tick.
 std::vector<std::unique_ptr<Sampler>> standardSamplers();
-// The services; a part that is not built yet gives none.
+// The services; a subsystem that is not built yet gives none.
 std::unique_ptr<SamplerService> makeCalendarProvider();
 std::unique_ptr<SamplerService> makeNowPlayingProvider();
 std::unique_ptr<SamplerService> makeClaudeUsageService();
@@ -28,7 +28,7 @@ PanelBodies standardPanelBodies();
 // The Settings and Usage History windows' bodies; null: an empty body.
 QWidget* makeSettingsBody(AppDelegate& app);
 QWidget* makeHistoryBody(AppDelegate& app);
-// The parts that join at start-up steps 15–18, in this order.
+// The subsystems that join at start-up steps 15–18, in this order.
 std::vector<AppDelegate::Installer> standardInstallers();
 
 }  // namespace kestrevane

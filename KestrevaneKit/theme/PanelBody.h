@@ -1,5 +1,5 @@
 #pragma once
-// A module's panel body, supplied by the part of the application that owns the module (the
+// A module's panel body, supplied by the subsystem that owns the module (the
 // Claude Code and Codex panels, the calendar, Now Playing). The panel host puts the body on the
 // panel's card; a module without a registered body shows the placeholder.
 #include "core/ModuleID.h"

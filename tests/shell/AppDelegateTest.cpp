@@ -1,5 +1,5 @@
 // The delegate with fake samplers, services and timers: the start-up order, the places where the
-// parts of the application join it, the status item's clicks, the fit check and its notice,
+// subsystems join it, the status item's clicks, the fit check and its notice,
 // onboarding's end, alert-log entries, restarting a usage reader, and quitting.
 #include "ai/LogFolderAccess.h"
 #include "core/AlertLogEntry.h"

@@ -7,6 +7,7 @@
 #include "core/MetricStore.h"
 #include "core/Persistence.h"
 #include "core/RepeatingTimer.h"
+#include "core/TimeZoneId.h"
 
 #include <QDir>
 #include <QThread>
