@@ -18,7 +18,7 @@ namespace kestrevane {
 class AppState;
 class MetricStore;
 
-// What the battery spec reads besides the snapshot.
+// What the battery MetricSpec reads besides the snapshot.
 struct PowerSpecContext {
     HelperConnectionState helper = HelperConnectionState::builtIn;
     std::size_t wattsSamples = 0; // samples in the power-draw ring

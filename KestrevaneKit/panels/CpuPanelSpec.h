@@ -1,7 +1,7 @@
 #pragma once
-// The CPU panel's spec: usage with one decimal, the load averages, idle time and the busiest
+// The CPU panel's MetricSpec: usage with one decimal, the load averages, idle time and the busiest
 // processes (100% = one core), and the cores title. The `fan`, `gpuTemp`, `power` and `diskIO`
-// panels show this spec too.
+// panels show this MetricSpec too.
 #include "core/CPUSnapshot.h"
 #include "core/Theme.h"
 #include "panels/MetricSpec.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The GPU panel's spec: utilisation, GPU memory in use out of the budget, temperature (the GPU's
+// The GPU panel's MetricSpec: utilisation, GPU memory in use out of the budget, temperature (the GPU's
 // own, else the sensors' GPU reading) and power.
 #include "core/GPUSnapshot.h"
 #include "core/SensorsSnapshot.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The memory panel's spec: memory in use by kind against the total, pressure and its level, swap
+// The memory panel's MetricSpec: memory in use by kind against the total, pressure and its level, swap
 // and paging activity, and the apps with the largest footprint.
 #include "core/MemSnapshot.h"
 #include "core/Theme.h"

@@ -36,7 +36,7 @@ class RowList;
 class SparkBox;
 class TileGrid;
 
-// Builds a module's spec from the store and the state.
+// Builds a module's MetricSpec from the store and the state.
 using MetricSpecBuilder =
     std::function<MetricSpec(ModuleID, const MetricStore&, const AppState&, const ViewEnvironment&)>;
 

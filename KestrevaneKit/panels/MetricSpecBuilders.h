@@ -9,7 +9,7 @@ namespace kestrevane {
 class AppState;
 class MetricStore;
 
-// The module's spec from its own builder; `fan`, `gpuTemp`, `power` and `diskIO` show the CPU's.
+// The module's MetricSpec from its own builder; `fan`, `gpuTemp`, `power` and `diskIO` show the CPU's.
 MetricSpec metricSpecFor(ModuleID module, const MetricStore& store, const AppState& state,
                          const ViewEnvironment& environment);
 

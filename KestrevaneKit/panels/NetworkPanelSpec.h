@@ -1,5 +1,5 @@
 #pragma once
-// The network panel's spec: download and upload rates, the primary interface's addresses, the
+// The network panel's MetricSpec: download and upload rates, the primary interface's addresses, the
 // traffic of this session and, on Wi-Fi, the link's name, band, channel and signal.
 #include "core/NetSnapshot.h"
 #include "panels/MetricSpec.h"

@@ -1,4 +1,4 @@
-// The CPU panel's spec from the two fixture machines, its rounding and meter rules, and the
+// The CPU panel's MetricSpec from the two fixture machines, its rounding and meter rules, and the
 // modules that borrow it.
 #include "PanelFixtureStores.h"
 

@@ -1,4 +1,4 @@
-// The disk panel's spec from the two fixture machines, its colour thresholds, rate units and the
+// The disk panel's MetricSpec from the two fixture machines, its colour thresholds, rate units and the
 // other volumes' rows.
 #include "PanelFixtureStores.h"
 

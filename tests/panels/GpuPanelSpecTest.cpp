@@ -1,4 +1,4 @@
-// The GPU panel's spec from the two fixture machines, its temperature sources and its memory meter.
+// The GPU panel's MetricSpec from the two fixture machines, its temperature sources and its memory meter.
 #include "PanelFixtureStores.h"
 
 #include "panels/GpuPanelSpec.h"

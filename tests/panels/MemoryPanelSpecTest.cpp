@@ -1,4 +1,4 @@
-// The memory panel's spec from the two fixture machines, the swapping rule and the meters
+// The memory panel's MetricSpec from the two fixture machines, the swapping rule and the meters
 // against the total.
 #include "PanelFixtureStores.h"
 

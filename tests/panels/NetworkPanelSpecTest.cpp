@@ -1,4 +1,4 @@
-// The network panel's spec from the two fixture machines, the link tile and the Wi-Fi footnote.
+// The network panel's MetricSpec from the two fixture machines, the link tile and the Wi-Fi footnote.
 #include "PanelFixtureStores.h"
 
 #include "panels/NetworkPanelSpec.h"

@@ -23,7 +23,7 @@ namespace panelsheets {
 inline constexpr int panelWidth = 324;
 inline constexpr int gap = 16;
 
-// Every text a spec shows.
+// Every text a MetricSpec shows.
 inline std::vector<QString> specTexts(const kestrevane::MetricSpec& spec) {
     std::vector<QString> texts{spec.big, spec.unit, spec.sub, spec.status, spec.footnote};
     for (const kestrevane::RowSpec& row : spec.rows) {
