@@ -12,8 +12,10 @@ KESTREVANE_PACKAGES=(
 )
 # Only the tests need these: private D-Bus sessions with fake desktop and UPower services; the
 # tools that drive and check the real application under Xvfb (xdotool, ImageMagick, openbox, xprop);
-# and clang with its runtime libraries (libFuzzer and the sanitizers) for the fuzz targets.
-KESTREVANE_TEST_PACKAGES=(dbus python3-dbusmock xdotool imagemagick openbox x11-utils clang libclang-rt-14-dev)
+# clang with its runtime libraries (libFuzzer and the sanitizers) for the fuzz targets; and the
+# accessibility bus with pyatspi, through which the end-to-end tests read what a view says.
+KESTREVANE_TEST_PACKAGES=(dbus python3-dbusmock xdotool imagemagick openbox x11-utils clang libclang-rt-14-dev
+  at-spi2-core python3-pyatspi)
 # npm fetches the Space Grotesk font files; a Node.js that already brings npm is kept.
 command -v npm >/dev/null 2>&1 || KESTREVANE_PACKAGES+=(nodejs npm)
 
@@ -46,7 +48,7 @@ kestrevane_build() {
   local dir=$1
   shift
   cmake -S "$KESTREVANE_ROOT" -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j"$(nproc)"
+  cmake --build "$dir" -j"${KESTREVANE_JOBS:-$(nproc)}"
 }
 
 # Space Grotesk (OFL) comes from this npm package, pinned; JetBrains Mono from fonts-jetbrains-mono.
