@@ -2,6 +2,8 @@
 
 #include "ai/claude/ClaudeUsage.h"
 #include "ai/codex/CodexUsage.h"
+#include "calendar/CalendarPanel.h"
+#include "calendar/CalendarProvider.h"
 #include "samplers/BatterySampler.h"
 #include "samplers/CPUSampler.h"
 #include "samplers/DiskSampler.h"
@@ -30,7 +32,7 @@ std::vector<std::unique_ptr<Sampler>> standardSamplers() {
 
 std::unique_ptr<SamplerService> makeCalendarProvider() {
     // Calendar and world clocks: the calendar provider.
-    return nullptr;
+    return std::make_unique<CalendarProvider>();
 }
 
 std::unique_ptr<SamplerService> makeNowPlayingProvider() {
@@ -47,6 +49,9 @@ PanelBodies standardPanelBodies() {
     // AI usage panels: the bodies of cc and cx.
 
     // Calendar and world clocks: the body of clk.
+    bodies[ModuleID::clk] = [](const PanelBodyContext& context, QWidget* parent) -> QWidget* {
+        return new CalendarPanel(context.store, context.state, context.environment, parent);
+    };
 
     // Now Playing: the body of mus.
 
