@@ -1,5 +1,7 @@
 #include "calendar/ZoneClock.h"
 
+#include "calendar/IcuText.h"
+
 #include <QDate>
 
 #include <unicode/unistr.h>
@@ -10,9 +12,7 @@ namespace kestrevane {
 
 namespace {
 
-icu::UnicodeString toIcu(const QString& text) {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
-}
+using icutext::toIcu;
 
 std::unique_ptr<icu::TimeZone> knownZone(const icu::UnicodeString& id) {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
