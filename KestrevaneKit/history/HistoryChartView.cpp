@@ -3,6 +3,7 @@
 #include "core/Formatters.h"
 #include "history/HistoryChartGeometry.h"
 #include "history/HistoryMetricChart.h"
+#include "history/HistoryPaint.h"
 #include "history/HistoryTexts.h"
 #include "theme/ChartPaths.h"
 
@@ -19,12 +20,6 @@ namespace kestrevane {
 namespace {
 
 using L = HistoryChartLayout;
-
-QColor withAlpha(QColor colour, double opacity)
-{
-    colour.setAlphaF(static_cast<float>(opacity));
-    return colour;
-}
 
 } // namespace
 
@@ -166,8 +161,8 @@ void HistoryChartView::paintEvent(QPaintEvent*)
         const double x1 = xPosition(band->start);
         const double x2 = xPosition(band->end);
         const QRectF rect(std::min(x1, x2), L::padT, std::max(std::abs(x2 - x1), 2.0), L::plotH);
-        p.fillRect(rect, withAlpha(theme.accent, 0.12));
-        p.setPen(QPen(withAlpha(theme.accent, 0.55), 1));
+        p.fillRect(rect, historyColourAt(theme.accent, 0.12));
+        p.setPen(QPen(historyColourAt(theme.accent, 0.55), 1));
         p.drawLine(QPointF(rect.left(), L::padT), QPointF(rect.left(), L::padT + L::plotH));
         p.drawLine(QPointF(rect.right(), L::padT), QPointF(rect.right(), L::padT + L::plotH));
     }
@@ -188,7 +183,7 @@ void HistoryChartView::paintEvent(QPaintEvent*)
                     upper.emplace_back(xPosition(point.date), y(point.high));
                     lower.emplace_back(xPosition(point.date), y(point.low));
                 }
-                p.fillPath(chartBandPath(upper, lower, true), withAlpha(c, 0.13));
+                p.fillPath(chartBandPath(upper, lower, true), historyColourAt(c, 0.13));
             }
             QPainterPath area;
             area.moveTo(line.front().x(), L::bottom);
@@ -200,9 +195,9 @@ void HistoryChartView::paintEvent(QPaintEvent*)
             for (const QPointF& point : line)
                 top = std::min(top, point.y());
             QLinearGradient gradient(QPointF(0, top), QPointF(0, L::bottom));
-            gradient.setColorAt(0, withAlpha(c, 0.364));
-            gradient.setColorAt(0.5, withAlpha(c, 0.195));
-            gradient.setColorAt(1, withAlpha(c, 0.078));
+            gradient.setColorAt(0, historyColourAt(c, 0.364));
+            gradient.setColorAt(0.5, historyColourAt(c, 0.195));
+            gradient.setColorAt(1, historyColourAt(c, 0.078));
             p.fillPath(area, gradient);
             QPainterPath path;
             path.moveTo(line.front());
@@ -221,7 +216,7 @@ void HistoryChartView::paintEvent(QPaintEvent*)
         const auto& last = data_.model.segments.back().back();
         const QPointF at(xPosition(last.date), std::clamp(y(last.average), 2.4, L::chartH - 2.4));
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(c, 0.22));
+        p.setBrush(historyColourAt(c, 0.22));
         p.drawEllipse(at, 5.04, 5.04);
         p.setBrush(c);
         p.drawEllipse(at, 2.4, 2.4);
@@ -229,7 +224,7 @@ void HistoryChartView::paintEvent(QPaintEvent*)
 
     // The value labels.
     const bool scrubbing = state_.scrub.has_value();
-    p.setPen(withAlpha(theme.sub, scrubbing ? 0.25 : 1.0));
+    p.setPen(historyColourAt(theme.sub, scrubbing ? 0.25 : 1.0));
     for (double fraction : {1.0, 0.5, 0.0}) {
         const QString text =
             formatHistoryValue(data_.unit, data_.metric, data_.lower + (data_.upper - data_.lower) * fraction);
@@ -249,7 +244,7 @@ void HistoryChartView::paintEvent(QPaintEvent*)
         const auto& point = data_.points[index];
         const double x = xPosition(point.date);
         const double yy = y(point.average);
-        p.fillRect(QRectF(x - 0.5, L::padT, 1, L::plotH), withAlpha(theme.text, 0.35));
+        p.fillRect(QRectF(x - 0.5, L::padT, 1, L::plotH), historyColourAt(theme.text, 0.35));
         p.setPen(QPen(theme.text, 1.5));
         p.setBrush(c);
         p.drawEllipse(QPointF(x, yy), 3.5, 3.5);

@@ -1,6 +1,7 @@
 #include "history/HistoryExportCard.h"
 
 #include "history/HistoryInvestigationView.h"
+#include "history/HistoryPaint.h"
 #include "history/HistorySmallMultiple.h"
 #include "history/HistoryTexts.h"
 
@@ -11,17 +12,6 @@
 #include <QVBoxLayout>
 
 namespace kestrevane {
-
-namespace {
-
-void colour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
-} // namespace
 
 HistoryExportCard::HistoryExportCard(HistoryInvestigation investigation, TemperatureUnit unit,
                                      const ViewEnvironment& environment, QWidget* parent)
@@ -52,12 +42,12 @@ HistoryExportCard::HistoryExportCard(HistoryInvestigation investigation, Tempera
 void HistoryExportCard::restyle()
 {
     title_->setFont(environment_.fonts.label(14, QFont::DemiBold));
-    colour(title_, environment_.theme.text);
+    setHistoryLabelColour(title_, environment_.theme.text);
     interval_->setFont(environment_.fonts.figure(10));
-    colour(interval_, environment_.theme.sub);
+    setHistoryLabelColour(interval_, environment_.theme.sub);
     for (QLabel* label : {startLabel_, endLabel_}) {
         label->setFont(environment_.fonts.figure(9.5));
-        colour(label, environment_.theme.sub);
+        setHistoryLabelColour(label, environment_.theme.sub);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "history/HistoryExportPreview.h"
 
 #include "history/HistoryExportCard.h"
+#include "history/HistoryPaint.h"
 #include "history/HistoryTexts.h"
 
 #include <QHBoxLayout>
@@ -17,13 +18,6 @@ namespace kestrevane {
 namespace {
 
 constexpr long long previewRows = 50;
-
-void colour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 // The rounded tile behind the CSV preview.
 class TileBox : public QWidget {
@@ -151,11 +145,11 @@ void HistoryExportPreview::refresh()
     const std::optional<QString>& status = exporter_->exportStatus();
     if (exporting) {
         status_->setText(status.value_or(historytexts::preparing()));
-        colour(status_, environment_.theme.sub);
+        setHistoryLabelColour(status_, environment_.theme.sub);
         status_->setVisible(true);
     } else if (status) {
         status_->setText(*status);
-        colour(status_, environment_.theme.good);
+        setHistoryLabelColour(status_, environment_.theme.good);
         status_->setVisible(true);
     } else {
         status_->clear();
@@ -173,16 +167,16 @@ void HistoryExportPreview::restyle()
     const Theme& theme = environment_.theme;
     const Fonts& fonts = environment_.fonts;
     title_->setFont(fonts.label(15, QFont::DemiBold));
-    colour(title_, theme.text);
+    setHistoryLabelColour(title_, theme.text);
     csv_->setFont(fonts.figure(9.5));
-    colour(csv_, theme.text);
+    setHistoryLabelColour(csv_, theme.text);
     if (moreRows_ != nullptr) {
         moreRows_->setFont(fonts.label(10.5));
-        colour(moreRows_, theme.sub);
+        setHistoryLabelColour(moreRows_, theme.sub);
     }
     status_->setFont(fonts.label(11));
     error_->setFont(fonts.label(11));
-    colour(error_, theme.bad);
+    setHistoryLabelColour(error_, theme.bad);
     static_cast<TileBox*>(csvBox_)->fill = theme.tile;
     for (QPushButton* button : {closeButton_, csvButton_, pngButton_, cancelButton_})
         button->setFont(fonts.label(12));

@@ -1,5 +1,6 @@
 #include "history/HistoryInvestigationView.h"
 
+#include "history/HistoryPaint.h"
 #include "history/HistorySmallMultiple.h"
 #include "history/HistoryTexts.h"
 
@@ -19,17 +20,6 @@ QString investigationIntervalText(const HistoryInvestigation& investigation)
     return investigation.timeLabel(investigation.interval.start) + QStringLiteral(" – ") +
            investigation.timeLabel(investigation.interval.end);
 }
-
-namespace {
-
-void colour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
-} // namespace
 
 HistoryInvestigationView::HistoryInvestigationView(HistoryInvestigation investigation, std::function<void()> onExport,
                                                    TemperatureUnit unit, const ViewEnvironment& environment,
@@ -81,13 +71,13 @@ void HistoryInvestigationView::restyle()
 {
     const Theme& theme = environment_.theme;
     title_->setFont(environment_.fonts.label(13, QFont::DemiBold));
-    colour(title_, theme.text);
+    setHistoryLabelColour(title_, theme.text);
     interval_->setFont(environment_.fonts.figure(10));
-    colour(interval_, theme.sub);
+    setHistoryLabelColour(interval_, theme.sub);
     for (QLabel* label : {empty_, note_}) {
         if (label != nullptr) {
             label->setFont(environment_.fonts.label(label == empty_ ? 11 : 10.5));
-            colour(label, theme.sub);
+            setHistoryLabelColour(label, theme.sub);
         }
     }
     exportButton_->setFont(environment_.fonts.label(12));

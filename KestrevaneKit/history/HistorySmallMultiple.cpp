@@ -2,6 +2,7 @@
 
 #include "core/Formatters.h"
 #include "history/HistoryMetricChart.h"
+#include "history/HistoryPaint.h"
 #include "history/HistoryTexts.h"
 #include "theme/ChartPaths.h"
 
@@ -26,12 +27,6 @@ double unitFraction(double value)
     if (std::isnan(value) || value < 0)
         return 0;
     return std::min(value, 1.0);
-}
-
-QColor withAlpha(QColor colour, double opacity)
-{
-    colour.setAlphaF(static_cast<float>(opacity));
-    return colour;
 }
 
 } // namespace
@@ -97,7 +92,7 @@ void HistorySmallMultiple::paintEvent(QPaintEvent*)
     const QRectF chart(titleW + spacing, 0, std::max(0.0, width() - titleW - latestW - 2 * spacing), h);
     QPainterPath background;
     background.addRoundedRect(chart, 5, 5);
-    p.fillPath(background, withAlpha(theme.panel, 0.35));
+    p.fillPath(background, historyColourAt(theme.panel, 0.35));
     const QRectF plot = chart.adjusted(0, inset, 0, -inset);
     const QColor c = metricColour(series_.metric, theme);
     p.save();
@@ -107,9 +102,9 @@ void HistorySmallMultiple::paintEvent(QPaintEvent*)
         for (const QPointF& point : run)
             top = std::min(top, point.y());
         QLinearGradient gradient(QPointF(0, top), QPointF(0, plot.height()));
-        gradient.setColorAt(0, withAlpha(c, 0.392));
-        gradient.setColorAt(0.5, withAlpha(c, 0.21));
-        gradient.setColorAt(1, withAlpha(c, 0.084));
+        gradient.setColorAt(0, historyColourAt(c, 0.392));
+        gradient.setColorAt(0.5, historyColourAt(c, 0.21));
+        gradient.setColorAt(1, historyColourAt(c, 0.084));
         p.fillPath(chartAreaPath(run, true, plot.height()), gradient);
         QPainterPath line;
         line.moveTo(run.front());

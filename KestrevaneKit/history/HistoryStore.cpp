@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <iterator>
 
 namespace kestrevane {
 

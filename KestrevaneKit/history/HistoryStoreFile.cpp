@@ -6,6 +6,7 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryFileWriter.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>

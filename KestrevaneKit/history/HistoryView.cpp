@@ -6,6 +6,7 @@
 #include "history/HistoryExportPreview.h"
 #include "history/HistoryInvestigationView.h"
 #include "history/HistoryMetricChart.h"
+#include "history/HistoryPaint.h"
 #include "history/HistoryRailRow.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryTexts.h"
@@ -20,18 +21,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace kestrevane {
 
 namespace {
 
 using L = HistoryChartLayout;
-
-void colour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 QScrollArea* bareScrollArea(QWidget* parent)
 {
@@ -314,19 +310,20 @@ void HistoryView::refresh()
     }
 
     const std::array<HistoryStat, 4> stats = historyStats(data.values, readings, unit, metric);
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
-        if (tiles_[i]->accessibleName() != stats[i].label) {
-            // The third tile's caption switches between "Peak" and "Max".
-            auto* grid = tiles_[i]->parentWidget()->layout();
-            auto* tile = new StatTile(stats[i].label, stats[i].value, std::nullopt, 14, environment_,
-                                      tiles_[i]->parentWidget());
-            grid->replaceWidget(tiles_[i], tile);
-            tiles_[i]->deleteLater();
-            tiles_[i] = tile;
-        } else {
-            tiles_[i]->setValue(stats[i].value, std::nullopt);
+    if (tiles_[2]->accessibleName() != stats[2].label) {
+        // The third tile's caption switches between "Peak" and "Max": the tiles are made anew.
+        QWidget* holder = tiles_[0]->parentWidget();
+        QLayout* grid = holder->layout();
+        while (QLayoutItem* item = grid->takeAt(0))
+            delete item;
+        for (std::size_t i = 0; i < tiles_.size(); ++i) {
+            delete tiles_[i];
+            tiles_[i] = new StatTile(stats[i].label, stats[i].value, std::nullopt, 14, environment_, holder);
+            grid->addWidget(tiles_[i]);
         }
     }
+    for (std::size_t i = 0; i < tiles_.size(); ++i)
+        tiles_[i]->setValue(stats[i].value, std::nullopt);
     rebuildInvestigation();
 }
 
@@ -335,15 +332,15 @@ void HistoryView::restyle()
     const Theme& theme = environment_.theme;
     const Fonts& fonts = environment_.fonts;
     title_->setFont(fonts.label(13, QFont::DemiBold));
-    colour(title_, theme.text);
+    setHistoryLabelColour(title_, theme.text);
     subtitle_->setFont(fonts.label(10.5));
-    colour(subtitle_, theme.sub);
+    setHistoryLabelColour(subtitle_, theme.sub);
     for (QLabel* label : timeLabels_) {
         label->setFont(fonts.figure(9.5, QFont::Medium));
-        colour(label, theme.sub);
+        setHistoryLabelColour(label, theme.sub);
     }
     hint_->setFont(fonts.label(10.5));
-    colour(hint_, theme.sub);
+    setHistoryLabelColour(hint_, theme.sub);
     static_cast<RailColumn*>(rail_)->hair = theme.hair;
 }
 

@@ -8,6 +8,7 @@
 #include "history/SaveLocationChooser.h"
 #include "theme/ViewEnvironment.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-class QDialog;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "ai/claude/ClaudeUsage.h"
 #include "ai/codex/CodexUsage.h"
+#include "core/Persistence.h"
 #include "core/SampleCoordinator.h"
 #include "history/HistoryFileWriter.h"
 #include "history/HistoryStore.h"

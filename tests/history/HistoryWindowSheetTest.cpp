@@ -232,3 +232,16 @@ TEST_F(HistoryWindow, ExportsWriteTheFileReportItAndIgnoreCancelledAnswers) {
     ASSERT_TRUE(exporter.errorMessage());
     EXPECT_TRUE(exporter.errorMessage()->startsWith(QStringLiteral("Export failed: ")));
 }
+
+TEST_F(HistoryWindow, AnAlertsFocusRequestShowsItsMetricRangeAndMoment) {
+    HistoryView view(store, state, *history, environment(Appearance::dark));
+    state.setHistoryFocus(HistoryFocus{QUuid::createUuid(), ModuleID::gpu, Date{t0 - 3 * 3600}, HistoryMetric::gpu});
+    EXPECT_EQ(view.state().metric, HistoryMetric::gpu);
+    EXPECT_EQ(view.state().range, HistoryRange::h24);
+    ASSERT_NE(view.investigationView(), nullptr);
+    EXPECT_EQ(view.investigationView()->investigation().interval,
+              (DateInterval{Date{t0 - 4 * 3600}, Date{t0 - 2 * 3600}}));
+    // A module without a metric leaves everything as it was.
+    state.setHistoryFocus(HistoryFocus{QUuid::createUuid(), ModuleID::cc, Date{t0}, std::nullopt});
+    EXPECT_EQ(view.state().metric, HistoryMetric::gpu);
+}
