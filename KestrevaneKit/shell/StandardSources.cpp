@@ -4,6 +4,11 @@
 #include "ai/codex/CodexUsage.h"
 #include "calendar/CalendarPanel.h"
 #include "calendar/CalendarProvider.h"
+#include "core/Persistence.h"
+#include "core/SampleCoordinator.h"
+#include "history/HistoryFileWriter.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryView.h"
 #include "samplers/BatterySampler.h"
 #include "samplers/CPUSampler.h"
 #include "samplers/DiskSampler.h"
@@ -12,6 +17,7 @@
 #include "samplers/NetworkSampler.h"
 #include "samplers/PeripheralBatterySampler.h"
 #include "samplers/SensorsSampler.h"
+#include "shell/StateEnvironment.h"
 
 namespace kestrevane {
 
@@ -63,14 +69,21 @@ QWidget* makeSettingsBody(AppDelegate&) {
     return nullptr;
 }
 
-QWidget* makeHistoryBody(AppDelegate&) {
+QWidget* makeHistoryBody(AppDelegate& app) {
     // Usage history: the Usage History window's body.
-    return nullptr;
+    auto* history = app.coordinator() ? dynamic_cast<HistoryStore*>(app.coordinator()->history()) : nullptr;
+    return history ? new HistoryView(app.store(), app.appState(), *history, environmentOf(app.appState())) : nullptr;
 }
 
 std::vector<AppDelegate::Installer> standardInstallers() {
     std::vector<AppDelegate::Installer> installers;
     // Usage history: the history store in the sampling loop, its termination writer.
+    installers.push_back([](AppDelegate& app) {
+        auto history = std::make_unique<HistoryStore>(HistoryLocations::forPaths(app.persistence().paths()),
+                                                      app.coordinator()->clock());
+        app.addTerminationWriter(history->writer());
+        app.coordinator()->setHistory(std::move(history));
+    });
 
     // Battery history: the battery history store in the state, its termination writer.
 
