@@ -2,6 +2,10 @@
 
 #include "ai/claude/ClaudeUsage.h"
 #include "ai/codex/CodexUsage.h"
+#include "core/AppState.h"
+#include "core/Persistence.h"
+#include "history/BatteryHistoryStore.h"
+#include "history/BatteryHistoryWriter.h"
 #include "samplers/BatterySampler.h"
 #include "samplers/CPUSampler.h"
 #include "samplers/DiskSampler.h"
@@ -63,11 +67,24 @@ QWidget* makeHistoryBody(AppDelegate&) {
     return nullptr;
 }
 
+void installBatteryHistory(AppDelegate& delegate) {
+    AppState& state = delegate.appState();
+    std::optional<QString> file;
+    if (state.persistenceEnabled()) {
+        file = delegate.persistence().paths().currentFolder() + QLatin1Char('/') + BatteryHistoryStore::fileName;
+    }
+    auto store = std::make_unique<BatteryHistoryStore>(file);
+    BatteryHistoryStore& installed = *store;
+    state.setBatteryHistory(std::move(store));
+    delegate.addTerminationWriter(std::make_shared<BatteryHistoryWriter>(installed));
+}
+
 std::vector<AppDelegate::Installer> standardInstallers() {
     std::vector<AppDelegate::Installer> installers;
     // Usage history: the history store in the sampling loop, its termination writer.
 
     // Battery history: the battery history store in the state, its termination writer.
+    installers.push_back(installBatteryHistory);
 
     // Alerts: the notifier, the overlay and the rules after every tick; the test alert's sender.
 
