@@ -62,9 +62,16 @@ public:
     // The state file this state writes; null without persistence.
     const std::shared_ptr<Persistence>& persistence() const { return persistence_; }
 
-    // The battery history store, owned by the state; null until one is installed.
+    // The battery history store, owned by the state; null until one is installed. Its changes
+    // come out as batteryHistoryChanged (history/BatteryHistoryStore.h has the typed accessor).
     BatteryHistorySink* batteryHistory() const { return batteryHistory_.get(); }
-    void setBatteryHistory(std::unique_ptr<BatteryHistorySink> store) { batteryHistory_ = std::move(store); }
+    void setBatteryHistory(std::unique_ptr<BatteryHistorySink> store) {
+        batteryHistory_ = std::move(store);
+        if (batteryHistory_) {
+            connect(batteryHistory_.get(), &BatteryHistorySink::changed, this, &AppState::batteryHistoryChanged);
+        }
+        emit batteryHistoryChanged();
+    }
 
     // --- saved fields
     Appearance appearance() const { return appearance_; }
@@ -220,6 +227,8 @@ signals:
     void dashboardShortcutAvailableChanged();
     void calendarAccessIsBusyChanged();
     void calendarAccessMessageChanged();
+    // A battery history store was installed, or what it holds changed.
+    void batteryHistoryChanged();
 
 private:
     void scheduleSave();

@@ -4,8 +4,11 @@
 #include "ai/codex/CodexUsage.h"
 #include "calendar/CalendarPanel.h"
 #include "calendar/CalendarProvider.h"
+#include "core/AppState.h"
 #include "core/Persistence.h"
 #include "core/SampleCoordinator.h"
+#include "history/BatteryHistoryStore.h"
+#include "history/BatteryHistoryWriter.h"
 #include "history/HistoryFileWriter.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryView.h"
@@ -75,6 +78,18 @@ QWidget* makeHistoryBody(AppDelegate& app) {
     return history ? new HistoryView(app.store(), app.appState(), *history, environmentOf(app.appState())) : nullptr;
 }
 
+void installBatteryHistory(AppDelegate& delegate) {
+    AppState& state = delegate.appState();
+    std::optional<QString> file;
+    if (state.persistenceEnabled()) {
+        file = delegate.persistence().paths().currentFolder() + QLatin1Char('/') + BatteryHistoryStore::fileName;
+    }
+    auto store = std::make_unique<BatteryHistoryStore>(file);
+    BatteryHistoryStore& installed = *store;
+    state.setBatteryHistory(std::move(store));
+    delegate.addTerminationWriter(std::make_shared<BatteryHistoryWriter>(installed));
+}
+
 std::vector<AppDelegate::Installer> standardInstallers() {
     std::vector<AppDelegate::Installer> installers;
     // Usage history: the history store in the sampling loop, its termination writer.
@@ -86,6 +101,7 @@ std::vector<AppDelegate::Installer> standardInstallers() {
     });
 
     // Battery history: the battery history store in the state, its termination writer.
+    installers.push_back(installBatteryHistory);
 
     // Alerts: the notifier, the overlay and the rules after every tick; the test alert's sender.
 
