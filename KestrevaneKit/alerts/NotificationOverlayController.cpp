@@ -57,7 +57,6 @@ void NotificationOverlayController::makeWindow() {
     }
     window_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                                      Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
-    window_->setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
     window_->setAttribute(Qt::WA_X11DoNotAcceptFocus);
     window_->setAttribute(Qt::WA_ShowWithoutActivating);
     window_->setWindowTitle(QString::fromUtf8(alerttexts::overlayName));
@@ -65,6 +64,9 @@ void NotificationOverlayController::makeWindow() {
     window_->setWindowRole(QStringLiteral("alerts"));
     window_->setAccessibleName(QString::fromUtf8(alerttexts::overlayName));
     window_->setFocusPolicy(Qt::NoFocus);
+    // The window type reaches the native window only once it exists.
+    window_->winId();
+    window_->setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
     QPointer<NotificationOverlayController> self(this);
     stack_ = new NotificationStackView(
         *appState_, notifier_,
