@@ -1,6 +1,9 @@
 #include "shell/StandardSources.h"
 
 #include "ai/claude/ClaudeUsage.h"
+#include "alerts/NotificationOverlayController.h"
+#include "alerts/NotificationRules.h"
+#include "alerts/Notifier.h"
 #include "ai/codex/CodexUsage.h"
 #include "calendar/CalendarPanel.h"
 #include "calendar/CalendarProvider.h"
@@ -19,8 +22,19 @@
 #include "samplers/MemorySampler.h"
 #include "samplers/NetworkSampler.h"
 #include "samplers/PeripheralBatterySampler.h"
+#include "core/AppState.h"
+#include "core/MetricStore.h"
+#include "core/SampleCoordinator.h"
+#include "panels/PanelController.h"
+#include "platform/X11AllDesktops.h"
 #include "samplers/SensorsSampler.h"
+#include "shell/DelayedCalls.h"
+#include "shell/ShellTexts.h"
 #include "shell/StateEnvironment.h"
+#include "shell/StripWindow.h"
+
+#include <QPointer>
+#include <QScreen>
 
 namespace kestrevane {
 
@@ -104,12 +118,50 @@ std::vector<AppDelegate::Installer> standardInstallers() {
     installers.push_back(installBatteryHistory);
 
     // Alerts: the notifier, the overlay and the rules after every tick; the test alert's sender.
+    installers.push_back(installAlerts);
 
     // Now Playing: the panel controller's media actions and its fallback timer on show.
 
     // Settings: the helper bridge of the Advanced page.
 
     return installers;
+}
+
+void installAlerts(AppDelegate& app) {
+    AppState& state = app.appState();
+    const std::shared_ptr<DelayedCalls> calls = app.delayedCalls();
+    Notifier::Timers timers{
+        [calls](double seconds, std::function<void()> work) { return calls->after(seconds, std::move(work)); },
+        [calls](std::uint64_t handle) { calls->cancel(handle); }};
+    // Owned by the delegate: deleted after its members, so after the rules that hold the notifier.
+    auto* notifier = new Notifier(state, std::move(timers), &app);
+    QPointer<AppDelegate> self(&app);
+    notifier->onOpenModule = [self](ModuleID module) {
+        if (self && self->panelController() != nullptr) {
+            self->panelController()->show(module);
+        }
+    };
+    auto* overlay = new NotificationOverlayController(state, *notifier, {}, &app);
+    notifier->setOverlay(overlay);
+    overlay->anchor = [self]() -> std::optional<OverlayAnchor> {
+        StripWindow* strip = self ? self->statusItem() : nullptr;
+        QScreen* screen = strip != nullptr ? strip->screen() : nullptr;
+        if (screen == nullptr) {
+            return std::nullopt;
+        }
+        return OverlayAnchor{QRectF(screen->availableGeometry()), strip->buttonWindowFrame()};
+    };
+    overlay->showOnAllDesktops = [](QWidget& window, bool mapped) {
+        x11::showOnAllDesktops(static_cast<std::uint32_t>(window.winId()), mapped);
+    };
+    auto rules = std::make_shared<NotificationRules>(state, *notifier);
+    app.coordinator()->addPostTick([rules](MetricStore& store) { rules->evaluate(store); });
+    app.setTestAlertSender([guard = QPointer<Notifier>(notifier), clock = app.coordinator()->clock()] {
+        if (guard) {
+            guard->post(ModuleID::cpu, QString::fromUtf8(shelltexts::testAlertTitle),
+                        QString::fromUtf8(shelltexts::testAlertBody), clock->now(), AlertLink::moduleDefault());
+        }
+    });
 }
 
 }  // namespace kestrevane

@@ -33,5 +33,8 @@ QWidget* makeHistoryBody(AppDelegate& app);
 void installBatteryHistory(AppDelegate& app);
 // The subsystems that join at start-up steps 15–18, in this order.
 std::vector<AppDelegate::Installer> standardInstallers();
+// Alerts: the notifier (its card timers on the delegate's delayed calls, clicks opening panels),
+// the overlay window under the strip, the rules after every tick, and the test alert's sender.
+void installAlerts(AppDelegate& app);
 
 }  // namespace kestrevane

@@ -2,6 +2,9 @@
 // subsystems join it, the status item's clicks, the fit check and its notice,
 // onboarding's end, alert-log entries, restarting a usage reader, and quitting.
 #include "ai/LogFolderAccess.h"
+#include "alerts/NotificationBanner.h"
+#include "alerts/NotificationOverlayController.h"
+#include "alerts/NotificationStackView.h"
 #include "core/AlertLogEntry.h"
 #include "core/AppState.h"
 #include "core/MetricStore.h"
@@ -527,4 +530,53 @@ TEST(AppDelegateJoining, BatteryHistoryTracksSavesAndShowsAnUnpluggedPeriod) {
     EXPECT_GT(saved->sessions[0].chargeUsed, 0.5);
     ASSERT_EQ(saved->health.size(), 1U) << "one health point for the day";
     EXPECT_EQ(saved->health[0].cycles, 143);
+}
+
+TEST(AppDelegateJoining, AlertsRaiseTheTestAlertAndRuleAlertsWhoseCardsOpenTheirPanel) {
+    const auto seed = [](AppState& state) {
+        onboarded(state);
+        state.modifyPrefs([](Prefs& prefs) {
+            NotificationSettings settings;
+            settings.enabled = true;
+            settings.rules[QStringLiteral("cpu")] = {true, 5, 0};
+            prefs.notificationSettings = settings;
+        });
+    };
+    Harness h(seed, false, [](AppDelegate::Environment& env) { env.installers = {installAlerts}; });
+    h.delegate->applicationDidFinishLaunching();
+    const auto overlay = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->windowRole() == QStringLiteral("alerts")) {
+                return window;
+            }
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    EXPECT_EQ(overlay(), nullptr) << "no window before the first alert";
+
+    h.delegate->sendTestAlert();
+    ASSERT_EQ(h.state().notifications().size(), 1u);
+    EXPECT_EQ(h.state().notifications().front().title, QStringLiteral("Test alert"));
+    EXPECT_EQ(h.state().notifications().front().body,
+              QStringLiteral("This is how Kestrevane alerts look. Click one to jump to its panel."));
+    EXPECT_EQ(h.state().alertLog().front().historyMetric, HistoryMetric::cpu);
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(overlay()->isVisible());
+    h.calls->advance(7.5);
+    EXPECT_TRUE(h.state().notifications().empty());
+    EXPECT_FALSE(overlay()->isVisible());
+
+    CPUSnapshot cpu;
+    cpu.usageAvailable = true;
+    cpu.total = 50;
+    h.delegate->store().setCpu(cpu);
+    h.delegate->coordinator()->tick();
+    ASSERT_EQ(h.state().notifications().size(), 1u);
+    EXPECT_EQ(h.state().notifications().front().title, QStringLiteral("CPU activity: 50%"));
+    auto* controller = h.delegate->findChild<NotificationOverlayController*>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->stack()->banners().size(), 1u);
+    controller->stack()->banners().front()->click();
+    EXPECT_TRUE(h.state().notifications().empty());
+    EXPECT_EQ(h.state().active(), std::optional<ModuleID>(ModuleID::cpu));
 }
