@@ -2,6 +2,7 @@
 
 #include "ai/claude/ClaudeUsage.h"
 #include "ai/codex/CodexUsage.h"
+#include "ai/panels/AIPanelBody.h"
 #include "samplers/BatterySampler.h"
 #include "samplers/CPUSampler.h"
 #include "samplers/DiskSampler.h"
@@ -45,6 +46,8 @@ std::unique_ptr<SamplerService> makeCodexUsageService() { return std::make_uniqu
 PanelBodies standardPanelBodies() {
     PanelBodies bodies;
     // AI usage panels: the bodies of cc and cx.
+    bodies[ModuleID::cc] = makeAIPanelBody;
+    bodies[ModuleID::cx] = makeAIPanelBody;
 
     // Calendar and world clocks: the body of clk.
 
