@@ -15,6 +15,8 @@
 #include "theme/SegmentedControl.h"
 #include "theme/StatTile.h"
 
+#include <QAbstractButton>
+
 #include <QComboBox>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,11 @@ TEST(AIPanelView, OneTabForBothPanelsWrittenOnlyWhenItChanges) {
     EXPECT_TRUE(codex.tabSwitch()->isSegmentSelected(1));
     EXPECT_FALSE(codex.costsTab()->isHidden());
     EXPECT_EQ(codex.model().costs.branch, AICostsBranch::costs);
+    // A screen reader toggles a segment instead of clicking it.
+    codex.tabSwitch()->segmentButton(0)->toggle();
+    EXPECT_EQ(s.state.aiTab(), AITab::limits);
+    EXPECT_TRUE(claude.costsTab()->isHidden());
+    s.state.setAiTab(AITab::costs);
     // Back to Limits from the state: both panels follow.
     s.state.setAiTab(AITab::limits);
     EXPECT_TRUE(claude.costsTab()->isHidden());

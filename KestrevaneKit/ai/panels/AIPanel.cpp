@@ -10,6 +10,7 @@
 #include "theme/SegmentedControl.h"
 #include "theme/TextDrawing.h"
 
+#include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -106,6 +107,18 @@ AIPanel::AIPanel(ModuleID module, MetricStore& store, AppState& state, const Vie
             state_.setAiTab(tab);
         }
     });
+    // A screen reader toggles a segment rather than clicking it: a segment turned on selects its
+    // tab, and one turned off while selected is turned back on.
+    for (const AITab tab : {AITab::limits, AITab::costs}) {
+        QAbstractButton* segment = switch_->segmentButton(static_cast<int>(tab));
+        connect(segment, &QAbstractButton::toggled, this, [this, tab](bool on) {
+            if (on && tab != state_.aiTab()) {
+                state_.setAiTab(tab);
+            } else if (!on && tab == state_.aiTab()) {
+                QMetaObject::invokeMethod(this, [this] { refresh(true); }, Qt::QueuedConnection);
+            }
+        });
+    }
     limits_ = new AILimitsTab(environment, this);
     costs_ = new AICostsTab(environment, this);
     column->addWidget(limits_);
