@@ -341,6 +341,8 @@ TEST_F(AIPanelModelTest, FiguresThatAreNotNumbersShowADash) {
     const QString dash = QStringLiteral("\u2014");
     EXPECT_EQ(model.limits.session->figure, dash);
     EXPECT_EQ(model.limits.weekly->figure, dash);
+    EXPECT_EQ(model.limits.session->meter.pct, 0);  // an empty meter, not a full one
+    EXPECT_EQ(model.limits.weekly->meter.pct, 0);
     EXPECT_FALSE(model.limits.session->burn);
     EXPECT_EQ(model.limits.tiles[0].value, dash);
     EXPECT_EQ(model.limits.tiles[1].value, dash);

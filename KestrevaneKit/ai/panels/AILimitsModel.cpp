@@ -33,6 +33,9 @@ std::vector<double> lastValues(const std::vector<double>& values, std::size_t co
     return {values.begin() + static_cast<std::ptrdiff_t>(from), values.end()};
 }
 
+// A meter's fill: a share that is not a number draws an empty meter, never a full one.
+double meterPct(double pct) { return std::isfinite(pct) ? pct : 0; }
+
 bool passed(const std::optional<Date>& reset, Date now) { return reset && *reset <= now; }
 
 void addCodexCards(AILimitsModel& model, const CodexSnapshot& codex, Date now) {
@@ -66,7 +69,7 @@ void addCodexCards(AILimitsModel& model, const CodexSnapshot& codex, Date now) {
         session.burn = tx::burnRate(aiOneDecimalText(codex.burnPctPerHour));
         session.burnColor = codex.burnPctPerHour > burnWarning ? AIColor::warn : AIColor::sub;
     }
-    session.meter = AIMeter{codex.sessionPct, levelColor(codex.sessionPct)};
+    session.meter = AIMeter{meterPct(codex.sessionPct), levelColor(codex.sessionPct)};
     if (!sessionPassed) {
         if (const auto pace = AICalc::sessionPaceText(codex.sessionResetAt, now, codex.sessionWindowMin,
                                                       codex.sessionPct, codex.burnPctPerHour)) {
@@ -80,7 +83,7 @@ void addCodexCards(AILimitsModel& model, const CodexSnapshot& codex, Date now) {
         AIWeeklyCard weekly;
         weekly.title = tx::weeklyRowTitle();
         weekly.resetText = codex.hasWeeklyLimit ? aiResetText(codex.weeklyResetAt, now) : aitexts::notAvailable();
-        weekly.meter = AIMeter{codex.hasWeeklyLimit ? codex.weeklyPct : 0, levelColor(codex.weeklyPct)};
+        weekly.meter = AIMeter{codex.hasWeeklyLimit ? meterPct(codex.weeklyPct) : 0, levelColor(codex.weeklyPct)};
         weekly.figure = codex.hasWeeklyLimit ? aiPercentText(codex.weeklyPct) : noValueText();
         weekly.dimmed = passed(codex.weeklyResetAt, now);
         model.weekly = weekly;

@@ -30,6 +30,15 @@ QWidget* section(QWidget* parent, const QString& header, int spacing, const View
     return widget;
 }
 
+// A card's caption with its reset text at the right end.
+std::vector<AITextPiece> titleRow(const QString& title, const QString& reset) {
+    AITextPiece caption{title, AIFont::label(9.5, QFont::DemiBold, 0.66), AIColor::sub};
+    caption.fills = true;
+    AITextPiece resetText{reset, AIFont::figure(10.5, QFont::Medium), AIColor::sub};
+    resetText.trailing = true;
+    return {caption, resetText};
+}
+
 MeterBar* meter(QWidget* parent, const ViewEnvironment& environment) {
     auto* bar = new MeterBar(6, environment, parent);
     bar->setAnimated(true);
@@ -141,11 +150,7 @@ void AILimitsTab::setCards(const AILimitsModel& model) {
     sessionCard_->setVisible(model.session.has_value());
     if (model.session) {
         const AISessionCard& card = *model.session;
-        AITextPiece title{card.title, AIFont::label(9.5, QFont::DemiBold, 0.66), AIColor::sub};
-        title.fills = true;
-        AITextPiece reset{card.resetText, AIFont::figure(10.5, QFont::Medium), AIColor::sub};
-        reset.trailing = true;
-        sessionTitle_->setPieces({title, reset});
+        sessionTitle_->setPieces(titleRow(card.title, card.resetText));
         std::vector<AITextPiece> figure{{card.figure, AIFont::label(26, QFont::Bold), AIColor::text,
                                          card.dimmed ? 0.45 : 1.0}};
         if (card.beforeReset) {
@@ -167,11 +172,7 @@ void AILimitsTab::setCards(const AILimitsModel& model) {
     weeklyCard_->setVisible(model.weekly.has_value());
     if (model.weekly) {
         const AIWeeklyCard& card = *model.weekly;
-        AITextPiece title{card.title, AIFont::label(9.5, QFont::DemiBold, 0.66), AIColor::sub};
-        title.fills = true;
-        AITextPiece reset{card.resetText, AIFont::figure(10.5, QFont::Medium), AIColor::sub};
-        reset.trailing = true;
-        weeklyTitle_->setPieces({title, reset});
+        weeklyTitle_->setPieces(titleRow(card.title, card.resetText));
         weeklyMeter_->setColors(aiColor(card.meter.color, environment_.theme), environment_.theme.hair);
         weeklyMeter_->setPct(card.meter.pct);
         AITextPiece figure{card.figure, AIFont::figure(12, QFont::DemiBold), AIColor::text, card.dimmed ? 0.45 : 1.0};

@@ -185,10 +185,13 @@ AIUsageRowView::AIUsageRowView(const ViewEnvironment& environment, QWidget* pare
 void AIUsageRowView::setRow(const AIUsageRow& row) {
     AITextPiece name{row.name, AIFont::label(11.5), AIColor::sub};
     name.fills = true;
+    // Figures in columns: token counts and amounts right-aligned at steady widths.
     AITextPiece tokens{row.tokens, AIFont::figure(11), AIColor::text};
     tokens.trailing = true;
+    tokens.minWidth = 46;
     AITextPiece cost{row.cost, AIFont::figure(11, QFont::Medium), AIColor::text};
     cost.trailing = true;
+    cost.minWidth = 58;
     setPieces({name, tokens, cost});
 }
 
