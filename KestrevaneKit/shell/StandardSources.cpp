@@ -1,13 +1,15 @@
 #include "shell/StandardSources.h"
 
 #include "ai/claude/ClaudeUsage.h"
+#include "ai/codex/CodexUsage.h"
+#include "ai/panels/AIPanelBody.h"
 #include "alerts/NotificationOverlayController.h"
 #include "alerts/NotificationRules.h"
 #include "alerts/Notifier.h"
-#include "ai/codex/CodexUsage.h"
 #include "calendar/CalendarPanel.h"
 #include "calendar/CalendarProvider.h"
 #include "core/AppState.h"
+#include "core/MetricStore.h"
 #include "core/Persistence.h"
 #include "core/SampleCoordinator.h"
 #include "history/BatteryHistoryStore.h"
@@ -15,6 +17,8 @@
 #include "history/HistoryFileWriter.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryView.h"
+#include "panels/PanelController.h"
+#include "platform/X11AllDesktops.h"
 #include "samplers/BatterySampler.h"
 #include "samplers/CPUSampler.h"
 #include "samplers/DiskSampler.h"
@@ -22,11 +26,6 @@
 #include "samplers/MemorySampler.h"
 #include "samplers/NetworkSampler.h"
 #include "samplers/PeripheralBatterySampler.h"
-#include "core/AppState.h"
-#include "core/MetricStore.h"
-#include "core/SampleCoordinator.h"
-#include "panels/PanelController.h"
-#include "platform/X11AllDesktops.h"
 #include "samplers/SensorsSampler.h"
 #include "shell/DelayedCalls.h"
 #include "shell/ShellTexts.h"
@@ -70,6 +69,8 @@ std::unique_ptr<SamplerService> makeCodexUsageService() { return std::make_uniqu
 PanelBodies standardPanelBodies() {
     PanelBodies bodies;
     // AI usage panels: the bodies of cc and cx.
+    bodies[ModuleID::cc] = makeAIPanelBody;
+    bodies[ModuleID::cx] = makeAIPanelBody;
 
     // Calendar and world clocks: the body of clk.
     bodies[ModuleID::clk] = [](const PanelBodyContext& context, QWidget* parent) -> QWidget* {
