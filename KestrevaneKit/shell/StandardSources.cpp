@@ -2,6 +2,9 @@
 
 #include "ai/claude/ClaudeUsage.h"
 #include "ai/codex/CodexUsage.h"
+#include "nowplaying/NowPlayingPanel.h"
+#include "nowplaying/NowPlayingProvider.h"
+#include "panels/PanelController.h"
 #include "samplers/BatterySampler.h"
 #include "samplers/CPUSampler.h"
 #include "samplers/DiskSampler.h"
@@ -10,6 +13,8 @@
 #include "samplers/NetworkSampler.h"
 #include "samplers/PeripheralBatterySampler.h"
 #include "samplers/SensorsSampler.h"
+
+#include <QPointer>
 
 namespace kestrevane {
 
@@ -35,7 +40,7 @@ std::unique_ptr<SamplerService> makeCalendarProvider() {
 
 std::unique_ptr<SamplerService> makeNowPlayingProvider() {
     // Now Playing: the Now Playing provider.
-    return nullptr;
+    return std::make_unique<NowPlayingProvider>();
 }
 
 std::unique_ptr<SamplerService> makeClaudeUsageService() { return std::make_unique<ClaudeUsage>(); }
@@ -49,6 +54,9 @@ PanelBodies standardPanelBodies() {
     // Calendar and world clocks: the body of clk.
 
     // Now Playing: the body of mus.
+    bodies[ModuleID::mus] = [](const PanelBodyContext& context, QWidget* parent) -> QWidget* {
+        return new NowPlayingPanel(context.store, context.environment, context.callbacks, parent);
+    };
 
     return bodies;
 }
@@ -72,6 +80,34 @@ std::vector<AppDelegate::Installer> standardInstallers() {
     // Alerts: the notifier, the overlay and the rules after every tick; the test alert's sender.
 
     // Now Playing: the panel controller's media actions and its fallback timer on show.
+    installers.push_back([](AppDelegate& app) {
+        QPointer<NowPlayingProvider> provider = dynamic_cast<NowPlayingProvider*>(app.nowPlayingProvider());
+        PanelController* panels = app.panelController();
+        if (!provider || panels == nullptr) {
+            return;
+        }
+        const auto transport = [provider](MediaTransport command) {
+            return [provider, command] {
+                if (provider) {
+                    provider->sendTransport(command);
+                }
+            };
+        };
+        panels->onPlayPause = transport(MediaTransport::playPause);
+        panels->onNext = transport(MediaTransport::next);
+        panels->onPrev = transport(MediaTransport::previous);
+        panels->onSetVolume = [provider](double volume) {
+            if (provider) {
+                provider->setVolume(volume);
+            }
+        };
+        // The dashboard and the Now Playing panel raise the interest: poll at once at its pace.
+        panels->onShowModule = [provider](ModuleID module) {
+            if (provider && (module == ModuleID::dash || module == ModuleID::mus)) {
+                provider->rescheduleFallbackTimer();
+            }
+        };
+    });
 
     // Settings: the helper bridge of the Advanced page.
 
