@@ -15,6 +15,7 @@
 #include "core/ExternalAccessConfig.h"
 #include "core/HelperStatus.h"
 #include "core/HistoryFocus.h"
+#include "core/MediaInterest.h"
 #include "core/MenuBarChartStyle.h"
 #include "core/MenuBarDisplayMode.h"
 #include "core/MenuBarReadout.h"
@@ -108,6 +109,8 @@ public:
     void setIncreaseContrast(bool value);
     const std::optional<ModuleID>& active() const { return active_; }
     void setActive(const std::optional<ModuleID>& value);
+    // How eagerly Now Playing is wanted, from the open panel and the hidden items.
+    MediaInterest mediaInterest() const { return mediaInterestFor(active_, hidden_); }
     AITab aiTab() const { return aiTab_; }
     void setAiTab(AITab value);
     const std::vector<VNotification>& notifications() const { return notifications_; }

@@ -17,6 +17,8 @@
 #include "history/HistoryFileWriter.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryView.h"
+#include "nowplaying/NowPlayingPanel.h"
+#include "nowplaying/NowPlayingProvider.h"
 #include "panels/PanelController.h"
 #include "platform/X11AllDesktops.h"
 #include "samplers/BatterySampler.h"
@@ -34,6 +36,8 @@
 
 #include <QPointer>
 #include <QScreen>
+
+#include <QPointer>
 
 namespace kestrevane {
 
@@ -59,7 +63,7 @@ std::unique_ptr<SamplerService> makeCalendarProvider() {
 
 std::unique_ptr<SamplerService> makeNowPlayingProvider() {
     // Now Playing: the Now Playing provider.
-    return nullptr;
+    return std::make_unique<NowPlayingProvider>();
 }
 
 std::unique_ptr<SamplerService> makeClaudeUsageService() { return std::make_unique<ClaudeUsage>(); }
@@ -78,6 +82,9 @@ PanelBodies standardPanelBodies() {
     };
 
     // Now Playing: the body of mus.
+    bodies[ModuleID::mus] = [](const PanelBodyContext& context, QWidget* parent) -> QWidget* {
+        return new NowPlayingPanel(context.store, context.environment, context.callbacks, parent);
+    };
 
     return bodies;
 }
@@ -122,6 +129,34 @@ std::vector<AppDelegate::Installer> standardInstallers() {
     installers.push_back(installAlerts);
 
     // Now Playing: the panel controller's media actions and its fallback timer on show.
+    installers.push_back([](AppDelegate& app) {
+        QPointer<NowPlayingProvider> provider = dynamic_cast<NowPlayingProvider*>(app.nowPlayingProvider());
+        PanelController* panels = app.panelController();
+        if (!provider || panels == nullptr) {
+            return;
+        }
+        const auto transport = [provider](MediaTransport command) {
+            return [provider, command] {
+                if (provider) {
+                    provider->sendTransport(command);
+                }
+            };
+        };
+        panels->onPlayPause = transport(MediaTransport::playPause);
+        panels->onNext = transport(MediaTransport::next);
+        panels->onPrev = transport(MediaTransport::previous);
+        panels->onSetVolume = [provider](double volume) {
+            if (provider) {
+                provider->setVolume(volume);
+            }
+        };
+        // The dashboard and the Now Playing panel raise the interest: poll at once at its pace.
+        panels->onShowModule = [provider](ModuleID module) {
+            if (provider && (module == ModuleID::dash || module == ModuleID::mus)) {
+                provider->rescheduleFallbackTimer();
+            }
+        };
+    });
 
     // Settings: the helper bridge of the Advanced page.
 
