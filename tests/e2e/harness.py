@@ -3,8 +3,9 @@
 Each test gets a private X server (Xvfb on a free display, picked with -displayfd), an optional
 window manager (openbox), a private D-Bus session bus, and a temporary HOME with its own XDG
 folders, so nothing of the user's desktop or files is touched. The application is driven with
-xdotool and checked with xprop/xwininfo, the files it writes and screenshots (ImageMagick's
-`import`). Every wait polls a condition with a time limit; nothing sleeps a guessed time.
+xdotool and checked with xprop/xwininfo, the files it writes, screenshots (ImageMagick's
+`import`) and, for what a view says, its accessibility tree over AT-SPI (`accessibility.py`, after
+`session.launch(accessible=True)`). Every wait polls a condition with a time limit; nothing sleeps a guessed time.
 
 Adding a scenario
 -----------------
@@ -188,6 +189,17 @@ class Session:
         self._processes.append(process)
         wait_until(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), 10, "the window manager")
 
+    def _start_accessibility_bus(self):
+        if getattr(self, "_accessibility_bus", False):
+            return
+        process = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=self.env(),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._processes.append(process)
+        ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+               "org.a11y.Bus.GetAddress"]
+        wait_until(lambda: self.run(ask, check=False).returncode == 0, 10, "the accessibility bus")
+        self._accessibility_bus = True
+
     # --- environment and tools ------------------------------------------------------------
 
     def env(self, extra=None):
@@ -222,7 +234,12 @@ class Session:
 
     # --- the application ------------------------------------------------------------------
 
-    def launch(self, args=(), extra_env=None):
+    def launch(self, args=(), extra_env=None, accessible=False):
+        """Starts the application. With `accessible`, the accessibility bus runs on the session and
+        Qt's bridge is on, so `accessibility.Accessibility` can read what the views say."""
+        if accessible:
+            self._start_accessibility_bus()
+            extra_env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1", **(extra_env or {})}
         index = len(self.apps)
         log_path = os.path.join(self.root, f"kestrevane-{index}.log")
         log = open(log_path, "w", encoding="utf-8")

@@ -134,3 +134,22 @@ def scenario_readme_screenshots(session):
     cpu = wait_for_panel(session, "CPU")
     session.screenshot("readme-cpu-panel.png", under_strip(session.geometry(cpu)))
     quit_app(app)
+
+
+SESSION_read_by_screen_reader = {"state": only("cpu", "dash")}
+
+
+def scenario_read_by_screen_reader(session):
+    """What a screen reader hears: the strip's items are buttons whose Press opens their panel, the
+    dashboard's cards say what they open, and the panel's Close button closes it."""
+    from accessibility import Accessibility
+
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    tree.press("Dashboard", role="push button")
+    wait_for_panel(session, "Dashboard")
+    card = tree.wait_for(role="push button", contains="Opens the CPU panel", what="the dashboard's CPU card")
+    assert card["name"].startswith("CPU, "), card
+    tree.press("Close", role="push button")
+    wait_until(lambda: session.find_window("panel") is None, LAUNCH_TIMEOUT, "the panel to close")
+    quit_app(app)
