@@ -48,7 +48,7 @@ void drawFitted(QPainter& painter, const QRectF& rect, const QFont& font, const 
 
 ClockLayoutCell::ClockLayoutCell(MenuBarEditor& editor, ClockLayout layout, QWidget* parent)
     : QAbstractButton(parent), editor_(editor), layout_(layout) {
-    setCheckable(false);
+    setCheckable(true); // checked while it is the current layout
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(54);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -74,6 +74,7 @@ void ClockLayoutCell::refresh() {
     }
     setAccessibleName(spoken);
     setText(title(layout_));
+    setChecked(isCurrent());
     update();
 }
 

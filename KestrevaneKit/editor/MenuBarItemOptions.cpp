@@ -45,6 +45,9 @@ LookCell::LookCell(MenuBarEditor& editor, ModuleID module, MenuBarLook look, QWi
     setFixedHeight(61);
     setText(lookLabel(module_, look_));
     setAccessibleName(text());
+    // Checked while it is the current look, so a screen reader says which one is chosen.
+    setCheckable(true);
+    setChecked(isCurrent());
     connect(this, &QAbstractButton::clicked, this, [this] { selectLook(editor_.state(), module_, look_); });
 }
 
@@ -199,6 +202,7 @@ MenuBarItemOptions::MenuBarItemOptions(MenuBarEditor& editor, ModuleID module, s
 
 void MenuBarItemOptions::refresh() {
     for (LookCell* cell : cells_) {
+        cell->setChecked(cell->isCurrent());
         cell->update();
     }
     if (readouts_ != nullptr) {

@@ -26,6 +26,26 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
+// The text wrapped at spaces into at most two lines of `width`, the second elided when more is left.
+QStringList twoLines(const QString& text, const QFontMetricsF& metrics, double width) {
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    QString line;
+    int index = 0;
+    for (; index < words.size(); ++index) {
+        const QString candidate = line.isEmpty() ? words[index] : line + QLatin1Char(' ') + words[index];
+        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > width) {
+            break;
+        }
+        line = candidate;
+    }
+    lines << metrics.elidedText(line, Qt::ElideRight, width);
+    if (index < words.size()) {
+        lines << metrics.elidedText(QStringList(words.mid(index)).join(QLatin1Char(' ')), Qt::ElideRight, width);
+    }
+    return lines;
+}
+
 } // namespace
 
 TileButton::TileButton(MenuBarEditor& editor, ModuleID module, QWidget* parent)
@@ -134,10 +154,15 @@ void PaletteTile::paintEvent(QPaintEvent*) {
     painter.setPen(env.theme.text);
     painter.drawText(QRectF(pad, detailTop, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignTop,
                      nameMetrics.elidedText(meta(module_).name, Qt::ElideRight, textWidth));
-    painter.setFont(env.fonts.label(10.5));
+    const QFont descFont = env.fonts.label(10.5);
+    const QFontMetricsF descMetrics(descFont);
+    painter.setFont(descFont);
     painter.setPen(env.theme.sub);
-    painter.drawText(QRectF(pad, detailTop + nameMetrics.height() + 1, textWidth, 28),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, meta(module_).desc);
+    double y = detailTop + nameMetrics.height() + 1;
+    for (const QString& line : twoLines(meta(module_).desc, descMetrics, textWidth)) {
+        painter.drawText(QRectF(pad, y, textWidth, descMetrics.height()), Qt::AlignLeft | Qt::AlignTop, line);
+        y += descMetrics.height();
+    }
 }
 
 void PaletteTile::mousePressEvent(QMouseEvent* event) {
