@@ -1,7 +1,10 @@
 #include "shell/StandardSources.h"
 
+#include "ai/LogFolderAccess.h"
 #include "ai/claude/ClaudeUsage.h"
 #include "ai/codex/CodexUsage.h"
+#include "core/BundleInfo.h"
+#include "helper/HelperBridgeService.h"
 #include "samplers/BatterySampler.h"
 #include "samplers/CPUSampler.h"
 #include "samplers/DiskSampler.h"
@@ -10,6 +13,12 @@
 #include "samplers/NetworkSampler.h"
 #include "samplers/PeripheralBatterySampler.h"
 #include "samplers/SensorsSampler.h"
+#include "settings/SettingsView.h"
+#include "shell/LaunchAtLogin.h"
+#include "shell/StateEnvironment.h"
+
+#include <QPointer>
+#include <QFuture>
 
 namespace kestrevane {
 
@@ -53,9 +62,42 @@ PanelBodies standardPanelBodies() {
     return bodies;
 }
 
-QWidget* makeSettingsBody(AppDelegate&) {
-    // Settings: the Settings window's body.
-    return nullptr;
+QWidget* makeSettingsBody(AppDelegate& app) {
+    // Settings: the Settings window's body, wired to the delegate's actions, the helper bridge,
+    // the login item and the usage readers.
+    QPointer<AppDelegate> self(&app);
+    SettingsInputs inputs;
+    inputs.onSendTest = [self] {
+        if (self) {
+            self->sendTestAlert();
+        }
+    };
+    inputs.onCheckHelper = [self]() -> QFuture<bool> {
+        if (!self || self->helperBridge() == nullptr) {
+            return QtFuture::makeReadyFuture(false);
+        }
+        return self->helperBridge()->refreshStatus();
+    };
+    inputs.onOpenHelperDownload = [self] {
+        if (self) {
+            self->openHelperDownload();
+        }
+    };
+    inputs.helperDownloadAvailable =
+        infoPlistHTTPSURL(QString::fromUtf8(bundlekeys::helperDownloadURL)).has_value();
+    inputs.onExternalAccessChanged = [self](ExternalResourceKind kind) {
+        if (self) {
+            self->restartUsageReader(kind);
+        }
+    };
+    inputs.loginItem.isEnabled = [] { return loginitem::status() == loginitem::Status::enabled; };
+    inputs.loginItem.setEnabled = [](bool enabled) -> std::optional<QString> {
+        if (const std::optional<loginitem::Error> error = loginitem::setEnabled(enabled)) {
+            return error->description;
+        }
+        return std::nullopt;
+    };
+    return new SettingsView(app.store(), app.appState(), std::move(inputs), environmentOf(app.appState()));
 }
 
 QWidget* makeHistoryBody(AppDelegate&) {
@@ -73,7 +115,7 @@ std::vector<AppDelegate::Installer> standardInstallers() {
 
     // Now Playing: the panel controller's media actions and its fallback timer on show.
 
-    // Settings: the helper bridge of the Advanced page.
+    // Settings: the helper bridge of the Advanced page is made at start-up step 10.
 
     return installers;
 }
