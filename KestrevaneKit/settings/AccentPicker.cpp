@@ -49,10 +49,16 @@ AccentPicker::AccentPicker(AccentChoice selection, Appearance appearance, const 
     row->setSpacing(8 - 6); // swatches carry 3 of their ring on each side
     for (AccentChoice choice : allAccentChoices) {
         auto* swatch = new AccentSwatch(choice, this);
-        connect(swatch, &QAbstractButton::clicked, this, [this, choice] {
+        const auto choose = [this, choice] {
+            if (refreshing_) {
+                return;
+            }
             setSelection(choice);
             emit chosen(choice);
-        });
+        };
+        // A click reports `clicked`; a screen reader's toggle reports `toggled`.
+        connect(swatch, &QAbstractButton::clicked, this, choose);
+        connect(swatch, &QAbstractButton::toggled, this, choose);
         row->addWidget(swatch);
         swatches_.push_back(swatch);
     }
@@ -81,10 +87,12 @@ void AccentPicker::setEnvironment(const ViewEnvironment& environment) {
 }
 
 void AccentPicker::refresh() {
+    refreshing_ = true;
     for (AccentSwatch* swatch : swatches_) {
         swatch->setChecked(swatch->choice() == selection_);
         swatch->setLook(accentColor(swatch->choice(), appearance_), environment_.theme.text, dimmed_);
     }
+    refreshing_ = false;
 }
 
 }  // namespace kestrevane

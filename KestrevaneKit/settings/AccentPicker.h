@@ -56,6 +56,7 @@ private:
     AccentChoice selection_;
     Appearance appearance_;
     bool dimmed_ = false;
+    bool refreshing_ = false;
     ViewEnvironment environment_;
     std::vector<AccentSwatch*> swatches_;
 };

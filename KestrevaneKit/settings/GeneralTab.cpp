@@ -78,7 +78,13 @@ GeneralTab::GeneralTab(AppState& state, LoginItemControl loginItem, WorldClockSo
     accentRow_ = row(texts::accent(), texts::accentDescNative(), accent_);
 
     launch_ = new ToggleSwitch(false, std::nullopt, texts::launchAtLogin(), environment, content);
-    connect(launch_, &QAbstractButton::clicked, this, [this](bool on) { setLaunchAtLogin(on); });
+    // Switches report every change of the user's, by mouse or by a screen reader's toggle; the
+    // page's own updates are not reported back.
+    connect(launch_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (!syncing_) {
+            setLaunchAtLogin(on);
+        }
+    });
     row(texts::launchAtLogin(), texts::launchAtLoginDesc(), launch_);
     loginErrorLabel_ = settings::makeLabel(QString(), content, true);
     loginErrorLabel_->setContentsMargins(0, 6, 0, 0);
@@ -86,8 +92,11 @@ GeneralTab::GeneralTab(AppState& state, LoginItemControl loginItem, WorldClockSo
     column->addWidget(loginErrorLabel_);
 
     compact_ = new ToggleSwitch(false, std::nullopt, texts::compactCharts(), environment, content);
-    connect(compact_, &QAbstractButton::clicked, this,
-            [this](bool on) { state_.modifyPrefs([on](Prefs& prefs) { prefs.compactMenuBar = on; }); });
+    connect(compact_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (!syncing_) {
+            state_.modifyPrefs([on](Prefs& prefs) { prefs.compactMenuBar = on; });
+        }
+    });
     row(texts::compactCharts(), texts::compactChartsDesc(), compact_);
 
     auto* clockControl = new QWidget(content);
@@ -105,8 +114,11 @@ GeneralTab::GeneralTab(AppState& state, LoginItemControl loginItem, WorldClockSo
         state_.modifyPrefs([layout](Prefs& prefs) { prefs.clockLayout = layout; });
     });
     seconds_ = new QCheckBox(texts::seconds(), clockControl);
-    connect(seconds_, &QAbstractButton::clicked, this,
-            [this](bool on) { state_.modifyPrefs([on](Prefs& prefs) { prefs.showSeconds = on; }); });
+    connect(seconds_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (!syncing_) {
+            state_.modifyPrefs([on](Prefs& prefs) { prefs.showSeconds = on; });
+        }
+    });
     clockRow->addWidget(clock_);
     clockRow->addWidget(seconds_);
     row(texts::menuBarClock(), texts::menuBarClockDesc(), clockControl);
@@ -167,6 +179,7 @@ void GeneralTab::restyle() {
 }
 
 void GeneralTab::refresh() {
+    syncing_ = true;
     const Prefs& prefs = state_.prefs();
     appearance_->setSelection(value(state_.appearance()));
     skin_->setSelection(value(state_.skin()));
@@ -193,6 +206,7 @@ void GeneralTab::refresh() {
     }
     loginErrorLabel_->setText(loginError_.value_or(QString()));
     loginErrorLabel_->setVisible(loginError_.has_value());
+    syncing_ = false;
 }
 
 void GeneralTab::readLoginStatus() { loginEnabled_ = loginItem_.isEnabled && loginItem_.isEnabled(); }

@@ -72,6 +72,7 @@ private:
     LoginItemControl loginItem_;
     ViewEnvironment environment_;
     bool loginEnabled_ = false;
+    bool syncing_ = false; // refresh is setting the controls
     std::optional<QString> loginError_;
 
     SegmentedControl* appearance_;

@@ -32,7 +32,13 @@ SettingsView::SettingsView(MetricStore& store, AppState& state, SettingsInputs i
     for (SettingsTab tab : allSettingsTabs) {
         auto* entry = new settings::RailTab(railTitle(tab), dotColor(tab, environment.theme.accent), environment,
                                             railColumn_);
+        // A click reports `clicked`; a screen reader's toggle reports `toggled`.
         connect(entry, &QAbstractButton::clicked, this, [this, tab] { selectTab(tab); });
+        connect(entry, &QAbstractButton::toggled, this, [this, tab] {
+            if (!syncingRail_) {
+                selectTab(tab);
+            }
+        });
         rail->addWidget(entry);
         rail_.push_back(entry);
     }
@@ -75,11 +81,19 @@ void SettingsView::setEnvironment(const ViewEnvironment& environment) {
 }
 
 void SettingsView::selectTab(SettingsTab tab) {
-    if (tab == tab_ && page_) {
-        return;
+    if (tab != tab_ || !page_) {
+        tab_ = tab;
+        showPage();
     }
-    tab_ = tab;
-    showPage();
+    syncRail();
+}
+
+void SettingsView::syncRail() {
+    syncingRail_ = true;
+    for (std::size_t i = 0; i < rail_.size(); ++i) {
+        rail_[i]->setSelected(allSettingsTabs[i] == tab_);
+    }
+    syncingRail_ = false;
 }
 
 void SettingsView::applyRequest() {
@@ -90,9 +104,7 @@ void SettingsView::applyRequest() {
 }
 
 void SettingsView::showPage() {
-    for (std::size_t i = 0; i < rail_.size(); ++i) {
-        rail_[i]->setSelected(allSettingsTabs[i] == tab_);
-    }
+    syncRail();
     if (page_) {
         pageHolder_->removeWidget(page_);
         page_->hide();

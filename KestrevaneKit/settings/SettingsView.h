@@ -73,6 +73,7 @@ protected:
 private:
     void applyRequest();
     void showPage();
+    void syncRail();
     QWidget* makePage(SettingsTab tab);
 
     MetricStore& store_;
@@ -81,6 +82,7 @@ private:
     ViewEnvironment environment_;
     SettingsTab tab_ = SettingsTab::general;
     std::vector<settings::RailTab*> rail_;
+    bool syncingRail_ = false;
     QWidget* railColumn_;
     QLabel* footer_;
     QVBoxLayout* pageHolder_;

@@ -16,6 +16,12 @@ def open_settings(session):
     return session.wait_for_window("settings")
 
 
+def click_node(session, node):
+    """Clicks the middle of an accessible node with the mouse, where the screen shows it."""
+    x, y, width, height = node["extents"]
+    session.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"])
+
+
 def strip_brightness(session, name):
     """The mean brightness (0…1) of the strip's window on screen."""
     strip = session.wait_for_window("strip")
@@ -56,7 +62,7 @@ def scenario_dark_appearance_repaints_the_strip(session):
     open_settings(session)
     tree = Accessibility(session)
     tree.wait_for_text("Appearance", timeout=LAUNCH_TIMEOUT)
-    tree.press("Dark")
+    click_node(session, tree.wait_for(name="Dark", timeout=LAUNCH_TIMEOUT))
     wait_until(lambda: session.read_state().get("appearance") == "dark", LAUNCH_TIMEOUT, "appearance dark in state.json")
     wait_until(lambda: strip_brightness(session, "strip-dark.png") < light - 0.2, LAUNCH_TIMEOUT,
                f"the strip to turn dark (it was {light:.2f} bright)")

@@ -185,7 +185,7 @@ TEST(GeneralTabTest, LaunchAtLoginGoesThroughTheLoginItem) {
     EXPECT_EQ(page.tab->loginErrorLabel()->text(), QStringLiteral("The autostart folder is read-only."));
     EXPECT_FALSE(page.tab->loginErrorLabel()->isHidden());
     page.login.failWith.reset();
-    page.tab->launchSwitch()->click();
+    page.tab->launchSwitch()->toggle(); // as a screen reader toggles it
     EXPECT_TRUE(page.login.enabled);
     EXPECT_TRUE(page.state->prefs().launchAtLogin);
     EXPECT_TRUE(page.tab->loginErrorLabel()->isHidden());

@@ -66,6 +66,11 @@ TEST(SettingsViewTest, RequestBeforeOpeningShowsThatTabFirstAndRepeatsWork) {
     EXPECT_NE(qobject_cast<AdvancedMonitoringSettings*>(window.view->page()), nullptr);
     window.state->setRequestedSettingsTab(QStringLiteral("aiAccounts"));
     EXPECT_EQ(window.view->tab(), SettingsTab::aiAccounts);
+    // A screen reader toggles a rail entry rather than clicking it.
+    window.view->railTab(SettingsTab::general)->toggle();
+    EXPECT_EQ(window.view->tab(), SettingsTab::general);
+    EXPECT_TRUE(window.view->railTab(SettingsTab::general)->isSelected());
+    EXPECT_FALSE(window.view->railTab(SettingsTab::aiAccounts)->isSelected());
 }
 
 TEST(SettingsViewTest, FooterReadsTheBundleVersionOrTheLabel) {
