@@ -1,29 +1,16 @@
 #include "settings/WorldClockChoices.h"
 
+#include "calendar/CalendarCalc.h"
 #include "core/AppState.h"
 #include "settings/SettingsTexts.h"
 
-#include <unicode/timezone.h>
-
 #include <algorithm>
-#include <memory>
 
 namespace kestrevane::worldclocks {
 
 namespace {
 
 bool sameCity(const WorldClockCity& a, const WorldClockCity& b) { return a.name == b.name && a.timeZone == b.timeZone; }
-
-// Whether the system's zone data (ICU's, as the clocks use) knows the identifier.
-bool knownZone(const QString& zoneId) {
-    if (zoneId.isEmpty()) {
-        return false;
-    }
-    const std::u16string id = zoneId.toStdU16String();
-    const std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString(id.data(), static_cast<int32_t>(id.size()))));
-    return zone && *zone != icu::TimeZone::getUnknown();
-}
 
 std::size_t storedCount(const Prefs& prefs) { return prefs.worldClocks ? prefs.worldClocks->size() : 0; }
 
@@ -76,7 +63,7 @@ QString zoneLabel(const QString& zoneId, const WorldClockSource& catalogue, cons
                   const QTimeZone& local) {
     const QStringList parts = zoneId.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QString region = parts.isEmpty() ? zoneId : parts.first();
-    if (!knownZone(zoneId)) {
+    if (!CalendarCalc::isKnownZone(zoneId)) {
         return region;
     }
     QString label = region;

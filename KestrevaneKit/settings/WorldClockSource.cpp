@@ -1,17 +1,21 @@
 #include "settings/WorldClockSource.h"
 
+#include "calendar/CalendarCalc.h"
+#include "calendar/WorldClockCatalogue.h"
+#include "core/Date.h"
+
 namespace kestrevane {
 
 WorldClockSource WorldClockSource::standard() {
-    // SEAM (world-clock catalogue): until the calendar layer's catalogue, search and offset labels
-    // land, there are no default cities, no matches and no offsets.
-    WorldClockSource catalogue;
-    catalogue.defaults = [] { return std::vector<WorldClockCity>{}; };
-    catalogue.search = [](const QString&, const std::vector<WorldClockCity>&, int) {
-        return std::vector<WorldClockCity>{};
+    WorldClockSource source;
+    source.defaults = [] { return WorldClockCatalogue::defaults(); };
+    source.search = [](const QString& query, const std::vector<WorldClockCity>& chosen, int limit) {
+        return WorldClockCatalogue::search(query, chosen, limit);
     };
-    catalogue.offsetLabel = [](const QString&, const QDateTime&, const QString&) { return QString(); };
-    return catalogue;
+    source.offsetLabel = [](const QString& zoneId, const QDateTime& now, const QString& localZoneId) {
+        return CalendarCalc::offsetLabel(zoneId, Date::fromQDateTime(now), localZoneId);
+    };
+    return source;
 }
 
 }  // namespace kestrevane

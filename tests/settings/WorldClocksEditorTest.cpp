@@ -138,3 +138,19 @@ TEST(WorldClocksEditorTest, ZoneLabels) {
     EXPECT_EQ(worldclocks::zoneLabel(QStringLiteral("America/Indiana/Knox"), catalogue, now, utc).left(7),
               QStringLiteral("America"));
 }
+
+TEST(WorldClocksEditorTest, TheApplicationsCatalogue) {
+    const WorldClockSource source = WorldClockSource::standard();
+    Prefs prefs;
+    QStringList names;
+    for (const WorldClockCity& city : worldclocks::chosen(prefs, source)) {
+        names.push_back(city.name);
+    }
+    EXPECT_EQ(names, defaults);
+    const QDateTime now(QDate(2026, 1, 15), QTime(12, 0), QTimeZone::utc());
+    EXPECT_EQ(worldclocks::zoneLabel(QStringLiteral("Asia/Tokyo"), source, now, QTimeZone::utc()),
+              QStringLiteral("Asia \u00B7 +9h"));
+    const std::vector<WorldClockCity> found = source.search(QStringLiteral("Berl"), worldclocks::chosen(prefs, source), 40);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front().name, QStringLiteral("Berlin"));
+}
