@@ -1,5 +1,6 @@
 #include "shell/StandardSources.h"
 
+#include "ai/LogFolderAccess.h"
 #include "ai/claude/ClaudeUsage.h"
 #include "ai/codex/CodexUsage.h"
 #include "ai/panels/AIPanelBody.h"
@@ -9,9 +10,11 @@
 #include "calendar/CalendarPanel.h"
 #include "calendar/CalendarProvider.h"
 #include "core/AppState.h"
+#include "core/BundleInfo.h"
 #include "core/MetricStore.h"
 #include "core/Persistence.h"
 #include "core/SampleCoordinator.h"
+#include "helper/HelperBridgeService.h"
 #include "history/BatteryHistoryStore.h"
 #include "history/BatteryHistoryWriter.h"
 #include "history/HistoryFileWriter.h"
@@ -29,15 +32,16 @@
 #include "samplers/NetworkSampler.h"
 #include "samplers/PeripheralBatterySampler.h"
 #include "samplers/SensorsSampler.h"
+#include "settings/SettingsView.h"
 #include "shell/DelayedCalls.h"
+#include "shell/LaunchAtLogin.h"
 #include "shell/ShellTexts.h"
 #include "shell/StateEnvironment.h"
 #include "shell/StripWindow.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QScreen>
-
-#include <QPointer>
 
 namespace kestrevane {
 
@@ -89,9 +93,42 @@ PanelBodies standardPanelBodies() {
     return bodies;
 }
 
-QWidget* makeSettingsBody(AppDelegate&) {
-    // Settings: the Settings window's body.
-    return nullptr;
+QWidget* makeSettingsBody(AppDelegate& app) {
+    // Settings: the Settings window's body, wired to the delegate's actions, the helper bridge,
+    // the login item and the usage readers.
+    QPointer<AppDelegate> self(&app);
+    SettingsInputs inputs;
+    inputs.onSendTest = [self] {
+        if (self) {
+            self->sendTestAlert();
+        }
+    };
+    inputs.onCheckHelper = [self]() -> QFuture<bool> {
+        if (!self || self->helperBridge() == nullptr) {
+            return QtFuture::makeReadyFuture(false);
+        }
+        return self->helperBridge()->refreshStatus();
+    };
+    inputs.onOpenHelperDownload = [self] {
+        if (self) {
+            self->openHelperDownload();
+        }
+    };
+    inputs.helperDownloadAvailable =
+        infoPlistHTTPSURL(QString::fromUtf8(bundlekeys::helperDownloadURL)).has_value();
+    inputs.onExternalAccessChanged = [self](ExternalResourceKind kind) {
+        if (self) {
+            self->restartUsageReader(kind);
+        }
+    };
+    inputs.loginItem.isEnabled = [] { return loginitem::status() == loginitem::Status::enabled; };
+    inputs.loginItem.setEnabled = [](bool enabled) -> std::optional<QString> {
+        if (const std::optional<loginitem::Error> error = loginitem::setEnabled(enabled)) {
+            return error->description;
+        }
+        return std::nullopt;
+    };
+    return new SettingsView(app.store(), app.appState(), std::move(inputs), environmentOf(app.appState()));
 }
 
 QWidget* makeHistoryBody(AppDelegate& app) {
@@ -158,7 +195,7 @@ std::vector<AppDelegate::Installer> standardInstallers() {
         };
     });
 
-    // Settings: the helper bridge of the Advanced page.
+    // Settings: the helper bridge of the Advanced page is made at start-up step 10.
 
     return installers;
 }
