@@ -8,6 +8,7 @@
 #include "contract/HelperCodec.h"
 #include "core/MetricStore.h"
 #include "nowplaying/ScriptedFallbackRunner.h"
+#include "nowplaying/WaitFor.h"
 #include "samplers/HardwareSamplerSupport.h"
 #include "samplers/MachineTreeCopy.h"
 #include "samplers/SensorsSamplerWork.h"
@@ -15,12 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QThreadPool>
 
 #include <cmath>
@@ -39,20 +38,6 @@ void settleBackgroundWork() {
     samplerwork::hardwarePool()->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-}
-
-// Runs the event loop until `done` holds; false after five seconds.
-template <typename Predicate>
-bool waitUntil(Predicate done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // A collector over a writable copy of a recorded machine, on a clock the test moves.
@@ -452,7 +437,7 @@ TEST(PrivilegedMetricsCollector, MediaCommandTable) {
     const NowPlayingProvider& provider = machine.collector->nowPlaying();
     // Started with no interest: the fallback runs but asks nobody.
     EXPECT_EQ(provider.interestOverride(), MediaInterest::none);
-    ASSERT_TRUE(waitUntil([&] { return provider.fallbackActive(); }));
+    ASSERT_TRUE(nowplayingtest::waitFor([&] { return provider.fallbackActive(); }));
     machine.media->setRunning({FallbackApp::music});
     machine.media->setRecord(FallbackApp::music, okRecord(QStringLiteral("playing"), QStringLiteral("Song")));
 
@@ -470,7 +455,7 @@ TEST(PrivilegedMetricsCollector, MediaCommandTable) {
     // Raising the interest polls at once.
     EXPECT_EQ(machine.collector->perform({HelperCommandKind::setMediaInterest, 1.6}), ok);
     EXPECT_EQ(provider.interestOverride(), MediaInterest::foreground);
-    ASSERT_TRUE(waitUntil([&] { return machine.collector->store().nowPlaying().title == QStringLiteral("Song"); }));
+    ASSERT_TRUE(nowplayingtest::waitFor([&] { return machine.collector->store().nowPlaying().title == QStringLiteral("Song"); }));
     EXPECT_EQ(machine.collector->perform({HelperCommandKind::setMediaInterest, 1}), ok);
     EXPECT_EQ(provider.interestOverride(), MediaInterest::background);
 
@@ -479,7 +464,7 @@ TEST(PrivilegedMetricsCollector, MediaCommandTable) {
     EXPECT_EQ(machine.collector->perform({HelperCommandKind::setVolume, 1.7}), ok);
     EXPECT_EQ(machine.collector->perform({HelperCommandKind::setVolume, -0.2}), ok);
     EXPECT_EQ(machine.collector->perform({HelperCommandKind::next, std::nullopt}), ok);
-    ASSERT_TRUE(waitUntil([&] { return machine.media->commands().size() == 3; }));
+    ASSERT_TRUE(nowplayingtest::waitFor([&] { return machine.media->commands().size() == 3; }));
     const std::vector<std::pair<FallbackApp, QString>> sent{
         {FallbackApp::music, QStringLiteral("set sound volume to 100")},
         {FallbackApp::music, QStringLiteral("set sound volume to 0")},

@@ -1,6 +1,7 @@
 // The provider with stand-in adapters (small scripts) and a scripted fallback runner.
 #include "nowplaying/NowPlayingProvider.h"
 #include "nowplaying/ScriptedFallbackRunner.h"
+#include "nowplaying/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,22 +13,9 @@
 
 using namespace kestrevane;
 using nowplayingtest::ScriptedFallbackRunner;
+using nowplayingtest::waitFor;
 
 namespace {
-
-// Runs the event loop until `done` holds; false after `ms`.
-template <typename Predicate>
-bool waitFor(Predicate done, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 struct Fixture {
     explicit Fixture(const char* streamBody = nullptr) {
