@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
@@ -180,7 +181,7 @@ DataFileWrite writeDataFile(const QString& path, const QByteArray& bytes, mode_t
         logLineOnce(path, result.error + QStringLiteral("; nothing is written there"));
         return result;
     }
-    QByteArray temporary = native + ".XXXXXX";
+    QByteArray temporary = native + ".tmp-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // created 0600
     if (fd < 0) {
         result.error = QStringLiteral("%1: %2").arg(QFile::decodeName(temporary), errnoText(errno));
@@ -220,6 +221,33 @@ std::optional<QString> renameDataFileAside(const QString& path, const QString& n
         return QStringLiteral("%1: %2").arg(newPath, errnoText(errno));
     }
     return std::nullopt;
+}
+
+int removeStaleTemporaries(const QString& folder) {
+    // "<file>.json.tmp-XXXXXX" as written now; "<file>.json.XXXXXX" as written before, taken as
+    // ours only when the six characters hold a digit or a capital (a name like "state.json.backup"
+    // is someone's own and stays).
+    static const QRegularExpression current(QStringLiteral("^[a-z][a-z-]*\\.json\\.tmp-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression earlier(QStringLiteral("^[a-z][a-z-]*\\.json\\.(?=[A-Za-z0-9]*[0-9A-Z])[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!current.match(name).hasMatch() && !earlier.match(name).hasMatch()) {
+            continue;
+        }
+        const QByteArray native = QFile::encodeName(folder + QLatin1Char('/') + name);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+            continue;
+        }
+        if (::unlink(native.constData()) == 0) {
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        logLine(QStringLiteral("removed %1 unfinished save(s) left in %2").arg(removed).arg(folder));
+    }
+    return removed;
 }
 
 std::optional<QString> makeDataFolder(const QString& folder) {

@@ -58,6 +58,10 @@ DataFileWrite writeDataFile(const QString& path, const QByteArray& bytes, mode_t
 // Renames `path` to `newPath` in the same folder, never replacing what has that name.
 std::optional<QString> renameDataFileAside(const QString& path, const QString& newPath);
 
+// Removes what interrupted saves left in `folder`: regular files of the user's own named as this
+// writer names its temporaries beside a JSON data file. Nothing else is touched. How many went.
+int removeStaleTemporaries(const QString& folder);
+
 // Creates `folder` (and what is missing above it) when it does not exist; the folder itself is
 // created 0700. An error description on failure.
 std::optional<QString> makeDataFolder(const QString& folder);

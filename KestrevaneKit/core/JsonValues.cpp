@@ -1,6 +1,8 @@
 #include "core/JsonValues.h"
 
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace kestrevane::json {
 
@@ -112,12 +114,102 @@ QByteArray dumpCompact(const Json& value) {
     return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-std::optional<Json> parse(const QByteArray& bytes) {
-    Json result = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (result.is_discarded()) {
+std::optional<nlohmann::json> parseSorted(std::string_view bytes, int maxDepth) {
+    bool tooDeep = false;
+    // Called with the number of containers already open; the parser itself keeps no recursion.
+    const auto bound = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        if ((event == nlohmann::json::parse_event_t::object_start ||
+             event == nlohmann::json::parse_event_t::array_start) &&
+            depth >= maxDepth) {
+            tooDeep = true;
+            return false;
+        }
+        return true;
+    };
+    nlohmann::json result = nlohmann::json::parse(bytes.begin(), bytes.end(), bound, false);
+    if (tooDeep || result.is_discarded()) {
         return std::nullopt;
     }
     return result;
+}
+
+namespace {
+// The same value in the ordered form. Members arrive unique and sorted, so they are appended
+// without the ordered form's linear search for an existing key. Recurses at most kMaxDepth deep.
+Json toOrdered(nlohmann::json&& value) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::object: {
+        Json result = Json::object();
+        auto& members = static_cast<Json::object_t::Container&>(result.get_ref<Json::object_t&>());
+        auto& source = value.get_ref<nlohmann::json::object_t&>();
+        members.reserve(source.size());
+        for (auto& [key, member] : source) {
+            members.emplace_back(key, toOrdered(std::move(member)));
+        }
+        return result;
+    }
+    case nlohmann::json::value_t::array: {
+        Json result = Json::array();
+        auto& elements = result.get_ref<Json::array_t&>();
+        auto& source = value.get_ref<nlohmann::json::array_t&>();
+        elements.reserve(source.size());
+        for (auto& element : source) {
+            elements.push_back(toOrdered(std::move(element)));
+        }
+        return result;
+    }
+    case nlohmann::json::value_t::string:
+        return Json(std::move(value.get_ref<std::string&>()));
+    case nlohmann::json::value_t::boolean:
+        return Json(value.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+        return Json(value.get<std::int64_t>());
+    case nlohmann::json::value_t::number_unsigned:
+        return Json(value.get<std::uint64_t>());
+    case nlohmann::json::value_t::number_float:
+        return Json(value.get<double>());
+    default:
+        return Json();
+    }
+}
+} // namespace
+
+std::optional<std::string> firstLoss(const Json& original, const Json& written) {
+    if (original.is_object() && written.is_object()) {
+        for (const auto& [key, value] : original.items()) {
+            const auto found = written.find(key);
+            if (found == written.end()) {
+                return key;
+            }
+            if (std::optional<std::string> inner = firstLoss(value, *found)) {
+                return inner->empty() ? key : key + "." + *inner;
+            }
+        }
+        return std::nullopt;
+    }
+    if (original.is_array() && written.is_array()) {
+        if (original.size() != written.size()) {
+            return std::string("[]");
+        }
+        for (std::size_t index = 0; index < original.size(); ++index) {
+            if (std::optional<std::string> inner = firstLoss(original[index], written[index])) {
+                return "[" + std::to_string(index) + "]" + (inner->empty() ? std::string() : "." + *inner);
+            }
+        }
+        return std::nullopt;
+    }
+    if (original == written) {
+        return std::nullopt;
+    }
+    return std::string();
+}
+
+std::optional<Json> parse(const QByteArray& bytes) {
+    std::optional<nlohmann::json> sorted = parseSorted(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!sorted) {
+        return std::nullopt;
+    }
+    return toOrdered(std::move(*sorted));
 }
 
 } // namespace kestrevane::json

@@ -53,8 +53,24 @@ QString fromStdString(const std::string& value);
 
 // Compact JSON text; invalid UTF-8 is replaced rather than failing.
 QByteArray dumpCompact(const Json& value);
-// Parses bytes; nothing when they are not JSON.
+
+// The deepest nesting of arrays and objects a file of ours is read with. Real files are a few
+// levels deep; a deeper document is treated as unreadable, so that nothing later recurses once
+// per level through it (copying, comparing or writing a value does).
+inline constexpr int kMaxDepth = 64;
+
+// Parses bytes into objects whose members are kept sorted by key, so that an object with many
+// members parses and is looked up in n log n, never n squared. Nothing when the bytes are not
+// JSON or nest deeper than `maxDepth`.
+std::optional<nlohmann::json> parseSorted(std::string_view bytes, int maxDepth = kMaxDepth);
+// Parses bytes as parseSorted does, into the ordered form the files are decoded from.
 std::optional<Json> parse(const QByteArray& bytes);
+
+// Where `original` holds something `written` does not: the path ("prefs.panelSizes") of the first
+// member or element that is missing from `written` or differs from it, or nothing when every
+// member and element of `original` is in `written` with the same value (numbers compare by value;
+// `written` may hold more). Objects in `written` are expected to be small.
+std::optional<std::string> firstLoss(const Json& original, const Json& written);
 
 // The case of `cases` whose raw value equals `raw` exactly.
 template <typename Enum, std::size_t N, typename RawFn>

@@ -27,6 +27,16 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     return written.error;
 }
 
+// Where the decoded snapshot lost part of the document it came from: a member or element that its
+// encoding does not give back. The format version is always written as the current one.
+std::optional<std::string> lostOnDecoding(const Json& document, const StateSnapshot& snapshot) {
+    Json written = snapshot.toJson();
+    if (const Json* version = json::member(document, "schemaVersion")) {
+        written["schemaVersion"] = *version;
+    }
+    return json::firstLoss(document, written);
+}
+
 } // namespace
 
 QString PersistencePaths::currentFolder() const { return baseFolder + QStringLiteral("/Kestrevane"); }
@@ -102,8 +112,9 @@ std::optional<Persistence::Snapshot> Persistence::load(const QString& currentFil
 
     const QByteArray& bytes = read.bytes;
     std::optional<Snapshot> snapshot;
-    if (auto parsed = json::parse(bytes)) {
-        snapshot = Snapshot::fromJson(*parsed);
+    const std::optional<Json> parsedDocument = json::parse(bytes);
+    if (parsedDocument) {
+        snapshot = Snapshot::fromJson(*parsedDocument);
     }
     if (!snapshot) {
         logLine(label + QStringLiteral(" failed: the file is not a JSON object"));
@@ -119,6 +130,13 @@ std::optional<Persistence::Snapshot> Persistence::load(const QString& currentFil
             const QString reason = QStringLiteral("from-newer-v") + QString::number(*snapshot->schemaVersion);
             if (!copyAside(source, bytes, reason, read.permissions)) {
                 closeSaving(QStringLiteral("the state.json of a newer version has no backup yet"));
+            }
+        } else if (std::optional<std::string> lost = lostOnDecoding(*parsedDocument, *snapshot)) {
+            // A value of the wrong type was dropped or replaced by a default: the next save would
+            // overwrite the user's original, so it is kept aside first.
+            logLine(QStringLiteral("settings held a value that could not be used (%1)").arg(QString::fromStdString(*lost)));
+            if (!copyAside(source, bytes, QStringLiteral("replaced-values"), read.permissions)) {
+                closeSaving(QStringLiteral("the state.json with unusable values has no backup yet"));
             }
         }
         return snapshot;

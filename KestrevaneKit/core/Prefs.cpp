@@ -1,5 +1,7 @@
 #include "core/Prefs.h"
 
+#include "core/ModuleID.h"
+
 namespace kestrevane {
 
 NotificationSettings Prefs::effectiveNotificationSettings() const {
@@ -38,11 +40,15 @@ std::optional<std::map<QString, Enum>> readEnumMap(const Json& object, std::stri
     }
     std::map<QString, Enum> result;
     for (const auto& [entryKey, entry] : value->items()) {
+        const QString module = json::fromStdString(entryKey);
+        if (!moduleIDFromRawValue(module)) {
+            continue;  // only modules have entries; anything else is not kept or written back
+        }
         std::optional<Enum> parsed;
         if (auto text = json::stringValue(entry)) {
             parsed = fromRaw(*text);
         }
-        result[json::fromStdString(entryKey)] = parsed.value_or(fallback);
+        result[module] = parsed.value_or(fallback);
     }
     return result;
 }
@@ -70,6 +76,10 @@ std::optional<std::map<QString, PanelSize>> readPanelSizes(const Json& object) {
     }
     std::map<QString, PanelSize> sizes;
     for (const auto& [key, entry] : value->items()) {
+        const QString module = json::fromStdString(key);
+        if (!moduleIDFromRawValue(module)) {
+            continue;  // only modules have sizes; anything else is not kept or written back
+        }
         if (!entry.is_array() || entry.size() != 2) {
             return std::nullopt; // one unreadable size drops the whole map
         }
@@ -78,7 +88,7 @@ std::optional<std::map<QString, PanelSize>> readPanelSizes(const Json& object) {
         if (!width || !height) {
             return std::nullopt;
         }
-        sizes[json::fromStdString(key)] = PanelSize{*width, *height};
+        sizes[module] = PanelSize{*width, *height};
     }
     return sizes;
 }

@@ -1,5 +1,6 @@
 // Restoring the saved state into the application state, with the module order repaired.
 #include "core/AppState.h"
+#include "core/DataFile.h"
 #include "core/Persistence.h"
 
 #include <algorithm>
@@ -70,6 +71,8 @@ void Persistence::apply(const Snapshot& snapshot, AppState& state) {
 }
 
 bool Persistence::restore(AppState& state) {
+    // At start nothing of ours is being written yet: what an interrupted save left is stale.
+    removeStaleTemporaries(paths_.currentFolder());
     auto snapshot = load();
     if (!snapshot) {
         return false;

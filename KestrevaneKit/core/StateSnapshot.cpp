@@ -33,6 +33,9 @@ std::optional<std::map<QString, MenuBarDisplayMode>> decodeDisplayModes(const Js
     std::map<QString, MenuBarDisplayMode> modes;
     for (const auto& [key, entry] : value->items()) {
         const QString name = json::fromStdString(key);
+        if (!moduleIDFromRawValue(name)) {
+            continue;  // only modules have display modes; anything else is not kept or written back
+        }
         auto text = json::stringValue(entry);
         if (!text) {
             logLine(QStringLiteral("ignoring invalid menu-bar display choice for %1: the value is not text").arg(name));

@@ -328,7 +328,8 @@ void PanelController::runAfterClose(const std::function<void()>& action) {
 bool PanelController::present(ModuleID module) {
     ensureWindow();
     refreshAppearanceCache();
-    const auto saved = savedPanelSize(state_, module);
+    // Only a panel the user can resize has a size of the user's own.
+    const auto saved = panelShowsControls(module) ? savedPanelSize(state_, module) : std::nullopt;
     const QSizeF available = panelAvailableArea(screenArea());
     const double width = panelSizing(module, saved, std::nullopt, available).width;
     const int contentWidth = static_cast<int>(std::ceil(width - 1e-6));

@@ -195,6 +195,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return self && self->dashboardShortcut_ && self->dashboardShortcut_->registerShortcut(shortcut);
     };
     state.refreshDashboardShortcut();
+    retryDashboardShortcutEveryMinute();
     // 15–18. The subsystems that join here: the notifier, the banner overlay and the alert rules
     // (evaluated after every tick through the coordinator's post-tick work), the usage history and
     // battery history stores (with their termination writers), the media actions.
@@ -593,8 +594,25 @@ void AppDelegate::commitData() {
     }
 }
 
+void AppDelegate::retryDashboardShortcutIfUnavailable() {
+    if (!appState_->dashboardShortcutAvailable()) {
+        appState_->refreshDashboardShortcut();
+    }
+}
+
+void AppDelegate::retryDashboardShortcutEveryMinute() {
+    QPointer<AppDelegate> self(this);
+    calls_->after(60.0, [self] {
+        if (self) {
+            self->retryDashboardShortcutIfUnavailable();
+            self->retryDashboardShortcutEveryMinute();
+        }
+    });
+}
+
 void AppDelegate::reopen() {
     logLine(QString::fromUtf8(shelltexts::logReopenReceived));
+    retryDashboardShortcutIfUnavailable();
     if (onboarding_ && onboarding_->window() != nullptr && onboarding_->window()->isVisible()) {
         onboarding_->window()->present();
         return;

@@ -182,6 +182,9 @@ signals:
 
 private:
     PanelController* setUpStatusItem();
+    // While another program holds the dashboard shortcut, it is tried again once a minute.
+    void retryDashboardShortcutEveryMinute();
+    void retryDashboardShortcutIfUnavailable();
     SamplerService* registerService(const std::function<std::unique_ptr<SamplerService>()>& make);
     void setUpWindows();
     void startVisibilityMonitoring();

@@ -25,8 +25,10 @@ int run(int argc, char** argv) {
     case SingleInstance::Role::secondary:
         if (!instance.errorString().isEmpty()) {
             logLine(instance.errorString());
+            logLine(QString::fromUtf8(shelltexts::logRunningButSilent));
+        } else {
+            logLine(QString::fromUtf8(shelltexts::logAlreadyRunning));
         }
-        logLine(QString::fromUtf8(shelltexts::logAlreadyRunning));
         return 0;
     case SingleInstance::Role::unavailable:
         logLine(QString::fromUtf8(shelltexts::logReopenUnavailable) +

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrevane {
@@ -20,8 +21,15 @@ QSize wholeSize(QSizeF size) {
     return {static_cast<int>(std::lround(size.width())), static_cast<int>(std::lround(size.height()))};
 }
 
+// Far beyond any screen yet small enough that Qt's integer rectangle arithmetic never overflows;
+// the placement clamp brings such an origin onto a screen when the window is shown.
+constexpr double kFarthestOrigin = 1'000'000.0;
+
 QPoint wholePoint(QPointF point) {
-    return {static_cast<int>(std::lround(point.x())), static_cast<int>(std::lround(point.y()))};
+    const auto whole = [](double value) {
+        return static_cast<int>(std::lround(std::clamp(value, -kFarthestOrigin, kFarthestOrigin)));
+    };
+    return {whole(point.x()), whole(point.y())};
 }
 
 }  // namespace
@@ -108,6 +116,10 @@ void KestrevaneWindowController::show() {
     window_->setMinimumSize(wholeSize(fit.minimumSize));
     window_->resize(wholeSize(fit.size));
     window_->move(wholePoint(fit.origin));
+    // A minimised window comes back: showing it alone would leave it iconified.
+    if (window_->isMinimized()) {
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    }
     window_->show();
     window_->raise();
     window_->activateWindow();

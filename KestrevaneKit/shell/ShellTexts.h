@@ -32,5 +32,8 @@ inline constexpr const char* logDockUnavailable = "no X11 connection; the strip 
 inline constexpr const char* logReopenUnavailable = "single-instance socket unavailable: ";
 inline constexpr const char* logReopenReceived = "reopen requested by a second launch";
 inline constexpr const char* logAlreadyRunning = "already running; asked it to reopen";
+inline constexpr const char* logRunningButSilent =
+    "already running, but it did not answer the reopen request; nothing was reopened";
+inline constexpr const char* logListeningAgain = "listening again for reopen requests";
 
 }  // namespace kestrevane::shelltexts

@@ -1,13 +1,17 @@
 #include "shell/SingleInstance.h"
 
+#include "core/Log.h"
 #include "platform/PeerCredentials.h"
 #include "platform/RuntimeDirectory.h"
+#include "shell/ShellTexts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QTimer>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrevane {
@@ -19,6 +23,8 @@ constexpr int connectTimeoutMs = 2000;
 
 SingleInstance::SingleInstance(QString folder, QObject* parent) : QObject(parent), folder_(std::move(folder)) {
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    listenCheck_.setInterval(listenCheckMs);
+    connect(&listenCheck_, &QTimer::timeout, this, &SingleInstance::checkListening);
 }
 
 SingleInstance::~SingleInstance() { server_.close(); }
@@ -68,7 +74,24 @@ bool SingleInstance::listen() {
         error_ = QStringLiteral("%1: %2").arg(socketPath(), server_.errorString());
         return false;
     }
+    struct stat st {};
+    socketInode_ = ::lstat(QFile::encodeName(socketPath()).constData(), &st) == 0 ? st.st_ino : 0;
+    listenCheck_.start();
     return true;
+}
+
+void SingleInstance::checkListening() {
+    struct stat st {};
+    const bool fileIsOurs = ::lstat(QFile::encodeName(socketPath()).constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+                            st.st_ino == socketInode_;
+    if (server_.isListening() && fileIsOurs) {
+        return;
+    }
+    server_.close();
+    // Until it listens again the check keeps running: a full descriptor table frees up in time.
+    if (listen()) {
+        logLine(QString::fromUtf8(shelltexts::logListeningAgain));
+    }
 }
 
 bool SingleInstance::sendReopen() {
@@ -108,7 +131,9 @@ void SingleInstance::accept() {
             }
         });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
-            buffer->append(socket->readAll().left(8));
+            if (socket->isOpen()) {  // an aborted socket has nothing left to read
+                buffer->append(socket->readAll().left(8));
+            }
             const bool isReopen = *buffer == QByteArray(reopenWord);
             socket->deleteLater();
             if (isReopen) {

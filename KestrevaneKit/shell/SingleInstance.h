@@ -2,11 +2,15 @@
 // One running application per user. The first launch holds a lock file and listens on a local
 // socket in the user's private runtime folder ($XDG_RUNTIME_DIR/kestrevane/); a second launch finds
 // the lock taken, sends the one word "reopen" and exits. The listener takes that word only from
-// a peer of the same user and ignores anything else, including anything longer.
+// a peer of the same user and ignores anything else, including anything longer. The listener
+// comes back by itself: when the server stops (a connection it could not accept, with every
+// descriptor in use) or its socket file goes away, it listens again at the next check.
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <sys/types.h>
 
 #include <memory>
 
@@ -20,6 +24,8 @@ public:
     static constexpr const char* lockFileName = "app.lock";
     // How long a connected peer may take to say its word.
     static constexpr int peerTimeoutMs = 2000;
+    // How often the primary checks that it still listens.
+    static constexpr int listenCheckMs = 5000;
 
     enum class Role {
         primary,      // this process is the one instance and listens for reopen
@@ -35,6 +41,9 @@ public:
     Role claim();
     QString errorString() const { return error_; }
     QString socketPath() const;
+    // The primary's listening check: every `listenCheckMs` unless set otherwise.
+    void setListenCheckInterval(int milliseconds) { listenCheck_.setInterval(milliseconds); }
+    bool isListening() const { return server_.isListening(); }
 
     // The standard folder, $XDG_RUNTIME_DIR/kestrevane, made private; empty with `error` set when
     // it cannot be had.
@@ -47,11 +56,15 @@ private:
     bool listen();
     bool sendReopen();
     void accept();
+    // Listens again when the server stopped or its socket file is gone or replaced.
+    void checkListening();
 
     QString folder_;
     QString error_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
+    QTimer listenCheck_;
+    ino_t socketInode_ = 0;  // the socket file the server made
 };
 
 }  // namespace kestrevane

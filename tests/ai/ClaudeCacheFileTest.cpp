@@ -126,6 +126,27 @@ TEST_F(ClaudeCacheFileTest, UnusableFilesLoadNothing) {
     EXPECT_EQ(loadClaudeCache(file, root, kZone).size(), 1u);
 }
 
+TEST_F(ClaudeCacheFileTest, ADeeplyNestedValueDropsTheCacheWithoutCrashing) {
+    // A value nested far deeper than any cache the app writes, in another root (which a save
+    // would otherwise carry over) and in this root: the file is dropped and rebuilt, never copied.
+    ASSERT_TRUE(save({{log, sampleRecord()}}, root));
+    const int depth = 150000;
+    for (const std::string& where : {std::string("/other/projects"), root.toStdString()}) {
+        SCOPED_TRACE(where);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"version":1,"timeZone":"UTC","roots":{")" + QByteArray::fromStdString(where) + R"(":{"x":)");
+        f.write(QByteArray(depth, '['));
+        f.write(QByteArray(depth, ']'));
+        f.write("}}}");
+        f.close();
+        EXPECT_TRUE(loadClaudeCache(file, root, kZone).empty());
+        ASSERT_TRUE(save({{log, sampleRecord()}}, root));
+        EXPECT_EQ(readJson()["roots"].size(), 1u);
+        EXPECT_EQ(loadClaudeCache(file, root, kZone).size(), 1u);
+    }
+}
+
 TEST_F(ClaudeCacheFileTest, PathsOutsideTheRootOrNotLogsAreDropped) {
     ClaudeCache cache;
     cache[log] = sampleRecord();

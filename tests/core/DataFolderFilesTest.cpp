@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "LogCapture.h"
 #include "StateFolder.h"
+#include "core/AppState.h"
 #include "core/DataFile.h"
 #include "core/Persistence.h"
 
@@ -219,4 +220,34 @@ TEST_F(DataFolderFiles, AFileThatCannotBeOpenedIsReportedWithTheSystemsReason) {
     EXPECT_FALSE(persistence.savingAllowed());
     persistence.save(StateSnapshot{});
     EXPECT_EQ(log.count(QStringLiteral("settings save skipped — the unreadable state.json has no backup yet")), 1);
+}
+
+TEST_F(DataFolderFiles, WhatInterruptedSavesLeftIsRemovedAtStartAndNothingElse) {
+    const QString folder = paths().currentFolder();
+    const QStringList stale = {"state.json.tmp-a1B2c3", "claude-usage-cache.json.tmp-zzzzzz",
+                               "state.json.Xk3a9Q", "history.json.0aB1cD"};
+    const QStringList kept = {"state.json",                          // the file itself
+                              "state.json.backup",                   // someone's own copy
+                              "state.json.unreadable-" + stamp,      // a copy set aside
+                              "notes.txt.tmp-a1B2c3",                // not beside a data file
+                              "state.json.tmp-a1B2c3d"};             // not our pattern
+    for (const QString& name : stale + kept) {
+        writeFile(folder + "/" + name, "{}");
+    }
+    // A link and a folder with a temporary's name are not ours either.
+    ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(folder + "/state.json.tmp-L1nk00").constData()), 0);
+    ASSERT_TRUE(QDir(folder).mkdir("state.json.tmp-D1r000"));
+
+    LogCapture log;
+    AppState state(false);
+    Persistence persistence = make();
+    persistence.restore(state);
+    for (const QString& name : stale) {
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + name)) << name.toStdString();
+    }
+    for (const QString& name : kept + QStringList{"state.json.tmp-D1r000"}) {
+        EXPECT_TRUE(QFileInfo::exists(folder + "/" + name)) << name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(folder + "/state.json.tmp-L1nk00").isSymLink());
+    EXPECT_EQ(log.count(QStringLiteral("Kestrevane: removed 4 unfinished save(s) left in ")), 1);
 }

@@ -143,7 +143,7 @@ TEST_F(StateFile, EveryKeyIsReadOnItsOwn) {
     EXPECT_EQ(snapshot->order, (std::vector<ModuleID>{ModuleID::cpu, ModuleID::mem, ModuleID::app}));
     EXPECT_TRUE(snapshot->hidden.empty());
     ASSERT_TRUE(snapshot->menuBarDisplayModes.has_value());
-    EXPECT_EQ(snapshot->menuBarDisplayModes->size(), 3u); // cpu, mus, xyz; net and gpu skipped
+    EXPECT_EQ(snapshot->menuBarDisplayModes->size(), 2u); // cpu, mus; xyz (no module), net and gpu skipped
     EXPECT_EQ(log.count(QStringLiteral("ignoring invalid menu-bar display choice for net")), 1);
     EXPECT_EQ(log.count(QStringLiteral("gpu")), 0); // a text that names no mode is skipped silently
     EXPECT_EQ(snapshot->prefs, Prefs{});
@@ -206,4 +206,85 @@ TEST_F(StateFile, SaveWritesCompactJsonInFieldOrder) {
     EXPECT_EQ(back->order, snapshot.order);
     EXPECT_EQ(back->menuBarDisplayModes, snapshot.menuBarDisplayModes);
     EXPECT_EQ(back->historyPos, snapshot.historyPos);
+}
+
+TEST_F(StateFile, ADeeplyNestedFileIsKeptAsideAndTheAppStartsWithDefaults) {
+    // Far deeper than any file the app writes: reading it must not recurse once per level.
+    const int depth = 90000;
+    const QByteArray deep = "{\"a\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + ",\"b\":0}";
+    writeFile(paths().currentFile(), deep);
+    LogCapture log;
+    Persistence persistence = make();
+    EXPECT_FALSE(persistence.load().has_value());
+    EXPECT_EQ(readFile(paths().currentFolder() + QStringLiteral("/state.json.unreadable-") + stamp), deep);
+    EXPECT_TRUE(persistence.savingAllowed());
+    persistence.save(StateSnapshot{});
+    EXPECT_TRUE(make().load().has_value());
+    // Nesting as deep as real files is read.
+    const QByteArray shallow = R"({"prefs":{"notificationSettings":{"rules":{"cpu":{"enabled":true}}}}})";
+    EXPECT_TRUE(json::parse(shallow).has_value());
+}
+
+TEST_F(StateFile, OnlyModulesKeepEntriesInTheModuleMaps) {
+    // Thousands of keys that name no module are read past and not written back, so the file heals.
+    QByteArray junk;
+    for (int index = 0; index < 20000; ++index) {
+        junk += "\"k" + QByteArray::number(index) + "\":[400,300],";
+    }
+    const QByteArray bytes = R"({"schemaVersion":2,"prefs":{"panelSizes":{)" + junk +
+                             R"("cpu":[400,500]},"menuBarReadouts":{"zz":"compact","net":"compact"}},)"
+                             R"("menuBarDisplayModes":{"qq":"chart","cpu":"chart"}})";
+    writeFile(paths().currentFile(), bytes);
+    Persistence persistence = make();
+    auto loaded = persistence.load();
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_TRUE(loaded->prefs.panelSizes.has_value());
+    EXPECT_EQ(loaded->prefs.panelSizes->size(), 1u);
+    EXPECT_EQ(loaded->prefs.panelSizes->at(QStringLiteral("cpu")).height, 500);
+    EXPECT_EQ(loaded->prefs.menuBarReadouts->size(), 1u);
+    EXPECT_EQ(loaded->menuBarDisplayModes->size(), 1u);
+    persistence.save(*loaded);
+    const QByteArray saved = readFile(paths().currentFile());
+    EXPECT_LT(saved.size(), 2000) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("\"k1\"") || saved.contains("\"zz\"") || saved.contains("\"qq\""));
+}
+
+TEST_F(StateFile, ValuesDroppedOrReplacedOnReadingKeepTheOriginalAsideOnce) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"prefs of the wrong type", R"({"schemaVersion":2,"prefs":[1,2,3]})", true},
+        {"a malformed panel size", R"({"prefs":{"panelSizes":{"cpu":[400,500],"mem":"big"}}})", true},
+        {"an appearance that is a number", R"({"appearance":5,"order":["cpu"]})", true},
+        {"a threshold that is text", R"({"prefs":{"aiThreshold":"high"}})", true},
+        {"an unknown module in the order", R"({"order":["cpu","gone"]})", true},
+        {"an older file with fewer keys", R"({"schemaVersion":1,"appearance":"dark","order":["cpu","mem"]})", false},
+        {"whole numbers written as reals", R"({"prefs":{"aiThreshold":80.0,"panelSizes":{"cpu":[400,500]}}})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const PersistencePaths here{folder.path()};
+        writeFile(here.currentFile(), c.file);
+        LogCapture log;
+        Persistence persistence(here, std::make_shared<FakeClock>(stampSeconds));
+        auto loaded = persistence.load();
+        ASSERT_TRUE(loaded.has_value());
+        const QString aside = here.currentFolder() + QStringLiteral("/state.json.replaced-values-") + stamp;
+        EXPECT_EQ(QFileInfo::exists(aside), c.keptAside);
+        EXPECT_EQ(log.count(QStringLiteral("Kestrevane: settings held a value that could not be used")),
+                  c.keptAside ? 1 : 0);
+        if (c.keptAside) {
+            EXPECT_EQ(readFile(aside), c.file);
+        }
+        // What the app writes reads back without loss: nothing is kept aside a second time.
+        persistence.save(*loaded);
+        QFile::remove(aside);
+        Persistence again(here, std::make_shared<FakeClock>(stampSeconds));
+        EXPECT_TRUE(again.load().has_value());
+        EXPECT_FALSE(QFileInfo::exists(aside));
+    }
 }

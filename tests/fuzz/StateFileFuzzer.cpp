@@ -30,5 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again || json::dumpCompact(again->toJson()) != written) {
         __builtin_trap();  // a saved state reads back differently
     }
+    if (json::firstLoss(*reparsed, again->toJson())) {
+        __builtin_trap();  // a saved state would be taken for one whose values had to be replaced
+    }
     return 0;
 }

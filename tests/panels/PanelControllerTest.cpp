@@ -236,3 +236,13 @@ TEST_F(PanelControllerTest, RegisteredBodiesReplaceThePlaceholderAndReachTheCont
     captured.onPlayPause();
     EXPECT_EQ(journal.size(), 4);
 }
+
+TEST_F(PanelControllerTest, APanelWithoutAResizeHandleIgnoresASavedSize) {
+    controller->show(ModuleID::app);
+    const QSize designed = controller->panelWindow()->size();
+    controller->close();
+    state.modifyPrefs([](Prefs& prefs) { prefs.panelSizes = std::map<QString, PanelSize>{{QStringLiteral("app"), {800, 766}}}; });
+    controller->show(ModuleID::app);
+    EXPECT_EQ(controller->panelWindow()->viewport()->resizeHandle(), nullptr);
+    EXPECT_EQ(controller->panelWindow()->size(), designed);
+}

@@ -580,3 +580,34 @@ TEST(AppDelegateJoining, AlertsRaiseTheTestAlertAndRuleAlertsWhoseCardsOpenTheir
     EXPECT_TRUE(h.state().notifications().empty());
     EXPECT_EQ(h.state().active(), std::optional<ModuleID>(ModuleID::cpu));
 }
+
+// Another program held the dashboard shortcut at start: it is tried again once a minute while it
+// is unavailable, and when the application is reopened; never while it works.
+TEST(AppDelegateShortcut, AShortcutHeldElsewhereIsTriedAgain) {
+    Harness h;
+    h.delegate->applicationDidFinishLaunching();
+    int attempts = 0;
+    bool free = false;
+    h.state().registerDashboardShortcut = [&](DashboardShortcut) {
+        ++attempts;
+        return free;
+    };
+    h.state().refreshDashboardShortcut();
+    ASSERT_FALSE(h.state().dashboardShortcutAvailable());
+    attempts = 0;
+    h.calls->advance(59);
+    EXPECT_EQ(attempts, 0);
+    h.calls->advance(1);
+    EXPECT_EQ(attempts, 1);
+    h.calls->advance(60);
+    EXPECT_EQ(attempts, 2);
+    h.delegate->reopen();
+    EXPECT_EQ(attempts, 3);
+    free = true;
+    h.calls->advance(60);
+    EXPECT_EQ(attempts, 4);
+    EXPECT_TRUE(h.state().dashboardShortcutAvailable());
+    h.calls->advance(600);
+    h.delegate->reopen();
+    EXPECT_EQ(attempts, 4);
+}

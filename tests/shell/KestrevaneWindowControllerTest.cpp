@@ -95,3 +95,32 @@ TEST(KestrevaneWindowController, ShowShrinksToASmallScreenAndBringsBackADisconne
     EXPECT_EQ(controller->window()->geometry(), QRect(0, 25, 800, 560));
     EXPECT_EQ(controller->window()->minimumSize(), QSize(800, 560));
 }
+
+TEST(KestrevaneWindowController, ShowingAMinimisedWindowRestoresIt) {
+    AppState state(false);
+    Saved saved{QPointF(120, 90)};
+    auto controller = makeController(state, saved, QSizeF(700, 426), {QRectF(0, 0, 1920, 1080)});
+    controller->show();
+    controller->window()->showMinimized();
+    ASSERT_TRUE(controller->window()->isMinimized());
+    controller->show();
+    EXPECT_FALSE(controller->window()->isMinimized());
+    EXPECT_TRUE(controller->window()->isVisible());
+}
+
+// Saved origins at and beyond the integer limits reach no integer arithmetic unbounded: the window
+// is placed on the screen.
+TEST(KestrevaneWindowController, OriginsAtTheIntegerLimitsArePlacedOnTheScreen) {
+    const double limits[] = {2147483647.0, -2147483648.0, 1e300, -1e300, 9.2e18};
+    for (double x : limits) {
+        for (double y : {x, 40.0}) {
+            SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+            AppState state(false);
+            Saved saved{QPointF(x, y)};
+            auto controller = makeController(state, saved, QSizeF(700, 426), {QRectF(0, 0, 1920, 1080)});
+            controller->show();
+            EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(controller->window()->geometry()))
+                << controller->window()->geometry().x() << "," << controller->window()->geometry().y();
+        }
+    }
+}

@@ -11,6 +11,14 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
 using kestrevane::SingleInstance;
 
 namespace {
@@ -73,4 +81,78 @@ TEST(SingleInstance, ALockLeftByAnEndedProcessIsTakenOver) {
 TEST(SingleInstance, NoFolderMeansRunningAlone) {
     SingleInstance instance{QString()};
     EXPECT_EQ(instance.claim(), SingleInstance::Role::unavailable);
+}
+
+namespace {
+
+int openDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
+
+int connectRaw(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), std::min<std::size_t>(name.size(), sizeof(address.sun_path) - 1));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QStringList* capturedWarnings = nullptr;
+void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg && capturedWarnings != nullptr) {
+        capturedWarnings->append(message);
+    }
+}
+
+}  // namespace
+
+// Every descriptor in use: the server cannot accept and stops. Once descriptors are free again it
+// listens again by itself, a second launch is heard, and no peer left a warning behind.
+TEST(SingleInstance, ListensAgainAfterRunningOutOfDescriptors) {
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    first.setListenCheckInterval(20);
+    int reopened = 0;
+    QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });
+    QStringList warnings;
+    capturedWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+
+    std::vector<int> clients;
+    for (int index = 0; index < 40; ++index) {  // queued by the kernel, not yet accepted
+        const int fd = connectRaw(first.socketPath());
+        ASSERT_GE(fd, 0);
+        clients.push_back(fd);
+    }
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = static_cast<rlim_t>(openDescriptors() + 2);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool stopped = shelltest::waitFor([&] { return !first.isListening(); });
+    for (int fd : clients) {
+        ::close(fd);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    ASSERT_TRUE(stopped) << "the server never ran out of descriptors";
+
+    ASSERT_TRUE(shelltest::waitFor([&] { return first.isListening(); }));
+    send(first.socketPath(), "reopen");
+    EXPECT_TRUE(shelltest::waitFor([&] { return reopened == 1; }));
+    qInstallMessageHandler(previous);
+    capturedWarnings = nullptr;
+    EXPECT_TRUE(warnings.filter(QStringLiteral("not open")).isEmpty()) << warnings.join('\n').toStdString();
+
+    // The socket file removed from under it: it listens again on a new one.
+    ASSERT_TRUE(QFile::remove(first.socketPath()));
+    ASSERT_TRUE(shelltest::waitFor([&] { return QFileInfo::exists(first.socketPath()); }));
+    send(first.socketPath(), "reopen");
+    EXPECT_TRUE(shelltest::waitFor([&] { return reopened == 2; }));
 }

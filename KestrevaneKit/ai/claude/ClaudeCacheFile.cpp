@@ -3,6 +3,7 @@
 #include "ai/LogFile.h"
 #include "ai/AITexts.h"
 #include "core/DataFile.h"
+#include "core/JsonValues.h"
 #include "core/Log.h"
 
 #include <QDir>
@@ -15,8 +16,9 @@ namespace kestrevane {
 
 namespace {
 
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
+// Sorted objects: the file holds one member per log, tens of thousands of them, which an ordered
+// object would look up and insert linearly.
+using SortedJson = nlohmann::json;
 
 constexpr int kVersion = 1;
 
@@ -24,7 +26,7 @@ constexpr int kVersion = 1;
 
 struct DecodeError {};
 
-const Json& member(const Json& object, const char* key) {
+const SortedJson& member(const SortedJson& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end()) {
         throw DecodeError{};
@@ -32,7 +34,7 @@ const Json& member(const Json& object, const char* key) {
     return *it;
 }
 
-std::uint64_t asUnsigned(const Json& value) {
+std::uint64_t asUnsigned(const SortedJson& value) {
     if (value.is_number_unsigned()) {
         return value.get<std::uint64_t>();
     }
@@ -42,7 +44,7 @@ std::uint64_t asUnsigned(const Json& value) {
     throw DecodeError{};
 }
 
-std::int64_t asSigned(const Json& value) {
+std::int64_t asSigned(const SortedJson& value) {
     if (value.is_number_unsigned()) {
         const auto u = value.get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -56,42 +58,42 @@ std::int64_t asSigned(const Json& value) {
     throw DecodeError{};
 }
 
-double asNumber(const Json& value) {
+double asNumber(const SortedJson& value) {
     if (!value.is_number()) {
         throw DecodeError{};
     }
     return value.get<double>();
 }
 
-bool asBool(const Json& value) {
+bool asBool(const SortedJson& value) {
     if (!value.is_boolean()) {
         throw DecodeError{};
     }
     return value.get<bool>();
 }
 
-const std::string& asString(const Json& value) {
+const std::string& asString(const SortedJson& value) {
     if (!value.is_string()) {
         throw DecodeError{};
     }
     return value.get_ref<const std::string&>();
 }
 
-const Json& asArray(const Json& value) {
+const SortedJson& asArray(const SortedJson& value) {
     if (!value.is_array()) {
         throw DecodeError{};
     }
     return value;
 }
 
-const Json& asObject(const Json& value) {
+const SortedJson& asObject(const SortedJson& value) {
     if (!value.is_object()) {
         throw DecodeError{};
     }
     return value;
 }
 
-ClaudeTokens decodeTokens(const Json& j) {
+ClaudeTokens decodeTokens(const SortedJson& j) {
     asObject(j);
     ClaudeTokens t;
     t.input = asNumber(member(j, "input"));
@@ -103,7 +105,7 @@ ClaudeTokens decodeTokens(const Json& j) {
     return t;
 }
 
-ClaudeFileAgg decodeRecord(const Json& j) {
+ClaudeFileAgg decodeRecord(const SortedJson& j) {
     asObject(j);
     ClaudeFileAgg r;
     r.size = asSigned(member(j, "size"));
@@ -115,7 +117,7 @@ ClaudeFileAgg decodeRecord(const Json& j) {
     r.headEnd = asUnsigned(member(j, "headEnd"));
     r.project = QString::fromStdString(asString(member(j, "project")));
     r.projectResolved = asBool(member(j, "projectResolved"));
-    const Json& days = asArray(member(j, "byDayModel"));
+    const SortedJson& days = asArray(member(j, "byDayModel"));
     if (days.size() % 2 != 0) {
         throw DecodeError{};
     }
@@ -125,20 +127,20 @@ ClaudeFileAgg decodeRecord(const Json& j) {
             buckets[model] = decodeTokens(tokens);
         }
     }
-    for (const Json& sample : asArray(member(j, "recent"))) {
+    for (const SortedJson& sample : asArray(member(j, "recent"))) {
         asObject(sample);
         r.recent.push_back(ClaudeRecent{Date::fromSecondsSinceReference(asNumber(member(sample, "date"))),
                                         asNumber(member(sample, "tokens"))});
     }
-    for (const Json& id : asArray(member(j, "ids"))) {
+    for (const SortedJson& id : asArray(member(j, "ids"))) {
         r.ids.insert(asUnsigned(id));
     }
-    const Json& claims = asArray(member(j, "claims"));
+    const SortedJson& claims = asArray(member(j, "claims"));
     if (claims.size() % 2 != 0) {
         throw DecodeError{};
     }
     for (std::size_t i = 0; i < claims.size(); i += 2) {
-        const Json& claim = asObject(claims[i + 1]);
+        const SortedJson& claim = asObject(claims[i + 1]);
         r.claims[asUnsigned(claims[i])] =
             ClaudeClaim{Date::fromSecondsSinceReference(asNumber(member(claim, "day"))), asString(member(claim, "model")),
                         asNumber(member(claim, "output"))};
@@ -156,21 +158,23 @@ bool isLogPathInside(const QString& path, const QString& rootPath) {
 }
 
 // The decoded "roots" of a file of this version and zone (as raw JSON per root), or nothing.
-std::optional<Json> readRoots(const QString& file, const QString& timeZone) {
+std::optional<SortedJson> readRoots(const QString& file, const QString& timeZone) {
     const QString what = QStringLiteral("Claude usage cache");
     const std::optional<QByteArray> data = readRebuildableFile(file, qint64(kClaudeCacheMaxBytes), what);
     if (!data) {
         return std::nullopt;
     }
-    Json root = Json::parse(data->begin(), data->end(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    std::optional<SortedJson> parsed = json::parseSorted(std::string_view(data->constData(), std::size_t(data->size())));
+    if (!parsed || !parsed->is_object()) {
         logRebuildableFileDropped(file, what, QStringLiteral("it is not a JSON object"));
         return std::nullopt;
     }
     try {
-        const Json& version = member(root, "version");
+        SortedJson& root = *parsed;
+        const SortedJson& version = member(root, "version");
         const std::string& zone = asString(member(root, "timeZone"));
-        const Json& roots = asObject(member(root, "roots"));
+        SortedJson& roots = root["roots"];
+        asObject(member(root, "roots"));
         if (!version.is_number_integer() || version.get<std::int64_t>() != kVersion ||
             QString::fromStdString(zone) != timeZone) {
             logRebuildableFileDropped(file, what, QStringLiteral("another format version or time zone"));
@@ -179,7 +183,7 @@ std::optional<Json> readRoots(const QString& file, const QString& timeZone) {
         for (const auto& [rootPath, records] : roots.items()) {
             asObject(records);
         }
-        return roots;
+        return std::move(roots);
     } catch (const DecodeError&) {
         logRebuildableFileDropped(file, what, QStringLiteral("it does not decode"));
         return std::nullopt;
@@ -190,8 +194,8 @@ std::optional<Json> readRoots(const QString& file, const QString& timeZone) {
 
 double finite(double value) { return std::isfinite(value) ? value : 0.0; }
 
-OrderedJson encodeTokens(const ClaudeTokens& t) {
-    OrderedJson j = OrderedJson::object();
+SortedJson encodeTokens(const ClaudeTokens& t) {
+    SortedJson j = SortedJson::object();
     j["input"] = finite(t.input);
     j["output"] = finite(t.output);
     j["cacheCreate"] = finite(t.cacheCreate);
@@ -201,8 +205,8 @@ OrderedJson encodeTokens(const ClaudeTokens& t) {
     return j;
 }
 
-OrderedJson encodeRecord(const ClaudeFileAgg& r, Date claimCutoff) {
-    OrderedJson j = OrderedJson::object();
+SortedJson encodeRecord(const ClaudeFileAgg& r, Date claimCutoff) {
+    SortedJson j = SortedJson::object();
     j["size"] = r.size;
     j["mtime"] = finite(r.mtime);
     j["inode"] = r.inode;
@@ -212,33 +216,33 @@ OrderedJson encodeRecord(const ClaudeFileAgg& r, Date claimCutoff) {
     j["headEnd"] = r.headEnd;
     j["project"] = r.project.toStdString();
     j["projectResolved"] = r.projectResolved;
-    OrderedJson days = OrderedJson::array();
+    SortedJson days = SortedJson::array();
     for (const auto& [day, buckets] : r.byDayModel) {
         days.push_back(finite(day.secondsSinceReference));
-        OrderedJson models = OrderedJson::object();
+        SortedJson models = SortedJson::object();
         for (const auto& [model, tokens] : buckets) {
             models[model] = encodeTokens(tokens);
         }
         days.push_back(std::move(models));
     }
     j["byDayModel"] = std::move(days);
-    OrderedJson recent = OrderedJson::array();
+    SortedJson recent = SortedJson::array();
     for (const ClaudeRecent& sample : r.recent) {
-        recent.push_back(OrderedJson{{"date", finite(sample.date.secondsSinceReference)}, {"tokens", finite(sample.tokens)}});
+        recent.push_back(SortedJson{{"date", finite(sample.date.secondsSinceReference)}, {"tokens", finite(sample.tokens)}});
     }
     j["recent"] = std::move(recent);
-    OrderedJson ids = OrderedJson::array();
+    SortedJson ids = SortedJson::array();
     for (std::uint64_t id : r.ids) {
         ids.push_back(id);
     }
     j["ids"] = std::move(ids);
-    OrderedJson claims = OrderedJson::array();
+    SortedJson claims = SortedJson::array();
     for (const auto& [hash, claim] : r.claims) {
         if (claim.day < claimCutoff) {
             continue;
         }
         claims.push_back(hash);
-        claims.push_back(OrderedJson{{"day", finite(claim.day.secondsSinceReference)},
+        claims.push_back(SortedJson{{"day", finite(claim.day.secondsSinceReference)},
                                      {"model", claim.model},
                                      {"output", finite(claim.output)}});
     }
@@ -254,7 +258,7 @@ void logSaveFailure(const QString& reason) {
 
 ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone) {
     ClaudeCache cache;
-    const std::optional<Json> roots = readRoots(file, timeZone);
+    const std::optional<SortedJson> roots = readRoots(file, timeZone);
     if (!roots) {
         return cache;
     }
@@ -278,28 +282,28 @@ ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const 
 
 bool saveClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,
                      const QString& timeZone, const AICalendar& calendar) {
-    OrderedJson roots = OrderedJson::object();
-    if (const std::optional<Json> existing = readRoots(file, timeZone)) {
+    SortedJson roots = SortedJson::object();
+    if (std::optional<SortedJson> existing = readRoots(file, timeZone)) {
         // Other roots survive only when they decode fully.
         try {
-            for (const auto& [path, records] : existing->items()) {
+            for (auto& [path, records] : existing->get_ref<SortedJson::object_t&>()) {
                 for (const auto& [logPath, record] : records.items()) {
                     decodeRecord(record);
                 }
-                roots[path] = OrderedJson::parse(records.dump());
+                roots[path] = std::move(records);
             }
         } catch (const DecodeError&) {
-            roots = OrderedJson::object();
+            roots = SortedJson::object();
         }
     }
     const Date claimCutoff = calendar.startOfDay(now.adding(-86400));
-    OrderedJson records = OrderedJson::object();
+    SortedJson records = SortedJson::object();
     for (const auto& [path, record] : cache) {
         records[path.toStdString()] = encodeRecord(record, claimCutoff);
     }
     roots[rootPath.toStdString()] = std::move(records);
 
-    OrderedJson document = OrderedJson::object();
+    SortedJson document = SortedJson::object();
     document["version"] = kVersion;
     document["timeZone"] = timeZone.toStdString();
     document["roots"] = std::move(roots);

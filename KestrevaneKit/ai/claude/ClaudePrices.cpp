@@ -1,6 +1,7 @@
 #include "ai/claude/ClaudePrices.h"
 
 #include "ai/LogFile.h"
+#include "core/JsonValues.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -109,10 +110,11 @@ ClaudePriceTable loadClaudePrices(const std::optional<QString>& folder) {
     if (!data) {
         return table;
     }
-    const nlohmann::json root = nlohmann::json::parse(*data, nullptr, false);
-    if (!root.is_object()) {
+    const std::optional<nlohmann::json> parsed = json::parseSorted(*data);
+    if (!parsed || !parsed->is_object()) {
         return table;
     }
+    const nlohmann::json& root = *parsed;
     for (const auto& [key, entry] : root.items()) {
         if (!entry.is_object()) {
             continue;
