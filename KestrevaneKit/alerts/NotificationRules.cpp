@@ -13,6 +13,12 @@
 #include <limits>
 
 namespace kestrevane {
+namespace {
+
+// Before three days of the month have passed the projection is the spend so far.
+constexpr double projectionMinimumSeconds = 259200;
+
+} // namespace
 
 NotificationRules::NotificationRules(AppState& appState, Notifier& notifier, std::function<QTimeZone()> zone)
     : appState_(&appState), notifier_(notifier), zone_(std::move(zone)) {}
@@ -108,17 +114,17 @@ void NotificationRules::evaluate(const MetricStore& store) {
         }
         case NotificationKind::claudeBudget: {
             const ClaudeSnapshot& claude = store.claude();
+            reading.period = currentMonthPeriod(store);
             reading.value = budgetShare(claude.scanComplete && claude.costMTDAvailable, claude.costMTD,
                                         prefs.claudeMonthlyBudget, store);
-            reading.period = currentMonthPeriod(store);
             reading.link = AlertLink::costs();
             break;
         }
         case NotificationKind::codexBudget: {
             const CodexSnapshot& codex = store.codex();
+            reading.period = currentMonthPeriod(store);
             reading.value = budgetShare(codex.scanComplete && codex.costMTDAvailable, codex.costMTD,
                                         prefs.codexMonthlyBudget, store);
-            reading.period = currentMonthPeriod(store);
             reading.link = AlertLink::costs();
             break;
         }
@@ -133,22 +139,28 @@ std::optional<double> NotificationRules::budgetShare(bool ready, double spend, d
     if (!ready || !std::isfinite(budget) || budget <= 0) {
         return std::nullopt;
     }
-    const std::optional<AICalc::MonthProjection> projection = AICalc::monthProjection(store.now(), AICalendar{}, spend);
-    if (!projection) {
+    // AICalc::monthProjection with the month's bounds kept until the month ends: working them out
+    // reads the zone database, which costs more than the rest of the rules together.
+    if (!std::isfinite(spend) || spend < 0) {
         return std::nullopt;
     }
-    return projection->value / budget * 100.0;
+    const double now = store.now().secondsSinceReference;
+    const double length = monthEnd_ - monthStart_;
+    const double elapsed = now - monthStart_;
+    if (!(length > 0) || !(elapsed >= 0 && now < monthEnd_)) {
+        return std::nullopt;
+    }
+    const double projected = elapsed >= projectionMinimumSeconds ? spend / elapsed * length : spend;
+    return projected / budget * 100.0;
 }
 
 const QString& NotificationRules::currentMonthPeriod(const MetricStore& store) {
     const double now = store.now().secondsSinceReference;
     if (!(now >= monthStart_ && now < monthEnd_)) {
-        const QTimeZone zone = zone_();
-        const QDateTime local = store.now().toQDateTime().toTimeZone(zone);
-        const QDate first(local.date().year(), local.date().month(), 1);
-        monthPeriod_ = monthPeriod(store.now(), zone);
-        monthStart_ = Date::fromQDateTime(first.startOfDay(zone)).secondsSinceReference;
-        monthEnd_ = Date::fromQDateTime(first.addMonths(1).startOfDay(zone)).secondsSinceReference;
+        const AICalendar calendar;
+        monthPeriod_ = monthPeriod(store.now(), zone_());
+        monthStart_ = calendar.startOfMonth(store.now()).secondsSinceReference;
+        monthEnd_ = calendar.startOfNextMonth(store.now()).secondsSinceReference;
         if (!(now >= monthStart_ && now < monthEnd_)) {
             monthEnd_ = monthStart_ - 1; // no usable interval: work it out again next time
         }

@@ -70,7 +70,8 @@ private:
     std::map<Key, double> lastFire_; // monotonic seconds of the last alert
     std::map<Key, QString> periods_;
     std::optional<NotificationSettings> previousSettings_;
-    // The calendar month of the last budget evaluation, kept while the store's time stays in it.
+    // The calendar month of the last budget evaluation (its identifier and bounds), kept while the
+    // store's time stays in it. Budget shares are worked out on these bounds (read them first).
     QString monthPeriod_;
     double monthStart_ = 0;
     double monthEnd_ = -1;

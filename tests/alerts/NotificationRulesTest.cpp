@@ -3,6 +3,8 @@
 // of Codex windows and calendar months, and the exact texts of every kind of alert.
 #include "AlertsFixture.h"
 
+#include "ai/AICalc.h"
+#include "ai/AICalendar.h"
 #include "alerts/AlertWording.h"
 
 #include <gtest/gtest.h>
@@ -443,8 +445,9 @@ TEST(NotificationRules, TitlesAndBodies) {
             EXPECT_EQ(entry.title, c.title);
             EXPECT_EQ(card.body, c.body);
         } else {
-            const double elapsed = (f.wall - Date::fromQDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0), QTimeZone::utc())).secondsSinceReference);
-            const double percent = 20.0 / elapsed * 31 * 86400 / 50 * 100;
+            const auto projection = AICalc::monthProjection(Date{f.wall}, AICalendar{}, 20);
+            ASSERT_TRUE(projection.has_value());
+            const double percent = projection->value / 50 * 100;
             const QString value = QString::number(std::llround(percent)) + QStringLiteral("%");
             EXPECT_EQ(entry.title, QStringLiteral("Claude budget pacing: ") + value);
             EXPECT_EQ(card.body, QStringLiteral("Projected month-end API-equivalent usage is ") + value +
