@@ -6,6 +6,7 @@
 #include "editor/AdaptiveGrid.h"
 #include "editor/EditorTexts.h"
 #include "editor/MenuBarEditor.h"
+#include "editor/StagePainting.h"
 #include "strip/ClockFonts.h"
 #include "strip/ClockText.h"
 #include "strip/ClockWidth.h"
@@ -23,10 +24,6 @@ namespace kestrevane {
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
 
 // Draws `text` in `font`, shrunk to at most 0.75 of its size when it does not fit `width`.
 void drawFitted(QPainter& painter, const QRectF& rect, const QFont& font, const QString& text, Qt::Alignment align) {
@@ -84,11 +81,8 @@ void ClockLayoutCell::paintEvent(QPaintEvent*) {
     const ViewEnvironment& env = editor_.environment();
     const bool current = isCurrent();
     const QRectF bounds = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(shape, current ? withOpacity(env.theme.accent, 0.13) : withOpacity(env.theme.tile, 0.6));
-    painter.setPen(QPen(current ? withOpacity(env.theme.accent, 0.7) : env.theme.hair, 1));
-    painter.drawPath(shape);
+    paintCell(painter, bounds, 8, current ? withOpacity(env.theme.accent, 0.13) : withOpacity(env.theme.tile, 0.6),
+              QPen(current ? withOpacity(env.theme.accent, 0.7) : env.theme.hair, 1));
 
     const QRectF content = bounds.adjusted(9, 7, -9, -7);
     const QRectF preview(content.left(), content.top(), content.width(), 22);

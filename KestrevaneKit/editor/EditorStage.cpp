@@ -42,10 +42,6 @@ EditorSymbol hintSymbol(stage::StageHint hint) {
     }
 }
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
 
 } // namespace
 
@@ -54,6 +50,87 @@ EditorStage::EditorStage(MenuBarEditor& editor, QWidget* parent) : QWidget(paren
     setFixedHeight(static_cast<int>(stage::stageHeight));
     setAccessibleName(QString::fromUtf8(editortexts::stageName));
     installEditorStageAccessibility();
+    animation_.setInterval(16);
+    connect(&animation_, &QTimer::timeout, this, &EditorStage::animationTick);
+}
+
+void EditorStage::invalidateItems() {
+    items_.clear();
+    update();
+}
+
+const QImage& EditorStage::itemImage(ModuleID module, double width, double scale, double deviceRatio) {
+    CachedItem& cached = items_[module];
+    if (cached.image.isNull() || cached.width != width || cached.scale != scale || cached.deviceRatio != deviceRatio) {
+        // Drawn exactly as the row draws it: the painter scaled by the row's scale on the device's ratio.
+        const QSize pixels(std::max(1, static_cast<int>(std::ceil(width * scale * deviceRatio))),
+                           std::max(1, static_cast<int>(std::ceil(stage::rowHeight * scale * deviceRatio))));
+        cached.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        cached.image.setDevicePixelRatio(deviceRatio);
+        cached.image.fill(Qt::transparent);
+        QPainter painter(&cached.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        MenuBarItemPreview::paint(painter, QRectF(0, 0, width, stage::rowHeight), module, editor_.store(),
+                                  editor_.state(), std::nullopt, std::nullopt, true);
+        cached.width = width;
+        cached.scale = scale;
+        cached.deviceRatio = deviceRatio;
+    }
+    return cached.image;
+}
+
+void EditorStage::followTargets() {
+    // Positions are kept from the row's right end: the row is laid against the controls glyph, so
+    // an item right of an opening gap stays where it is on screen.
+    const stage::BarSlots target = editor_.barSlots();
+    const auto fromEnd = [&target](double x) { return x - target.rowWidth; };
+    const std::optional<double> gap =
+        target.gapOpen ? std::optional<double>(fromEnd(target.gapEdge)) : std::nullopt;
+    bool moving = false;
+    std::map<ModuleID, double> next;
+    for (const auto& [module, x] : target.lefts) {
+        const auto found = drawn_.find(module);
+        next[module] = found == drawn_.end() ? fromEnd(x) : found->second;
+        moving = moving || std::abs(next[module] - fromEnd(x)) > 0.25;
+    }
+    drawn_ = std::move(next);
+    if (!gap || !drawnGap_) {
+        drawnGap_ = gap;
+    }
+    moving = moving || (gap && std::abs(*drawnGap_ - *gap) > 0.25);
+    if (editor_.environment().reduceMotion || !isVisible()) {
+        for (auto& [module, x] : drawn_) {
+            x = fromEnd(target.lefts.at(module));
+        }
+        drawnGap_ = gap;
+        moving = false;
+    }
+    if (moving && !animation_.isActive()) {
+        animationClock_.start();
+        animation_.start();
+    } else if (!moving) {
+        animation_.stop();
+    }
+}
+
+void EditorStage::animationTick() {
+    // A critically damped approach with a response of about 0.22 s.
+    const double dt = std::min(animationClock_.restart() / 1000.0, 0.05);
+    const double keep = std::exp(-dt / 0.055);
+    const stage::BarSlots target = editor_.barSlots();
+    for (auto& [module, x] : drawn_) {
+        const auto found = target.lefts.find(module);
+        if (found != target.lefts.end()) {
+            const double goal = found->second - target.rowWidth;
+            x = goal + (x - goal) * keep;
+        }
+    }
+    if (drawnGap_ && target.gapOpen) {
+        const double goal = target.gapEdge - target.rowWidth;
+        drawnGap_ = goal + (*drawnGap_ - goal) * keep;
+    }
+    update();
 }
 
 QSize EditorStage::sizeHint() const { return QSize(480, static_cast<int>(stage::stageHeight)); }
@@ -110,18 +187,20 @@ void EditorStage::paintEvent(QPaintEvent*) {
 
     const std::optional<EditorDrag> drag = editor_.currentDrag();
     const std::optional<int> drop = editor_.dropIndex();
+    followTargets();
     const stage::BarSlots layout = editor_.barSlots();
     const stage::ItemWidths& widths = editor_.itemWidths();
     const double s = editor_.previewScale();
     const QRectF row = editor_.rowFrame().translated(-QPointF(mapTo(&editor_, QPoint(0, 0))));
-    AppState& state = editor_.state();
     painter.save();
     painter.translate(row.topLeft());
     painter.scale(s, s);
+    const double deviceRatio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
     const double appWidth = stage::widthOf(widths, ModuleID::app);
-    MenuBarItemPreview::paint(painter, QRectF(3, 0, appWidth, stage::rowHeight), ModuleID::app, editor_.store(), state,
-                              std::nullopt, std::nullopt, true);
-    for (const auto& [module, x] : layout.lefts) {
+    painter.drawImage(QRectF(3, 0, appWidth, stage::rowHeight), itemImage(ModuleID::app, appWidth, s, deviceRatio));
+    for (const auto& [module, target] : layout.lefts) {
+        const auto drawn = drawn_.find(module);
+        const double x = drawn == drawn_.end() ? target : drawn->second + layout.rowWidth;
         const QRectF item(x, 0, stage::widthOf(widths, module), stage::rowHeight);
         QPainterPath chrome;
         chrome.addRoundedRect(item, 6, 6);
@@ -133,10 +212,10 @@ void EditorStage::paintEvent(QPaintEvent*) {
         } else if (editor_.hovered() == module) {
             painter.fillPath(chrome, withOpacity(primary, dark ? 0.14 : 0.1));
         }
-        MenuBarItemPreview::paint(painter, item, module, editor_.store(), state, std::nullopt, std::nullopt, true);
+        painter.drawImage(item, itemImage(module, item.width(), s, deviceRatio));
     }
     if (drag && layout.gapOpen) {
-        const QRectF gap(layout.gapEdge, 0, stage::widthOf(widths, drag->id), stage::rowHeight);
+        const QRectF gap(drawnGap_ ? *drawnGap_ + layout.rowWidth : layout.gapEdge, 0, stage::widthOf(widths, drag->id), stage::rowHeight);
         QPainterPath placeholder;
         placeholder.addRoundedRect(gap, 6, 6);
         painter.fillPath(placeholder, withOpacity(env.theme.accent, 0.22));

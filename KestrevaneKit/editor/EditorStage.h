@@ -5,9 +5,13 @@
 // or more drags the item, the context menu. Its items are buttons in the accessibility tree.
 #include "core/ModuleID.h"
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QPointF>
+#include <QTimer>
 #include <QWidget>
 
+#include <map>
 #include <optional>
 
 class QMenu;
@@ -28,6 +32,9 @@ public:
     // The item's context menu: "Change Look…" and "Remove from Menu Bar".
     QMenu* createContextMenu(ModuleID module, QWidget* parent);
 
+    // Drops the drawn items kept between frames (a reading, a look or the theme changed).
+    void invalidateItems();
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -42,11 +49,30 @@ protected:
 
 private:
     QPointF toEditor(const QPointF& point) const;
+    // Moves the drawn item and gap positions toward the geometry's (a spring of about 0.22 s;
+    // at once with reduce motion) and keeps animating while they differ.
+    void followTargets();
+    void animationTick();
+    // The module's item drawn once at the row's scale and kept until invalidated, so a frame of a
+    // drag only places pictures.
+    const QImage& itemImage(ModuleID module, double width, double scale, double deviceRatio);
 
     MenuBarEditor& editor_;
     std::optional<ModuleID> pressed_;
     QPointF pressAt_;
     bool dragging_ = false;
+    // Drawn positions in unscaled row coordinates, following the geometry's slots.
+    std::map<ModuleID, double> drawn_;
+    std::optional<double> drawnGap_;
+    struct CachedItem {
+        QImage image;
+        double width = 0;
+        double scale = 0;
+        double deviceRatio = 0;
+    };
+    std::map<ModuleID, CachedItem> items_;
+    QTimer animation_;
+    QElapsedTimer animationClock_;
 };
 
 // Installs the accessibility of the stage's items (once per process).

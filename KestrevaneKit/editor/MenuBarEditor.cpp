@@ -351,7 +351,7 @@ void MenuBarEditor::refresh() {
         tile->refresh();
     }
     rebuildCard();
-    stage_->update();
+    stage_->invalidateItems();
     ghost_->update();
 }
 

@@ -8,6 +8,7 @@
 #include "editor/EditorSymbols.h"
 #include "editor/EditorTexts.h"
 #include "editor/MenuBarEditor.h"
+#include "editor/StagePainting.h"
 #include "strip/MenuBarItemPreview.h"
 #include "strip/StripMetrics.h"
 #include "theme/Dot.h"
@@ -22,22 +23,6 @@
 #include <QVBoxLayout>
 
 namespace kestrevane {
-
-namespace {
-
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
-void setInk(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
-} // namespace
 
 LookCell::LookCell(MenuBarEditor& editor, ModuleID module, MenuBarLook look, QWidget* parent)
     : QAbstractButton(parent), editor_(editor), module_(module), look_(look) {
@@ -59,11 +44,8 @@ void LookCell::paintEvent(QPaintEvent*) {
     const ViewEnvironment& env = editor_.environment();
     const bool current = isCurrent();
     const QRectF bounds = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 9, 9);
-    painter.fillPath(shape, current ? withOpacity(env.theme.accent, 0.14) : withOpacity(env.theme.tile, 0.7));
-    painter.setPen(current ? QPen(env.theme.accent, 1.5) : QPen(env.theme.hair, 1));
-    painter.drawPath(shape);
+    paintCell(painter, bounds, 9, current ? withOpacity(env.theme.accent, 0.14) : withOpacity(env.theme.tile, 0.7),
+              current ? QPen(env.theme.accent, 1.5) : QPen(env.theme.hair, 1));
 
     const double itemWidth = MenuBarItemPreview::itemWidth(module_, editor_.store(), editor_.state(), look_.mode);
     const QRectF preview(bounds.center().x() - (itemWidth + 8) / 2, 8, itemWidth + 8, stripmetrics::height + 4);

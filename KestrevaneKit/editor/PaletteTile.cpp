@@ -21,10 +21,6 @@ namespace {
 constexpr double pad = 10;
 constexpr double detailTop = pad + 26 + 8;
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
 
 // The text wrapped at spaces into at most two lines of `width`, the second elided when more is left.
 QStringList twoLines(const QString& text, const QFontMetricsF& metrics, double width) {

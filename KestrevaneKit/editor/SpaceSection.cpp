@@ -5,6 +5,7 @@
 #include "editor/EditorTexts.h"
 #include "editor/MenuBarEditing.h"
 #include "editor/MenuBarEditor.h"
+#include "editor/StagePainting.h"
 #include "editor/SpaceRow.h"
 
 #include <QCheckBox>
@@ -24,13 +25,6 @@ namespace {
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-void setInk(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
 
 QIcon symbolIcon(EditorSymbol symbol, const QColor& color) {
     QPixmap pixmap(QSize(28, 28));

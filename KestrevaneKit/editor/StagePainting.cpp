@@ -5,6 +5,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QWidget>
 
 namespace kestrevane {
 
@@ -37,6 +39,27 @@ void paintChip(QPainter& painter, const QRectF& rect, ModuleID module, const Met
     painter.fillPath(shape, stageBarColor(dark));
     MenuBarItemPreview::paint(painter, rect, module, store, state, std::nullopt, std::nullopt, true);
     painter.restore();
+}
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+void paintCell(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill, const QPen& border) {
+    const double inset = border.widthF() / 2;
+    QPainterPath shape;
+    shape.addRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter.fillPath(shape, fill);
+    painter.strokePath(shape, border);
+}
+
+void setInk(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
 }
 
 } // namespace kestrevane

@@ -1,6 +1,7 @@
 #pragma once
-// Drawing shared by the stage, the palette tiles and the drag ghost: the stage's gradient, the
-// bar's colour and a module's chip (its live strip item on the bar colour over the gradient).
+// Drawing shared by the editor's views: the stage's gradient, the bar's colour, a module's chip
+// (its live strip item on the bar colour over the gradient), the framed cells of the options and
+// the colours of plain labels.
 #include "core/ModuleID.h"
 
 #include <QColor>
@@ -8,6 +9,8 @@
 #include <QRectF>
 
 class QPainter;
+class QPen;
+class QWidget;
 
 namespace kestrevane {
 
@@ -24,5 +27,12 @@ QSizeF chipSize(double itemWidth);
 // The module's item in its stored look on the bar colour over the gradient (radius 7).
 void paintChip(QPainter& painter, const QRectF& rect, ModuleID module, const MetricStore& store,
                const AppState& state, bool dark, double gradientOpacity = 1);
+
+// The colour with its opacity multiplied by `opacity`.
+QColor withOpacity(QColor color, double opacity);
+// A cell: `bounds` filled as a rounded rectangle of `radius`, stroked inside its edge with `border`.
+void paintCell(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill, const QPen& border);
+// Sets the colour a label's or button's text is drawn in.
+void setInk(QWidget* widget, const QColor& color);
 
 } // namespace kestrevane

@@ -40,6 +40,10 @@ struct Scene {
         state.setAppearance(appearance);
         striptest::fillStore(store);
         editor = std::make_unique<MenuBarEditor>(store, state);
+        // Reduce motion: the stage shows where a drag puts the items at once, not on its way there.
+        ViewEnvironment still;
+        still.reduceMotion = true;
+        editor->setEnvironment(still);
         editor->resize(editorSize);
         editor->show();
         QCoreApplication::processEvents();
