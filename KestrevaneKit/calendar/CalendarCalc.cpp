@@ -1,5 +1,8 @@
 #include "calendar/CalendarCalc.h"
 
+#include "calendar/IcuText.h"
+#include "calendar/ZoneClock.h"
+
 #include <unicode/calendar.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
@@ -14,23 +17,9 @@ namespace kestrevane {
 
 namespace {
 
-icu::UnicodeString toIcu(const QString& text) {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
-}
-
-QString fromIcu(const icu::UnicodeString& text) {
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
+using icutext::fromIcu;
 
 icu::Locale icuLocale(const QString& locale) { return icu::Locale(locale.toUtf8().constData()); }
-
-std::unique_ptr<icu::TimeZone> knownZone(const QString& zoneId) {
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(toIcu(zoneId)));
-    if (!zone || *zone == icu::TimeZone::getUnknown()) {
-        return nullptr;
-    }
-    return zone;
-}
 
 } // namespace
 
@@ -112,21 +101,14 @@ QString CalendarCalc::offsetLabel(int secondsAhead) {
 }
 
 std::optional<int> CalendarCalc::secondsFromUtc(const QString& zoneId, Date date) {
-    auto zone = knownZone(zoneId);
-    if (!zone) {
+    const ZoneClock zone(zoneId);
+    if (!zone.isValid()) {
         return std::nullopt;
     }
-    int32_t raw = 0;
-    int32_t dst = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    zone->getOffset(date.toUnix() * 1000.0, false, raw, dst, status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    return (raw + dst) / 1000;
+    return zone.offsetAt(date);
 }
 
-bool CalendarCalc::isKnownZone(const QString& zoneId) { return knownZone(zoneId) != nullptr; }
+bool CalendarCalc::isKnownZone(const QString& zoneId) { return ZoneClock(zoneId).isValid(); }
 
 QString CalendarCalc::offsetLabel(const QString& zoneId, Date date, const QString& referenceZoneId) {
     const std::optional<int> reference = secondsFromUtc(referenceZoneId, date);

@@ -1,5 +1,7 @@
 #include "calendar/WorldClockCatalogue.h"
 
+#include "calendar/IcuText.h"
+
 #include "core/ClockFormatter.h"
 
 #include <unicode/coll.h>
@@ -17,13 +19,8 @@ namespace kestrevane {
 
 namespace {
 
-icu::UnicodeString toIcu(const QString& text) {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
-}
-
-QString fromIcu(const icu::UnicodeString& text) {
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
+using icutext::fromIcu;
+using icutext::toIcu;
 
 struct CuratedCity {
     const char* name;

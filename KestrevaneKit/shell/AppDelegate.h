@@ -147,6 +147,8 @@ public:
     void setTestAlertSender(std::function<void()> send);
 
     // --- what the delegate owns
+    // The delayed calls every timer of the application runs through (a fake in tests).
+    std::shared_ptr<DelayedCalls> delayedCalls() const { return calls_; }
     AppState& appState() const { return *appState_; }
     MetricStore& store() const { return *store_; }
     // Where the state file lives; other files of the data folder go beside it.

@@ -1,0 +1,148 @@
+#include "history/HistoryInvestigation.h"
+
+#include "core/ClockFormatters.h"
+#include "history/HistoryTexts.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace kestrevane {
+
+namespace {
+
+// "%.6f" as the C locale prints it.
+QString sixDecimals(double value)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc())
+        return QString();
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+QString csvField(const QString& field)
+{
+    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\n')) &&
+        !field.contains(QLatin1Char('\r')))
+        return field;
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString iso8601Local(const Date& date)
+{
+    const auto ms = static_cast<qint64>(std::floor(date.toUnix() * 1000.0));
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+    QString text = local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+    const int offset = local.offsetFromUtc();
+    if (offset == 0)
+        return text + QLatin1Char('Z');
+    const int minutes = std::abs(offset) / 60;
+    text += offset < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    text += QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+std::vector<std::vector<HistoryReading>> HistoryInvestigation::runs(std::span<const HistoryReading> readings,
+                                                                     double maxGap)
+{
+    std::vector<std::vector<HistoryReading>> result;
+    for (const HistoryReading& reading : readings) {
+        if (result.empty() || reading.discontinuityBefore ||
+            reading.date.secondsSince(result.back().back().date) > maxGap)
+            result.emplace_back();
+        result.back().push_back(reading);
+    }
+    return result;
+}
+
+double HistoryInvestigation::maxGap() const { return std::max(2.5 * expectedCadence, 2.5); }
+
+bool HistoryInvestigation::hasGaps() const
+{
+    const double gap = maxGap();
+    return std::any_of(series.begin(), series.end(),
+                       [gap](const Series& one) { return runs(one.readings, gap).size() >= 2; });
+}
+
+DateInterval HistoryInvestigation::defaultInterval(const Date& date, HistoryRange range)
+{
+    const double half = defaultHalfWidth(range);
+    return DateInterval{date.adding(-half), date.adding(half)};
+}
+
+std::optional<double> HistoryInvestigation::peak(std::span<const HistoryReading> readings)
+{
+    if (readings.empty())
+        return std::nullopt;
+    std::optional<double> best;
+    for (const HistoryReading& reading : readings) {
+        if (!reading.peak)
+            return std::nullopt;
+        best = best ? std::max(*best, *reading.peak) : *reading.peak;
+    }
+    return best;
+}
+
+long long HistoryInvestigation::rowCount() const
+{
+    long long count = 0;
+    for (const Series& one : series)
+        count += static_cast<long long>(one.readings.size());
+    return count;
+}
+
+QString HistoryInvestigation::csvText(std::optional<long long> limit) const
+{
+    QString text = historytexts::csvHeader() + QLatin1Char('\n');
+    const QString bucket = QString::number(static_cast<long long>(std::round(expectedCadence)));
+    long long written = 0;
+    if (limit && *limit <= 0)
+        return text;
+    for (const Series& one : series) {
+        const QString title = csvField(historytexts::title(one.metric));
+        const QString unit = csvField(historytexts::csvUnit(one.metric));
+        for (const HistoryReading& reading : one.readings) {
+            if (limit && written >= *limit)
+                return text;
+            text += csvField(iso8601Local(reading.date));
+            text += QLatin1Char(',');
+            text += title;
+            text += QLatin1Char(',');
+            text += sixDecimals(reading.average);
+            text += QLatin1Char(',');
+            if (reading.peak)
+                text += sixDecimals(*reading.peak);
+            text += QLatin1Char(',');
+            text += unit;
+            text += QLatin1Char(',');
+            text += bucket;
+            text += QLatin1Char('\n');
+            ++written;
+        }
+    }
+    return text;
+}
+
+QString formatHistoryTime(const Date& date, bool withDay, bool withSeconds)
+{
+    QString pattern = withDay ? QStringLiteral("dMMMjm") : QStringLiteral("jm");
+    if (withSeconds)
+        pattern += QLatin1Char('s');
+    return ClockFormatters::shared()
+        .formatter(ClockFormatters::Style::localized(pattern), currentClockLocale(), currentClockTimeZone())
+        .format(date);
+}
+
+QString HistoryInvestigation::timeLabel(const Date& date) const
+{
+    return formatHistoryTime(date, true, expectedCadence <= 1);
+}
+
+} // namespace kestrevane

@@ -1,0 +1,354 @@
+#include "history/HistoryView.h"
+
+#include "core/AppState.h"
+#include "core/MetricStore.h"
+#include "history/HistoryChartGeometry.h"
+#include "history/HistoryExportPreview.h"
+#include "history/HistoryInvestigationView.h"
+#include "history/HistoryMetricChart.h"
+#include "history/HistoryPaint.h"
+#include "history/HistoryRailRow.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryTexts.h"
+#include "theme/EqualCardGrid.h"
+#include "theme/SegmentedControl.h"
+#include "theme/StatTile.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+namespace kestrevane {
+
+namespace {
+
+using L = HistoryChartLayout;
+
+QScrollArea* bareScrollArea(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+// The rail's column with its hairline along the trailing edge.
+class RailColumn : public QWidget {
+public:
+    explicit RailColumn(QWidget* parent) : QWidget(parent) {}
+    QColor hair;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(QRectF(width() - 1, 0, 1, height()), hair);
+    }
+};
+
+} // namespace
+
+HistoryView::HistoryView(MetricStore& store, AppState& appState, HistoryStore& history,
+                         const ViewEnvironment& environment, ChooserFactory chooser, QWidget* parent)
+    : QWidget(parent), store_(store), appState_(appState), history_(history), environment_(environment),
+      chooser_(std::move(chooser))
+{
+    setAccessibleName(historytexts::title(HistoryMetric::cpu));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // The metric rail.
+    auto* railScroll = bareScrollArea(this);
+    railScroll->setFixedWidth(static_cast<int>(L::railW));
+    auto* rail = new RailColumn(railScroll);
+    rail_ = rail;
+    rail->setAccessibleName(historytexts::metricsRail());
+    auto* railLayout = new QVBoxLayout(rail);
+    railLayout->setContentsMargins(8, 10, 9, 10);
+    railLayout->setSpacing(2);
+    for (HistoryMetric metric : allHistoryMetrics()) {
+        auto* rowButton = new HistoryRailRow(metric, environment_, rail);
+        connect(rowButton, &QAbstractButton::clicked, this, [this, metric] { selectMetric(metric); });
+        connect(rowButton, &HistoryRailRow::hoverEntered, this, [this](HistoryMetric m) {
+            state_.hoverEntered(m);
+            refresh();
+        });
+        connect(rowButton, &HistoryRailRow::hoverLeft, this, [this](HistoryMetric m) {
+            state_.hoverLeft(m);
+            refresh();
+        });
+        railLayout->addWidget(rowButton);
+        rows_.push_back(rowButton);
+    }
+    railLayout->addStretch(1);
+    railScroll->setWidget(rail);
+    row->addWidget(railScroll);
+
+    // The detail column.
+    auto* detailScroll = bareScrollArea(this);
+    auto* detail = new QWidget(detailScroll);
+    auto* column = new QVBoxLayout(detail);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(12);
+    column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    title_ = new QLabel(detail);
+    subtitle_ = new QLabel(detail);
+    titles->addWidget(title_);
+    titles->addWidget(subtitle_);
+    header->addLayout(titles);
+    header->addSpacing(12);
+    header->addStretch(1);
+    std::vector<SegmentOption> options;
+    for (HistoryRange range : allHistoryRanges())
+        options.push_back(SegmentOption{QVariant(static_cast<int>(range)), historytexts::rangeLabel(range)});
+    ranges_ = new SegmentedControl(std::move(options), QVariant(static_cast<int>(state_.range)), 12, 4, environment_,
+                                   detail);
+    ranges_->setAccessibleName(historytexts::rangeControl());
+    connect(ranges_, &SegmentedControl::selectionChanged, this,
+            [this](const QVariant& value) { selectRange(static_cast<HistoryRange>(value.toInt())); });
+    header->addWidget(ranges_, 0, Qt::AlignTop);
+    auto* headerBox = new QWidget(detail);
+    headerBox->setFixedWidth(static_cast<int>(L::chartW));
+    headerBox->setLayout(header);
+    header->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(headerBox);
+
+    chart_ = new HistoryChartView(state_, [this] { refresh(); }, environment_, detail);
+    column->addWidget(chart_);
+
+    auto* axis = new QWidget(detail);
+    axis->setFixedWidth(static_cast<int>(L::chartW));
+    auto* axisLayout = new QHBoxLayout(axis);
+    axisLayout->setContentsMargins(static_cast<int>(L::padL - 2) + 2, 0, static_cast<int>(L::padR - 2) + 2, 0);
+    for (std::size_t i = 0; i < timeLabels_.size(); ++i) {
+        timeLabels_[i] = new QLabel(axis);
+        axisLayout->addWidget(timeLabels_[i]);
+        if (i + 1 < timeLabels_.size())
+            axisLayout->addStretch(1);
+    }
+    column->addWidget(axis);
+
+    auto* stats = new QWidget(detail);
+    stats->setFixedWidth(static_cast<int>(L::chartW));
+    auto* grid = new EqualCardGrid(std::nullopt, 7, stats);
+    const std::array<QString, 4> labels{historytexts::statMin(), historytexts::statAvg(), historytexts::statMax(),
+                                        historytexts::statLatest()};
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        tiles_[i] = new StatTile(labels[i], historytexts::missingValue(), std::nullopt, 14, environment_, stats);
+        grid->addWidget(tiles_[i]);
+    }
+    column->addWidget(stats);
+
+    auto* investigation = new QWidget(detail);
+    investigation->setFixedWidth(static_cast<int>(L::chartW));
+    investigationSlot_ = new QVBoxLayout(investigation);
+    investigationSlot_->setContentsMargins(0, 0, 0, 0);
+    hint_ = new QLabel(historytexts::dragHint(), investigation);
+    hint_->setWordWrap(true);
+    investigationSlot_->addWidget(hint_);
+    column->addWidget(investigation);
+    column->addStretch(1);
+    detailScroll->setWidget(detail);
+    row->addWidget(detailScroll, 1);
+
+    connect(&history_, &HistoryStore::changed, this, [this] { refresh(); });
+    connect(&appState_, &AppState::historyFocusChanged, this, [this] { applyFocus(appState_.historyFocus()); });
+    connect(&appState_, &AppState::prefsChanged, this, [this] { refresh(); });
+    restyle();
+    refresh();
+}
+
+HistoryView::~HistoryView()
+{
+    if (sheet_)
+        delete sheet_.data();
+}
+
+void HistoryView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    applyFocus(appState_.historyFocus());
+}
+
+void HistoryView::selectMetric(HistoryMetric metric)
+{
+    state_.selectMetric(metric);
+    refresh();
+}
+
+void HistoryView::selectRange(HistoryRange range)
+{
+    state_.selectRange(range);
+    if (!state_.showingExport)
+        closeExport();
+    refresh();
+}
+
+void HistoryView::applyFocus(const std::optional<HistoryFocus>& focus)
+{
+    const bool wasShowing = state_.showingExport;
+    state_.applyFocus(focus, store_.now());
+    if (wasShowing && !state_.showingExport)
+        closeExport();
+    refresh();
+}
+
+void HistoryView::selectInterval(const std::optional<DateInterval>& interval)
+{
+    state_.selectedInterval = interval;
+    refresh();
+}
+
+HistoryExportPreview* HistoryView::exportPreview() const
+{
+    return sheet_ ? sheet_->findChild<HistoryExportPreview*>() : nullptr;
+}
+
+void HistoryView::showExport()
+{
+    if (!shownInvestigation_)
+        return;
+    closeExport();
+    state_.showingExport = true;
+    auto* sheet = new QDialog(window());
+    sheet->setWindowTitle(historytexts::exportTitle());
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* preview = new HistoryExportPreview(*shownInvestigation_, appState_.temperatureUnit(), environment_,
+                                             chooser_ ? chooser_() : makeSaveFileDialog(),
+                                             [sheet] { sheet->close(); }, sheet);
+    layout->addWidget(preview);
+    connect(sheet, &QDialog::finished, this, [this] {
+        state_.showingExport = false;
+    });
+    sheet_ = sheet;
+    sheet->open();
+}
+
+void HistoryView::closeExport()
+{
+    state_.showingExport = false;
+    if (sheet_) {
+        QDialog* sheet = sheet_;
+        sheet_.clear();
+        sheet->close();
+    }
+}
+
+void HistoryView::rebuildInvestigation()
+{
+    const std::optional<HistoryInvestigation> investigation = state_.makeInvestigation(history_);
+    if (investigation == shownInvestigation_ && (investigationView_ != nullptr) == investigation.has_value())
+        return;
+    shownInvestigation_ = investigation;
+    if (investigationView_ != nullptr) {
+        investigationSlot_->removeWidget(investigationView_);
+        investigationView_->deleteLater();
+        investigationView_ = nullptr;
+    }
+    hint_->setVisible(!investigation);
+    if (investigation) {
+        investigationView_ = new HistoryInvestigationView(*investigation, [this] { showExport(); },
+                                                          appState_.temperatureUnit(), environment_,
+                                                          investigationSlot_->parentWidget());
+        investigationSlot_->addWidget(investigationView_);
+    }
+}
+
+void HistoryView::refresh()
+{
+    const HistoryMetric metric = state_.metric;
+    const HistoryRange range = state_.range;
+    const TemperatureUnit unit = appState_.temperatureUnit();
+    for (HistoryRailRow* rowButton : rows_)
+        rowButton->setLook(rowButton->metric() == metric, state_.hovered == rowButton->metric());
+    title_->setText(historytexts::title(metric));
+    subtitle_->setText(historytexts::rangeSubtitle(range));
+    title_->setAccessibleName(historytexts::title(metric) + QStringLiteral(", ") + historytexts::rangeSubtitle(range));
+    ranges_->setSelection(QVariant(static_cast<int>(range)));
+
+    HistoryChartData data;
+    data.metric = metric;
+    data.range = range;
+    data.values = history_.series(metric, range);
+    const std::vector<HistoryReading> readings = history_.readings(metric, range);
+    data.model = HistoryChartModel(readings, range, L::maxPoints);
+    data.points = data.model.points();
+    std::tie(data.lower, data.upper) = chartRange(metric, data.values);
+    data.now = store_.now();
+    data.unit = unit;
+    if (state_.scrub && data.points.empty())
+        state_.scrub.reset();
+    chart_->setData(data);
+
+    const std::vector<Date> dates = history_.seriesDates(metric, range);
+    if (dates.empty()) {
+        timeLabels_[0]->setText(historytexts::earlierSamples());
+        timeLabels_[1]->setText(historytexts::recordedHistory());
+        timeLabels_[2]->setText(historytexts::latestSample());
+    } else {
+        const bool hour = range == HistoryRange::h1;
+        const Date middle = dates.front().adding(dates.back().secondsSince(dates.front()) / 2);
+        timeLabels_[0]->setText(formatHistoryTime(dates.front(), !hour, hour));
+        timeLabels_[1]->setText(formatHistoryTime(middle, !hour, hour));
+        timeLabels_[2]->setText(formatHistoryTime(dates.back(), !hour, hour));
+    }
+
+    const std::array<HistoryStat, 4> stats = historyStats(data.values, readings, unit, metric);
+    if (tiles_[2]->accessibleName() != stats[2].label) {
+        // The third tile's caption switches between "Peak" and "Max": the tiles are made anew.
+        QWidget* holder = tiles_[0]->parentWidget();
+        QLayout* grid = holder->layout();
+        while (QLayoutItem* item = grid->takeAt(0))
+            delete item;
+        for (std::size_t i = 0; i < tiles_.size(); ++i) {
+            delete tiles_[i];
+            tiles_[i] = new StatTile(stats[i].label, stats[i].value, std::nullopt, 14, environment_, holder);
+            grid->addWidget(tiles_[i]);
+        }
+    }
+    for (std::size_t i = 0; i < tiles_.size(); ++i)
+        tiles_[i]->setValue(stats[i].value, std::nullopt);
+    rebuildInvestigation();
+}
+
+void HistoryView::restyle()
+{
+    const Theme& theme = environment_.theme;
+    const Fonts& fonts = environment_.fonts;
+    title_->setFont(fonts.label(13, QFont::DemiBold));
+    setHistoryLabelColour(title_, theme.text);
+    subtitle_->setFont(fonts.label(10.5));
+    setHistoryLabelColour(subtitle_, theme.sub);
+    for (QLabel* label : timeLabels_) {
+        label->setFont(fonts.figure(9.5, QFont::Medium));
+        setHistoryLabelColour(label, theme.sub);
+    }
+    hint_->setFont(fonts.label(10.5));
+    setHistoryLabelColour(hint_, theme.sub);
+    static_cast<RailColumn*>(rail_)->hair = theme.hair;
+}
+
+void HistoryView::setEnvironment(const ViewEnvironment& environment)
+{
+    environment_ = environment;
+    restyle();
+    update();
+}
+
+} // namespace kestrevane

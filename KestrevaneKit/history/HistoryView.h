@@ -1,0 +1,92 @@
+#pragma once
+// The content of the Usage History window: the metric rail, and beside it the metric's title with
+// the range control, the chart, its time labels, the summary figures, and the investigation of a
+// selected interval with its export sheet. It reads the history, the store's time and the state's
+// focus requests and temperature unit, and writes only its own view state.
+#include "history/HistoryChartView.h"
+#include "history/HistoryViewState.h"
+#include "history/SaveLocationChooser.h"
+#include "theme/ViewEnvironment.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kestrevane {
+
+class AppState;
+class HistoryExportPreview;
+class HistoryInvestigationView;
+class HistoryRailRow;
+class HistoryStore;
+class MetricStore;
+class SegmentedControl;
+class StatTile;
+
+class HistoryView : public QWidget, public EnvironmentAware {
+    Q_OBJECT
+public:
+    using ChooserFactory = std::function<std::unique_ptr<SaveLocationChooser>()>;
+
+    HistoryView(MetricStore& store, AppState& appState, HistoryStore& history, const ViewEnvironment& environment,
+                ChooserFactory chooser = makeSaveFileDialog, QWidget* parent = nullptr);
+    ~HistoryView() override;
+
+    void setEnvironment(const ViewEnvironment& environment) override;
+
+    const HistoryViewState& state() const { return state_; }
+    // What the rail, the range control and a focus request do.
+    void selectMetric(HistoryMetric metric);
+    void selectRange(HistoryRange range);
+    void applyFocus(const std::optional<HistoryFocus>& focus);
+    // Sets the selected interval as a finished drag would.
+    void selectInterval(const std::optional<DateInterval>& interval);
+    // The export sheet of the shown investigation.
+    void showExport();
+
+    HistoryChartView* chart() const { return chart_; }
+    HistoryInvestigationView* investigationView() const { return investigationView_; }
+    HistoryExportPreview* exportPreview() const;
+    QDialog* exportSheet() const { return sheet_; }
+    const std::array<StatTile*, 4>& statTiles() const { return tiles_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildInvestigation();
+    void closeExport();
+    void restyle();
+
+    MetricStore& store_;
+    AppState& appState_;
+    HistoryStore& history_;
+    ViewEnvironment environment_;
+    ChooserFactory chooser_;
+    HistoryViewState state_;
+    std::optional<HistoryInvestigation> shownInvestigation_;
+
+    std::vector<HistoryRailRow*> rows_;
+    QWidget* rail_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    SegmentedControl* ranges_ = nullptr;
+    HistoryChartView* chart_ = nullptr;
+    std::array<QLabel*, 3> timeLabels_{};
+    std::array<StatTile*, 4> tiles_{};
+    QVBoxLayout* investigationSlot_ = nullptr;
+    QLabel* hint_ = nullptr;
+    HistoryInvestigationView* investigationView_ = nullptr;
+    QPointer<QDialog> sheet_;
+};
+
+} // namespace kestrevane

@@ -1,0 +1,153 @@
+"""Scenarios of the usage history: the Usage History window opens from the app menu and with
+Ctrl+Alt+H while a panel has focus, a CSV export of a selection through the save dialog writes the
+recorded figures, and history.json survives a restart and is closed cleanly on quit."""
+
+import csv
+import datetime
+import json
+import os
+import time
+
+from accessibility import Accessibility
+from harness import LAUNCH_TIMEOUT, quit_app, wait_until
+
+ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
+               "cx", "mus", "clk"]
+REFERENCE = 978307200  # 2001-01-01 00:00:00 UTC in Unix seconds
+NINE_KEYS = {"buf24h", "buf7d", "times24h", "times7d", "peaks24h", "peaks7d", "breaks24h", "breaks7d",
+             "closedCleanly"}
+
+
+def only(*modules):
+    return {"schemaVersion": 2, "order": list(modules),
+            "hidden": [module for module in ALL_MODULES if module not in modules],
+            "prefs": {"hasOnboarded": True}}
+
+
+def history_file(session):
+    return os.path.join(session.data_home, "Kestrevane", "history.json")
+
+
+def read_history(session):
+    with open(history_file(session), encoding="utf-8") as handle:
+        return json.load(handle)
+
+
+def open_from_app_menu(session, tree):
+    """Clicks the strip's app item (its first) and presses the menu's "Usage History…"."""
+    strip = session.wait_for_window("strip")
+    frame = session.geometry(strip)
+    session.click(strip, 6, frame["height"] // 2)
+    row = tree.wait_for(contains="Usage History…", what="the app menu's Usage History row")
+    tree.press(row["name"])
+    return session.wait_for_window("history")
+
+
+def no_null_outside_peaks(history):
+    for key, value in history.items():
+        if key.startswith("peaks") or not isinstance(value, dict):
+            continue
+        for metric, array in value.items():
+            assert None not in array, (key, metric)
+
+
+SESSION_window_opens_from_menu_and_shortcut = {"screen": (1280, 800), "state": only("cpu")}
+
+
+def scenario_window_opens_from_menu_and_shortcut(session):
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    window = open_from_app_menu(session, tree)
+    frame = session.geometry(window)
+    assert (frame["width"], frame["height"]) == (700, 426), frame
+    tree.wait_for_text("Last hour · 1 s samples · live")
+    session.run(["xdotool", "windowfocus", "--sync", window])
+    session.key("ctrl+w")
+    wait_until(lambda: session.count_windows("history") == 0, LAUNCH_TIMEOUT, "Ctrl+W to hide the window")
+
+    # The CPU panel has the focus (the strip never takes it); Ctrl+Alt+H closes it and opens history.
+    strip = session.wait_for_window("strip")
+    frame = session.geometry(strip)
+    session.click(strip, frame["width"] - 6, frame["height"] // 2)
+    panel = session.wait_for_window("panel")
+    session.run(["xdotool", "windowfocus", "--sync", panel])
+    session.key("ctrl+alt+h")
+    wait_until(lambda: session.count_windows("history") == 1, LAUNCH_TIMEOUT, "Ctrl+Alt+H to open Usage History")
+    session.screenshot("usage-history.png")
+    quit_app(app)
+
+
+SESSION_csv_export_writes_the_recorded_figures = {"screen": (1280, 800), "state": only("cpu")}
+
+
+def scenario_csv_export_writes_the_recorded_figures(session):
+    # Six recorded ten-minute buckets of CPU, the newest five minutes old.
+    now = time.time() - REFERENCE
+    times = [now - 300 - 600 * (5 - i) for i in range(6)]
+    averages = [12.5, 20.25, 33.0, 41.125, 18.0, 27.75]
+    peaks = [30.0, None, 55.5, 60.0, 22.0, 40.0]
+    os.makedirs(os.path.dirname(history_file(session)), exist_ok=True)
+    with open(history_file(session), "w", encoding="utf-8") as handle:
+        json.dump({"buf24h": {"cpu": averages}, "buf7d": {}, "times24h": {"cpu": times},
+                   "peaks24h": {"cpu": peaks}, "breaks24h": {"cpu": [False] * 6}, "closedCleanly": True}, handle)
+
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    window = open_from_app_menu(session, tree)
+    tree.press("24h")
+    chart = tree.wait_for(name="CPU history chart", what="the 24-hour chart")
+    x, y, width, height = chart["extents"]
+    middle = y + height // 2
+    session.run(["xdotool", "mousemove", str(x + 12), str(middle), "mousedown", "1"])
+    for step in range(1, 9):
+        session.run(["xdotool", "mousemove", str(x + 12 + step * (width - 70) // 8), str(middle)])
+    session.run(["xdotool", "mouseup", "1"])
+    tree.press("Preview export")
+    tree.press("Export CSV…")
+
+    target = os.path.join(session.home, "exported.csv")
+    dialog = wait_until(lambda: session.run(["xdotool", "search", "--name", "^Save As$"], check=False).stdout.split(),
+                        LAUNCH_TIMEOUT, "the save dialog")[0]
+    session.run(["xdotool", "windowfocus", "--sync", dialog])
+    session.key("ctrl+a")
+    session.run(["xdotool", "type", "--delay", "5", target])
+    session.key("Return")
+    tree.wait_for_text("Saved exported.csv", timeout=LAUNCH_TIMEOUT)
+
+    with open(target, encoding="utf-8", newline="") as handle:
+        rows = list(csv.reader(handle))
+    assert rows[0] == ["timestamp", "metric", "average", "peak", "unit", "bucket_seconds"], rows[0]
+    cpu = [row for row in rows[1:] if row[1] == "CPU"]
+    assert len(cpu) == 6, rows
+    for row, at, average, peak in zip(cpu, times, averages, peaks):
+        stamp = datetime.datetime.strptime(row[0], "%Y-%m-%dT%H:%M:%S.%fZ").replace(tzinfo=datetime.timezone.utc)
+        assert abs(stamp.timestamp() - REFERENCE - at) < 0.001, (row, at)
+        assert float(row[2]) == average, (row, average)
+        assert (row[3] == "") if peak is None else float(row[3]) == peak, (row, peak)
+        assert row[4:] == ["%", "600"], row
+    quit_app(app)
+
+
+SESSION_history_survives_a_restart_and_closes_cleanly = {"screen": (1280, 800), "state": only("cpu")}
+
+
+def scenario_history_survives_a_restart_and_closes_cleanly(session):
+    def run_once():
+        app = session.launch(accessible=True)
+        tree = Accessibility(session)
+        open_from_app_menu(session, tree)
+        # Two one-second CPU samples are on the chart.
+        tree.wait_for(name="CPU history chart", what="recorded CPU samples", timeout=LAUNCH_TIMEOUT)
+        quit_app(app)
+        history = read_history(session)
+        assert set(history) == NINE_KEYS, sorted(history)
+        assert history["closedCleanly"] is True, history["closedCleanly"]
+        no_null_outside_peaks(history)
+        return history
+
+    first = run_once()
+    assert len(first["buf24h"]["cpu"]) == 1 and len(first["times24h"]["cpu"]) == 1, first["buf24h"]
+    second = run_once()
+    assert second["buf24h"]["cpu"][0] == first["buf24h"]["cpu"][0], (first["buf24h"], second["buf24h"])
+    assert second["times24h"]["cpu"][0] == first["times24h"]["cpu"][0]
+    assert len(second["buf24h"]["cpu"]) == 2 and len(second["buf7d"]["cpu"]) == 2, second["buf24h"]
