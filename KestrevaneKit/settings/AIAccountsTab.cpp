@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace kestrevane {
@@ -54,20 +53,12 @@ private:
     QColor color_;
 };
 
-void paintCard(QWidget& widget, const QColor& fill) {
-    QPainter painter(&widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(widget.rect()), 11, 11);
-    painter.fillPath(shape, fill);
-}
-
 } // namespace
 
 // --- BudgetField
 
 BudgetField::BudgetField(const QString& accessibleLabel, const ViewEnvironment& environment, QWidget* parent)
-    : QWidget(parent), environment_(environment) {
+    : SettingsCard(6, parent), environment_(environment) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(3);
@@ -96,7 +87,7 @@ void BudgetField::setEnvironment(const ViewEnvironment& environment) {
     palette.setColor(QPalette::Text, environment.theme.text);
     palette.setColor(QPalette::PlaceholderText, environment.theme.sub);
     field_->setPalette(palette);
-    update();
+    setFill(environment.theme.tile);
 }
 
 void BudgetField::setLocale(const QLocale& locale) {
@@ -120,19 +111,11 @@ void BudgetField::commit() {
     field_->setText(formatBudget(shown_, locale()));
 }
 
-void BudgetField::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(shape, environment_.theme.tile);
-}
-
 // --- AIAccountCard
 
 AIAccountCard::AIAccountCard(Reader reader, MetricStore& store, AppState& state, const ViewEnvironment& environment,
                              QWidget* parent)
-    : QWidget(parent), reader_(reader), store_(store), state_(state), environment_(environment) {
+    : SettingsCard(11, parent), reader_(reader), store_(store), state_(state), environment_(environment) {
     const bool claude = reader == Reader::claude;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
@@ -220,6 +203,7 @@ void AIAccountCard::restyle() {
     styleLabel(status_, f.label(11, QFont::Medium), t.sub);
     styleLabel(budgetLabel_, f.label(11.5, QFont::Medium), t.text);
     styleLabel(pollLabel_, f.label(11.5, QFont::Medium), t.text);
+    setFill(t.tile);
     refresh();
 }
 
@@ -244,8 +228,6 @@ void AIAccountCard::refresh() {
     budget_->showValue(claude ? prefs.claudeMonthlyBudget : prefs.codexMonthlyBudget);
     poll_->setSelection(QVariant(claude ? prefs.claudePollSeconds : prefs.codexPollSeconds));
 }
-
-void AIAccountCard::paintEvent(QPaintEvent*) { paintCard(*this, environment_.theme.tile); }
 
 // --- AIAccountsTab
 

@@ -2,6 +2,7 @@
 // The AI Accounts page: one card per local usage reader (Claude Code, Codex) with its plan, its
 // status line, the monthly budget and the poll interval, and a footnote. It keeps no state: it
 // follows the store and the state and writes the four preferences.
+#include "settings/SettingsCard.h"
 #include "theme/ViewEnvironment.h"
 
 #include <QLocale>
@@ -23,7 +24,7 @@ enum class ExternalResourceKind;
 
 // "$" and a borderless field showing the budget in the locale's number format; committing a text
 // (Return, or leaving the field) stores it clamped, and text that doesn't parse changes nothing.
-class BudgetField : public QWidget, public EnvironmentAware {
+class BudgetField : public settings::SettingsCard, public EnvironmentAware {
     Q_OBJECT
 public:
     BudgetField(const QString& accessibleLabel, const ViewEnvironment& environment, QWidget* parent = nullptr);
@@ -39,9 +40,6 @@ public:
 signals:
     void committed(double value);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     ViewEnvironment environment_;
     QLabel* prefix_;
@@ -49,7 +47,7 @@ private:
     double shown_ = 0;
 };
 
-class AIAccountCard : public QWidget, public EnvironmentAware {
+class AIAccountCard : public settings::SettingsCard, public EnvironmentAware {
     Q_OBJECT
 public:
     enum class Reader { claude, codex };
@@ -64,9 +62,6 @@ public:
     Dot* statusDot() const { return dot_; }
     bool statusOk() const { return ok_; }
     Chip* planChip() const { return chip_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void restyle();

@@ -1,19 +1,17 @@
 #include "settings/NotificationsTab.h"
 
-#include "settings/PendingPage.h"
-#include "settings/SettingsTexts.h"
+#include "alerts/NotificationsSettingsView.h"
 
 #include <QVBoxLayout>
 
 namespace kestrevane {
 
-NotificationsTab::NotificationsTab(AppState&, std::function<void()>, const ViewEnvironment& environment,
-                                   QWidget* parent)
+NotificationsTab::NotificationsTab(AppState& state, std::function<void()> onSendTest,
+                                   const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // SEAM (alert settings page): until the alerts layer's settings page lands, a marked stand-in.
-    page_ = new PendingPage(settingstexts::railNotifications(), environment, this);
+    page_ = new NotificationsSettingsView(state, environment, std::move(onSendTest), this);
     layout->addWidget(page_);
 }
 

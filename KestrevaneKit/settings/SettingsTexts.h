@@ -141,7 +141,4 @@ inline QString getHelper() { return QStringLiteral("Get Kestrevane Helper"); }
 inline QString getHelperTip() { return QStringLiteral("Open the Kestrevane Helper download page in your browser."); }
 inline QString getHelperHint() { return QStringLiteral("Opens the download page in your browser"); }
 
-// --- seams while a page is not hosted yet
-inline QString pageComingSoon(const QString& title) { return title + QStringLiteral(" settings are not available yet."); }
-
 }  // namespace kestrevane::settingstexts

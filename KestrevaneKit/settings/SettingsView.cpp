@@ -1,10 +1,10 @@
 #include "settings/SettingsView.h"
 
 #include "core/AppState.h"
+#include "editor/MenuBarEditor.h"
 #include "settings/AIAccountsTab.h"
 #include "settings/AdvancedMonitoringSettings.h"
 #include "settings/NotificationsTab.h"
-#include "settings/PendingPage.h"
 #include "settings/SettingsRules.h"
 #include "settings/SettingsSharedViews.h"
 #include "settings/SettingsTexts.h"
@@ -119,9 +119,11 @@ QWidget* SettingsView::makePage(SettingsTab tab) {
     switch (tab) {
     case SettingsTab::general:
         return new GeneralTab(state_, inputs_.loginItem, inputs_.worldClocks, environment_, this);
-    case SettingsTab::menuBar:
-        // SEAM (menu-bar editor): until the editor layer's editor lands, a marked stand-in.
-        return new PendingPage(railTitle(SettingsTab::menuBar), environment_, this);
+    case SettingsTab::menuBar: {
+        auto* editor = new MenuBarEditor(store_, state_, this);
+        editor->setEnvironment(environment_);
+        return editor;
+    }
     case SettingsTab::notifications: return new NotificationsTab(state_, inputs_.onSendTest, environment_, this);
     case SettingsTab::aiAccounts:
         return new AIAccountsTab(store_, state_, inputs_.onExternalAccessChanged, environment_, this);

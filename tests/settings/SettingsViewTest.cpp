@@ -1,6 +1,8 @@
 // The window shell: tab requests from other windows, the rail and its footer.
 #include "SettingsTestSupport.h"
 
+#include "alerts/NotificationsSettingsView.h"
+#include "editor/MenuBarEditor.h"
 #include "settings/AdvancedMonitoringSettings.h"
 #include "settings/AIAccountsTab.h"
 #include "settings/GeneralTab.h"
@@ -119,4 +121,9 @@ TEST(SettingsViewTest, PagesAreMadeAfreshOnEachTabChange) {
     window.view->selectTab(SettingsTab::general);
     EXPECT_NE(qobject_cast<GeneralTab*>(window.view->page()), nullptr);
     EXPECT_NE(window.view->page(), first);
+    // The editor and the alert settings are hosted on their tabs.
+    window.view->selectTab(SettingsTab::menuBar);
+    EXPECT_NE(qobject_cast<MenuBarEditor*>(window.view->page()), nullptr);
+    window.view->selectTab(SettingsTab::notifications);
+    EXPECT_NE(window.view->page()->findChild<NotificationsSettingsView*>(), nullptr);
 }
