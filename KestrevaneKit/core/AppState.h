@@ -15,6 +15,7 @@
 #include "core/ExternalAccessConfig.h"
 #include "core/HelperStatus.h"
 #include "core/HistoryFocus.h"
+#include "core/MediaInterest.h"
 #include "core/MenuBarChartStyle.h"
 #include "core/MenuBarDisplayMode.h"
 #include "core/MenuBarReadout.h"
@@ -62,9 +63,16 @@ public:
     // The state file this state writes; null without persistence.
     const std::shared_ptr<Persistence>& persistence() const { return persistence_; }
 
-    // The battery history store, owned by the state; null until one is installed.
+    // The battery history store, owned by the state; null until one is installed. Its changes
+    // come out as batteryHistoryChanged (history/BatteryHistoryStore.h has the typed accessor).
     BatteryHistorySink* batteryHistory() const { return batteryHistory_.get(); }
-    void setBatteryHistory(std::unique_ptr<BatteryHistorySink> store) { batteryHistory_ = std::move(store); }
+    void setBatteryHistory(std::unique_ptr<BatteryHistorySink> store) {
+        batteryHistory_ = std::move(store);
+        if (batteryHistory_) {
+            connect(batteryHistory_.get(), &BatteryHistorySink::changed, this, &AppState::batteryHistoryChanged);
+        }
+        emit batteryHistoryChanged();
+    }
 
     // --- saved fields
     Appearance appearance() const { return appearance_; }
@@ -101,6 +109,8 @@ public:
     void setIncreaseContrast(bool value);
     const std::optional<ModuleID>& active() const { return active_; }
     void setActive(const std::optional<ModuleID>& value);
+    // How eagerly Now Playing is wanted, from the open panel and the hidden items.
+    MediaInterest mediaInterest() const { return mediaInterestFor(active_, hidden_); }
     AITab aiTab() const { return aiTab_; }
     void setAiTab(AITab value);
     const std::vector<VNotification>& notifications() const { return notifications_; }
@@ -220,6 +230,8 @@ signals:
     void dashboardShortcutAvailableChanged();
     void calendarAccessIsBusyChanged();
     void calendarAccessMessageChanged();
+    // A battery history store was installed, or what it holds changed.
+    void batteryHistoryChanged();
 
 private:
     void scheduleSave();

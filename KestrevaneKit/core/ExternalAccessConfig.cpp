@@ -16,6 +16,9 @@ Json ExternalAccessConfig::toJson() const {
     if (codexFolderName) {
         object["codexFolderName"] = json::text(*codexFolderName);
     }
+    if (calendarFolder) {
+        object["calendarFolder"] = json::text(*calendarFolder);
+    }
     return object;
 }
 
@@ -28,6 +31,7 @@ std::optional<ExternalAccessConfig> ExternalAccessConfig::fromJson(const Json& v
     config.claudeFolderName = json::readString(value, "claudeFolderName");
     config.codexBookmark = json::readBase64(value, "codexBookmark");
     config.codexFolderName = json::readString(value, "codexFolderName");
+    config.calendarFolder = json::readString(value, "calendarFolder");
     return config;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The user's saved access to the Claude Code and Codex log folders. A "bookmark" here is a folder
+// The user's saved access to the Claude Code and Codex log folders and to the calendar folder. A "bookmark" here is a folder
 // grant: the absolute path the user chose, as UTF-8 bytes (see SecurityScopedResource).
 #include "core/JsonValues.h"
 
@@ -14,6 +14,9 @@ struct ExternalAccessConfig {
     std::optional<QString> claudeFolderName;
     std::optional<QByteArray> codexBookmark;
     std::optional<QString> codexFolderName;
+    // The folder of calendar files the user chose: its absolute path, plain (there is no sandbox
+    // bookmark to keep on Linux; the path is checked each time it is opened).
+    std::optional<QString> calendarFolder;
 
     friend bool operator==(const ExternalAccessConfig&, const ExternalAccessConfig&) = default;
 

@@ -13,6 +13,8 @@ inline constexpr const char* metricsUnencodable = "Metrics could not be encoded.
 inline constexpr const char* commandUndecodable = "The command could not be decoded.";
 inline constexpr const char* responseUnencodable = "The response could not be encoded.";
 inline constexpr const char* nowPlayingDisabled = "Now Playing is disabled.";
+inline constexpr const char* volumeMissing = "Volume is missing.";
+inline constexpr const char* interestMissing = "Interest is missing.";
 
 // Log lines (after "Kestrevane: ") when the helper refuses every client.
 inline constexpr const char* refusingNoTeam = "helper refuses every client: no Team ID configured";

@@ -4,14 +4,16 @@
 // sample is kept for 0.4 s on the monotonic clock, so bursts of requests cost one real sample and
 // a wall clock set back never freezes the served record.
 //
-// Now Playing is not served by this collector: its record always says "not available", and every
-// media command is answered with the "unavailable" failure.
+// With Now Playing it runs a provider of its own, polling nothing until a client raises the media
+// interest, and hands the media commands to it; without, its record says "not available" and every
+// command is answered with the "unavailable" failure.
 //
 // Main thread only: the samplers hand their background results back to it.
 #include "contract/MetricsSource.h"
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "helper/PrivilegedMetricsCollectorSources.h"
+#include "nowplaying/NowPlayingProvider.h"
 #include "samplers/BatterySampler.h"
 #include "samplers/DiskSampler.h"
 #include "samplers/GPUSampler.h"
@@ -40,6 +42,7 @@ public:
     void stop() override;
 
     bool includesNowPlaying() const { return includesNowPlaying_; }
+    const NowPlayingProvider& nowPlaying() const { return nowPlaying_; }
     // The store the samplers write into; read-only for everybody else.
     const MetricStore& store() const { return store_; }
 
@@ -51,6 +54,7 @@ private:
     BatterySampler battery_;
     SensorsSampler sensors_;
     GPUSampler gpu_;
+    NowPlayingProvider nowPlaying_;
     bool includesNowPlaying_;
     std::optional<HelperMetrics> lastMetrics_;
     double lastSampleTime_ = 0;  // monotonic seconds of lastMetrics_

@@ -1,5 +1,8 @@
 #include "panels/BatteryHistoryDisclosure.h"
 
+#include "core/AppState.h"
+#include "history/BatteryHistoryStore.h"
+#include "history/BatteryHistoryView.h"
 #include "panels/MetricPanelParts.h"
 #include "panels/PowerTexts.h"
 #include "theme/Motion.h"
@@ -69,18 +72,24 @@ void BatteryHistoryToggle::paintEvent(QPaintEvent*) {
 }
 
 BatteryHistoryDisclosure::BatteryHistoryDisclosure(const ViewEnvironment& environment, QWidget* parent)
+    : BatteryHistoryDisclosure(environment, nullptr, parent) {}
+
+BatteryHistoryDisclosure::BatteryHistoryDisclosure(const ViewEnvironment& environment, const AppState* state,
+                                                   QWidget* parent)
     : QWidget(parent), environment_(environment), button_(new BatteryHistoryToggle(environment, this)),
-      animation_(new QVariantAnimation(this)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(button_);
-    // Seam: the battery history view goes here once the battery history lands; until then a
-    // line says there is nothing recorded to show.
+      column_(new QVBoxLayout(this)), animation_(new QVariantAnimation(this)) {
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(6);
+    column_->addWidget(button_);
+    // Without a battery history store a line says there is nothing recorded to show.
     history_ = makeSecondaryText(QString::fromUtf8(powertexts::historyPending), 11, 1, 0, environment_, this);
     history_->setMaximumHeight(0);
     history_->setVisible(false);
-    column->addWidget(history_);
+    column_->addWidget(history_);
+    if (state != nullptr) {
+        showHistoryOf(*state);
+        connect(state, &AppState::batteryHistoryChanged, this, [this, state] { showHistoryOf(*state); });
+    }
 
     const MotionSpec& motion = Motion::pop();
     animation_->setEasingCurve(motion.curve);
@@ -95,6 +104,20 @@ BatteryHistoryDisclosure::BatteryHistoryDisclosure(const ViewEnvironment& enviro
     });
     connect(button_, &QAbstractButton::clicked, this, [this] { toggle(); });
     applyHint();
+}
+
+void BatteryHistoryDisclosure::showHistoryOf(const AppState& state) {
+    BatteryHistoryStore* store = BatteryHistoryStore::of(state);
+    if (store == nullptr || qobject_cast<BatteryHistoryView*>(history_) != nullptr) {
+        return;
+    }
+    auto* view = new BatteryHistoryView(*store, environment_, localBatteryHistoryDateFormat(), this);
+    view->setMaximumHeight(history_->maximumHeight());
+    view->setVisible(history_->isVisible());
+    column_->replaceWidget(history_, view);
+    delete history_;
+    history_ = view;
+    updateGeometry();
 }
 
 bool BatteryHistoryDisclosure::isAnimating() const { return animation_->state() == QAbstractAnimation::Running; }

@@ -1,14 +1,19 @@
 #pragma once
 // The "Battery history and trends" disclosure under the battery panel: a plain accent button
-// with a chevron that opens the battery history inline, at most 260 high.
+// with a chevron that opens the battery history inline, at most 260 high. With a state that holds a
+// battery history store it shows the store's history view; otherwise a line says nothing is
+// recorded.
 #include "theme/ViewEnvironment.h"
 
 #include <QAbstractButton>
 #include <QWidget>
 
 class QVariantAnimation;
+class QVBoxLayout;
 
 namespace kestrevane {
+
+class AppState;
 
 // The disclosure's button: chevron and title in the accent colour, the whole row clickable.
 class BatteryHistoryToggle : public QAbstractButton {
@@ -32,6 +37,8 @@ public:
     static constexpr int maximumHistoryHeight = 260;
 
     explicit BatteryHistoryDisclosure(const ViewEnvironment& environment, QWidget* parent = nullptr);
+    // Follows the state's battery history store (it may be installed later).
+    BatteryHistoryDisclosure(const ViewEnvironment& environment, const AppState* state, QWidget* parent = nullptr);
 
     bool isShowingHistory() const { return showing_; }
     void toggle();
@@ -43,10 +50,12 @@ public:
 
 private:
     void applyHint();
+    void showHistoryOf(const AppState& state);
 
     ViewEnvironment environment_;
     BatteryHistoryToggle* button_;
     QWidget* history_;
+    QVBoxLayout* column_;
     QVariantAnimation* animation_;
     bool showing_ = false;
 };

@@ -43,7 +43,7 @@ MetricPanel::MetricPanel(ModuleID module, MetricStore& store, AppState& state, c
     column_->addWidget(title_);
     if (module_ == ModuleID::bat) {
         devices_ = new BatteryDevicesList(environment_, this);
-        historyDisclosure_ = new BatteryHistoryDisclosure(environment_, this);
+        historyDisclosure_ = new BatteryHistoryDisclosure(environment_, &state_, this);
         column_->addWidget(devices_);
         column_->addWidget(historyDisclosure_);
         connect(&state_, &AppState::helperStatusChanged, this, [this] { refreshLater_.schedule(); });

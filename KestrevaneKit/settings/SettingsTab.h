@@ -1,5 +1,6 @@
 #pragma once
 // The tabs of the Settings window, by their raw values.
+#include <QColor>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -17,5 +18,9 @@ inline constexpr std::array<SettingsTab, 5> allSettingsTabs{SettingsTab::general
 QString rawValue(SettingsTab tab);
 // Exact, case-sensitive match; no tab for any other text.
 std::optional<SettingsTab> settingsTabFromRaw(QStringView raw);
+// The rail's title: "General", "Menu Bar", "Notifications", "AI Accounts", "Advanced".
+QString railTitle(SettingsTab tab);
+// The rail's dot: the accent for General; a fixed colour of its own for every other tab.
+QColor dotColor(SettingsTab tab, const QColor& accent);
 
 } // namespace kestrevane

@@ -4,6 +4,7 @@
 #include "core/AddressOpener.h"
 #include "core/AlertLogEntry.h"
 #include "core/AppState.h"
+#include "core/BundleInfo.h"
 #include "core/ClockFormatters.h"
 #include "core/HistoryFocus.h"
 #include "core/Log.h"
@@ -14,6 +15,7 @@
 #include "core/SamplerService.h"
 #include "core/ScreenDescription.h"
 #include "editor/MenuBarSpaceNotice.h"
+#include "helper/HelperBridgeService.h"
 #include "panels/PanelController.h"
 #include "platform/PowerSupplyReader.h"
 #include "platform/TimeZoneWatch.h"
@@ -162,9 +164,10 @@ void AppDelegate::applicationDidFinishLaunching() {
         apply(desktop_->settings());
     }
 
-    // 9. The sampling loop. (10. The helper bridge of the Settings window comes with that window's
-    // installer.)
+    // 9. The sampling loop.
     coordinator_ = std::make_unique<SampleCoordinator>(*store_, state, env_.clock);
+    // 10. The helper bridge, kept for the Settings window; it is not one of the loop's services.
+    helperBridge_ = std::make_unique<HelperBridgeService>();
     // 11. The samplers, in the order every tick runs them.
     if (env_.makeSamplers) {
         for (auto& sampler : env_.makeSamplers()) {
@@ -682,6 +685,13 @@ void AppDelegate::openAlertEntry(const AlertLogEntry& entry) {
     }
     if (panelController_) {
         panelController_->show(entry.module);
+    }
+}
+
+void AppDelegate::openHelperDownload() {
+    if (const std::optional<QUrl> address = infoPlistHTTPSURL(QString::fromUtf8(bundlekeys::helperDownloadURL));
+        address && opener_) {
+        opener_->open(*address);
     }
 }
 

@@ -33,6 +33,7 @@ class AddressOpener;
 class AppActions;
 class AppState;
 class GlobalShortcut;
+class HelperBridgeService;
 class KestrevaneWindowController;
 class OnboardingController;
 class DelayedCalls;
@@ -135,6 +136,8 @@ public:
     void sendTestAlert();
     void openAlertEntry(const AlertLogEntry& entry);
     void restartUsageReader(ExternalResourceKind kind);
+    // Opens the build's helper download address (https only); nothing when it has none.
+    void openHelperDownload();
 
     // --- where the subsystems join (installers call these)
     // A store whose writes quitting waits for, after the state file and the writers added
@@ -144,6 +147,8 @@ public:
     void setTestAlertSender(std::function<void()> send);
 
     // --- what the delegate owns
+    // The delayed calls every timer of the application runs through (a fake in tests).
+    std::shared_ptr<DelayedCalls> delayedCalls() const { return calls_; }
     AppState& appState() const { return *appState_; }
     MetricStore& store() const { return *store_; }
     // Where the state file lives; other files of the data folder go beside it.
@@ -162,6 +167,8 @@ public:
     OnboardingController* onboarding() const { return onboarding_.get(); }
     AboutWindowController* about() const { return about_.get(); }
     GlobalShortcut* dashboardShortcut() const { return dashboardShortcut_.get(); }
+    // The bridge to the monitoring helper, for the Settings window's Advanced page.
+    HelperBridgeService* helperBridge() const { return helperBridge_.get(); }
     // The registered services (null when their factory built none).
     SamplerService* calendarProvider() const { return calendarProvider_; }
     SamplerService* nowPlayingProvider() const { return nowPlayingProvider_; }
@@ -185,6 +192,7 @@ private:
     std::unique_ptr<MetricStore> store_;
     std::unique_ptr<StripLayout> stripLayout_;
     std::unique_ptr<SampleCoordinator> coordinator_;
+    std::unique_ptr<HelperBridgeService> helperBridge_;
     std::unique_ptr<StripWindow> statusItem_;
     QPointer<MenuBarStrip> strip_;
     std::unique_ptr<PanelController> panelController_;

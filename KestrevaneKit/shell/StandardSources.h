@@ -28,7 +28,13 @@ PanelBodies standardPanelBodies();
 // The Settings and Usage History windows' bodies; null: an empty body.
 QWidget* makeSettingsBody(AppDelegate& app);
 QWidget* makeHistoryBody(AppDelegate& app);
+// Battery history: the store in the state (battery-history.json beside the state file when the
+// state persists), its termination writer.
+void installBatteryHistory(AppDelegate& app);
 // The subsystems that join at start-up steps 15–18, in this order.
 std::vector<AppDelegate::Installer> standardInstallers();
+// Alerts: the notifier (its card timers on the delegate's delayed calls, clicks opening panels),
+// the overlay window under the strip, the rules after every tick, and the test alert's sender.
+void installAlerts(AppDelegate& app);
 
 }  // namespace kestrevane

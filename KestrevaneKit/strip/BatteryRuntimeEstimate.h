@@ -1,13 +1,13 @@
 #pragma once
-// The battery's runtime left as the battery history estimates it, in minutes.
+// The battery's runtime left as the battery history estimates it, in minutes: the discharge rate
+// of the last 900 s of battery-powered readings. None without a battery history store, or while
+// those readings span less than 300 s or a drop of less than one point.
 #include <optional>
 
 namespace kestrevane {
 
 class AppState;
 
-// SEAM: the battery history's session tracker does not exist yet; until it does there is no
-// estimate and the battery item shows no time while the system reports none.
-inline std::optional<double> batteryRuntimeEstimateMinutes(const AppState&) { return std::nullopt; }
+std::optional<double> batteryRuntimeEstimateMinutes(const AppState& state);
 
 } // namespace kestrevane

@@ -98,6 +98,7 @@ void MenuBarStrip::connectInputs() {
     stateOn(&AppState::helperStatusChanged, {M::gpu, M::sen, M::fan, M::gpuTemp});
     stateOn(&AppState::claudeAccessErrorChanged, {M::cc});
     stateOn(&AppState::codexAccessErrorChanged, {M::cx});
+    stateOn(&AppState::batteryHistoryChanged, {M::bat});  // the runtime estimate
     connect(&state_, &AppState::activeChanged, this, [this] {
         markAllDirty(); // the old and the new active item; the models tell which changed
     });

@@ -1,12 +1,13 @@
 // The privileged metrics collector: the store's readings as the helper contract sends them, over
 // recorded machines (a laptop with a battery and hwmon sensors, a desktop without a battery, a
-// bare virtual machine), the 0.4 s cache on the monotonic clock, and the media commands it cannot
-// carry out.
+// bare virtual machine), the 0.4 s cache on the monotonic clock, and the media commands it hands to
+// its Now Playing provider (or refuses without one).
 #include "helper/PrivilegedMetricsCollector.h"
 #include "helper/PrivilegedMetricsCollectorConversion.h"
 
 #include "contract/HelperCodec.h"
 #include "core/MetricStore.h"
+#include "nowplaying/ScriptedFallbackRunner.h"
 #include "samplers/HardwareSamplerSupport.h"
 #include "samplers/MachineTreeCopy.h"
 #include "samplers/SensorsSamplerWork.h"
@@ -14,6 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 
 #include <cmath>
@@ -34,6 +41,20 @@ void settleBackgroundWork() {
     QCoreApplication::processEvents();
 }
 
+// Runs the event loop until `done` holds; false after five seconds.
+template <typename Predicate>
+bool waitUntil(Predicate done) {
+    QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 // A collector over a writable copy of a recorded machine, on a clock the test moves.
 struct CollectorOnMachine {
     explicit CollectorOnMachine(const char* machine, bool includeNowPlaying = false)
@@ -43,6 +64,11 @@ struct CollectorOnMachine {
         sources.sysRoot = tree.root() + QStringLiteral("/sys");
         sources.pciIdsPath = testsupport::fixturePath(QStringLiteral("hwdata/pci.ids"));
         sources.clock = clock;
+        // No adapter and a scripted fallback: nothing outside the test is asked or commanded.
+        sources.nowPlaying.locateAdapter = [] { return std::nullopt; };
+        sources.nowPlaying.runner = media;
+        sources.nowPlaying.foregroundIntervalMs = 20;
+        sources.nowPlaying.backgroundIntervalMs = 40;
         collector = std::make_unique<PrivilegedMetricsCollector>(includeNowPlaying, sources);
     }
 
@@ -65,6 +91,8 @@ struct CollectorOnMachine {
         return sampleAfterASecond();
     }
 
+    std::shared_ptr<nowplayingtest::ScriptedFallbackRunner> media =
+        std::make_shared<nowplayingtest::ScriptedFallbackRunner>();
     MachineTreeCopy tree;
     std::shared_ptr<ManualClock> clock;
     std::unique_ptr<PrivilegedMetricsCollector> collector;
@@ -392,7 +420,7 @@ TEST(PrivilegedMetricsCollector, KeepsARecordForFourTenthsOfASecondOnTheMonotoni
 
 // --- commands
 
-TEST(PrivilegedMetricsCollector, EveryMediaCommandIsAnsweredUnavailable) {
+TEST(PrivilegedMetricsCollector, WithoutNowPlayingEveryMediaCommandIsAnsweredUnavailable) {
     const HelperCommand commands[] = {
         {HelperCommandKind::playPause, std::nullopt},
         {HelperCommandKind::next, std::nullopt},
@@ -405,16 +433,77 @@ TEST(PrivilegedMetricsCollector, EveryMediaCommandIsAnsweredUnavailable) {
     };
     const HelperCommandResponse unavailable{
         false, HelperFailure{HelperFailure::Code::unavailable, QStringLiteral("Now Playing is disabled.")}};
-    for (const bool includeNowPlaying : {false, true}) {
-        CollectorOnMachine bare("machines/bare", includeNowPlaying);
-        EXPECT_EQ(bare.collector->includesNowPlaying(), includeNowPlaying);
-        for (const HelperCommand& command : commands) {
-            EXPECT_EQ(bare.collector->perform(command), unavailable)
-                << rawValue(command.kind).toStdString() << " " << command.value.value_or(-99);
-        }
-        bare.collector->releaseMediaInterest();
-        expectNothingPlaying(bare.sampleAfterASecond().nowPlaying);
-        bare.collector->stop();
-        bare.collector->stop();  // stopping twice is harmless
+    CollectorOnMachine bare("machines/bare", false);
+    EXPECT_FALSE(bare.collector->includesNowPlaying());
+    for (const HelperCommand& command : commands) {
+        EXPECT_EQ(bare.collector->perform(command), unavailable)
+            << rawValue(command.kind).toStdString() << " " << command.value.value_or(-99);
     }
+    bare.collector->releaseMediaInterest();
+    EXPECT_FALSE(bare.collector->nowPlaying().interestOverride());
+    expectNothingPlaying(bare.sampleAfterASecond().nowPlaying);
+    bare.collector->stop();
+    bare.collector->stop();  // stopping twice is harmless
+}
+
+TEST(PrivilegedMetricsCollector, MediaCommandTable) {
+    using nowplayingtest::okRecord;
+    CollectorOnMachine machine("machines/bare", true);
+    const NowPlayingProvider& provider = machine.collector->nowPlaying();
+    // Started with no interest: the fallback runs but asks nobody.
+    EXPECT_EQ(provider.interestOverride(), MediaInterest::none);
+    ASSERT_TRUE(waitUntil([&] { return provider.fallbackActive(); }));
+    machine.media->setRunning({FallbackApp::music});
+    machine.media->setRecord(FallbackApp::music, okRecord(QStringLiteral("playing"), QStringLiteral("Song")));
+
+    const HelperCommandResponse ok{true, std::nullopt};
+    const auto invalid = [](const char* text) {
+        return HelperCommandResponse{false, HelperFailure{HelperFailure::Code::invalidCommand, QString::fromUtf8(text)}};
+    };
+    for (const double value : {3.0, -1.0, 2.5, std::nan(""), 1e300}) {
+        EXPECT_EQ(machine.collector->perform({HelperCommandKind::setMediaInterest, value}), invalid("Interest is missing."))
+            << value;
+    }
+    EXPECT_EQ(machine.collector->perform({HelperCommandKind::setMediaInterest, std::nullopt}),
+              invalid("Interest is missing."));
+    EXPECT_TRUE(machine.media->polls().empty());
+    // Raising the interest polls at once.
+    EXPECT_EQ(machine.collector->perform({HelperCommandKind::setMediaInterest, 1.6}), ok);
+    EXPECT_EQ(provider.interestOverride(), MediaInterest::foreground);
+    ASSERT_TRUE(waitUntil([&] { return machine.collector->store().nowPlaying().title == QStringLiteral("Song"); }));
+    EXPECT_EQ(machine.collector->perform({HelperCommandKind::setMediaInterest, 1}), ok);
+    EXPECT_EQ(provider.interestOverride(), MediaInterest::background);
+
+    EXPECT_EQ(machine.collector->perform({HelperCommandKind::setVolume, std::nullopt}), invalid("Volume is missing."));
+    EXPECT_EQ(machine.collector->perform({HelperCommandKind::setVolume, std::nan("")}), invalid("Volume is missing."));
+    EXPECT_EQ(machine.collector->perform({HelperCommandKind::setVolume, 1.7}), ok);
+    EXPECT_EQ(machine.collector->perform({HelperCommandKind::setVolume, -0.2}), ok);
+    EXPECT_EQ(machine.collector->perform({HelperCommandKind::next, std::nullopt}), ok);
+    ASSERT_TRUE(waitUntil([&] { return machine.media->commands().size() == 3; }));
+    const std::vector<std::pair<FallbackApp, QString>> sent{
+        {FallbackApp::music, QStringLiteral("set sound volume to 100")},
+        {FallbackApp::music, QStringLiteral("set sound volume to 0")},
+        {FallbackApp::music, QStringLiteral("next track")}};
+    EXPECT_EQ(machine.media->commands(), sent);
+
+    machine.collector->releaseMediaInterest();
+    EXPECT_EQ(provider.interestOverride(), MediaInterest::none);
+    machine.collector->stop();
+    EXPECT_FALSE(provider.fallbackActive());
+}
+
+TEST(PrivilegedMetricsCollector, MediaAdapterIsFoundBesideTheServedApplication) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("app")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("helper")));
+    const QString adapter = dir.filePath(QStringLiteral("app/kestrevane-media-adapter"));
+    QFile file(adapter);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(locateServedMediaAdapter({}, dir.filePath(QStringLiteral("helper"))));  // not executable
+    file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(locateServedMediaAdapter({}, dir.filePath(QStringLiteral("helper"))), QFileInfo(adapter).absoluteFilePath());
+    EXPECT_EQ(locateServedMediaAdapter(dir.filePath(QStringLiteral("app/kestrevane")), QStringLiteral("/nowhere")),
+              adapter);
+    EXPECT_FALSE(locateServedMediaAdapter(dir.filePath(QStringLiteral("helper/kestrevane")), dir.path()));
 }

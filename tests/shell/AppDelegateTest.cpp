@@ -2,6 +2,9 @@
 // subsystems join it, the status item's clicks, the fit check and its notice,
 // onboarding's end, alert-log entries, restarting a usage reader, and quitting.
 #include "ai/LogFolderAccess.h"
+#include "alerts/NotificationBanner.h"
+#include "alerts/NotificationOverlayController.h"
+#include "alerts/NotificationStackView.h"
 #include "core/AlertLogEntry.h"
 #include "core/AppState.h"
 #include "core/MetricStore.h"
@@ -11,6 +14,8 @@
 #include "core/Sampler.h"
 #include "core/SamplerService.h"
 #include "FakeDelayedCalls.h"
+#include "history/BatteryHistoryStore.h"
+#include "history/BatteryHistoryView.h"
 #include "panels/PanelController.h"
 #include "samplers/BatterySampler.h"
 #include "samplers/CPUSampler.h"
@@ -31,7 +36,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+
+#include <cmath>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -427,4 +437,146 @@ TEST(AppDelegateJoining, JoinedWritersFinishBeforeQuittingAndTheTestAlertGoesToI
     EXPECT_EQ(h.exitCodes, std::vector<int>{0});
     EXPECT_EQ(h.log.lines.count("final save"), 1);
     EXPECT_FALSE(h.delegate->abandonedWrites());
+}
+
+// The battery history end to end: the standard installer puts the store into the state, the
+// ticks track an unplugged period from the battery sampler's sysfs readings, the battery panel's
+// history shows it, and quitting closes it and writes battery-history.json before the exit.
+TEST(AppDelegateJoining, BatteryHistoryTracksSavesAndShowsAnUnpluggedPeriod) {
+    QTemporaryDir machine;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
+                                {QStringLiteral("-a"), testsupport::fixturePath(QStringLiteral("machines/laptop/sys")),
+                                 machine.path()}),
+              0);
+    const QString batteryFolder = machine.filePath(QStringLiteral("sys/class/power_supply/BAT0/"));
+    const auto setCharge = [&](double percent) {
+        for (const auto& [name, value] :
+             {std::pair{QStringLiteral("energy_now"), QString::number(qRound64(51300000 * percent / 100))},
+              std::pair{QStringLiteral("capacity"), QString::number(qRound(percent))}}) {
+            QSaveFile file(batteryFolder + name);  // a read never sees half a file
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(value.toUtf8() + '\n');
+            ASSERT_TRUE(file.commit());
+        }
+    };
+    setCharge(80);
+    BatterySampler* sampler = nullptr;
+    Harness h(onboarded, false, [&](AppDelegate::Environment& env) {
+        env.makeSamplers = [&] {
+            auto battery = std::make_unique<BatterySampler>(machine.filePath(QStringLiteral("sys")));
+            sampler = battery.get();
+            std::vector<std::unique_ptr<Sampler>> samplers;
+            samplers.push_back(std::move(battery));
+            return samplers;
+        };
+        env.installers = {installBatteryHistory};
+    });
+    h.clock->setWall(800000000);
+    h.delegate->applicationDidFinishLaunching();
+    BatteryHistoryStore* history = BatteryHistoryStore::of(h.state());
+    ASSERT_NE(history, nullptr);
+    ASSERT_NE(sampler, nullptr);
+    h.delegate->coordinator()->stop();  // the test ticks by hand, on its own clock
+
+    // 90 s on battery, a tick a second, 0.01 point a second; each tick's read is published
+    // before the next tick records it.
+    for (int second = 1; second <= 90; ++second) {
+        const double charge = 80 - second * 0.01;
+        setCharge(charge);
+        h.clock->setWall(800000000 + second);
+        h.delegate->coordinator()->tick();
+        for (int i = 0; i < 500 && std::abs(h.delegate->store().battery().chargePct - charge) > 0.005; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!sampler->readInFlight()) {
+                sampler->sample(h.delegate->store());
+            }
+        }
+        history->waitForWrites(1000);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(history->tracker().current);
+    EXPECT_GE(history->tracker().current->activeSeconds, 80);
+    EXPECT_FALSE(history->isLoading());
+
+    h.delegate->panelController()->show(ModuleID::bat);
+    BatteryHistoryView* view = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = top->findChild<BatteryHistoryView*>()) {
+            view = found;
+        }
+    }
+    ASSERT_NE(view, nullptr) << "the battery panel's disclosure hosts the history";
+    view->refresh();
+    ASSERT_TRUE(view->content().currentHeadline);
+    EXPECT_TRUE(view->content().currentHeadline->endsWith(QStringLiteral(" min observed")))
+        << view->content().currentHeadline->toStdString();
+    h.delegate->panelController()->close();
+
+    EXPECT_TRUE(h.delegate->terminate());
+    for (int i = 0; i < 250 && h.exitCodes.empty(); ++i) {
+        h.state().waitForWrites(20);
+        history->waitForWrites(20);
+        h.calls->advance(TerminationCoordinator::pollSeconds);
+    }
+    EXPECT_EQ(h.exitCodes, std::vector<int>{0});
+    EXPECT_FALSE(h.delegate->abandonedWrites());
+    QFile file(PersistencePaths{h.folder.path()}.currentFolder() + QStringLiteral("/battery-history.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "written before the exit";
+    const std::optional<BatteryHistoryArchive> saved = BatteryHistoryArchive::decode(file.readAll());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->sessions.size(), 1U);
+    EXPECT_GE(saved->sessions[0].activeSeconds, 80);
+    EXPECT_NEAR(saved->sessions[0].startCharge - saved->sessions[0].endCharge, saved->sessions[0].chargeUsed, 1e-9);
+    EXPECT_GT(saved->sessions[0].chargeUsed, 0.5);
+    ASSERT_EQ(saved->health.size(), 1U) << "one health point for the day";
+    EXPECT_EQ(saved->health[0].cycles, 143);
+}
+
+TEST(AppDelegateJoining, AlertsRaiseTheTestAlertAndRuleAlertsWhoseCardsOpenTheirPanel) {
+    const auto seed = [](AppState& state) {
+        onboarded(state);
+        state.modifyPrefs([](Prefs& prefs) {
+            NotificationSettings settings;
+            settings.enabled = true;
+            settings.rules[QStringLiteral("cpu")] = {true, 5, 0};
+            prefs.notificationSettings = settings;
+        });
+    };
+    Harness h(seed, false, [](AppDelegate::Environment& env) { env.installers = {installAlerts}; });
+    h.delegate->applicationDidFinishLaunching();
+    const auto overlay = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->windowRole() == QStringLiteral("alerts")) {
+                return window;
+            }
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    EXPECT_EQ(overlay(), nullptr) << "no window before the first alert";
+
+    h.delegate->sendTestAlert();
+    ASSERT_EQ(h.state().notifications().size(), 1u);
+    EXPECT_EQ(h.state().notifications().front().title, QStringLiteral("Test alert"));
+    EXPECT_EQ(h.state().notifications().front().body,
+              QStringLiteral("This is how Kestrevane alerts look. Click one to jump to its panel."));
+    EXPECT_EQ(h.state().alertLog().front().historyMetric, HistoryMetric::cpu);
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(overlay()->isVisible());
+    h.calls->advance(7.5);
+    EXPECT_TRUE(h.state().notifications().empty());
+    EXPECT_FALSE(overlay()->isVisible());
+
+    CPUSnapshot cpu;
+    cpu.usageAvailable = true;
+    cpu.total = 50;
+    h.delegate->store().setCpu(cpu);
+    h.delegate->coordinator()->tick();
+    ASSERT_EQ(h.state().notifications().size(), 1u);
+    EXPECT_EQ(h.state().notifications().front().title, QStringLiteral("CPU activity: 50%"));
+    auto* controller = h.delegate->findChild<NotificationOverlayController*>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->stack()->banners().size(), 1u);
+    controller->stack()->banners().front()->click();
+    EXPECT_TRUE(h.state().notifications().empty());
+    EXPECT_EQ(h.state().active(), std::optional<ModuleID>(ModuleID::cpu));
 }

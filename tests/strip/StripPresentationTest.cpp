@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "core/MetricStore.h"
+#include "history/BatteryHistoryStore.h"
 #include "support/TestSupport.h"
 
 #include "StripTestPrinting.h"
@@ -84,6 +85,17 @@ BatterySnapshot battery(double charge) {
 }
 
 void setReadout(AppState& state, ModuleID module, MenuBarReadout readout) { state.setReadout(readout, module); }
+
+// A memory-only battery history that tracked `seconds` on battery from `from` to `to` per cent.
+void trackUnplugged(AppState& state, double from, double to, int seconds) {
+    auto history = std::make_unique<BatteryHistoryStore>(std::nullopt);
+    for (int i = 0; i <= seconds; i += 5) {
+        BatterySnapshot b = battery(from - (from - to) * i / seconds);
+        b.isOnBatteryPower = true;
+        history->record(b, Date{1000.0 + i});
+    }
+    state.setBatteryHistory(std::move(history));
+}
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all{
@@ -185,6 +197,14 @@ const std::vector<Case>& cases() {
         {"battery discharging without estimate", ModuleID::bat,
          [](Fixture& f) { auto b = battery(60); b.discharging = true; b.timeRemainingMin = -1; f.store.setBattery(b); },
          {"60%", "", "60 per cent"}},
+        {"battery discharging with a tracked estimate", ModuleID::bat,
+         [](Fixture& f) { trackUnplugged(f.state, 61, 60, 300); auto b = battery(60); b.discharging = true;
+                          b.timeRemainingMin = -1; f.store.setBattery(b); },
+         {"60%", "5h00", "60 per cent, 5h00 left"}},
+        {"battery reported time wins over the estimate", ModuleID::bat,
+         [](Fixture& f) { trackUnplugged(f.state, 61, 60, 300); auto b = battery(60); b.discharging = true;
+                          b.timeRemainingMin = 42; f.store.setBattery(b); },
+         {"60%", "42m", "60 per cent, 42m left"}},
         {"battery time while full", ModuleID::bat,
          [](Fixture& f) { auto b = battery(100); b.isOnBatteryPower = false; b.stateText = "Fully Charged";
                           f.store.setBattery(b); setReadout(f.state, ModuleID::bat, MenuBarReadout::batteryTime); },

@@ -1,0 +1,73 @@
+#include "ai/panels/AIFigures.h"
+
+#include "ai/AIUsageTexts.h"
+#include "core/ClockFormatter.h"
+#include "core/ClockFormatters.h"
+#include "core/Formatters.h"
+#include "core/SafeRounding.h"
+
+#include <unicode/listformatter.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace kestrevane {
+
+QString aiPercentText(double pct) {
+    const auto rounded = safeRound(pct);
+    return rounded ? QString::number(*rounded) + QLatin1Char('%') : noValueText();
+}
+
+QString aiMoneyText(int digits, double amount) {
+    if (!std::isfinite(amount)) {
+        return noValueText();
+    }
+    // "$-0.00" would be the formatter's text for a tiny negative amount.
+    const double unit = std::pow(10.0, -std::max(digits, 0));
+    if (std::fabs(amount) < unit / 2) {
+        amount = 0;
+    }
+    return AICalc::usdText(digits, amount);
+}
+
+QString aiOneDecimalText(double value) {
+    if (!std::isfinite(value)) {
+        return noValueText();
+    }
+    if (std::fabs(value) < 0.05) {
+        value = 0;
+    }
+    return formatDecimal(1, value);
+}
+
+QString aiShortTimeText(Date date) {
+    return ClockFormatters::shared()
+        .formatter(ClockFormatters::Style::localized(QStringLiteral("jm")), currentClockLocale(), currentClockTimeZone())
+        .format(date);
+}
+
+QString aiListText(const QStringList& names) {
+    if (names.size() < 2) {
+        return names.value(0);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::ListFormatter> formatter(
+        icu::ListFormatter::createInstance(icu::Locale(currentClockLocale().toUtf8().constData()), status));
+    if (U_SUCCESS(status) && formatter) {
+        std::vector<icu::UnicodeString> items;
+        items.reserve(static_cast<std::size_t>(names.size()));
+        for (const QString& name : names) {
+            items.emplace_back(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<int32_t>(name.size()));
+        }
+        icu::UnicodeString joined;
+        formatter->format(items.data(), static_cast<int32_t>(items.size()), joined, status);
+        if (U_SUCCESS(status)) {
+            return QString(reinterpret_cast<const QChar*>(joined.getBuffer()), joined.length());
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace kestrevane

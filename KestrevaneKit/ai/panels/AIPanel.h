@@ -1,0 +1,73 @@
+#pragma once
+// The panel of the Claude Code (cc) and Codex (cx) items: the header with the module's glyph and
+// plan, the Limits/Costs switch (one tab for both panels, kept in the state and not saved), the
+// selected tab and the polling note. It reads the module's snapshot, the Codex limit ring, the
+// tab, the preferences and the clock, builds the panel model from them and hands it to the tabs.
+#include "ai/panels/AIPanelModel.h"
+#include "ai/panels/AIViewParts.h"
+
+#include <functional>
+
+namespace kestrevane {
+
+class AppState;
+class MetricStore;
+class AICostsTab;
+class AILimitsTab;
+class SegmentedControl;
+
+// The glyph, the title and the plan chip.
+class AIPanelHeader : public AIView {
+    Q_OBJECT
+public:
+    AIPanelHeader(bool claude, const ViewEnvironment& environment, QWidget* parent);
+    void setTexts(const QString& title, const std::optional<QString>& chip);
+    const std::optional<QString>& chip() const { return chip_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont chipFont() const;
+    bool claude_;
+    QString title_;
+    std::optional<QString> chip_;
+};
+
+class AIPanel : public AIView {
+    Q_OBJECT
+public:
+    AIPanel(ModuleID module, MetricStore& store, AppState& state, const ViewEnvironment& environment,
+            std::function<void()> onChooseFolder, QWidget* parent = nullptr);
+
+    void setEnvironment(const ViewEnvironment& environment) override;
+
+    const AIPanelModel& model() const { return model_; }
+    AIPanelHeader* header() const { return header_; }
+    SegmentedControl* tabSwitch() const { return switch_; }
+    AILimitsTab* limitsTab() const { return limits_; }
+    AICostsTab* costsTab() const { return costs_; }
+    AITextBlock* pollingNote() const { return note_; }
+    // Asks for the Settings window at its AI Accounts tab.
+    void chooseFolder() const;
+
+private:
+    void refresh(bool force = false);
+    AIPanelInputs inputs() const;
+
+    ModuleID module_;
+    MetricStore& store_;
+    AppState& state_;
+    std::function<void()> onChooseFolder_;
+    AIPanelModel model_;
+    bool built_ = false;
+    AIPanelHeader* header_;
+    SegmentedControl* switch_;
+    AILimitsTab* limits_;
+    AICostsTab* costs_;
+    AITextBlock* note_;
+};
+
+} // namespace kestrevane

@@ -1,0 +1,274 @@
+#include "ai/panels/AIViewParts.h"
+
+#include "theme/TextDrawing.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrevane {
+
+namespace {
+
+// Lays `text` out in lines of at most `width`; returns the height, painting when a painter is given.
+double wrapText(const QString& text, const QFont& font, double width, double lineSpacing, QPainter* painter,
+                QPointF origin) {
+    if (text.isEmpty()) {
+        return 0;
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    int lines = 0;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(std::max(1.0, width));
+        if (lines > 0) {
+            y += lineSpacing;
+        }
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        ++lines;
+    }
+    layout.endLayout();
+    if (painter != nullptr) {
+        layout.draw(painter, origin);
+    }
+    return y;
+}
+
+} // namespace
+
+QFont AIFont::resolve(const ViewEnvironment& environment) const {
+    QFont font = face == Face::label ? environment.fonts.label(size, weight) : environment.fonts.figure(size, weight);
+    return tracking != 0 ? withLetterSpacing(font, tracking) : font;
+}
+
+AIColumn::AIColumn(QWidget* parent, int spacing) : QVBoxLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(spacing);
+}
+
+int AIColumn::heightForWidth(int width) const {
+    return QVBoxLayout::hasHeightForWidth() ? QVBoxLayout::heightForWidth(width) : QVBoxLayout::sizeHint().height();
+}
+
+AIView::AIView(const ViewEnvironment& environment, QWidget* parent) : QWidget(parent), environment_(environment) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void AIView::setEnvironment(const ViewEnvironment& environment) {
+    environment_ = environment;
+    updateGeometry();
+    update();
+}
+
+AITextBlock::AITextBlock(AIFont font, AIColor color, const ViewEnvironment& environment, QWidget* parent,
+                         double opacity, double lineSpacing, double topPadding)
+    : AIView(environment, parent), font_(font), color_(color), opacity_(opacity), lineSpacing_(lineSpacing),
+      topPadding_(topPadding) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void AITextBlock::setText(const QString& text) {
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void AITextBlock::setColor(AIColor color, double opacity) {
+    if (color == color_ && opacity == opacity_) {
+        return;
+    }
+    color_ = color;
+    opacity_ = opacity;
+    update();
+}
+
+int AITextBlock::heightForWidth(int width) const {
+    return ceilInt(topPadding_ + wrapText(text_, font_.resolve(environment_), width, lineSpacing_, nullptr, {}));
+}
+
+QSize AITextBlock::sizeHint() const {
+    const QFontMetricsF metrics(font_.resolve(environment_));
+    const int width = std::min(ceilInt(metrics.horizontalAdvance(text_)), 320);
+    return {width, heightForWidth(width)};
+}
+
+void AITextBlock::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QColor color = aiColor(color_, environment_.theme);
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity_));
+    painter.setPen(color);
+    wrapText(text_, font_.resolve(environment_), width(), lineSpacing_, &painter, QPointF(0, topPadding_));
+}
+
+AITextRow::AITextRow(double spacing, const ViewEnvironment& environment, QWidget* parent, double vPadding)
+    : AIView(environment, parent), spacing_(spacing), vPadding_(vPadding) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void AITextRow::setPieces(std::vector<AITextPiece> pieces) {
+    const bool shapeChanged = pieces.size() != pieces_.size();
+    pieces_ = std::move(pieces);
+    QStringList spoken;
+    for (const AITextPiece& piece : pieces_) {
+        if (!piece.text.isEmpty()) {
+            spoken << piece.text;
+        }
+    }
+    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    if (shapeChanged) {
+        updateGeometry();
+    }
+    update();
+}
+
+double AITextRow::ascent() const {
+    double value = 0;
+    for (const AITextPiece& piece : pieces_) {
+        value = std::max(value, QFontMetricsF(piece.font.resolve(environment_)).ascent());
+    }
+    return value;
+}
+
+double AITextRow::lineHeight() const {
+    double descent = 0;
+    for (const AITextPiece& piece : pieces_) {
+        descent = std::max(descent, QFontMetricsF(piece.font.resolve(environment_)).descent());
+    }
+    return ascent() + descent;
+}
+
+std::vector<QRectF> AITextRow::pieceRects() const {
+    std::vector<QRectF> rects(pieces_.size());
+    std::vector<double> widths(pieces_.size());
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const QFontMetricsF metrics(pieces_[i].font.resolve(environment_));
+        widths[i] = std::max(pieces_[i].minWidth, metrics.horizontalAdvance(pieces_[i].text));
+    }
+    const double h = height();
+    double right = width();
+    for (std::size_t i = pieces_.size(); i-- > 0;) {
+        if (pieces_[i].trailing) {
+            rects[i] = QRectF(right - widths[i], 0, widths[i], h);
+            right -= widths[i] + spacing_;
+        }
+    }
+    // Leading pieces: the filling one gets what the others leave.
+    double fixed = 0;
+    int leading = 0;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        if (!pieces_[i].trailing) {
+            ++leading;
+            if (!pieces_[i].fills) {
+                fixed += widths[i];
+            }
+        }
+    }
+    const double room = std::max(0.0, right - fixed - spacing_ * std::max(0, leading - 1));
+    double x = 0;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        if (pieces_[i].trailing) {
+            continue;
+        }
+        const double w = pieces_[i].fills ? room : std::min(widths[i], std::max(0.0, right - x));
+        rects[i] = QRectF(x, 0, w, h);
+        x += w + spacing_;
+    }
+    return rects;
+}
+
+QSize AITextRow::sizeHint() const {
+    double width = 0;
+    for (const AITextPiece& piece : pieces_) {
+        width += std::max(piece.minWidth, QFontMetricsF(piece.font.resolve(environment_)).horizontalAdvance(piece.text)) +
+                 spacing_;
+    }
+    return {ceilInt(width), ceilInt(lineHeight() + 2 * vPadding_)};
+}
+
+void AITextRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const std::vector<QRectF> rects = pieceRects();
+    const double baseline = (height() - lineHeight()) / 2 + ascent();
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const AITextPiece& piece = pieces_[i];
+        const QFont font = piece.font.resolve(environment_);
+        const QFontMetricsF metrics(font);
+        const QString shown = metrics.elidedText(piece.text, piece.elide, rects[i].width() + 0.5);
+        QColor color = aiColor(piece.color, environment_.theme);
+        color.setAlphaF(static_cast<float>(color.alphaF() * piece.opacity));
+        painter.setFont(font);
+        painter.setPen(color);
+        const double x = piece.trailing ? rects[i].right() - metrics.horizontalAdvance(shown) : rects[i].left();
+        painter.drawText(QPointF(x, baseline), shown);
+    }
+}
+
+AICard::AICard(Style style, int spacing, const ViewEnvironment& environment, QWidget* parent)
+    : AIView(environment, parent), style_(style) {
+    column_ = new AIColumn(this, spacing);
+    if (style == Style::info) {
+        column_->setContentsMargins(11, 8, 11, 8);
+    } else {
+        column_->setContentsMargins(12, 10, 12, 10);
+    }
+}
+
+void AICard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    const double radius = style_ == Style::info ? 9 : 10;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    QColor fill = environment_.theme.tile;
+    if (style_ == Style::info) {
+        fill = environment_.theme.good;
+        fill.setAlphaF(0.13F);
+    }
+    painter.fillPath(shape, fill);
+}
+
+AINoticeCard::AINoticeCard(const ViewEnvironment& environment, QWidget* parent)
+    : AICard(Style::tile, 0, environment, parent) {
+    text_ = new AITextBlock(AIFont::label(11, QFont::Medium), AIColor::sub, environment, this);
+    column()->addWidget(text_);
+}
+
+void AINoticeCard::setText(const QString& text) {
+    text_->setText(text);
+}
+
+const QString& AINoticeCard::text() const { return text_->text(); }
+
+AIInfoNote::AIInfoNote(const ViewEnvironment& environment, QWidget* parent) : AICard(Style::info, 0, environment, parent) {
+    text_ = new AITextBlock(AIFont::label(11, QFont::Medium), AIColor::text, environment, this, 1, 3);
+    column()->addWidget(text_);
+}
+
+void AIInfoNote::setText(const QString& text) {
+    text_->setText(text);
+}
+
+const QString& AIInfoNote::text() const { return text_->text(); }
+
+} // namespace kestrevane

@@ -1,0 +1,200 @@
+#include "alerts/NotificationRules.h"
+
+#include "ai/AICalc.h"
+#include "ai/AICalendar.h"
+#include "alerts/AlertWording.h"
+#include "alerts/Notifier.h"
+#include "core/AlertTexts.h"
+#include "core/AppState.h"
+#include "core/MetricStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kestrevane {
+
+NotificationRules::NotificationRules(AppState& appState, Notifier& notifier, std::function<QTimeZone()> zone)
+    : appState_(&appState), notifier_(notifier), zone_(std::move(zone)) {}
+
+void NotificationRules::evaluate(const MetricStore& store) {
+    if (!appState_) {
+        return;
+    }
+    const Prefs& prefs = appState_->prefs();
+    NotificationSettings settings = prefs.effectiveNotificationSettings();
+
+    // A changed rule starts its gates afresh; the other settings leave them alone.
+    if (previousSettings_ && !(*previousSettings_ == settings)) {
+        for (NotificationKind kind : allNotificationKinds) {
+            if (!(previousSettings_->rule(kind) == settings.rule(kind))) {
+                std::erase_if(gates_, [kind](const auto& entry) { return entry.first.kind == kind; });
+            }
+        }
+    }
+    const bool quiet = settings.quietHoursEnabled && settings.isQuietHour(store.now(), zone_());
+    if (!settings.enabled || quiet) {
+        gates_.clear();
+        previousSettings_ = std::move(settings);
+        return;
+    }
+
+    for (NotificationKind kind : allNotificationKinds) {
+        const NotificationRuleSettings rule = settings.rule(kind);
+        if (!rule.enabled) {
+            continue;
+        }
+        Reading reading;
+        switch (kind) {
+        case NotificationKind::cpu:
+            if (store.cpu().usageAvailable) {
+                reading.value = store.cpu().total;
+            }
+            break;
+        case NotificationKind::gpu:
+            if (store.gpu().utilAvailable) {
+                reading.value = store.gpu().util;
+            }
+            break;
+        case NotificationKind::memory:
+            if (store.mem().pressureAvailable) {
+                reading.value = store.mem().pressurePct;
+            }
+            break;
+        case NotificationKind::thermal:
+            if (store.sensors().cpuTempAvailable) {
+                reading.value = store.sensors().cpuTempC;
+            }
+            break;
+        case NotificationKind::network: {
+            const NetSnapshot& net = store.net();
+            if (net.rateValid) {
+                reading.value = (net.downKBs + net.upKBs) / 1000.0;
+            }
+            reading.link = AlertLink::forMetric(net.downKBs < net.upKBs ? HistoryMetric::upload
+                                                                         : HistoryMetric::download);
+            break;
+        }
+        case NotificationKind::battery: {
+            const BatterySnapshot& battery = store.battery();
+            const bool onBattery = battery.discharging || (battery.isOnBatteryPower.value_or(false) && !battery.isCharging);
+            if (battery.present && onBattery) {
+                reading.value = battery.chargePct;
+            }
+            break;
+        }
+        case NotificationKind::claudeLimit:
+            // Claude Code's logs carry no rate-limit figures: nothing to watch.
+            continue;
+        case NotificationKind::codexLimit: {
+            const CodexSnapshot& codex = store.codex();
+            const bool fresh = codex.usageAvailable && !codex.stale;
+            Reading session;
+            session.window = Window::session;
+            session.period = codex.sessionResetAt ? std::optional<QString>(resetPeriod(*codex.sessionResetAt))
+                                                  : std::nullopt;
+            session.label = codexWindowLabel(codex.sessionWindowMin);
+            if (fresh && codex.sessionResetAt && *codex.sessionResetAt > store.now()) {
+                session.value = codex.sessionPct;
+            }
+            consider(kind, session, settings, rule, store);
+            reading.window = Window::weekly;
+            reading.period = codex.weeklyResetAt ? std::optional<QString>(resetPeriod(*codex.weeklyResetAt))
+                                                 : std::nullopt;
+            if (fresh && codex.hasWeeklyLimit && codex.weeklyResetAt && *codex.weeklyResetAt > store.now()) {
+                reading.value = codex.weeklyPct;
+            }
+            break;
+        }
+        case NotificationKind::claudeBudget: {
+            const ClaudeSnapshot& claude = store.claude();
+            reading.value = budgetShare(claude.scanComplete && claude.costMTDAvailable, claude.costMTD,
+                                        prefs.claudeMonthlyBudget, store);
+            reading.period = currentMonthPeriod(store);
+            reading.link = AlertLink::costs();
+            break;
+        }
+        case NotificationKind::codexBudget: {
+            const CodexSnapshot& codex = store.codex();
+            reading.value = budgetShare(codex.scanComplete && codex.costMTDAvailable, codex.costMTD,
+                                        prefs.codexMonthlyBudget, store);
+            reading.period = currentMonthPeriod(store);
+            reading.link = AlertLink::costs();
+            break;
+        }
+        }
+        consider(kind, reading, settings, rule, store);
+    }
+    previousSettings_ = std::move(settings);
+}
+
+std::optional<double> NotificationRules::budgetShare(bool ready, double spend, double budget,
+                                                     const MetricStore& store) const {
+    if (!ready || !std::isfinite(budget) || budget <= 0) {
+        return std::nullopt;
+    }
+    const std::optional<AICalc::MonthProjection> projection = AICalc::monthProjection(store.now(), AICalendar{}, spend);
+    if (!projection) {
+        return std::nullopt;
+    }
+    return projection->value / budget * 100.0;
+}
+
+const QString& NotificationRules::currentMonthPeriod(const MetricStore& store) {
+    const double now = store.now().secondsSinceReference;
+    if (!(now >= monthStart_ && now < monthEnd_)) {
+        const QTimeZone zone = zone_();
+        const QDateTime local = store.now().toQDateTime().toTimeZone(zone);
+        const QDate first(local.date().year(), local.date().month(), 1);
+        monthPeriod_ = monthPeriod(store.now(), zone);
+        monthStart_ = Date::fromQDateTime(first.startOfDay(zone)).secondsSinceReference;
+        monthEnd_ = Date::fromQDateTime(first.addMonths(1).startOfDay(zone)).secondsSinceReference;
+        if (!(now >= monthStart_ && now < monthEnd_)) {
+            monthEnd_ = monthStart_ - 1; // no usable interval: work it out again next time
+        }
+    }
+    return monthPeriod_;
+}
+
+void NotificationRules::consider(NotificationKind kind, const Reading& reading, const NotificationSettings& settings,
+                                 const NotificationRuleSettings& rule, const MetricStore& store) {
+    const Key key{kind, reading.window};
+    if (reading.period) {
+        auto known = periods_.find(key);
+        if (known == periods_.end() || known->second != *reading.period) {
+            gates_[key] = SustainedAlertGate{};
+            periods_[key] = *reading.period;
+        }
+    }
+    SustainedAlertGate& gate = gates_[key];
+    const double cooldown = static_cast<double>(std::clamp<qint64>(settings.cooldownMinutes, 1, 1440)) * 60.0;
+    if (auto last = lastFire_.find(key); last != lastFire_.end() && store.monotonicNow() - last->second < cooldown) {
+        // Cooling down: follow the reading (so the latch can release) without ever firing.
+        gate.reset();
+        gate.update(reading.value, store.now(), rule.threshold, std::numeric_limits<double>::infinity(), kind);
+        return;
+    }
+    if (gate.update(reading.value, store.now(), rule.threshold, rule.durationSeconds, kind)) {
+        gate.latched = true;
+        lastFire_[key] = store.monotonicNow();
+        fire(kind, reading, *reading.value, rule, store);
+    }
+}
+
+void NotificationRules::fire(NotificationKind kind, const Reading& reading, double value,
+                             const NotificationRuleSettings& rule, const MetricStore& store) {
+    const TemperatureUnit unit = appState_->temperatureUnit();
+    const QString valueText = formatValue(kind, unit, value);
+    std::optional<QString> label;
+    if (reading.window == Window::session) {
+        label = reading.label.value_or(QString::fromUtf8(alerttexts::windowSession));
+    } else if (reading.window == Window::weekly) {
+        label = reading.label.value_or(QString::fromUtf8(alerttexts::windowWeekly));
+    }
+    const QString body = isBudget(kind) ? budgetSentence(valueText)
+                                        : conditionSentence(kind, unit, rule.threshold, rule.durationSeconds);
+    notifier_.post(module(kind), alertTitle(kind, label, valueText), body, store.now(),
+                   isBudget(kind) ? AlertLink::costs() : reading.link);
+}
+
+} // namespace kestrevane

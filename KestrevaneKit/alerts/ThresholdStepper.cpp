@@ -1,0 +1,76 @@
+#include "alerts/ThresholdStepper.h"
+
+#include "alerts/NotificationSettingsOptions.h"
+
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+
+#include <algorithm>
+
+namespace kestrevane {
+
+ThresholdStepper::ThresholdStepper(NotificationKind kind, QWidget* parent) : QAbstractSpinBox(parent), kind_(kind) {
+    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lineEdit()->setReadOnly(true);
+    setFrame(false);
+    setAccelerated(false);
+    setKeyboardTracking(false);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    setAccessibleName(title(kind));
+}
+
+double ThresholdStepper::stepped(NotificationKind kind, double threshold, int steps) {
+    const ThresholdRange range = thresholdRange(kind);
+    return std::clamp(threshold + thresholdStep * steps, range.lower, range.upper);
+}
+
+void ThresholdStepper::setThreshold(double threshold, TemperatureUnit unit) {
+    threshold_ = threshold;
+    unit_ = unit;
+    lineEdit()->setText(formatValue(kind_, unit, threshold));
+    updateGeometry();
+    update();
+}
+
+void ThresholdStepper::stepBy(int steps) {
+    const double next = stepped(kind_, threshold_, steps);
+    if (next == threshold_) {
+        return;
+    }
+    setThreshold(next, unit_);
+    if (onChange) {
+        onChange(next);
+    }
+}
+
+QAbstractSpinBox::StepEnabled ThresholdStepper::stepEnabled() const {
+    const ThresholdRange range = thresholdRange(kind_);
+    StepEnabled enabled = StepNone;
+    if (threshold_ < range.upper) {
+        enabled |= StepUpEnabled;
+    }
+    if (threshold_ > range.lower) {
+        enabled |= StepDownEnabled;
+    }
+    return enabled;
+}
+
+QSize ThresholdStepper::sizeHint() const {
+    // Wide enough for the longest value of the kind, plus the arrows.
+    const ThresholdRange range = thresholdRange(kind_);
+    const QFontMetrics metrics(font());
+    int text = 0;
+    for (TemperatureUnit unit : allTemperatureUnits()) {
+        text = std::max({text, metrics.horizontalAdvance(formatValue(kind_, unit, range.upper)),
+                         metrics.horizontalAdvance(formatValue(kind_, unit, range.lower))});
+    }
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QSize content(text + 6, std::max(metrics.height() + 4, 20));
+    QSize size = style()->sizeFromContents(QStyle::CT_SpinBox, &option, content, this);
+    return size;
+}
+
+} // namespace kestrevane

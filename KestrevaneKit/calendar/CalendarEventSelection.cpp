@@ -1,0 +1,95 @@
+#include "calendar/CalendarEventSelection.h"
+
+#include "calendar/CalendarTexts.h"
+#include "calendar/ZoneClock.h"
+#include "core/ClockFormatters.h"
+
+#include <algorithm>
+
+namespace kestrevane {
+
+namespace {
+
+bool isLong(const CalendarOccurrence& occurrence) {
+    if (occurrence.isAllDay) {
+        return true;
+    }
+    return occurrence.start && occurrence.end && occurrence.end->secondsSince(*occurrence.start) >= 86400.0;
+}
+
+} // namespace
+
+std::vector<CalendarOccurrence> CalendarEventSelection::selectEvents(const std::vector<CalendarOccurrence>& sorted,
+                                                                     int limit) {
+    std::vector<std::size_t> shortOnes;
+    std::vector<std::size_t> longOnes;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        (isLong(sorted[i]) ? longOnes : shortOnes).push_back(i);
+    }
+    const auto wanted = static_cast<std::size_t>(std::max(limit, 0));
+    std::vector<std::size_t> taken(shortOnes.begin(), shortOnes.begin() + static_cast<std::ptrdiff_t>(
+                                                                                std::min(wanted, shortOnes.size())));
+    const std::size_t fill = std::min(wanted - taken.size(), longOnes.size());
+    taken.insert(taken.end(), longOnes.begin(), longOnes.begin() + static_cast<std::ptrdiff_t>(fill));
+    std::sort(taken.begin(), taken.end());
+    std::vector<CalendarOccurrence> chosen;
+    chosen.reserve(taken.size());
+    for (std::size_t index : taken) {
+        chosen.push_back(sorted[index]);
+    }
+    return chosen;
+}
+
+void CalendarEventSelection::sortByStart(std::vector<CalendarOccurrence>& occurrences) {
+    std::stable_sort(occurrences.begin(), occurrences.end(), [](const CalendarOccurrence& a, const CalendarOccurrence& b) {
+        if (!a.start || !b.start) {
+            return a.start.has_value() && !b.start.has_value();
+        }
+        return *a.start < *b.start;
+    });
+}
+
+QString CalendarEventSelection::eventLabel(const CalendarOccurrence& occurrence, Date now, const QString& locale,
+                                           const QString& zone) {
+    if (occurrence.isAllDay) {
+        return QString::fromUtf8(calendartexts::allDay);
+    }
+    if (!occurrence.start) {
+        return QString();
+    }
+    const Date start = *occurrence.start;
+    const Date end = occurrence.end.value_or(start);
+    if (start <= now && end > now) {
+        return QString::fromUtf8(calendartexts::now);
+    }
+    const ZoneClock clock(zone);
+    const WallTime a = clock.wallTime(start);
+    const WallTime b = clock.wallTime(now);
+    const bool sameDay = a.year == b.year && a.month == b.month && a.day == b.day;
+    using Style = ClockFormatters::Style;
+    return ClockFormatters::shared()
+        .formatter(Style::localized(sameDay ? QStringLiteral("jm") : QStringLiteral("EEE")), locale, zone)
+        .format(start);
+}
+
+std::vector<CalendarSnapshot::Event> CalendarEventSelection::snapshotEvents(std::vector<CalendarOccurrence> occurrences,
+                                                                            Date now, const QString& locale,
+                                                                            const QString& zone) {
+    sortByStart(occurrences);
+    std::vector<CalendarSnapshot::Event> events;
+    int position = 0;
+    for (const CalendarOccurrence& occurrence : selectEvents(occurrences, 3)) {
+        CalendarSnapshot::Event event;
+        event.title = occurrence.title;
+        event.location = occurrence.location;
+        event.timeLabel = eventLabel(occurrence, now, locale, zone);
+        event.hue = position++ % 3;
+        event.start = occurrence.start;
+        event.end = occurrence.end;
+        event.isAllDay = occurrence.isAllDay;
+        events.push_back(std::move(event));
+    }
+    return events;
+}
+
+} // namespace kestrevane

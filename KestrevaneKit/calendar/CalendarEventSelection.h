@@ -1,0 +1,31 @@
+#pragma once
+// The rules that turn the occurrences of the coming week into the panel's three events.
+#include "calendar/CalendarOccurrence.h"
+#include "core/CalendarSnapshot.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace kestrevane {
+
+struct CalendarEventSelection {
+    // Up to `limit` occurrences (already sorted by start), in that order: the first short ones
+    // (timed and under 24 hours, or with a missing date), then, to fill up, the first long ones
+    // (all-day, or 24 hours and longer).
+    static std::vector<CalendarOccurrence> selectEvents(const std::vector<CalendarOccurrence>& sorted, int limit);
+
+    // Stable sort by start, occurrences without one last.
+    static void sortByStart(std::vector<CalendarOccurrence>& occurrences);
+
+    // "All day"; "" without a start; "Now" while it runs; the start's time ("jm") on the day of
+    // `now` in `zone`, else its abbreviated weekday ("EEE").
+    static QString eventLabel(const CalendarOccurrence& occurrence, Date now, const QString& locale,
+                              const QString& zone);
+
+    // The snapshot events: the selection of `occurrences` (sorted here), labelled, hues 0, 1, 2.
+    static std::vector<CalendarSnapshot::Event> snapshotEvents(std::vector<CalendarOccurrence> occurrences,
+                                                               Date now, const QString& locale, const QString& zone);
+};
+
+} // namespace kestrevane

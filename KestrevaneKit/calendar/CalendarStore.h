@@ -1,0 +1,33 @@
+#pragma once
+// Where the calendar provider reads events from. `read` runs on the provider's worker thread and
+// must not touch the stores; it returns the snapshot to publish, or an error text.
+#include "core/CalendarSnapshot.h"
+#include "core/Date.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace kestrevane {
+
+struct CalendarReadRequest {
+    std::optional<QString> folder;  // the granted folder; none: access not determined
+    Date now;
+    std::shared_ptr<const std::atomic<bool>> cancelled;  // set when the read is no longer wanted
+};
+
+struct CalendarReadOutcome {
+    std::variant<CalendarSnapshot, QString> value;  // the snapshot, or why the read failed
+    QStringList watchedPaths;                        // folders and files to watch for changes
+};
+
+class CalendarStore {
+public:
+    virtual ~CalendarStore() = default;
+    virtual CalendarReadOutcome read(const CalendarReadRequest& request) = 0;
+};
+
+} // namespace kestrevane

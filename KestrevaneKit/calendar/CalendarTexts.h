@@ -1,0 +1,31 @@
+#pragma once
+// Every text the calendar and the clock panel show or log.
+namespace kestrevane::calendartexts {
+
+inline constexpr const char* upNext = "Up next";
+inline constexpr const char* worldClocks = "World clocks";
+inline constexpr const char* connectPrompt = "Connect your calendar to see upcoming events.";
+// Access is off: no folder granted, or the chooser was cancelled.
+inline constexpr const char* accessOff =
+    "Calendar access is off. Choose the folder that holds your calendars (.ics files) to show upcoming events.";
+// The granted folder cannot be read.
+inline constexpr const char* accessDenied =
+    "Kestrevane can't read the calendar folder you chose. Choose it again or pick another folder.";
+inline constexpr const char* accessGranted = "Calendar access granted.";
+inline constexpr const char* requestFailed = "Calendar access could not be completed. Please try again.";
+inline constexpr const char* enableCalendar = "Enable Calendar";
+inline constexpr const char* requestingAccess = "Requesting access…";
+inline constexpr const char* chooseFolder = "Choose Folder…";
+inline constexpr const char* chooserMessage = "Choose the folder that holds your calendars (.ics files)";
+inline constexpr const char* noUpcomingEvents = "No upcoming events";
+inline constexpr const char* allDay = "All day";
+inline constexpr const char* now = "Now";
+inline constexpr const char* tomorrow = "Tomorrow";
+inline constexpr const char* yesterday = "Yesterday";
+inline constexpr const char* today = ", today";
+
+// Log lines (logLine puts "Kestrevane: " before them).
+inline constexpr const char* requestFailedLog = "Calendar request failed: ";
+inline constexpr const char* fileSkippedLog = "calendar file skipped: ";
+
+} // namespace kestrevane::calendartexts

@@ -1,0 +1,363 @@
+#include "calendar/IcsEventReader.h"
+
+#include <libical/ical.h>
+
+#include <QDate>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace kestrevane {
+
+namespace {
+
+struct ComponentFree {
+    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+struct IteratorFree {
+    void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
+};
+
+QString text(const char* value) { return value == nullptr ? QString() : QString::fromUtf8(value); }
+
+void quietLibical() {
+    static std::once_flag once;
+    std::call_once(once, [] { icalerror_set_errors_are_fatal(0); });
+}
+
+WallTime wallOf(const icaltimetype& t) {
+    return WallTime{t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute, t.is_date ? 0 : t.second};
+}
+
+// A wall time as one number that sorts like the time.
+qint64 wallKey(const WallTime& w) {
+    return ((((qint64(w.year) * 100 + w.month) * 100 + w.day) * 100 + w.hour) * 100 + w.minute) * 100 + w.second;
+}
+
+const char* tzidOf(icalproperty* property) {
+    icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    return parameter == nullptr ? nullptr : icalparameter_get_tzid(parameter);
+}
+
+bool plausible(const icaltimetype& t) {
+    return !icaltime_is_null_time(t) && t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 &&
+           t.day >= 1 && t.day <= 31 && QDate(t.year, t.month, t.day).isValid();
+}
+
+// How the times of one event turn into instants: the zone of its DTSTART.
+struct TimeBasis {
+    enum class Kind { utc, zone, vtimezone, local } kind = Kind::local;
+    const ZoneClock* zone = nullptr;
+    icaltimezone* vtimezone = nullptr;
+};
+
+} // namespace
+
+IcsEventReader::IcsEventReader(Options options)
+    : options_(std::move(options)), local_(options_.localZone) {
+    quietLibical();
+    if (!local_.isValid()) {
+        local_ = ZoneClock::utc();
+    }
+}
+
+const ZoneClock& IcsEventReader::zone(const QString& id) {
+    auto it = zones_.find(id);
+    if (it == zones_.end()) {
+        it = zones_.emplace(id, ZoneClock(id)).first;
+    }
+    return it->second;
+}
+
+IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
+    IcsFileEvents result;
+    // libical reads up to the first NUL; a file with one inside is not a calendar file.
+    if (bytes.contains('\0')) {
+        result.ok = false;
+        result.error = QStringLiteral("not a text file");
+        return result;
+    }
+    // A file cut off while it was written (no closing line) is not read in part.
+    if (!bytes.contains("END:VCALENDAR") && !bytes.toUpper().contains("END:VCALENDAR")) {
+        result.ok = false;
+        result.error = QStringLiteral("the file ends before END:VCALENDAR");
+        return result;
+    }
+    std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(bytes.constData()));
+    if (!root) {
+        result.ok = false;
+        result.error = QStringLiteral("not an iCalendar file");
+        return result;
+    }
+    std::vector<icalcomponent*> calendars;
+    if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
+        calendars.push_back(root.get());
+    } else if (icalcomponent_isa(root.get()) == ICAL_XROOT_COMPONENT) {
+        for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT); c != nullptr;
+             c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT)) {
+            calendars.push_back(c);
+        }
+    }
+    if (calendars.empty()) {
+        result.ok = false;
+        result.error = QStringLiteral("no VCALENDAR in the file");
+        return result;
+    }
+
+    long steps = 0;
+    const double windowStart = options_.windowStart.secondsSinceReference;
+    const double windowEnd = options_.windowEnd.secondsSinceReference;
+
+    for (icalcomponent* calendar : calendars) {
+        // Basis and instant of a time with the zone named by its property.
+        const auto basisOf = [&](const icaltimetype& t, icalproperty* property) {
+            TimeBasis basis;
+            if (t.is_date) {
+                return basis;
+            }
+            if (icaltime_is_utc(t)) {
+                basis.kind = TimeBasis::Kind::utc;
+                return basis;
+            }
+            const char* tzid = property == nullptr ? nullptr : tzidOf(property);
+            if (tzid == nullptr || *tzid == '\0') {
+                return basis;
+            }
+            const ZoneClock& named = zone(text(tzid));
+            if (named.isValid()) {
+                basis.kind = TimeBasis::Kind::zone;
+                basis.zone = &named;
+            } else if (icaltimezone* own = icalcomponent_get_timezone(calendar, tzid)) {
+                basis.kind = TimeBasis::Kind::vtimezone;
+                basis.vtimezone = own;
+            }
+            return basis;
+        };
+        const auto instantOf = [&](icaltimetype t, const TimeBasis& basis) -> Date {
+            switch (basis.kind) {
+            case TimeBasis::Kind::utc:
+                return ZoneClock::utc().instant(wallOf(t));
+            case TimeBasis::Kind::zone:
+                return basis.zone->instant(wallOf(t));
+            case TimeBasis::Kind::vtimezone: {
+                t.zone = nullptr;
+                t.is_date = 0;
+                return Date::fromUnix(static_cast<double>(icaltime_as_timet_with_zone(t, basis.vtimezone)));
+            }
+            case TimeBasis::Kind::local:
+                break;
+            }
+            return local_.instant(wallOf(t));
+        };
+        const auto propertyTime = [&](icalcomponent* event, icalproperty_kind kind) -> std::optional<Date> {
+            icalproperty* property = icalcomponent_get_first_property(event, kind);
+            if (property == nullptr) {
+                return std::nullopt;
+            }
+            icalvalue* value = icalproperty_get_value(property);
+            if (value == nullptr) {
+                return std::nullopt;
+            }
+            const icaltimetype t = icalvalue_get_datetime(value);
+            if (!plausible(t)) {
+                return std::nullopt;
+            }
+            return instantOf(t, basisOf(t, property));
+        };
+
+        // Moved or cancelled instances of a recurring event: UID → the instants they replace.
+        std::map<QString, std::set<double>> replaced;
+        for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+             event != nullptr; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+            if (std::optional<Date> id = propertyTime(event, ICAL_RECURRENCEID_PROPERTY)) {
+                replaced[text(icalcomponent_get_uid(event))].insert(std::round(id->secondsSinceReference));
+            }
+        }
+
+        for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+             event != nullptr; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+            if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) {
+                continue;
+            }
+            if (!options_.email.isEmpty()) {
+                bool declined = false;
+                for (icalproperty* attendee = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY);
+                     attendee != nullptr; attendee = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
+                    QString address = text(icalproperty_get_attendee(attendee)).trimmed();
+                    if (address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
+                        address.remove(0, 7);
+                    }
+                    if (address.compare(options_.email, Qt::CaseInsensitive) != 0) {
+                        continue;
+                    }
+                    icalparameter* status = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
+                    declined = status != nullptr && icalparameter_get_partstat(status) == ICAL_PARTSTAT_DECLINED;
+                    break;  // only the first attendee that is the user counts
+                }
+                if (declined) {
+                    continue;
+                }
+            }
+
+            icalproperty* startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+            if (startProperty == nullptr || icalproperty_get_value(startProperty) == nullptr) {
+                continue;
+            }
+            const icaltimetype dtstart = icalvalue_get_datetime(icalproperty_get_value(startProperty));
+            if (!plausible(dtstart)) {
+                continue;
+            }
+            const bool allDay = dtstart.is_date != 0;
+            const TimeBasis basis = basisOf(dtstart, startProperty);
+            const Date start = instantOf(dtstart, basis);
+
+            // Length: DTEND, else DURATION, else one day for a date and none for a time.
+            std::optional<double> length;
+            if (std::optional<Date> end = propertyTime(event, ICAL_DTEND_PROPERTY)) {
+                length = std::max(0.0, end->secondsSince(start));
+            } else if (icalproperty* duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+                const icaldurationtype d = icalproperty_get_duration(duration);
+                if (!icaldurationtype_is_bad_duration(d)) {
+                    length = std::max(0.0, static_cast<double>(icaldurationtype_as_int(d)));
+                }
+            } else if (allDay) {
+                length = 86400.0;
+            }
+
+            CalendarOccurrence base;
+            base.title = text(icalcomponent_get_summary(event));
+            base.location = text(icalcomponent_get_location(event));
+            base.isAllDay = allDay;
+
+            std::vector<CalendarOccurrence> found;
+            const auto consider = [&](Date occurrenceStart, double occurrenceLength) {
+                const double s = occurrenceStart.secondsSinceReference;
+                const bool overlaps = length ? (s < windowEnd && s + occurrenceLength > windowStart)
+                                             : (s < windowEnd && s >= windowStart);
+                if (!overlaps || static_cast<int>(found.size()) >= maxOccurrencesPerEvent) {
+                    return;
+                }
+                CalendarOccurrence occurrence = base;
+                occurrence.start = occurrenceStart;
+                if (length) {
+                    occurrence.end = occurrenceStart.adding(occurrenceLength);
+                }
+                found.push_back(std::move(occurrence));
+            };
+            // The length of an all-day occurrence follows the local calendar (23 or 25 hours across
+            // a clock change), so its end is the local midnight that many days later.
+            const auto lengthAt = [&](const icaltimetype& occurrence, Date occurrenceStart) {
+                if (!allDay || !length) {
+                    return length.value_or(0.0);
+                }
+                const QDate day = QDate(occurrence.year, occurrence.month, occurrence.day)
+                                      .addDays(static_cast<qint64>(std::llround(*length / 86400.0)));
+                const Date end = local_.instant(WallTime{day.year(), day.month(), day.day()});
+                return std::max(0.0, end.secondsSince(occurrenceStart));
+            };
+
+            const bool isOverride = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+            icalproperty* rule = isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+            icalproperty* rdate = isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
+            if (rule == nullptr && rdate == nullptr) {
+                consider(start, lengthAt(dtstart, start));
+                std::move(found.begin(), found.end(), std::back_inserter(result.occurrences));
+                continue;
+            }
+
+            // Instants left out: EXDATE and the instances a separate VEVENT replaces.
+            std::set<double> skipped;
+            if (auto it = replaced.find(text(icalcomponent_get_uid(event))); it != replaced.end()) {
+                skipped = it->second;
+            }
+            for (icalproperty* ex = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); ex != nullptr;
+                 ex = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+                const icaltimetype t = icalproperty_get_exdate(ex);
+                if (plausible(t)) {
+                    skipped.insert(std::round(instantOf(t, t.is_date ? TimeBasis{} : basisOf(t, ex)).secondsSinceReference));
+                }
+            }
+            std::set<double> starts;  // occurrence starts seen, so RRULE and RDATE never double one
+            const auto offer = [&](const icaltimetype& t, const TimeBasis& b) {
+                const Date s = instantOf(t, b);
+                const double key = std::round(s.secondsSinceReference);
+                if (skipped.contains(key) || !starts.insert(key).second) {
+                    return;
+                }
+                consider(s, lengthAt(t, s));
+            };
+
+            offer(dtstart, basis);  // the start is always the first instance
+            // The earliest start whose occurrence can reach into the window, less an hour for a
+            // clock change (a day when the zone is the file's own, read here as local time).
+            const double slack = basis.kind == TimeBasis::Kind::vtimezone ? 86400.0 : 3600.0;
+            const double earliest = windowStart - length.value_or(0.0) - slack;
+            for (icalproperty* r = rule; r != nullptr; r = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+                const icalrecurrencetype recurrence = icalproperty_get_rrule(r);
+                if (recurrence.freq == ICAL_NO_RECURRENCE) {
+                    continue;
+                }
+                icaltimetype first = dtstart;
+                first.zone = nullptr;
+                std::unique_ptr<icalrecur_iterator, IteratorFree> it(icalrecur_iterator_new(recurrence, first));
+                if (!it) {
+                    continue;
+                }
+                // Jump close to the window (not possible with COUNT, which counts from the start).
+                if (recurrence.count == 0 && start.secondsSinceReference < earliest) {
+                    const ZoneClock& clock = basis.kind == TimeBasis::Kind::zone ? *basis.zone
+                                             : basis.kind == TimeBasis::Kind::utc ? zone(QStringLiteral("UTC"))
+                                                                                  : local_;
+                    const WallTime wall = clock.wallTime(Date{earliest});
+                    icaltimetype jump = first;
+                    jump.year = wall.year;
+                    jump.month = wall.month;
+                    jump.day = wall.day;
+                    if (!jump.is_date) {
+                        jump.hour = wall.hour;
+                        jump.minute = wall.minute;
+                        jump.second = wall.second;
+                    }
+                    icalrecur_iterator_set_start(it.get(), jump);
+                }
+                // Wall times are compared as numbers first; only those near the window are
+                // turned into instants (a day of slack either side covers any zone offset).
+                const ZoneClock& wallClock = basis.kind == TimeBasis::Kind::zone ? *basis.zone
+                                             : basis.kind == TimeBasis::Kind::utc ? zone(QStringLiteral("UTC"))
+                                                                                  : local_;
+                const qint64 nearKey = wallKey(wallClock.wallTime(Date{earliest}));
+                const qint64 pastKey = wallKey(wallClock.wallTime(Date{windowEnd + 86400.0}));
+                for (icaltimetype t = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(t);
+                     t = icalrecur_iterator_next(it.get())) {
+                    if (++steps > stepBudgetPerFile || !plausible(t)) {
+                        break;
+                    }
+                    const qint64 key = wallKey(wallOf(t));
+                    if (key > pastKey || static_cast<int>(found.size()) >= maxOccurrencesPerEvent) {
+                        break;
+                    }
+                    if (key >= nearKey) {
+                        offer(t, basis);
+                    }
+                }
+            }
+            for (icalproperty* r = rdate; r != nullptr; r = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+                const icaldatetimeperiodtype period = icalproperty_get_rdate(r);
+                const icaltimetype t = icaltime_is_null_time(period.time) ? period.period.start : period.time;
+                if (plausible(t)) {
+                    offer(t, t.is_date ? TimeBasis{} : basisOf(t, r));
+                }
+            }
+            std::stable_sort(found.begin(), found.end(),
+                             [](const CalendarOccurrence& a, const CalendarOccurrence& b) { return *a.start < *b.start; });
+            std::move(found.begin(), found.end(), std::back_inserter(result.occurrences));
+        }
+    }
+    return result;
+}
+
+} // namespace kestrevane

@@ -1,0 +1,84 @@
+#include "editor/DragGhost.h"
+
+#include "editor/EditorSymbols.h"
+#include "editor/EditorTexts.h"
+#include "editor/MenuBarEditor.h"
+#include "editor/StagePainting.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kestrevane {
+
+DragGhost::DragGhost(MenuBarEditor& editor) : QWidget(&editor), editor_(editor) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAccessibleName(QString());
+}
+
+void DragGhost::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintGhost(painter);
+}
+
+void DragGhost::paintGhost(QPainter& painter) const {
+    const std::optional<EditorDrag> drag = editor_.currentDrag();
+    if (!drag) {
+        return;
+    }
+    const ViewEnvironment& env = editor_.environment();
+    const bool dark = env.isDark();
+    const bool outside = !editor_.dropIndex().has_value();
+    const bool removing = outside && drag->source == EditorDrag::Source::bar;
+    const QSizeF chip = chipSize(stage::widthOf(editor_.itemWidths(), drag->id));
+    const QFont font = env.fonts.label(10.5, QFont::DemiBold);
+    const QString warning = QString::fromUtf8(editortexts::ghostReleaseToRemove);
+    const QFontMetricsF metrics(font);
+    const QSizeF label(removing ? 14 + 11 + 4 + metrics.horizontalAdvance(warning) : 0,
+                       removing ? metrics.height() + 4 : 0);
+    const double totalHeight = chip.height() + (removing ? 4 + label.height() : 0);
+    const QPointF centre = drag->location;
+    const QRectF chipRect(centre.x() - chip.width() / 2, centre.y() - totalHeight / 2, chip.width(), chip.height());
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double scale = outside ? 1.05 : 1;
+    painter.translate(chipRect.center());
+    painter.scale(scale, scale);
+    painter.translate(-chipRect.center());
+    // Shadow: black at 0.35, radius 10, 5 down.
+    QPainterPath shape;
+    shape.addRoundedRect(chipRect, 7, 7);
+    for (int i = 0; i < 5; ++i) {
+        QPainterPath blur;
+        const double grow = 2.0 * (i + 1);
+        blur.addRoundedRect(chipRect.translated(0, 5).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), 7 + grow / 2,
+                            7 + grow / 2);
+        painter.fillPath(blur, QColor::fromRgbF(0, 0, 0, 0.35f / 6));
+    }
+    paintChip(painter, chipRect, drag->id, editor_.store(), editor_.state(), dark);
+    painter.setPen(QPen(removing ? env.theme.bad : env.theme.accent, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(chipRect.adjusted(0.75, 0.75, -0.75, -0.75), 6.25, 6.25);
+    painter.restore();
+
+    if (removing) {
+        const QRectF capsule(centre.x() - label.width() / 2, chipRect.bottom() + 4, label.width(), label.height());
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = env.theme.panel;
+        fill.setAlphaF(fill.alphaF() * 0.9f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        paintEditorSymbol(painter, QRectF(capsule.left() + 7, capsule.top(), 11, capsule.height()),
+                          EditorSymbol::minusCircleFill, 10.5, env.theme.bad);
+        painter.setFont(font);
+        painter.setPen(env.theme.bad);
+        painter.drawText(QRectF(capsule.left() + 7 + 11 + 4, capsule.top(), capsule.width(), capsule.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, warning);
+        painter.restore();
+    }
+}
+
+} // namespace kestrevane

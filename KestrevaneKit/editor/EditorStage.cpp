@@ -1,0 +1,261 @@
+#include "editor/EditorStage.h"
+
+#include "core/AppState.h"
+#include "core/ModuleMeta.h"
+#include "editor/EditorSymbols.h"
+#include "editor/EditorTexts.h"
+#include "editor/MenuBarEditor.h"
+#include "editor/StagePainting.h"
+#include "strip/MenuBarItemPreview.h"
+#include "theme/GlyphPainter.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace kestrevane {
+
+namespace {
+
+QString hintText(stage::StageHint hint) {
+    switch (hint) {
+    case stage::StageHint::empty: return QString::fromUtf8(editortexts::stageEmpty);
+    case stage::StageHint::idle: return QString::fromUtf8(editortexts::stageIdle);
+    case stage::StageHint::releaseToPlace: return QString::fromUtf8(editortexts::stageReleaseToPlace);
+    case stage::StageHint::releaseToRemove: return QString::fromUtf8(editortexts::stageReleaseToRemove);
+    case stage::StageHint::dropAbove: return QString::fromUtf8(editortexts::stageDropAbove);
+    }
+    return {};
+}
+
+EditorSymbol hintSymbol(stage::StageHint hint) {
+    switch (hint) {
+    case stage::StageHint::releaseToPlace: return EditorSymbol::checkmarkCircleFill;
+    case stage::StageHint::releaseToRemove: return EditorSymbol::minusCircle;
+    default: return EditorSymbol::arrowUp;
+    }
+}
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+} // namespace
+
+EditorStage::EditorStage(MenuBarEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+    setMouseTracking(true);
+    setFixedHeight(static_cast<int>(stage::stageHeight));
+    setAccessibleName(QString::fromUtf8(editortexts::stageName));
+    installEditorStageAccessibility();
+}
+
+QSize EditorStage::sizeHint() const { return QSize(480, static_cast<int>(stage::stageHeight)); }
+QSize EditorStage::minimumSizeHint() const { return QSize(160, static_cast<int>(stage::stageHeight)); }
+
+QPointF EditorStage::toEditor(const QPointF& point) const { return mapTo(&editor_, point.toPoint()); }
+
+std::optional<QRectF> EditorStage::itemRect(ModuleID module) const {
+    const stage::BarSlots bar = editor_.barSlots();
+    const auto found = bar.lefts.find(module);
+    if (found == bar.lefts.end()) {
+        return std::nullopt;
+    }
+    const QRectF row = editor_.rowFrame().translated(-QPointF(mapTo(&editor_, QPoint(0, 0))));
+    const double s = editor_.previewScale();
+    return QRectF(row.left() + found->second * s, row.top(), stage::widthOf(editor_.itemWidths(), module) * s,
+                  stage::rowHeight * s);
+}
+
+std::optional<ModuleID> EditorStage::itemAt(const QPointF& point) const {
+    for (const auto& [module, slot] : editor_.barSlots().lefts) {
+        (void)slot;
+        const std::optional<QRectF> rect = itemRect(module);
+        if (rect && rect->contains(point)) {
+            return module;
+        }
+    }
+    return std::nullopt;
+}
+
+void EditorStage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ViewEnvironment& env = editor_.environment();
+    const bool dark = env.isDark();
+    const QRectF bounds = rect();
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, 12, 12);
+    painter.setClipPath(shape);
+    painter.fillRect(bounds, stageGradient(bounds, dark));
+
+    // The bar: the app's mark, the items, the controls glyph.
+    const QRectF bar(0, 0, bounds.width(), stage::barHeight);
+    painter.fillRect(bar, stageBarColor(dark));
+    const QColor primary = dark ? QColor(Qt::white) : QColor(Qt::black);
+    paintAppGlyph(painter, QRectF(stage::markLeading - 2.5, (stage::barHeight - 19) / 2, 19, 19), env.theme.accent,
+                  dark);
+    const QRectF controls(bounds.width() - stage::controlsGlyphPadding - stage::controlsGlyphWidth, 0,
+                          stage::controlsGlyphWidth, stage::barHeight);
+    painter.save();
+    painter.setOpacity(0.8);
+    paintEditorSymbol(painter, controls, EditorSymbol::controls, 12, primary);
+    painter.restore();
+
+    const std::optional<EditorDrag> drag = editor_.currentDrag();
+    const std::optional<int> drop = editor_.dropIndex();
+    const stage::BarSlots layout = editor_.barSlots();
+    const stage::ItemWidths& widths = editor_.itemWidths();
+    const double s = editor_.previewScale();
+    const QRectF row = editor_.rowFrame().translated(-QPointF(mapTo(&editor_, QPoint(0, 0))));
+    AppState& state = editor_.state();
+    painter.save();
+    painter.translate(row.topLeft());
+    painter.scale(s, s);
+    const double appWidth = stage::widthOf(widths, ModuleID::app);
+    MenuBarItemPreview::paint(painter, QRectF(3, 0, appWidth, stage::rowHeight), ModuleID::app, editor_.store(), state,
+                              std::nullopt, std::nullopt, true);
+    for (const auto& [module, x] : layout.lefts) {
+        const QRectF item(x, 0, stage::widthOf(widths, module), stage::rowHeight);
+        QPainterPath chrome;
+        chrome.addRoundedRect(item, 6, 6);
+        if (editor_.selected() == module) {
+            painter.fillPath(chrome, withOpacity(env.theme.accent, 0.28));
+            painter.setPen(QPen(env.theme.accent, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(item.adjusted(0.75, 0.75, -0.75, -0.75), 5.25, 5.25);
+        } else if (editor_.hovered() == module) {
+            painter.fillPath(chrome, withOpacity(primary, dark ? 0.14 : 0.1));
+        }
+        MenuBarItemPreview::paint(painter, item, module, editor_.store(), state, std::nullopt, std::nullopt, true);
+    }
+    if (drag && layout.gapOpen) {
+        const QRectF gap(layout.gapEdge, 0, stage::widthOf(widths, drag->id), stage::rowHeight);
+        QPainterPath placeholder;
+        placeholder.addRoundedRect(gap, 6, 6);
+        painter.fillPath(placeholder, withOpacity(env.theme.accent, 0.22));
+        QPen dashed(env.theme.accent, 1.5);
+        dashed.setDashPattern({3 / 1.5, 2 / 1.5});
+        painter.setPen(dashed);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(gap.adjusted(0.75, 0.75, -0.75, -0.75), 5.25, 5.25);
+    }
+    painter.restore();
+
+    // The hint below the bar.
+    const stage::StageHint hint = stage::stageHint(drag, drop, !editor_.state().visibleModules().empty());
+    const bool dragStyle = hint != stage::StageHint::empty && hint != stage::StageHint::idle;
+    const QFont font = env.fonts.label(dragStyle ? 11.5 : 11, dragStyle ? QFont::DemiBold : QFont::Medium);
+    const QColor ink = withOpacity(dark ? QColor(Qt::white) : QColor::fromRgbF(0.08f, 0.08f, 0.08f),
+                                   dragStyle ? 0.95 : 0.82);
+    const QString text = hintText(hint);
+    const QFontMetricsF metrics(font);
+    const double symbolSize = dragStyle ? 11.5 : 11;
+    const double textWidth = metrics.horizontalAdvance(text);
+    const double total = symbolSize + 5 + textWidth;
+    const QRectF hintArea(0, stage::barHeight, bounds.width(), bounds.height() - stage::barHeight);
+    const double left = hintArea.center().x() - total / 2;
+    paintEditorSymbol(painter, QRectF(left, hintArea.top(), symbolSize, hintArea.height()), hintSymbol(hint),
+                      symbolSize, ink);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(QRectF(left + symbolSize + 5, hintArea.top(), textWidth + 2, hintArea.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text);
+
+    // The border: a hairline, or the accent while a drop would land.
+    painter.setClipping(false);
+    const double borderWidth = drop ? 2 : 1;
+    painter.setPen(QPen(drop ? env.theme.accent : env.theme.hair, borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = borderWidth / 2;
+    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), 12 - inset, 12 - inset);
+}
+
+void EditorStage::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressed_ = itemAt(event->position());
+    pressAt_ = event->position();
+    dragging_ = false;
+}
+
+void EditorStage::mouseMoveEvent(QMouseEvent* event) {
+    if (pressed_ && (event->buttons() & Qt::LeftButton)) {
+        const QPointF delta = event->position() - pressAt_;
+        if (dragging_ || std::hypot(delta.x(), delta.y()) >= stage::dragThreshold) {
+            dragging_ = true;
+            editor_.trackDrag(toEditor(event->position()), *pressed_, EditorDrag::Source::bar);
+        }
+        return;
+    }
+    const std::optional<ModuleID> under = itemAt(event->position());
+    if (editor_.hovered() && editor_.hovered() != under) {
+        editor_.setHovered(*editor_.hovered(), false);
+    }
+    if (under) {
+        editor_.setHovered(*under, true);
+    }
+}
+
+void EditorStage::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const ModuleID module = *pressed_;
+    pressed_.reset();
+    if (dragging_) {
+        dragging_ = false;
+        editor_.finishDrag();
+        return;
+    }
+    editor_.toggleSelection(module);
+}
+
+void EditorStage::leaveEvent(QEvent*) {
+    if (editor_.hovered()) {
+        editor_.setHovered(*editor_.hovered(), false);
+    }
+}
+
+QMenu* EditorStage::createContextMenu(ModuleID module, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->addAction(QString::fromUtf8(editortexts::changeLook), this, [this, module] { editor_.select(module); });
+    menu->addAction(QString::fromUtf8(editortexts::removeFromMenuBar), this, [this, module] { editor_.remove(module); });
+    return menu;
+}
+
+void EditorStage::contextMenuEvent(QContextMenuEvent* event) {
+    const std::optional<ModuleID> module = itemAt(event->pos());
+    if (!module) {
+        return;
+    }
+    QMenu* menu = createContextMenu(*module, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+bool EditorStage::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const std::optional<ModuleID> module = itemAt(help->pos())) {
+            QToolTip::showText(help->globalPos(), meta(*module).name + QString::fromUtf8(editortexts::itemTooltipSuffix),
+                               this);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+} // namespace kestrevane

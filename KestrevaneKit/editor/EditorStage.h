@@ -1,0 +1,55 @@
+#pragma once
+// The editor's stage: a small imitation of the top bar with the app's mark at the left, the
+// visible items against the controls glyph at the right, and a hint below. It draws what the
+// editor's geometry says and routes the mouse: hover, click (select), a press that moves 3 points
+// or more drags the item, the context menu. Its items are buttons in the accessibility tree.
+#include "core/ModuleID.h"
+
+#include <QPointF>
+#include <QWidget>
+
+#include <optional>
+
+class QMenu;
+
+namespace kestrevane {
+
+class MenuBarEditor;
+
+class EditorStage : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorStage(MenuBarEditor& editor, QWidget* parent = nullptr);
+
+    MenuBarEditor& editor() const { return editor_; }
+    // The frame of a visible item (not the one being dragged) in the stage's coordinates.
+    std::optional<QRectF> itemRect(ModuleID module) const;
+    std::optional<ModuleID> itemAt(const QPointF& point) const;
+    // The item's context menu: "Change Look…" and "Remove from Menu Bar".
+    QMenu* createContextMenu(ModuleID module, QWidget* parent);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QPointF toEditor(const QPointF& point) const;
+
+    MenuBarEditor& editor_;
+    std::optional<ModuleID> pressed_;
+    QPointF pressAt_;
+    bool dragging_ = false;
+};
+
+// Installs the accessibility of the stage's items (once per process).
+void installEditorStageAccessibility();
+
+} // namespace kestrevane

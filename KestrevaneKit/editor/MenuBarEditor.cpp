@@ -1,0 +1,405 @@
+#include "editor/MenuBarEditor.h"
+
+#include "core/AppState.h"
+#include "core/MetricStore.h"
+#include "editor/AdaptiveGrid.h"
+#include "editor/DragGhost.h"
+#include "editor/EditorHeader.h"
+#include "editor/EditorStage.h"
+#include "editor/MenuBarEditing.h"
+#include "editor/MenuBarItemOptions.h"
+#include "editor/PaletteGroups.h"
+#include "editor/PaletteTile.h"
+#include "editor/SpaceRow.h"
+#include "editor/SpaceSection.h"
+#include "platform/PowerSupplyReader.h"
+#include "strip/MenuBarItemPreview.h"
+#include "theme/SectionHeader.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrevane {
+
+namespace {
+
+QWidget* padded(QWidget* content, int left, int top, int right, int bottom, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    return holder;
+}
+
+// The card around the selected item's options: tile at 0.55, radius 10, an accent border at 0.5.
+class OptionsCard : public QWidget {
+public:
+    OptionsCard(MenuBarEditor& editor, QWidget* content, QWidget* parent) : QWidget(parent), editor_(editor) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->addWidget(content);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Theme& theme = editor_.environment().theme;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        QColor fill = theme.tile;
+        fill.setAlphaF(fill.alphaF() * 0.55f);
+        QColor border = theme.accent;
+        border.setAlphaF(border.alphaF() * 0.5f);
+        painter.fillPath(shape, fill);
+        painter.setPen(QPen(border, 1));
+        painter.drawPath(shape);
+    }
+
+private:
+    MenuBarEditor& editor_;
+};
+
+class Hairline : public QWidget {
+public:
+    Hairline(MenuBarEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), editor_.environment().theme.hair); }
+
+private:
+    MenuBarEditor& editor_;
+};
+
+} // namespace
+
+MenuBarEditor::MenuBarEditor(MetricStore& store, AppState& state, QWidget* parent)
+    : QWidget(parent), store_(store), state_(state), screens_([] { return connectedScreens(); }),
+      hasInternalBattery_([] { return platform::hasInternalBattery(); }) {
+    environment_.theme = state_.theme();
+    environment_.fonts = Fonts{state_.skin()};
+    visible_ = state_.visibleModules();
+    for (const ModuleID module : allModuleIDs()) {
+        widths_[static_cast<std::size_t>(ordinal(module))] = MenuBarItemPreview::itemWidth(module, store_, state_);
+    }
+
+    root_ = new QVBoxLayout(this);
+    root_->setContentsMargins(0, 0, 0, 0);
+    root_->setSpacing(0);
+    header_ = new EditorHeader(*this, this);
+    root_->addWidget(padded(header_, 18, 16, 18, 0, this));
+    stage_ = new EditorStage(*this, this);
+    root_->addWidget(padded(stage_, 18, 12, 18, 0, this));
+    space_ = new SpaceSection(*this, this);
+    root_->addWidget(padded(space_, 18, 8, 18, 0, this));
+    cardHolder_ = new QWidget(this);
+    auto* cardLayout = new QVBoxLayout(cardHolder_);
+    cardLayout->setContentsMargins(18, 12, 18, 0);
+    cardLayout->setSpacing(0);
+    cardHolder_->hide();
+    root_->addWidget(cardHolder_);
+    hairline_ = new Hairline(*this, this);
+    root_->addSpacing(12);
+    root_->addWidget(hairline_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* palette = new QWidget;
+    palette->setAutoFillBackground(false);
+    auto* paletteLayout = new QVBoxLayout(palette);
+    paletteLayout->setContentsMargins(18, 14, 18, 14);
+    paletteLayout->setSpacing(16);
+    for (const PaletteGroup& group : paletteGroups()) {
+        auto* section = new QVBoxLayout;
+        section->setSpacing(8);
+        section->addWidget(new SectionHeader(group.title, 0, environment_, palette));
+        auto* grid = new AdaptiveGrid(186, 272, 10, 10);
+        for (const ModuleID module : group.modules) {
+            auto* tile = new PaletteTile(*this, module, palette);
+            tiles_[module] = tile;
+            grid->addWidget(tile);
+        }
+        section->addLayout(grid);
+        paletteLayout->addLayout(section);
+    }
+    paletteLayout->addStretch(1);
+    scroll_->setWidget(palette);
+    scroll_->viewport()->setAutoFillBackground(false);
+    palette->setAttribute(Qt::WA_TranslucentBackground);
+    root_->addWidget(scroll_, 1);
+
+    ghost_ = new DragGhost(*this);
+    ghost_->raise();
+
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(0);
+    connect(&refreshTimer_, &QTimer::timeout, this, &MenuBarEditor::refresh);
+    connectInputs();
+    restyle();
+}
+
+MenuBarEditor::~MenuBarEditor() = default;
+
+void MenuBarEditor::connectInputs() {
+    for (auto signal : {&AppState::orderChanged, &AppState::hiddenChanged, &AppState::menuBarDisplayModesChanged,
+                        &AppState::prefsChanged, &AppState::statusItemHiddenChanged}) {
+        connect(&state_, signal, this, &MenuBarEditor::refresh);
+    }
+    for (auto signal : {&AppState::appearanceChanged, &AppState::systemAppearanceChanged, &AppState::skinChanged,
+                        &AppState::accentChanged, &AppState::increaseContrastChanged, &AppState::activeChanged}) {
+        connect(&state_, signal, this, &MenuBarEditor::restyle);
+    }
+    // The previews are live: a new reading redraws them once per event-loop turn.
+    for (auto signal : {&MetricStore::nowChanged, &MetricStore::batteryChanged, &MetricStore::batteryDrainChanged,
+                        &MetricStore::ringsChanged, &MetricStore::cpuChanged, &MetricStore::nowPlayingChanged,
+                        &MetricStore::claudeChanged, &MetricStore::codexChanged}) {
+        connect(&store_, signal, this, &MenuBarEditor::scheduleRefresh);
+    }
+}
+
+void MenuBarEditor::setEnvironment(const ViewEnvironment& environment) {
+    environment_.reduceMotion = environment.reduceMotion;
+    environment_.reduceTransparency = environment.reduceTransparency;
+    restyle();
+}
+
+void MenuBarEditor::setSystemSources(std::function<std::vector<ScreenDescription>()> screens,
+                                     std::function<bool()> hasInternalBattery) {
+    screens_ = std::move(screens);
+    hasInternalBattery_ = std::move(hasInternalBattery);
+}
+
+void MenuBarEditor::setPreviewDrag(std::optional<std::pair<ModuleID, QPointF>> drag) {
+    previewDrag_ = std::move(drag);
+    dragMoved();
+}
+
+std::optional<EditorDrag> MenuBarEditor::currentDrag() const {
+    if (previewDrag_) {
+        return EditorDrag{previewDrag_->first, EditorDrag::Source::palette, previewDrag_->second};
+    }
+    return liveDrag_;
+}
+
+QRectF MenuBarEditor::stageFrame() const {
+    return QRectF(QPointF(stage_->mapTo(this, QPoint(0, 0))), QSizeF(stage_->size()));
+}
+
+double MenuBarEditor::naturalBarWidth() const { return stage::naturalBarWidth(visible_, widths_); }
+
+double MenuBarEditor::previewScale() const { return stage::previewScale(stageFrame().width(), naturalBarWidth()); }
+
+std::optional<int> MenuBarEditor::dropIndex() const {
+    const double scale = previewScale();
+    // Only the row's right edge matters, and it does not move with the row's width.
+    return stage::dropIndex(visible_, widths_, currentDrag(), stageFrame(), stage::rowFrame(stageFrame(), 0, scale),
+                            scale);
+}
+
+stage::BarSlots MenuBarEditor::barSlots() const {
+    return stage::barSlots(visible_, widths_, currentDrag(), dropIndex());
+}
+
+QRectF MenuBarEditor::rowFrame() const {
+    return stage::rowFrame(stageFrame(), barSlots().rowWidth, previewScale());
+}
+
+bool MenuBarEditor::inBar(ModuleID module) const {
+    return std::find(visible_.begin(), visible_.end(), module) != visible_.end();
+}
+
+PaletteTile* MenuBarEditor::paletteTile(ModuleID module) const {
+    const auto found = tiles_.find(module);
+    return found == tiles_.end() ? nullptr : found->second;
+}
+
+// --- operations
+
+void MenuBarEditor::trackDrag(const QPointF& location, ModuleID module, EditorDrag::Source source) {
+    liveDrag_ = EditorDrag{module, source, location};
+    dragMoved();
+}
+
+void MenuBarEditor::finishDrag() {
+    const std::optional<EditorDrag> drag = currentDrag();
+    if (!drag) {
+        return;
+    }
+    if (const std::optional<int> index = dropIndex()) {
+        place(state_, drag->id, *index);
+        setSelected(drag->id);
+    } else if (drag->source == EditorDrag::Source::bar) {
+        remove(drag->id);
+    }
+    liveDrag_.reset();
+    dragMoved();
+}
+
+void MenuBarEditor::remove(ModuleID module) {
+    if (selected_ == module) {
+        setSelected(std::nullopt);
+    }
+    if (state_.hidden().count(module) == 0) {
+        state_.toggleHidden(module);
+    }
+}
+
+void MenuBarEditor::moveItem(ModuleID module, int step) {
+    if (const std::optional<int> target = stage::moveTarget(state_.visibleModules(), module, step)) {
+        place(state_, module, *target);
+    }
+}
+
+void MenuBarEditor::select(ModuleID module) { setSelected(module); }
+
+void MenuBarEditor::toggleSelection(ModuleID module) {
+    setSelected(selected_ == module ? std::nullopt : std::optional<ModuleID>(module));
+}
+
+void MenuBarEditor::clearSelection() { setSelected(std::nullopt); }
+
+void MenuBarEditor::setHovered(ModuleID module, bool inside) {
+    if (inside) {
+        hovered_ = module;
+    } else if (hovered_ == module) {
+        hovered_.reset();
+    }
+    stage_->update();
+}
+
+void MenuBarEditor::addToEnd(ModuleID module) {
+    std::vector<ModuleID> others = state_.visibleModules();
+    others.erase(std::remove(others.begin(), others.end(), module), others.end());
+    place(state_, module, static_cast<int>(others.size()));
+    setSelected(module);
+}
+
+void MenuBarEditor::tapPaletteTile(ModuleID module, bool inBar) {
+    if (inBar) {
+        setSelected(module);
+    }
+}
+
+void MenuBarEditor::resetMenuBar() {
+    setSelected(std::nullopt);
+    kestrevane::resetMenuBar(state_, screens_ ? screens_() : std::vector<ScreenDescription>{}, hasInternalBattery_);
+}
+
+void MenuBarEditor::setSpacing(double value) {
+    const std::optional<double> stored = space::spacingToStore(value);
+    if (!stored) {
+        return;
+    }
+    state_.modifyPrefs([&](Prefs& prefs) { prefs.menuBarSpacing = *stored; });
+}
+
+void MenuBarEditor::resetSpacing() {
+    state_.modifyPrefs([](Prefs& prefs) { prefs.menuBarSpacing.reset(); });
+}
+
+void MenuBarEditor::setEveryChartStyle(MenuBarChartStyle style) {
+    state_.modifyPrefs([style](Prefs& prefs) {
+        prefs.menuBarChartStyle = style;
+        prefs.menuBarChartStyles.reset();
+    });
+}
+
+// --- drawing
+
+void MenuBarEditor::setSelected(std::optional<ModuleID> module) {
+    if (selected_ == module) {
+        return;
+    }
+    selected_ = module;
+    rebuildCard();
+    stage_->update();
+    emit selectionChanged();
+}
+
+void MenuBarEditor::dragMoved() {
+    stage_->update();
+    ghost_->update();
+    for (const auto& [module, tile] : tiles_) {
+        (void)module;
+        tile->update();
+    }
+    emit dragChanged();
+}
+
+void MenuBarEditor::scheduleRefresh() {
+    if (!refreshTimer_.isActive()) {
+        refreshTimer_.start();
+    }
+}
+
+void MenuBarEditor::refresh() {
+    refreshTimer_.stop();
+    visible_ = state_.visibleModules();
+    for (const ModuleID module : allModuleIDs()) {
+        widths_[static_cast<std::size_t>(ordinal(module))] = MenuBarItemPreview::itemWidth(module, store_, state_);
+    }
+    space_->refresh();
+    for (const auto& [module, tile] : tiles_) {
+        (void)module;
+        tile->refresh();
+    }
+    rebuildCard();
+    stage_->update();
+    ghost_->update();
+}
+
+void MenuBarEditor::restyle() {
+    environment_.theme = state_.theme();
+    environment_.fonts = Fonts{state_.skin()};
+    for (SectionHeader* header : findChildren<SectionHeader*>()) {
+        header->setEnvironment(environment_);
+    }
+    header_->update();
+    space_->restyle();
+    // The options card takes its fonts and colours when built.
+    cardStale_ = true;
+    refresh();
+    update();
+}
+
+void MenuBarEditor::rebuildCard() {
+    const std::optional<ModuleID> wanted = selected_ && inBar(*selected_) ? selected_ : std::nullopt;
+    if (wanted == cardModule_ && !cardStale_) {
+        if (card_ != nullptr) {
+            card_->findChild<MenuBarItemOptions*>()->refresh();
+        }
+        return;
+    }
+    cardStale_ = false;
+    if (card_ != nullptr) {
+        // The card may be the sender of what removed it (its own "Remove" or close button).
+        card_->hide();
+        card_->deleteLater();
+        card_ = nullptr;
+    }
+    cardModule_ = wanted;
+    if (wanted) {
+        const ModuleID module = *wanted;
+        auto* options = new MenuBarItemOptions(*this, module, [this, module] { remove(module); },
+                                               [this] { clearSelection(); });
+        card_ = new OptionsCard(*this, options, cardHolder_);
+        cardHolder_->layout()->addWidget(card_);
+        card_->show();
+    }
+    cardHolder_->setVisible(card_ != nullptr);
+}
+
+void MenuBarEditor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ghost_->setGeometry(rect());
+    ghost_->raise();
+}
+
+} // namespace kestrevane

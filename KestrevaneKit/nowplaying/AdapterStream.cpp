@@ -1,0 +1,92 @@
+#include "nowplaying/AdapterStream.h"
+
+#include "nowplaying/AdapterLineParser.h"
+
+#include <QTimer>
+
+namespace kestrevane {
+
+namespace {
+
+// How long an adapter asked to end may take before it is killed.
+constexpr int terminateGraceMs = 2000;
+
+} // namespace
+
+AdapterStream::AdapterStream(QString program, QStringList arguments, Sinks sinks)
+    : program_(std::move(program)), arguments_(std::move(arguments)), sinks_(std::move(sinks)) {}
+
+AdapterStream::~AdapterStream() {
+    if (process_ != nullptr) {
+        process_->disconnect(this);
+        if (process_->state() != QProcess::NotRunning) {
+            process_->kill();
+            process_->waitForFinished(terminateGraceMs);
+        }
+    }
+}
+
+void AdapterStream::launch() {
+    process_ = new QProcess(this);
+    process_->setProgram(program_);
+    process_->setArguments(arguments_);
+    process_->setStandardErrorFile(QProcess::nullDevice());
+    process_->setInputChannelMode(QProcess::ForwardedInputChannel);
+    connect(process_, &QProcess::readyReadStandardOutput, this, &AdapterStream::readOutput);
+    process_->start(QIODevice::ReadOnly);
+    if (!process_->waitForStarted()) {
+        process_->disconnect(this);
+        if (!terminated_ && sinks_.launchFailed) {
+            sinks_.launchFailed();
+        }
+        finish();
+        return;
+    }
+    connect(process_, &QProcess::finished, this, [this] {
+        readOutput();
+        if (!terminated_ && sinks_.ended) {
+            sinks_.ended();
+        }
+        finish();
+    });
+}
+
+void AdapterStream::finish() {
+    if (!finished_) {
+        finished_ = true;
+        if (sinks_.done) {
+            sinks_.done();
+        }
+    }
+}
+
+void AdapterStream::readOutput() {
+    if (process_ == nullptr || terminated_) {
+        return;
+    }
+    const QByteArray bytes = process_->readAllStandardOutput();
+    if (bytes.isEmpty()) {
+        return;
+    }
+    for (const QString& line : accumulator_.append(bytes)) {
+        if (auto snapshot = parseAdapterLine(line); snapshot && sinks_.snapshot) {
+            sinks_.snapshot(std::move(*snapshot));
+        }
+    }
+}
+
+void AdapterStream::terminate() {
+    terminated_ = true;
+    if (process_ == nullptr || process_->state() == QProcess::NotRunning) {
+        finish();
+        return;
+    }
+    process_->terminate();
+    QTimer::singleShot(terminateGraceMs, this, [this] {
+        if (process_->state() != QProcess::NotRunning) {
+            process_->kill();
+        }
+    });
+}
+
+} // namespace kestrevane

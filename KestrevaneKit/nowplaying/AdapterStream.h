@@ -1,0 +1,49 @@
+#pragma once
+// One run of the media adapter in stream mode, living on the provider's stream thread: it starts
+// the adapter by absolute path with an argument list (no shell), cuts its output into lines,
+// parses them there and hands each snapshot on. Created, driven and deleted on that thread by
+// AdapterStreamHost.
+#include "core/NowPlayingSnapshot.h"
+#include "nowplaying/NowPlayingLineAccumulator.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+
+#include <functional>
+
+namespace kestrevane {
+
+class AdapterStream : public QObject {
+    Q_OBJECT
+public:
+    struct Sinks {
+        std::function<void(NowPlayingSnapshot)> snapshot;  // one call per parsed line, in order
+        std::function<void()> launchFailed;
+        std::function<void()> ended;                       // the adapter exited
+        std::function<void()> done;                        // nothing more will happen; may be deleted
+    };
+
+    AdapterStream(QString program, QStringList arguments, Sinks sinks);
+    ~AdapterStream() override;
+
+    // Starts the adapter; a failure is reported through `launchFailed`.
+    void launch();
+    // Asks the adapter to end without waiting for it and reports nothing more but `done` once the
+    // adapter is gone.
+    void terminate();
+
+private:
+    void readOutput();
+    void finish();
+
+    QString program_;
+    QStringList arguments_;
+    Sinks sinks_;
+    QProcess* process_ = nullptr;
+    NowPlayingLineAccumulator accumulator_;
+    bool terminated_ = false;
+    bool finished_ = false;
+};
+
+} // namespace kestrevane

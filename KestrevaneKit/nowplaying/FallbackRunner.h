@@ -1,0 +1,32 @@
+#pragma once
+// What the scripting fallback runs its questions and commands through. The provider lists the
+// running players on the main thread and runs everything else on its serial fallback worker.
+#include "nowplaying/FallbackReply.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kestrevane {
+
+// A finished run: its exit status and its reply text.
+struct FallbackRun {
+    int exitStatus = 0;
+    QString output;
+};
+
+class FallbackRunner {
+public:
+    virtual ~FallbackRunner() = default;
+    // The players running now, in FallbackApp order (main thread).
+    virtual std::vector<FallbackApp> runningPlayers() = 0;
+    // Asks the players, giving one reply record per player in their order; nothing when the run
+    // could not start (worker).
+    virtual std::optional<FallbackRun> poll(const std::vector<FallbackApp>& players) = 0;
+    // Runs one command for the player when it is running: "playpause", "next track",
+    // "previous track" or "set sound volume to <percent>"; the outcome is dropped (worker).
+    virtual void command(FallbackApp app, const QString& command) = 0;
+};
+
+} // namespace kestrevane

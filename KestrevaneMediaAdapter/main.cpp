@@ -1,0 +1,58 @@
+// kestrevane-media-adapter: `stream` writes one JSON line for every change of the playing track of
+// the MPRIS players on the session bus; `send <word>` sends togglePlayPause, nextTrack or
+// previousTrack to the player the stream follows.
+#include "MprisSend.h"
+#include "MprisStream.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+using namespace kestrevane;
+
+namespace {
+
+int fail(const QString& message, int code) {
+    std::fprintf(stderr, "kestrevane-media-adapter: %s\n", message.toLocal8Bit().constData());
+    return code;
+}
+
+constexpr const char* usage = "usage: kestrevane-media-adapter stream | send togglePlayPause|nextTrack|previousTrack";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.size() == 1 && arguments[0] == QLatin1StringView("stream")) {
+        // The stream serves the process that started it and ends with it.
+        const pid_t parent = getppid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            return 0;
+        }
+        MprisStream stream(QDBusConnection::sessionBus(), [](const QByteArray& line) {
+            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+            std::fflush(stdout);
+        });
+        if (!stream.start()) {
+            return fail(QStringLiteral("no session bus"), 1);
+        }
+        return app.exec();
+    }
+    if (arguments.size() == 2 && arguments[0] == QLatin1StringView("send")) {
+        const auto method = mprisMethodFor(arguments[1]);
+        if (!method) {
+            return fail(QStringLiteral("unknown command \"%1\"; %2").arg(arguments[1], QString::fromLatin1(usage)), 2);
+        }
+        if (const auto error = sendToPlayer(QDBusConnection::sessionBus(), *method)) {
+            return fail(*error, 1);
+        }
+        return 0;
+    }
+    return fail(QString::fromLatin1(usage), 2);
+}

@@ -1,0 +1,169 @@
+// The AI panel's views: the tab switch shared by both panels, the folder action, the status dot's
+// pulse, the chart geometry and the depth view's project picker.
+#include "AIPanelFixtures.h"
+#include "support/TestSupport.h"
+
+#include "ai/panels/AICharts.h"
+#include "ai/panels/AICostsTab.h"
+#include "ai/panels/AILimitsTab.h"
+#include "ai/panels/AIPanel.h"
+#include "ai/panels/AIPanelBody.h"
+#include "ai/panels/AIRows.h"
+#include "ai/panels/AIUsageDepthView.h"
+#include "core/AppState.h"
+#include "core/MetricStore.h"
+#include "theme/SegmentedControl.h"
+#include "theme/StatTile.h"
+
+#include <QAbstractButton>
+
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kestrevane;
+
+namespace {
+
+struct Stores {
+    testsupport::ScopedTimeZone zone{"UTC"};
+    testsupport::ScopedEnv locale{"LC_ALL", QStringLiteral("en_US.UTF-8")};
+    MetricStore store{Date::fromSecondsSinceReference(810'000'000), nullptr};
+    AppState state{false};
+    Stores() {
+        store.setClaude(aifixtures::claudeMonth());
+        store.setCodex(aifixtures::codexFresh(store.now()));
+    }
+};
+
+} // namespace
+
+TEST(AIPanelView, OneTabForBothPanelsWrittenOnlyWhenItChanges) {
+    Stores s;
+    AIPanel claude(ModuleID::cc, s.store, s.state, ViewEnvironment{}, {});
+    EXPECT_TRUE(claude.costsTab()->isHidden());
+    int changes = 0;
+    QObject::connect(&s.state, &AppState::aiTabChanged, [&changes] { ++changes; });
+    claude.tabSwitch()->pressSegment(0);  // Limits, already selected
+    EXPECT_EQ(changes, 0);
+    claude.tabSwitch()->pressSegment(1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(s.state.aiTab(), AITab::costs);
+    EXPECT_TRUE(claude.limitsTab()->isHidden());
+    EXPECT_FALSE(claude.costsTab()->isHidden());
+    EXPECT_EQ(claude.costsTab()->tiles()[1]->accessibleDescription(), QStringLiteral("$123.45"));
+
+    // The Codex panel opens on the same tab.
+    AIPanel codex(ModuleID::cx, s.store, s.state, ViewEnvironment{}, {});
+    EXPECT_TRUE(codex.tabSwitch()->isSegmentSelected(1));
+    EXPECT_FALSE(codex.costsTab()->isHidden());
+    EXPECT_EQ(codex.model().costs.branch, AICostsBranch::costs);
+    // A screen reader toggles a segment instead of clicking it.
+    codex.tabSwitch()->segmentButton(0)->toggle();
+    EXPECT_EQ(s.state.aiTab(), AITab::limits);
+    EXPECT_TRUE(claude.costsTab()->isHidden());
+    s.state.setAiTab(AITab::costs);
+    // Back to Limits from the state: both panels follow.
+    s.state.setAiTab(AITab::limits);
+    EXPECT_TRUE(claude.costsTab()->isHidden());
+    EXPECT_TRUE(codex.tabSwitch()->isSegmentSelected(0));
+}
+
+TEST(AIPanelView, FollowsTheStoreAndTheClock) {
+    Stores s;
+    AIPanel codex(ModuleID::cx, s.store, s.state, ViewEnvironment{}, {});
+    const QString before = codex.model().limits.session->resetText;
+    s.store.setNow(s.store.now().adding(60));
+    EXPECT_NE(codex.model().limits.session->resetText, before);
+    CodexSnapshot empty = CodexSnapshot::empty();
+    s.store.setCodex(empty);
+    EXPECT_TRUE(codex.model().limits.loading);
+    EXPECT_FALSE(codex.limitsTab()->loadingNotice()->isHidden());
+    EXPECT_TRUE(codex.limitsTab()->sessionCard()->isHidden());
+    s.state.modifyPrefs([](Prefs& prefs) { prefs.codexPollSeconds = 15; });
+    EXPECT_EQ(codex.pollingNote()->text(), QStringLiteral("Polled from the Codex CLI every 15s."));
+}
+
+TEST(AIPanelView, ChoosingAFolderAsksForTheAIAccountsTab) {
+    Stores s;
+    int opened = 0;
+    PanelCallbacks callbacks;
+    callbacks.openSettings = [&] {
+        EXPECT_EQ(s.state.requestedSettingsTab(), QStringLiteral("aiAccounts"));
+        ++opened;
+    };
+    const ViewEnvironment environment;
+    QWidget parent;
+    auto* panel = dynamic_cast<AIPanel*>(
+        makeAIPanelBody(PanelBodyContext{ModuleID::cc, s.store, s.state, environment, callbacks}, &parent));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(opened, 0);
+    panel->chooseFolder();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(AIPanelView, RunningDotPulsesUnlessMotionIsReduced) {
+    ViewEnvironment calm;
+    calm.reduceMotion = true;
+    for (const auto& [status, environment, pulses] : std::vector<std::tuple<CodexTask::Status, ViewEnvironment, bool>>{
+             {CodexTask::Status::running, ViewEnvironment{}, true},
+             {CodexTask::Status::running, calm, false},
+             {CodexTask::Status::queued, ViewEnvironment{}, false}}) {
+        AIStatusDot dot(status, environment);
+        dot.show();
+        EXPECT_EQ(dot.isPulsing(), pulses);
+        EXPECT_EQ(dot.opacity(), 1);
+        dot.setStatus(CodexTask::Status::done);
+        EXPECT_FALSE(dot.isPulsing());
+    }
+}
+
+TEST(AIPanelView, DailyBarsAndModelSegments) {
+    const QRectF area(0, 0, 100, 52);
+    EXPECT_TRUE(aiDailyBarRects({}, area).empty());
+    const auto zeros = aiDailyBarRects({0, 0, -3}, area);
+    for (const QRectF& bar : zeros) {
+        EXPECT_NEAR(bar.height(), 52 * 0.06, 1e-9);
+        EXPECT_NEAR(bar.bottom(), 52, 1e-9);
+    }
+    const auto bars = aiDailyBarRects({1, 4, 2}, area);
+    EXPECT_NEAR(bars[1].height(), 52, 1e-9);
+    EXPECT_NEAR(bars[2].height(), 26, 1e-9);
+    EXPECT_NEAR(bars[0].width(), (100 - 6) / 3.0, 1e-9);
+    EXPECT_NEAR(bars[2].right(), 100, 1e-9);
+    // A largest day of 0.00005 is scaled against 0.0001.
+    EXPECT_NEAR(aiDailyBarRects({0.00005}, area)[0].height(), 26, 1e-9);
+
+    const auto filled = aiStackedSegmentWidths({60, 30, 10}, 104);
+    EXPECT_NEAR(filled[0] + filled[1] + filled[2] + 4, 104, 1e-9);
+    EXPECT_NEAR(filled[0], 60, 1e-9);
+    for (double width : aiStackedSegmentWidths({0, 0}, 50)) {
+        EXPECT_EQ(width, 0);
+    }
+    const auto negative = aiStackedSegmentWidths({-5, std::nan(""), 10}, 54);
+    EXPECT_EQ(negative[0], 0);
+    EXPECT_EQ(negative[1], 0);
+    EXPECT_NEAR(negative[2], 50, 1e-9);
+}
+
+TEST(AIPanelView, DepthViewKeepsThePickedProject) {
+    testsupport::ScopedEnv locale{"LC_ALL", QStringLiteral("en_US.UTF-8")};
+    const ClaudeSnapshot month = aifixtures::claudeMonth(2);
+    AIDepthData data{month.modelCosts, month.comparisons, month.projectUsage, QStringLiteral("month to date")};
+    AIUsageDepthView view(ViewEnvironment{}, nullptr);
+    view.setData(data);
+    EXPECT_EQ(view.picker()->currentText(), QStringLiteral("project-1"));
+    view.pickProject(QStringLiteral("project-2"));
+    EXPECT_EQ(view.picker()->currentText(), QStringLiteral("project-2"));
+    EXPECT_EQ(view.content().projectCard->rows[0].cost, QStringLiteral("$20.00"));
+    const AIDepthData withBoth = data;
+    data.projects.pop_back();
+    view.setData(data);
+    EXPECT_EQ(view.picker()->currentText(), QStringLiteral("project-1"));
+    view.setData(withBoth);
+    EXPECT_EQ(view.picker()->currentText(), QStringLiteral("project-2"));
+    view.setData(AIDepthData{});
+    EXPECT_TRUE(view.content().projectNames.isEmpty());
+    EXPECT_FALSE(view.content().modelHeader);
+}

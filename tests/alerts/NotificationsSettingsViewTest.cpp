@@ -1,0 +1,218 @@
+// The alert settings page: what it shows with nothing stored, how each control writes the
+// settings (the first edit writes every rule), the stepper's bounds and units, options a
+// hand-edited file leaves unselected, the recent alerts and "Send test"; contact sheets dark and
+// light (alerts-sheets/ in the build tree).
+#include "AlertsFixture.h"
+
+#include "alerts/AlertLogRow.h"
+#include "alerts/NotificationSettingsOptions.h"
+#include "alerts/NotificationsSettingsView.h"
+#include "alerts/ThresholdStepper.h"
+#include "theme/FontRegistration.h"
+#include "theme/RenderSupport.h"
+#include "theme/ToggleSwitch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+using alertstest::AlertsFixture;
+
+namespace {
+
+class SettingsPage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registerBundledFonts(); }
+    AlertsFixture f;
+    int tests = 0;
+    NotificationsSettingsView page{f.state, ViewEnvironment{}, [this] { ++tests; }};
+    const NotificationsSettingsView::RuleCard& rule(NotificationKind kind) { return page.ruleCard(kind); }
+    NotificationRuleSettings stored(NotificationKind kind) const {
+        return f.state.prefs().notificationSettings->rules.at(rawValue(kind));
+    }
+};
+
+} // namespace
+
+TEST(SettingsOptions, Labels) {
+    EXPECT_EQ(cooldownLabel(30), QStringLiteral("30 min"));
+    EXPECT_EQ(hourLabel(7), QStringLiteral("07:00"));
+    QStringList durations;
+    for (int seconds : durationOptions) {
+        durations << durationLabel(seconds);
+    }
+    EXPECT_EQ(durations, (QStringList{"Immediately", "10 seconds", "30 seconds", "1 min", "2 min", "5 min"}));
+}
+
+TEST_F(SettingsPage, NothingStoredShowsTheDefaults) {
+    EXPECT_FALSE(page.masterSwitch()->isOn());
+    EXPECT_EQ(page.cooldownPicker()->currentText(), QStringLiteral("30 min"));
+    EXPECT_FALSE(page.quietHoursBox()->isChecked());
+    EXPECT_TRUE(page.quietHoursRow()->isHidden());
+    std::vector<NotificationKind> kinds = NotificationsSettingsView::cardKinds();
+    EXPECT_EQ(kinds.size(), 9u);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), NotificationKind::claudeLimit), 0);
+    for (NotificationKind kind : kinds) {
+        EXPECT_FALSE(rule(kind).enabled->isChecked());
+        EXPECT_TRUE(rule(kind).details->isHidden());
+        EXPECT_EQ(rule(kind).enabled->text(), title(kind));
+    }
+    EXPECT_EQ(rule(NotificationKind::battery).comparison->text(), QStringLiteral("At or below"));
+    EXPECT_EQ(rule(NotificationKind::cpu).comparison->text(), QStringLiteral("At or above"));
+    EXPECT_EQ(rule(NotificationKind::cpu).note, nullptr);
+    EXPECT_EQ(rule(NotificationKind::gpu).note->text(), QStringLiteral("Requires an available reading."));
+    EXPECT_TRUE(rule(NotificationKind::codexBudget).note->text().startsWith(QStringLiteral("Percentage of your monthly")));
+    EXPECT_FALSE(page.emptyLogLabel()->isHidden());
+    EXPECT_FALSE(f.state.prefs().notificationSettings.has_value());
+}
+
+TEST_F(SettingsPage, FirstEditWritesEveryRuleAndControlsWriteTheirField) {
+    rule(NotificationKind::gpu).enabled->click();
+    ASSERT_TRUE(f.state.prefs().notificationSettings.has_value());
+    EXPECT_EQ(f.state.prefs().notificationSettings->rules.size(), 10u) << "claudeLimit too";
+    EXPECT_EQ(stored(NotificationKind::gpu), (NotificationRuleSettings{true, 90, 30}));
+    EXPECT_FALSE(rule(NotificationKind::gpu).details->isHidden());
+    page.masterSwitch()->click();
+    EXPECT_TRUE(f.state.prefs().notificationSettings->enabled);
+    EXPECT_TRUE(rule(NotificationKind::gpu).enabled->isEnabled()) << "nothing is disabled by the master switch";
+    page.cooldownPicker()->setCurrentIndex(1);
+    emit page.cooldownPicker()->activated(1);
+    EXPECT_EQ(f.state.prefs().notificationSettings->cooldownMinutes, 5);
+    page.quietHoursBox()->click();
+    EXPECT_FALSE(page.quietHoursRow()->isHidden());
+    emit page.quietFromPicker()->activated(23);
+    emit page.quietUntilPicker()->activated(23);
+    EXPECT_EQ(f.state.prefs().notificationSettings->quietStartHour, 23);
+    EXPECT_EQ(f.state.prefs().notificationSettings->quietEndHour, 23);
+    emit rule(NotificationKind::gpu).duration->activated(0);
+    EXPECT_EQ(stored(NotificationKind::gpu).durationSeconds, 0);
+    page.quietHoursBox()->click();
+    EXPECT_TRUE(page.quietHoursRow()->isHidden());
+    EXPECT_EQ(f.state.prefs().notificationSettings->quietStartHour, 23) << "the hours stay";
+}
+
+TEST_F(SettingsPage, WritingARuleAlwaysNotifies) {
+    int changes = 0;
+    QObject::connect(&f.state, &AppState::prefsChanged, [&changes] { ++changes; });
+    emit rule(NotificationKind::cpu).duration->activated(2); // 30 seconds: the rule as it was
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(SettingsPage, StepperStopsAtTheBoundsAndShowsTheUnit) {
+    rule(NotificationKind::network).enabled->click();
+    ThresholdStepper* network = rule(NotificationKind::network).threshold;
+    QStringList shown;
+    for (int i = 0; i < 5; ++i) {
+        network->stepBy(-1);
+        shown << network->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"15 MB/s", "10 MB/s", "5 MB/s", "1 MB/s", "1 MB/s"}));
+    network->stepBy(1);
+    EXPECT_EQ(stored(NotificationKind::network).threshold, 6);
+
+    f.state.modifyPrefs([](Prefs& prefs) {
+        prefs.temperatureUnit = TemperatureUnit::fahrenheit;
+        prefs.notificationSettings->rules[QStringLiteral("cpu")] = {true, 150, 30}; // edited by hand
+    });
+    ThresholdStepper* thermal = rule(NotificationKind::thermal).threshold;
+    EXPECT_EQ(thermal->text(), QStringLiteral("185°F"));
+    thermal->stepBy(1);
+    EXPECT_EQ(thermal->text(), QStringLiteral("194°F"));
+    EXPECT_EQ(stored(NotificationKind::thermal).threshold, 90);
+    ThresholdStepper* cpu = rule(NotificationKind::cpu).threshold;
+    EXPECT_EQ(cpu->text(), QStringLiteral("100%"));
+    cpu->stepBy(1);
+    EXPECT_EQ(stored(NotificationKind::cpu).threshold, 150) << "no step above the range";
+    cpu->stepBy(-1);
+    EXPECT_EQ(stored(NotificationKind::cpu).threshold, 95);
+    EXPECT_EQ(ThresholdStepper::stepped(NotificationKind::claudeBudget, 200, 1), 200);
+    EXPECT_EQ(ThresholdStepper::stepped(NotificationKind::claudeBudget, 50, 1), 55);
+}
+
+TEST_F(SettingsPage, HandEditedValuesLeaveTheirPickerUnselected) {
+    f.state.modifyPrefs([](Prefs& prefs) {
+        NotificationSettings settings = prefs.effectiveNotificationSettings();
+        settings.cooldownMinutes = 7;
+        settings.quietHoursEnabled = true;
+        settings.quietStartHour = 30;
+        settings.rules[QStringLiteral("cpu")] = {true, 90, 45};
+        prefs.notificationSettings = settings;
+    });
+    EXPECT_EQ(page.cooldownPicker()->currentIndex(), -1);
+    EXPECT_EQ(page.quietFromPicker()->currentIndex(), -1);
+    EXPECT_EQ(page.quietUntilPicker()->currentText(), QStringLiteral("08:00"));
+    EXPECT_EQ(rule(NotificationKind::cpu).duration->currentIndex(), -1);
+    EXPECT_EQ(f.state.prefs().notificationSettings->cooldownMinutes, 7) << "shown, not rewritten";
+}
+
+TEST_F(SettingsPage, RecentAlertsAndSendTest) {
+    page.sendTestButton()->click();
+    EXPECT_EQ(tests, 1);
+    EXPECT_EQ(page.sendTestButton()->toolTip(),
+              QStringLiteral("Show one preview even when automatic notifications are off"));
+    std::vector<AlertLogEntry> opened;
+    f.state.openAlertHistory = [&opened](const AlertLogEntry& entry) { opened.push_back(entry); };
+    f.notifier.post(ModuleID::cc, QStringLiteral("Claude budget pacing: 130%"), QStringLiteral("Body"), Date{0},
+                    AlertLink::costs());
+    f.notifier.post(ModuleID::cpu, QStringLiteral("CPU activity: 94%"), QStringLiteral("Body"), Date{0},
+                    AlertLink::moduleDefault());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page.logRows().size(), 2u);
+    EXPECT_TRUE(page.emptyLogLabel()->isHidden());
+    EXPECT_EQ(page.logRows()[0]->entry().title, QStringLiteral("CPU activity: 94%")) << "newest first";
+    EXPECT_TRUE(page.logRows()[1]->timeText().contains(QStringLiteral("00"))) << page.logRows()[1]->timeText().toStdString();
+    page.logRows()[1]->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].opensCosts);
+}
+
+TEST_F(SettingsPage, SheetsDarkAndLight) {
+    f.state.modifyPrefs([](Prefs& prefs) {
+        NotificationSettings settings = prefs.effectiveNotificationSettings();
+        settings.enabled = true;
+        settings.quietHoursEnabled = true;
+        for (const char* kind : {"cpu", "thermal", "network", "claudeBudget"}) {
+            settings.rules[QString::fromUtf8(kind)].enabled = true;
+        }
+        prefs.notificationSettings = settings;
+    });
+    f.notifier.post(ModuleID::net, QStringLiteral("Network transfer: 27 MB/s"), QStringLiteral("Body"), Date{3600},
+                    AlertLink::forMetric(HistoryMetric::upload));
+    f.notifier.post(ModuleID::cpu, QStringLiteral("Test alert"), QStringLiteral("Body"), Date{7200},
+                    AlertLink::moduleDefault());
+    QCoreApplication::processEvents();
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        SCOPED_TRACE(rawValue(appearance).toStdString());
+        f.state.setAppearance(appearance);
+        ViewEnvironment env;
+        env.theme = f.state.theme();
+        page.setEnvironment(env);
+        const int width = 520;
+        page.resize(width, 100);
+        const int height = page.heightForWidth(width) > 0 ? page.heightForWidth(width) : page.sizeHint().height();
+        const QColor backdrop = appearance == Appearance::light ? QColor(0xf2, 0xf2, 0xf5) : QColor(0x1c, 0x1c, 0x21);
+        const QImage image = themetest::render(page, QSize(width, height), backdrop);
+        QDir dir(QCoreApplication::applicationDirPath());
+        dir.mkpath(QStringLiteral("alerts-sheets"));
+        ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("alerts-sheets/settings-%1.png").arg(rawValue(appearance)))));
+        // The rule cards sit on the tile colour, inside the page, and nothing runs off its bottom.
+        const QWidget* cpuCard = rule(NotificationKind::cpu).card;
+        const QPoint corner = cpuCard->mapTo(&page, QPoint(4, cpuCard->height() / 2));
+        QColor tile = env.theme.tile;
+        const QColor expected = QColor::fromRgbF(
+            static_cast<float>(tile.redF() * tile.alphaF() + backdrop.redF() * (1 - tile.alphaF())),
+            static_cast<float>(tile.greenF() * tile.alphaF() + backdrop.greenF() * (1 - tile.alphaF())),
+            static_cast<float>(tile.blueF() * tile.alphaF() + backdrop.blueF() * (1 - tile.alphaF())));
+        EXPECT_TRUE(themetest::near(themetest::pixel(image, corner.x(), corner.y()), expected));
+        const QWidget* lastRow = page.logRows().back();
+        EXPECT_LE(lastRow->mapTo(&page, QPoint(0, lastRow->height())).y(), height - 18);
+        EXPECT_LE(rule(NotificationKind::claudeBudget).note->mapTo(&page, QPoint(0, 0)).x() +
+                      rule(NotificationKind::claudeBudget).note->width(),
+                  width - 18 - 12);
+    }
+}

@@ -1,0 +1,144 @@
+"""Scenarios of the Claude Code and Codex panels, read as a screen reader reads them: with a
+generated ~/.claude and ~/.codex under the test's HOME (dated at run time), the Claude Code panel
+shows today's cost as this test sums it from its own fixture, and after switching to Costs and
+restarting both panels open on Limits."""
+
+import json
+import os
+from datetime import datetime, timedelta, timezone
+
+from harness import LAUNCH_TIMEOUT, quit_app, wait_until
+
+ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
+               "cx", "mus", "clk"]
+
+# The published list price of the fixture's model, US dollars per million tokens: input, output,
+# cache write (five minutes), cache read.
+SONNET_RATES = (3.00, 15.00, 3.75, 0.30)
+
+# Today's turns of the fixture: input, output, cache write, cache read tokens.
+TODAY_TURNS = [(12_000, 3_400, 50_000, 410_000), (8_500, 1_200, 0, 612_000), (30_000, 9_900, 22_000, 1_250_000)]
+
+
+def only(*modules):
+    return {"schemaVersion": 2, "order": list(modules),
+            "hidden": [module for module in ALL_MODULES if module not in modules],
+            "prefs": {"hasOnboarded": True}}
+
+
+def stamp(moment):
+    return moment.strftime("%Y-%m-%dT%H:%M:%S.") + f"{moment.microsecond // 1000:03d}Z"
+
+
+def today_moments(now, count):
+    """`count` moments of today (UTC, the session's zone), earliest first, none in the future."""
+    midnight = now.replace(hour=0, minute=0, second=0, microsecond=0)
+    span = max((now - midnight).total_seconds() - 5, 0)
+    return [midnight + timedelta(seconds=span * (index + 1) / (count + 1)) for index in range(count)]
+
+
+def write_claude_home(home, now):
+    folder = os.path.join(home, ".claude", "projects", "-home-tester-kestrevane")
+    os.makedirs(folder)
+    lines = []
+    for index, (moment, (fresh, output, write, read)) in enumerate(zip(today_moments(now, len(TODAY_TURNS)),
+                                                                       TODAY_TURNS)):
+        lines.append({"type": "assistant", "timestamp": stamp(moment), "requestId": f"req-today-{index}",
+                      "cwd": "/home/tester/kestrevane",
+                      "message": {"id": f"msg-today-{index}", "model": "claude-sonnet-4-5",
+                                  "usage": {"input_tokens": fresh, "output_tokens": output,
+                                            "cache_creation_input_tokens": write,
+                                            "cache_read_input_tokens": read}}})
+    # Yesterday's turn is not today's cost.
+    yesterday = now.replace(hour=12, minute=0, second=0, microsecond=0) - timedelta(days=1)
+    lines.append({"type": "assistant", "timestamp": stamp(yesterday), "requestId": "req-yesterday",
+                  "cwd": "/home/tester/kestrevane",
+                  "message": {"id": "msg-yesterday", "model": "claude-sonnet-4-5",
+                              "usage": {"input_tokens": 900_000, "output_tokens": 90_000}}})
+    lines.sort(key=lambda line: line["timestamp"])
+    with open(os.path.join(folder, "session-1.jsonl"), "w", encoding="utf-8") as log:
+        for line in lines:
+            log.write(json.dumps(line) + "\n")
+
+
+def write_codex_home(home, now):
+    day = os.path.join(home, ".codex", "sessions", now.strftime("%Y"), now.strftime("%m"), now.strftime("%d"))
+    os.makedirs(day)
+    moment = today_moments(now, 1)[0]
+    reset = int((now + timedelta(hours=2)).timestamp())
+    lines = [
+        {"timestamp": stamp(moment), "type": "session_meta", "payload": {"cwd": "/home/tester/kestrevane"}},
+        {"timestamp": stamp(moment), "type": "turn_context", "payload": {"model": "gpt-5-codex",
+                                                                         "cwd": "/home/tester/kestrevane"}},
+        {"timestamp": stamp(moment), "type": "event_msg",
+         "payload": {"type": "token_count",
+                     "info": {"last_token_usage": {"input_tokens": 20_000, "cached_input_tokens": 5_000,
+                                                   "output_tokens": 2_000, "reasoning_output_tokens": 0,
+                                                   "total_tokens": 22_000},
+                              "total_token_usage": {"total_tokens": 22_000}},
+                     "rate_limits": {"primary": {"used_percent": 37.0, "window_minutes": 300, "resets_at": reset},
+                                     "secondary": {"used_percent": 12.0, "window_minutes": 10080,
+                                                   "resets_at": reset + 86400}}}},
+    ]
+    name = f"rollout-{now.strftime('%Y-%m-%dT%H-%M-%S')}-0000.jsonl"
+    with open(os.path.join(day, name), "w", encoding="utf-8") as log:
+        for line in lines:
+            log.write(json.dumps(line) + "\n")
+
+
+def expected_cost_text():
+    """Today's cost at list price, summed here from the fixture's own numbers, as the panel writes it."""
+    total = sum(sum(count * rate for count, rate in zip(turn, SONNET_RATES)) for turn in TODAY_TURNS) / 1_000_000
+    return f"${total:,.2f}"
+
+
+def open_panel(session, tree, title):
+    tree.press(title, role="push button")
+    def shown():
+        panel = session.find_window("panel")
+        return panel is not None and (session.property(panel, "_NET_WM_NAME") or "").endswith(f'"{title}"')
+    wait_until(shown, LAUNCH_TIMEOUT, f"the {title} panel")
+
+
+def tab_checked(tree, label):
+    return any("checked" in node["states"] for node in tree.find(name=label))
+
+
+SESSION_claude_cost_and_tab_after_restart = {"screen": (1280, 800), "state": only("cc", "cx")}
+
+
+def scenario_claude_cost_and_tab_after_restart(session):
+    from accessibility import Accessibility
+
+    now = datetime.now(timezone.utc)
+    write_claude_home(session.home, now)
+    write_codex_home(session.home, now)
+    cost = expected_cost_text()
+
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    open_panel(session, tree, "Claude Code")
+    # The limits tab's Est. cost tile says today's cost once the first scan is done.
+    tile = tree.wait_for(timeout=LAUNCH_TIMEOUT, what=f"the Est. cost tile with {cost}", name="Est. cost",
+                         contains=cost)
+    assert cost in tile["description"], tile
+    assert tab_checked(tree, "Limits"), tree.find(name="Limits")
+
+    tree.press("Costs")
+    today = tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the Today tile of the costs tab", name="Today", contains=cost)
+    assert "showing" in today["states"], today
+    assert tab_checked(tree, "Costs"), tree.find(name="Costs")
+    tree.wait_for_text("Polled from the Claude Code CLI every 5s.")
+    quit_app(app)
+
+    # The tab is not saved: after a restart both panels open on Limits.
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    open_panel(session, tree, "Claude Code")
+    tree.wait_for_text("doesn't save plan limits on this computer", timeout=LAUNCH_TIMEOUT)
+    assert tab_checked(tree, "Limits") and not tab_checked(tree, "Costs"), tree.find(name="Costs")
+    open_panel(session, tree, "Codex")
+    tree.wait_for_text("Polled from the Codex CLI every 5s.", timeout=LAUNCH_TIMEOUT)
+    tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the Codex session card", contains="SESSION \u00b7 5H WINDOW")
+    assert tab_checked(tree, "Limits") and not tab_checked(tree, "Costs"), tree.find(name="Costs")
+    quit_app(app)

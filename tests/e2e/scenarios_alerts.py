@@ -1,0 +1,78 @@
+"""Scenarios of the alerts: a CPU rule at 5 % with no sustain time and a busy child process raise
+the alert window at the top-right corner under the strip, on every desktop, without taking the
+keyboard focus from the window that has it; a screen reader reads the card while the pointer rests
+on it, and once the pointer leaves, the window goes away by itself."""
+
+import subprocess
+import sys
+
+from accessibility import Accessibility
+from harness import LAUNCH_TIMEOUT, quit_app, wait_until
+
+CPU_AT_FIVE = {"schemaVersion": 2, "order": ["cpu"],
+               "prefs": {"hasOnboarded": True,
+                         "notificationSettings": {"enabled": True,
+                                                  "rules": {"cpu": {"enabled": True, "threshold": 5,
+                                                                    "durationSeconds": 0}}}}}
+HOVER_SECONDS = 4.0  # a card dismisses itself this long after the pointer leaves it
+
+
+def focused_window(session):
+    result = session.run(["xdotool", "getwindowfocus"], check=False)
+    return result.stdout.strip() if result.returncode == 0 else None
+
+
+def start(session, command):
+    """A process on the session's display, ended when the scenario ends."""
+    process = subprocess.Popen(command, env=session.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    session._processes.append(process)
+    return process
+
+
+SESSION_busy_cpu_raises_alert_window = {"screen": (1280, 800), "window_manager": True, "state": CPU_AT_FIVE}
+
+
+def scenario_busy_cpu_raises_alert_window(session):
+    # Another application holds the keyboard focus.
+    start(session, ["xmessage", "-name", "focus-holder", "Another application"])
+    holder = wait_until(lambda: session.run(["xdotool", "search", "--name", "focus-holder"], check=False)
+                        .stdout.split(), LAUNCH_TIMEOUT, "the other application's window")[0]
+    session.run(["xdotool", "windowactivate", "--sync", holder], check=False)
+    focus = wait_until(lambda: focused_window(session), LAUNCH_TIMEOUT, "a focused window")
+
+    app = session.launch(accessible=True)
+    strip = session.geometry(session.wait_for_window("strip"))
+    busy = start(session, [sys.executable, "-c", "while True: pass"])
+    try:
+        window = session.wait_for_window("alerts", timeout=LAUNCH_TIMEOUT)
+        frame = session.geometry(window)
+        width, _ = session.screen
+        assert frame["x"] + frame["width"] == width - 2, frame
+        assert frame["width"] == 368, frame
+        assert frame["y"] == strip["y"] + strip["height"], (strip, frame)
+        assert frame["height"] >= 60, frame
+        types = session.property(window, "_NET_WM_WINDOW_TYPE") or ""
+        assert types.startswith("_NET_WM_WINDOW_TYPE_NOTIFICATION"), types
+        assert session.cardinals(window, "_NET_WM_DESKTOP") == [0xFFFFFFFF]
+        hints = session.run(["xprop", "-id", window, "WM_HINTS"]).stdout
+        assert "accepts input or input focus: False" in hints, hints
+        assert focused_window(session) == focus, "the alert took the keyboard focus"
+        # The pointer on the card holds it while a screen reader reads it: one button with the alert's
+        # title and a separate "Dismiss" button.
+        session.run(["xdotool", "mousemove", "--window", window, "60", "30"])
+        tree = Accessibility(session)
+        tree.wait_for_text("CPU activity: ", timeout=LAUNCH_TIMEOUT)
+        cards = [node for node in tree.find(role="push button") if node["name"].startswith("CPU activity: ")]
+        assert cards and cards[0]["description"].startswith("At or above your 5% threshold"), cards
+        assert tree.find(role="push button", name="Dismiss")
+        assert session.find_window("alerts") is not None, "the card stayed while the pointer was on it"
+        session.screenshot("alert-window.png", crop=(width - 400, 0, 400, 200))
+        # Once the pointer leaves, the card goes by itself (the rule stays latched while the load
+        # lasts, so no second card comes).
+        session.run(["xdotool", "mousemove", "200", "500"])
+        wait_until(lambda: session.find_window("alerts") is None, HOVER_SECONDS + LAUNCH_TIMEOUT,
+                   "the alert window to go away by itself")
+        assert focused_window(session) == focus
+    finally:
+        busy.kill()
+    quit_app(app)

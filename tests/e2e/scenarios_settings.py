@@ -1,0 +1,94 @@
+"""Scenarios of the Settings window: Ctrl+, opens it from a window of ours, choosing the dark
+appearance repaints the strip, and launch at login writes the desktop's autostart entry. The
+window is read and driven as a screen reader does, through the accessibility tree."""
+
+import os
+
+from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, quit_app, wait_until
+
+ONBOARDED = {"schemaVersion": 2, "order": ["cpu", "mem", "dash"], "prefs": {"hasOnboarded": True}}
+
+
+def open_settings(session):
+    """A second launch asks the running one to reopen, which shows Settings."""
+    second = session.launch()
+    assert second.wait_exit(QUIT_DEADLINE) == 0
+    return session.wait_for_window("settings")
+
+
+def click_node(session, node):
+    """Clicks the middle of an accessible node with the mouse, where the screen shows it."""
+    x, y, width, height = node["extents"]
+    session.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"])
+
+
+def strip_brightness(session, name):
+    """The mean brightness (0…1) of the strip's window on screen."""
+    strip = session.wait_for_window("strip")
+    frame = session.geometry(strip)
+    shot = session.screenshot(name, (frame["x"], frame["y"], frame["width"], frame["height"]))
+    return float(session.run(["convert", shot, "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"]).stdout)
+
+
+SESSION_ctrl_comma_opens_settings = {"screen": (1280, 800), "state": ONBOARDED}
+
+
+def scenario_ctrl_comma_opens_settings(session):
+    app = session.launch()
+    strip = session.wait_for_window("strip")
+    frame = session.geometry(strip)
+    # The strip never takes the keyboard: open the dashboard's panel, which does.
+    session.click(strip, frame["width"] - 6, frame["height"] // 2)
+    panel = session.wait_for_window("panel")
+    session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
+    assert session.find_window("settings") is None
+    session.key("ctrl+comma")
+    settings = session.wait_for_window("settings")
+    geometry = session.geometry(settings)
+    assert (geometry["width"], geometry["height"]) == (900, 620), geometry
+    quit_app(app)
+
+
+SESSION_dark_appearance_repaints_the_strip = {"screen": (1280, 800), "state": ONBOARDED}
+
+
+def scenario_dark_appearance_repaints_the_strip(session):
+    from accessibility import Accessibility
+
+    app = session.launch(accessible=True, extra_env={"KESTREVANE_APPEARANCE": "light"})
+    session.wait_for_window("strip")
+    # "Auto" follows the pinned light desktop: a light strip.
+    light = wait_until(lambda: strip_brightness(session, "strip-light.png"), LAUNCH_TIMEOUT, "the strip's paint")
+    open_settings(session)
+    tree = Accessibility(session)
+    tree.wait_for_text("Appearance", timeout=LAUNCH_TIMEOUT)
+    click_node(session, tree.wait_for(name="Dark", timeout=LAUNCH_TIMEOUT))
+    wait_until(lambda: session.read_state().get("appearance") == "dark", LAUNCH_TIMEOUT, "appearance dark in state.json")
+    wait_until(lambda: strip_brightness(session, "strip-dark.png") < light - 0.2, LAUNCH_TIMEOUT,
+               f"the strip to turn dark (it was {light:.2f} bright)")
+    quit_app(app)
+
+
+SESSION_launch_at_login_writes_the_autostart_entry = {"screen": (1280, 800), "state": ONBOARDED}
+
+
+def scenario_launch_at_login_writes_the_autostart_entry(session):
+    from accessibility import Accessibility
+
+    entry = os.path.join(session.config_home, "autostart", "kestrevane.desktop")
+    app = session.launch(accessible=True)
+    session.wait_for_window("strip")
+    open_settings(session)
+    tree = Accessibility(session)
+    tree.wait_for_text("Launch at login", timeout=LAUNCH_TIMEOUT)
+    assert not os.path.exists(entry)
+    switch = [node for node in tree.find(name="Launch at login") if node["actions"]]
+    assert switch, tree.texts()
+    tree.press("Launch at login")
+    wait_until(lambda: os.path.isfile(entry), LAUNCH_TIMEOUT, "the autostart entry")
+    with open(entry, encoding="utf-8") as handle:
+        text = handle.read()
+    assert "[Desktop Entry]" in text and "Exec=" in text, text
+    wait_until(lambda: session.read_state().get("prefs", {}).get("launchAtLogin") is True, LAUNCH_TIMEOUT,
+               "launchAtLogin in state.json")
+    quit_app(app)

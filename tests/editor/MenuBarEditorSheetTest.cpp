@@ -1,0 +1,135 @@
+// Contact sheets of the editor (editor-sheets/ in the build tree): the default layout, a palette
+// drag held over the bar with its gap and ghost, a bar item dragged off with the remove warning,
+// the clock's options and the CPU's looks, dark and light, with pixel
+// probes of what a fault would change.
+#include "core/AppState.h"
+#include "core/MetricStore.h"
+#include "editor/DragGhost.h"
+#include "editor/MenuBarEditor.h"
+#include "editor/MenuBarItemOptions.h"
+#include "editor/PaletteTile.h"
+#include "theme/FontRegistration.h"
+#include "theme/RenderSupport.h"
+
+#include "../strip/StripScenes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+using M = ModuleID;
+
+namespace {
+
+constexpr QSize editorSize(720, 980);
+
+QString sheetFolder() {
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.mkpath(QStringLiteral("editor-sheets"));
+    return dir.filePath(QStringLiteral("editor-sheets"));
+}
+
+struct Scene {
+    MetricStore store{Date::fromUnix(1765700000), nullptr};
+    AppState state{false};
+    std::unique_ptr<MenuBarEditor> editor;
+
+    explicit Scene(Appearance appearance) {
+        state.setAppearance(appearance);
+        striptest::fillStore(store);
+        editor = std::make_unique<MenuBarEditor>(store, state);
+        editor->resize(editorSize);
+        editor->show();
+        QCoreApplication::processEvents();
+    }
+
+    QImage shot() { return themetest::render(*editor, editorSize, state.theme().panel); }
+};
+
+
+} // namespace
+
+TEST(MenuBarEditorSheet, DefaultDragClockAndLooksInBothAppearances) {
+    registerBundledFonts();
+    std::vector<QImage> shots;
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        Scene scene(appearance);
+        MenuBarEditor& editor = *scene.editor;
+        const QImage plain = scene.shot();
+        shots.push_back(plain);
+        const Theme theme = scene.state.theme();
+        const QRectF stage = editor.stageFrame();
+        // The stage's border is the hairline at rest.
+        const QColor restBorder = themetest::pixel(plain, stage.center().x(), stage.top() + 0.5);
+
+        // A palette tile (fan) held over the bar between the second and third items.
+        const QRectF row = editor.rowFrame();
+        editor.setPreviewDrag(std::make_pair(M::fan, QPointF(row.left() + 70, row.center().y())));
+        ASSERT_TRUE(editor.dropIndex().has_value());
+        const QImage held = scene.shot();
+        shots.push_back(held);
+        // The border turns to the accent, two points wide.
+        EXPECT_TRUE(themetest::near(themetest::pixel(held, stage.center().x(), stage.top() + 1.5), theme.accent, 40))
+            << themetest::pixel(held, stage.center().x(), stage.top() + 1.5).name().toStdString();
+        EXPECT_FALSE(themetest::near(restBorder, theme.accent, 40));
+        // The faded fan tile differs from its idle look.
+        const QRect fanTile(editor.paletteTile(M::fan)->mapTo(&editor, QPoint(0, 0)), editor.paletteTile(M::fan)->size());
+        EXPECT_NE(held.copy(fanTile), plain.copy(fanTile));
+        editor.setPreviewDrag(std::nullopt);
+
+        // A bar item dragged 60 points below the stage: the remove warning under the ghost.
+        const QPointF below(stage.center().x(), stage.bottom() + 60);
+        editor.trackDrag(below, M::gpu, EditorDrag::Source::bar);
+        ASSERT_FALSE(editor.dropIndex().has_value());
+        const QImage lifted = scene.shot();
+        shots.push_back(lifted);
+        bool red = false;
+        for (int dx = -60; dx <= 60 && !red; ++dx) {
+            for (int dy = 10; dy <= 30 && !red; ++dy) {
+                red = themetest::near(themetest::pixel(lifted, below.x() + dx, below.y() + dy), theme.bad, 30);
+            }
+        }
+        EXPECT_TRUE(red) << "no remove warning under the ghost";
+        editor.finishDrag();
+
+        // The clock selected: its options card with the seven layouts.
+        editor.select(M::clk);
+        QCoreApplication::processEvents();
+        ASSERT_NE(editor.optionsCard(), nullptr);
+        shots.push_back(scene.shot());
+        const QRect card(editor.optionsCard()->mapTo(&editor, QPoint(0, 0)), editor.optionsCard()->size());
+        EXPECT_GT(card.height(), 150);
+        EXPECT_TRUE(QRect(QPoint(0, 0), editorSize).contains(card)) << "the card is cut off";
+
+        // The CPU selected: its seven looks, the current one in the accent.
+        editor.select(M::cpu);
+        QCoreApplication::processEvents();
+        ASSERT_NE(editor.optionsCard(), nullptr);
+        const QImage cpu = scene.shot();
+        shots.push_back(cpu);
+        auto* cpuOptions = editor.optionsCard()->findChild<MenuBarItemOptions*>();
+        ASSERT_EQ(cpuOptions->lookCells().size(), 7u);
+        for (LookCell* cell : cpuOptions->lookCells()) {
+            const QPoint edge = cell->mapTo(&editor, QPoint(cell->width() / 2, 0));
+            const bool accented = themetest::near(cpu.pixelColor(edge), theme.accent, 40);
+            EXPECT_EQ(accented, cell->isCurrent()) << cell->text().toStdString();
+        }
+    }
+
+    const int gap = 16;
+    const int columns = static_cast<int>(shots.size() / 2);
+    QImage sheet(QSize(gap + columns * (editorSize.width() + gap), 2 * (editorSize.height() + gap) + gap),
+                 QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor(0x80, 0x84, 0x8c));
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const int column = static_cast<int>(i) % columns;
+        const int line = static_cast<int>(i) / columns;
+        painter.drawImage(QPoint(gap + column * (editorSize.width() + gap), gap + line * (editorSize.height() + gap)),
+                          shots[i]);
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(QDir(sheetFolder()).filePath(QStringLiteral("editor.png")), "PNG", 70)); // quick, light compression for a big sheet
+}

@@ -1,0 +1,348 @@
+// The editor widget driven by mouse events sent to its stage and palette tiles, as a pointer
+// would: drags from the palette and along the bar, drags off the bar, clicks; the "More" menu,
+// spacing and compact charts; the options card writing looks, readouts, labels and clock options;
+// the stage's accessibility actions.
+#include "core/AppState.h"
+#include "core/MetricStore.h"
+#include "core/ModuleMeta.h"
+#include "editor/ClockOptions.h"
+#include "editor/EditorStage.h"
+#include "editor/EditorTexts.h"
+#include "editor/MenuBarEditor.h"
+#include "editor/MenuBarItemOptions.h"
+#include "editor/PaletteTile.h"
+#include "editor/SpaceRow.h"
+#include "editor/SpaceSection.h"
+#include "theme/SegmentedControl.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+using M = ModuleID;
+
+namespace {
+
+struct Editor {
+    MetricStore store{Date::fromUnix(1765700000), nullptr};
+    AppState state{false};
+    std::unique_ptr<MenuBarEditor> editor;
+
+    Editor() {
+        editor = std::make_unique<MenuBarEditor>(store, state);
+        editor->setSystemSources([] { return std::vector<ScreenDescription>{{1440, 0, true}}; }, [] { return true; });
+        editor->resize(760, 900);
+        editor->show();
+        QCoreApplication::processEvents();
+    }
+
+    EditorStage* stage() const { return editor->stageView(); }
+    MenuBarItemOptions* options() const {
+        return editor->optionsCard() ? editor->optionsCard()->findChild<MenuBarItemOptions*>() : nullptr;
+    }
+    // A point of the editor at which a drag would drop at `index` (between items, left of the item at it).
+    QPointF dropPoint(ModuleID dragged, int index) const {
+        std::vector<ModuleID> items = state.visibleModules();
+        items.erase(std::remove(items.begin(), items.end(), dragged), items.end());
+        const stage::ItemWidths& w = editor->itemWidths();
+        double gapFree = stage::widthOf(w, M::app) + 6;
+        for (const ModuleID item : items) {
+            gapFree += stage::widthOf(w, item) + 1;
+        }
+        double u = stage::widthOf(w, M::app) + 4;
+        for (int i = 0; i < index; ++i) {
+            u += stage::widthOf(w, items[static_cast<std::size_t>(i)]) + 1;
+        }
+        const double s = editor->previewScale();
+        const QRectF row = editor->rowFrame();
+        return QPointF(row.right() - gapFree * s + (u + 1) * s, row.center().y());
+    }
+};
+
+void mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// Press on `widget` at `from`, move past the drag threshold, move to `to` (in the editor's
+// coordinates, delivered to the pressed widget as its grab would), then release there unless told not to.
+void drag(Editor& e, QWidget* widget, QPointF from, QPointF to, bool releaseAtEnd = true) {
+    mouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(widget, QEvent::MouseMove, from + QPointF(4, 0), Qt::LeftButton);
+    const QPointF local = widget->mapFrom(e.editor.get(), to);
+    mouse(widget, QEvent::MouseMove, local, Qt::LeftButton);
+    if (releaseAtEnd) {
+        mouse(widget, QEvent::MouseButtonRelease, local, Qt::NoButton);
+    }
+}
+
+QPointF tileCentre(PaletteTile*) { return QPointF(30, 20); }
+
+QPointF itemCentre(Editor& e, ModuleID module) { return e.stage()->itemRect(module)->center(); }
+
+} // namespace
+
+TEST(MenuBarEditor, DraggingAPaletteTileIntoTheBarPlacesItAtTheDropIndex) {
+    Editor e;
+    ASSERT_FALSE(e.editor->inBar(M::fan));
+    PaletteTile* fan = e.editor->paletteTile(M::fan);
+    drag(e, fan, tileCentre(fan), e.dropPoint(M::fan, 2), false);
+    EXPECT_EQ(e.editor->dropIndex(), 2);
+    ASSERT_TRUE(e.editor->currentDrag().has_value());
+    EXPECT_EQ(e.editor->currentDrag()->source, EditorDrag::Source::palette);
+    EXPECT_TRUE(e.editor->barSlots().gapOpen);
+    mouse(fan, QEvent::MouseButtonRelease, fan->mapFrom(e.editor.get(), e.dropPoint(M::fan, 2)), Qt::NoButton);
+
+    EXPECT_EQ(e.state.visibleModules()[2], M::fan);
+    EXPECT_EQ(e.editor->selected(), M::fan);
+    EXPECT_FALSE(e.editor->currentDrag().has_value());
+    ASSERT_NE(e.options(), nullptr);
+    EXPECT_EQ(e.options()->module(), M::fan);
+    EXPECT_EQ(fan->button()->text(), QStringLiteral("Added"));
+}
+
+TEST(MenuBarEditor, ReleasingAPaletteTileOutsideTheStageChangesNothing) {
+    Editor e;
+    const std::vector<ModuleID> before = e.state.visibleModules();
+    PaletteTile* fan = e.editor->paletteTile(M::fan);
+    drag(e, fan, tileCentre(fan), e.editor->stageFrame().bottomLeft() + QPointF(40, 40));
+    EXPECT_EQ(e.state.visibleModules(), before);
+    EXPECT_EQ(e.editor->selected(), std::nullopt);
+}
+
+TEST(MenuBarEditor, DraggingAlongTheBarReordersAndDraggingOffRemoves) {
+    Editor e;
+    // The first item dragged past the middle of the second: [B, A, C …], A selected.
+    const std::vector<ModuleID> before = e.state.visibleModules();
+    const ModuleID a = before[0];
+    const ModuleID b = before[1];
+    drag(e, e.stage(), itemCentre(e, a), e.dropPoint(a, 1));
+    EXPECT_EQ(e.state.visibleModules()[0], b);
+    EXPECT_EQ(e.state.visibleModules()[1], a);
+    EXPECT_EQ(e.editor->selected(), a);
+
+    // Off the bar, 40 points below the stage: removed, and its selection cleared.
+    const QPointF below = e.editor->stageFrame().bottomLeft() + QPointF(200, 40);
+    drag(e, e.stage(), itemCentre(e, a), below, false);
+    EXPECT_EQ(e.editor->dropIndex(), std::nullopt);
+    EXPECT_EQ(stage::stageHint(e.editor->currentDrag(), e.editor->dropIndex(), true),
+              stage::StageHint::releaseToRemove);
+    EXPECT_EQ(e.editor->barSlots().lefts.count(a), 0u); // the lifted item takes no slot
+    mouse(e.stage(), QEvent::MouseButtonRelease, e.stage()->mapFrom(e.editor.get(), below), Qt::NoButton);
+    EXPECT_EQ(e.state.hidden().count(a), 1u);
+    EXPECT_EQ(e.editor->selected(), std::nullopt);
+}
+
+TEST(MenuBarEditor, AShortPressTogglesTheSelection) {
+    Editor e;
+    const QPointF at = itemCentre(e, M::mem);
+    mouse(e.stage(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(e.stage(), QEvent::MouseMove, at + QPointF(2, 0), Qt::LeftButton);
+    mouse(e.stage(), QEvent::MouseButtonRelease, at + QPointF(2, 0), Qt::NoButton);
+    EXPECT_EQ(e.editor->selected(), M::mem);
+    EXPECT_FALSE(e.editor->currentDrag().has_value());
+    mouse(e.stage(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(e.stage(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+    EXPECT_EQ(e.editor->selected(), std::nullopt);
+
+    // Clicking a tile whose module is in the bar opens its options; a tile out of the bar does nothing.
+    PaletteTile* cpu = e.editor->paletteTile(M::cpu);
+    mouse(cpu, QEvent::MouseButtonPress, {30, 20}, Qt::LeftButton);
+    mouse(cpu, QEvent::MouseButtonRelease, {30, 20}, Qt::NoButton);
+    EXPECT_EQ(e.editor->selected(), M::cpu);
+    PaletteTile* fan = e.editor->paletteTile(M::fan);
+    mouse(fan, QEvent::MouseButtonPress, {30, 20}, Qt::LeftButton);
+    mouse(fan, QEvent::MouseButtonRelease, {30, 20}, Qt::NoButton);
+    EXPECT_EQ(e.editor->selected(), M::cpu);
+}
+
+TEST(MenuBarEditor, TileButtonsAddToTheEndAndTakeOut) {
+    Editor e;
+    e.editor->paletteTile(M::power)->button()->click();
+    EXPECT_EQ(e.state.visibleModules().back(), M::power);
+    EXPECT_EQ(e.editor->selected(), M::power);
+    EXPECT_EQ(e.editor->paletteTile(M::power)->button()->accessibleName(),
+              QStringLiteral("Remove ") + meta(M::power).name + QStringLiteral(" from the menu bar"));
+    e.editor->paletteTile(M::power)->button()->click();
+    EXPECT_EQ(e.state.hidden().count(M::power), 1u);
+    EXPECT_EQ(e.editor->selected(), std::nullopt);
+    EXPECT_EQ(e.editor->optionsCard(), nullptr);
+}
+
+TEST(MenuBarEditor, MoreMenuSpacingAndCompactCharts) {
+    Editor e;
+    SpaceSection* space = e.editor->spaceSection();
+    const auto action = [&](const QString& text) -> QAction* {
+        for (QAction* a : space->moreMenu()->actions()) {
+            if (a->text() == text) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    // A preset changes the hidden set only; the selection stays.
+    e.editor->select(M::cpu);
+    action(QStringLiteral("Everyday"))->trigger();
+    EXPECT_EQ(e.state.visibleModules(), (std::vector<ModuleID>{M::dash, M::cpu, M::mem, M::bat, M::clk}));
+    EXPECT_EQ(e.editor->selected(), M::cpu);
+
+    e.state.setChartStyle(MenuBarChartStyle::cores, M::cpu);
+    action(QStringLiteral("Show every chart as Bars"))->trigger();
+    EXPECT_EQ(e.state.prefs().menuBarChartStyle, MenuBarChartStyle::bars);
+    EXPECT_EQ(e.state.chartStyle(M::cpu), MenuBarChartStyle::bars);
+
+    // Reset closes the options and applies the narrow screen's set.
+    action(QStringLiteral("Reset Menu Bar"))->trigger();
+    EXPECT_EQ(e.editor->selected(), std::nullopt);
+    EXPECT_EQ(e.state.visibleModules(), (std::vector<ModuleID>{M::dash, M::cpu, M::mem, M::net, M::bat, M::clk}));
+
+    // Spacing: compact on, nothing stored: 3; "less" stores 2 and shows "Standard", which goes back.
+    e.state.modifyPrefs([](Prefs& prefs) { prefs.compactMenuBar = true; });
+    EXPECT_EQ(space->slider()->value(), 3);
+    EXPECT_TRUE(space->standardButton()->isHidden());
+    space->lessButton()->click();
+    EXPECT_EQ(e.state.prefs().menuBarSpacing, 2.0);
+    EXPECT_FALSE(space->standardButton()->isHidden());
+    space->standardButton()->click();
+    EXPECT_EQ(e.state.prefs().menuBarSpacing, std::nullopt);
+    EXPECT_EQ(space->slider()->value(), 3);
+    space->compactCharts()->click();
+    EXPECT_FALSE(e.state.prefs().compactMenuBar);
+    EXPECT_EQ(space->slider()->value(), 5);
+    EXPECT_EQ(e.state.prefs().menuBarSpacing, std::nullopt);
+    // Out of range stored values show clamped, with the end button disabled.
+    e.state.modifyPrefs([](Prefs& prefs) { prefs.menuBarSpacing = 12; });
+    EXPECT_EQ(space->slider()->value(), 10);
+    EXPECT_FALSE(space->moreButton()->isEnabled());
+    space->slider()->setValue(4);
+    EXPECT_EQ(e.state.prefs().menuBarSpacing, 4.0);
+}
+
+TEST(MenuBarEditor, SpaceRowShowsTheStripsEstimateAndWarnsPast620) {
+    Editor e;
+    SpaceSection* space = e.editor->spaceSection();
+    const auto check = [&] {
+        const double estimate = space::estimatedWidth(e.store, e.state);
+        const space::SpaceReading reading = space::spaceReading(estimate, e.state.statusItemHidden());
+        EXPECT_EQ(space->estimateLabel()->text(), space::estimateText(reading));
+        EXPECT_EQ(space->messageLabel()->text(), space::verdictText(reading.verdict));
+        EXPECT_EQ(space->estimateLabel()->palette().color(QPalette::WindowText),
+                  estimate > 620 ? e.editor->environment().theme.warn : e.editor->environment().theme.sub);
+        return estimate;
+    };
+    e.state.setHidden({});
+    EXPECT_GT(check(), 620);
+    EXPECT_EQ(space->messageLabel()->text(), QString::fromUtf8(editortexts::mayBeCrowded));
+    e.editor->paletteTile(M::fan)->button()->click(); // the row follows every change
+    e.state.setHidden({M::gpu, M::mem, M::dsk, M::diskIO, M::net, M::sen, M::gpuTemp, M::fan, M::bat, M::power, M::cc,
+                       M::cx});
+    EXPECT_LT(check(), 620);
+    e.state.setStatusItemHidden(true);
+    check();
+    EXPECT_EQ(space->messageLabel()->palette().color(QPalette::WindowText), e.editor->environment().theme.bad);
+}
+
+TEST(MenuBarEditor, TheOptionsCardWritesLooksReadoutsLabelsAndClockOptions) {
+    Editor e;
+    e.editor->select(M::cpu);
+    ASSERT_NE(e.options(), nullptr);
+    const auto cell = [&](const QString& label) -> LookCell* {
+        for (LookCell* c : e.options()->lookCells()) {
+            if (c->text() == label) {
+                return c;
+            }
+        }
+        return nullptr;
+    };
+    cell(QStringLiteral("Cores"))->click();
+    EXPECT_EQ(e.state.displayMode(M::cpu), MenuBarDisplayMode::chart);
+    EXPECT_EQ(e.state.chartStyle(M::cpu), MenuBarChartStyle::cores);
+    EXPECT_TRUE(cell(QStringLiteral("Cores"))->isCurrent());
+    cell(QStringLiteral("Bars + number"))->click();
+    EXPECT_EQ(e.state.displayMode(M::cpu), MenuBarDisplayMode::numbersAndChart);
+    EXPECT_EQ(e.state.chartStyle(M::cpu), MenuBarChartStyle::bars);
+
+    e.editor->select(M::mem);
+    ASSERT_NE(e.options()->readoutPicker(), nullptr);
+    EXPECT_EQ(e.options()->labelsPicker(), nullptr);
+    e.options()->readoutPicker()->pressSegment(1);
+    EXPECT_EQ(e.state.readout(M::mem), MenuBarReadout::memoryUsed);
+
+    e.editor->select(M::net);
+    EXPECT_EQ(e.options()->readoutPicker(), nullptr);
+    ASSERT_NE(e.options()->labelsPicker(), nullptr);
+    EXPECT_TRUE(e.options()->labelsPicker()->isSegmentSelected(0));
+    e.options()->labelsPicker()->pressSegment(1);
+    EXPECT_EQ(e.state.prefs().networkLabelStyle, NetworkLabelStyle::letters);
+
+    e.editor->select(M::clk);
+    ClockOptions* clock = e.options()->clockOptions();
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(e.options()->lookCells().empty());
+    clock->cell(ClockLayout::stacked)->click();
+    EXPECT_EQ(e.state.prefs().clockLayout, ClockLayout::stacked);
+    EXPECT_TRUE(clock->cell(ClockLayout::stacked)->isCurrent());
+    const bool seconds = e.state.prefs().showSeconds;
+    clock->secondsBox()->click();
+    EXPECT_EQ(e.state.prefs().showSeconds, !seconds);
+    clock->cell(ClockLayout::dateOnly)->click();
+    EXPECT_FALSE(clock->secondsBox()->isEnabled());
+
+    // Remove takes the module out and closes the card.
+    e.options()->removeButton()->click();
+    EXPECT_EQ(e.state.hidden().count(M::clk), 1u);
+    EXPECT_EQ(e.editor->selected(), std::nullopt);
+}
+
+TEST(MenuBarEditor, APresetHidingTheSelectedItemHidesItsCardUntilItIsShownAgain) {
+    Editor e;
+    e.editor->select(M::gpu);
+    EXPECT_NE(e.editor->optionsCard(), nullptr);
+    e.state.toggleHidden(M::gpu);
+    EXPECT_EQ(e.editor->optionsCard(), nullptr);
+    EXPECT_EQ(e.editor->selected(), M::gpu);
+    e.state.toggleHidden(M::gpu);
+    EXPECT_NE(e.editor->optionsCard(), nullptr);
+}
+
+TEST(MenuBarEditor, StageItemsAreButtonsWithMoveAndRemoveActions) {
+    Editor e;
+    QAccessibleInterface* stage = QAccessible::queryAccessibleInterface(e.stage());
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->text(QAccessible::Name), QStringLiteral("Menu bar"));
+    ASSERT_EQ(stage->childCount(), static_cast<int>(e.state.visibleModules().size()));
+    const auto itemNamed = [&](ModuleID module) -> QAccessibleInterface* {
+        for (int i = 0; i < stage->childCount(); ++i) {
+            if (stage->child(i)->text(QAccessible::Name) == meta(module).name) {
+                return stage->child(i);
+            }
+        }
+        return nullptr;
+    };
+    QAccessibleInterface* first = itemNamed(e.state.visibleModules().front());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::Button);
+    QAccessibleActionInterface* actions = first->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    const std::vector<ModuleID> before = e.state.visibleModules();
+    actions->doAction(QStringLiteral("Move left")); // already first: unchanged
+    EXPECT_EQ(e.state.visibleModules(), before);
+    actions->doAction(QStringLiteral("Move right"));
+    EXPECT_EQ(e.state.visibleModules()[1], before[0]);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(e.editor->selected(), before[0]);
+    EXPECT_TRUE(first->state().selected);
+    actions->doAction(QStringLiteral("Remove from menu bar"));
+    EXPECT_EQ(e.state.hidden().count(before[0]), 1u);
+    EXPECT_EQ(e.editor->selected(), std::nullopt);
+}

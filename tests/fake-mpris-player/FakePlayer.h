@@ -1,0 +1,39 @@
+#pragma once
+// A stand-in MPRIS player on the session bus. It owns org.mpris.MediaPlayer2.<name>, answers
+// the player's properties and methods, signals every change, and is driven by lines on standard
+// input ("title …", "artist …", "album …", "length <µs>", "position <µs>", "art <url>", "play",
+// "pause", "volume <0…1>", "deny", "quit"). It reports each method call and volume change it
+// receives as a line on standard output ("PlayPause Playing", "Next", "Volume 0.5").
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QStringList>
+#include <QVariantMap>
+
+class FakePlayer : public QDBusVirtualObject {
+public:
+    FakePlayer(QDBusConnection bus, QString name);
+    bool registerOnBus();
+    void command(const QString& line);
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+private:
+    QVariantMap playerProperties() const;
+    QVariantMap metadata() const;
+    void changed(const QVariantMap& properties);
+    void report(const QString& line);
+
+    QDBusConnection bus_;
+    QString name_;
+    QString status_ = QStringLiteral("Paused");
+    QString title_;
+    QString artist_;
+    QString album_;
+    QString artUrl_;
+    qlonglong length_ = 0;
+    qlonglong position_ = 0;
+    double volume_ = 0.5;
+    int track_ = 1;
+    bool deny_ = false;
+};

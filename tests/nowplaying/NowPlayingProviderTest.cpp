@@ -1,0 +1,200 @@
+// The provider with stand-in adapters (small scripts) and a scripted fallback runner.
+#include "nowplaying/NowPlayingProvider.h"
+#include "nowplaying/ScriptedFallbackRunner.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+using nowplayingtest::ScriptedFallbackRunner;
+
+namespace {
+
+// Runs the event loop until `done` holds; false after `ms`.
+template <typename Predicate>
+bool waitFor(Predicate done, int ms = 5000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+struct Fixture {
+    explicit Fixture(const char* streamBody = nullptr) {
+        runner = std::make_shared<ScriptedFallbackRunner>();
+        NowPlayingProvider::Options options;
+        options.runner = runner;
+        options.watchdogMs = 40;
+        options.foregroundIntervalMs = 20;
+        options.backgroundIntervalMs = 60;
+        if (streamBody != nullptr) {
+            adapter = dir.filePath(NowPlayingProvider::adapterName);
+            QFile script(adapter);
+            EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nif [ \"$1\" = send ]; then echo \"$@\" >> '%1'; exit 0; fi\n%2\n")
+                             .arg(dir.filePath(QStringLiteral("sent")), QString::fromUtf8(streamBody))
+                             .toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            options.locateAdapter = [folder = dir.path()] { return NowPlayingProvider::adapterIn(folder); };
+        } else {
+            options.locateAdapter = [] { return std::nullopt; };
+        }
+        provider = std::make_unique<NowPlayingProvider>(options);
+    }
+
+    QString sent() const {
+        QFile file(dir.filePath(QStringLiteral("sent")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+
+    QTemporaryDir dir;
+    QString adapter;
+    std::shared_ptr<ScriptedFallbackRunner> runner;
+    MetricStore store{0};
+    AppState state{false};
+    std::unique_ptr<NowPlayingProvider> provider;
+};
+
+const char* recordedStream = "printf '%s\\n' 'not json' '{\"title\":\"Recorded\",\"playing\":true}'\nexec sleep 30";
+
+} // namespace
+
+TEST(NowPlayingProvider, RecordedLinesArePublishedAndCommandsGoToTheAdapter) {
+    Fixture f(recordedStream);
+    f.provider->start(f.store, f.state);
+    EXPECT_EQ(f.store.nowPlaying(), NowPlayingSnapshot::unavailable());
+    ASSERT_TRUE(waitFor([&] { return f.store.nowPlaying().title == QStringLiteral("Recorded"); }));
+    EXPECT_TRUE(f.provider->adapterProducing());
+    EXPECT_TRUE(f.store.nowPlaying().isPlaying);
+    // Past the watchdog the adapter stays the source.
+    QThread::msleep(60);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.provider->fallbackActive());
+
+    f.provider->sendTransport(MediaTransport::playPause);
+    ASSERT_TRUE(waitFor([&] { return !f.sent().isEmpty(); }));
+    EXPECT_EQ(f.sent(), QStringLiteral("send togglePlayPause"));
+    // Volume only goes through the fallback: nothing runs while the adapter is the source.
+    f.provider->setVolume(0.5);
+    f.provider->stop();
+    EXPECT_TRUE(f.runner->commands().empty());
+}
+
+TEST(NowPlayingProvider, SilenceStartsTheFallbackAfterTheWatchdogAndALineEndsIt) {
+    // The stand-in stays silent until the test lets it speak.
+    Fixture f("while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.02; done\n"
+              "printf '%s\\n' '{\"title\":\"Late\"}'\nexec sleep 30");
+    f.runner->setRunning({FallbackApp::music});
+    f.runner->setRecord(FallbackApp::music, nowplayingtest::okRecord(QStringLiteral("playing"), QStringLiteral("M")));
+    f.provider->start(f.store, f.state);
+    ASSERT_TRUE(waitFor([&] { return f.store.nowPlaying().title == QStringLiteral("M"); }));
+    EXPECT_TRUE(f.provider->fallbackActive());
+    EXPECT_TRUE(f.provider->streamRunning());
+    EXPECT_EQ(f.provider->activeFallbackApp(), FallbackApp::music);
+
+    f.provider->sendTransport(MediaTransport::next);
+    ASSERT_TRUE(waitFor([&] { return !f.runner->commands().empty(); }));
+    EXPECT_EQ(f.runner->commands().front(), std::make_pair(FallbackApp::music, QStringLiteral("next track")));
+    f.provider->setVolume(0.125);
+    ASSERT_TRUE(waitFor([&] { return f.runner->commands().size() == 2; }));
+    EXPECT_EQ(f.runner->commands().back().second, QStringLiteral("set sound volume to 13"));
+    EXPECT_TRUE(f.sent().isEmpty());
+
+    // The adapter's first line takes over again.
+    QFile go(f.dir.filePath(QStringLiteral("go")));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(waitFor([&] { return f.store.nowPlaying().title == QStringLiteral("Late"); }));
+    EXPECT_FALSE(f.provider->fallbackActive());
+    EXPECT_FALSE(f.provider->activeFallbackApp());
+    EXPECT_EQ(f.provider->fallbackIntervalMs(), 0);
+    f.provider->stop();
+}
+
+TEST(NowPlayingProvider, AnAdapterThatEndsHandsOverToTheFallback) {
+    for (const char* body : {"exit 0", static_cast<const char*>(nullptr)}) {
+        Fixture f(body);
+        f.runner->setRunning({});
+        f.provider->start(f.store, f.state);
+        ASSERT_TRUE(waitFor([&] { return f.provider->fallbackActive() && !f.provider->streamRunning(); }))
+            << (body ? body : "no adapter");
+        ASSERT_TRUE(waitFor([&] { return f.store.nowPlaying() == NowPlayingSnapshot::nothingPlaying(); }));
+        EXPECT_FALSE(f.provider->streamRunning());
+        // Without a published player, transport commands do nothing.
+        f.provider->sendTransport(MediaTransport::previous);
+        f.provider->stop();
+        EXPECT_TRUE(f.runner->commands().empty());
+        EXPECT_FALSE(f.provider->fallbackActive());
+    }
+}
+
+TEST(NowPlayingProvider, ARestartDropsTheEarlierRunsWatchdogAndLines) {
+    Fixture f("exec sleep 30");
+    f.provider->start(f.store, f.state);
+    const auto firstToken = f.provider->runToken();
+    f.provider->start(f.store, f.state);
+    EXPECT_GT(f.provider->runToken(), firstToken);
+    // The first run's watchdog does nothing; the second's starts the fallback.
+    ASSERT_TRUE(waitFor([&] { return f.provider->fallbackActive(); }));
+    EXPECT_TRUE(f.provider->streamRunning());
+    f.provider->stop();
+    EXPECT_FALSE(f.provider->streamRunning());
+}
+
+TEST(NowPlayingProvider, RefusalsAreRememberedAndAskedAgainOnlyInTheForeground) {
+    Fixture f;
+    f.runner->setRunning({FallbackApp::spotify});
+    f.runner->setRecord(FallbackApp::spotify, joinFallbackFields({QStringLiteral("ER"), QStringLiteral("-1743"), {}}));
+    f.provider->start(f.store, f.state);
+    ASSERT_TRUE(waitFor([&] { return !f.store.nowPlaying().unavailableReason.isEmpty(); }));
+    EXPECT_EQ(f.provider->deniedApps(), std::set<FallbackApp>{FallbackApp::spotify});
+    const auto asked = f.runner->polls().size();
+    // Background ticks leave the refusing player alone and the message stays.
+    QThread::msleep(150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.runner->polls().size(), asked);
+    EXPECT_FALSE(f.store.nowPlaying().unavailableReason.isEmpty());
+
+    // Opening the Now Playing panel asks it again at once, every foreground period.
+    f.runner->setRecord(FallbackApp::spotify, nowplayingtest::okRecord(QStringLiteral("paused"), QStringLiteral("S")));
+    f.state.setActive(ModuleID::mus);
+    f.provider->rescheduleFallbackTimer();
+    EXPECT_EQ(f.provider->fallbackIntervalMs(), 20);
+    ASSERT_TRUE(waitFor([&] { return f.store.nowPlaying().title == QStringLiteral("S"); }));
+    EXPECT_TRUE(f.provider->deniedApps().empty());
+
+    // An override replaces what the state says; none asks nobody.
+    f.provider->setInterestOverride(MediaInterest::none);
+    QCoreApplication::processEvents();
+    const auto before = f.runner->polls().size();
+    QThread::msleep(80);
+    QCoreApplication::processEvents();
+    EXPECT_LE(f.runner->polls().size(), before + 1);  // at most the poll already under way
+    EXPECT_EQ(f.provider->fallbackIntervalMs(), 60);
+    f.provider->stop();
+}
+
+TEST(NowPlayingProvider, ATrackOfAPlayerThatQuitDoesNotOutliveIt) {
+    Fixture f;
+    f.runner->setRunning({FallbackApp::spotify, FallbackApp::music});
+    f.runner->setRecord(FallbackApp::spotify, joinFallbackFields({QStringLiteral("ER"), QStringLiteral("-1743"), {}}));
+    f.runner->setRecord(FallbackApp::music, nowplayingtest::okRecord(QStringLiteral("playing"), QStringLiteral("M")));
+    f.provider->start(f.store, f.state);
+    ASSERT_TRUE(waitFor([&] { return f.store.nowPlaying().title == QStringLiteral("M"); }));
+    EXPECT_EQ(f.provider->deniedApps(), std::set<FallbackApp>{FallbackApp::spotify});
+    // Music quits; Spotify, refusing, is skipped in the background: nothing is playing any more.
+    f.runner->setRunning({FallbackApp::spotify});
+    ASSERT_TRUE(waitFor([&] { return f.store.nowPlaying() == NowPlayingSnapshot::nothingPlaying(); }));
+    EXPECT_FALSE(f.provider->activeFallbackApp());
+    f.provider->stop();
+}
