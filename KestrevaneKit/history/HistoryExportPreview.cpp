@@ -94,6 +94,8 @@ HistoryExportPreview::HistoryExportPreview(HistoryInvestigation investigation, T
     }
     contentLayout->addStretch(1);
     scroll->setWidget(content);
+    styleHistoryScrollArea(scroll, environment_.theme);
+    content->setAutoFillBackground(false);
     boxLayout->addWidget(scroll);
     column->addWidget(box);
 

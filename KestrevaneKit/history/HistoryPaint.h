@@ -1,8 +1,11 @@
 #pragma once
 // Small colour helpers shared by the usage history's views.
+#include "core/Theme.h"
+
 #include <QColor>
 
 class QLabel;
+class QScrollArea;
 
 namespace kestrevane {
 
@@ -10,5 +13,8 @@ namespace kestrevane {
 QColor historyColourAt(QColor colour, double opacity);
 // Sets the text colour of a label.
 void setHistoryLabelColour(QLabel* label, const QColor& colour);
+
+// A thin vertical scroll indicator in the theme's colours on a clear track.
+void styleHistoryScrollArea(QScrollArea* area, const Theme& theme);
 
 } // namespace kestrevane

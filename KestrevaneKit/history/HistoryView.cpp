@@ -68,6 +68,7 @@ HistoryView::HistoryView(MetricStore& store, AppState& appState, HistoryStore& h
 
     // The metric rail.
     auto* railScroll = bareScrollArea(this);
+    railScroll_ = railScroll;
     railScroll->setFixedWidth(static_cast<int>(L::railW));
     auto* rail = new RailColumn(railScroll);
     rail_ = rail;
@@ -91,10 +92,12 @@ HistoryView::HistoryView(MetricStore& store, AppState& appState, HistoryStore& h
     }
     railLayout->addStretch(1);
     railScroll->setWidget(rail);
+    rail->setAutoFillBackground(false);
     row->addWidget(railScroll);
 
     // The detail column.
     auto* detailScroll = bareScrollArea(this);
+    detailScroll_ = detailScroll;
     auto* detail = new QWidget(detailScroll);
     auto* column = new QVBoxLayout(detail);
     column->setContentsMargins(16, 14, 16, 14);
@@ -162,6 +165,7 @@ HistoryView::HistoryView(MetricStore& store, AppState& appState, HistoryStore& h
     column->addWidget(investigation);
     column->addStretch(1);
     detailScroll->setWidget(detail);
+    detail->setAutoFillBackground(false);
     row->addWidget(detailScroll, 1);
 
     connect(&history_, &HistoryStore::changed, this, [this] { refresh(); });
@@ -267,6 +271,7 @@ void HistoryView::rebuildInvestigation()
                                                           appState_.temperatureUnit(), environment_,
                                                           investigationSlot_->parentWidget());
         investigationSlot_->addWidget(investigationView_);
+        investigationView_->show();
     }
 }
 
@@ -342,6 +347,8 @@ void HistoryView::restyle()
     hint_->setFont(fonts.label(10.5));
     setHistoryLabelColour(hint_, theme.sub);
     static_cast<RailColumn*>(rail_)->hair = theme.hair;
+    styleHistoryScrollArea(railScroll_, theme);
+    styleHistoryScrollArea(detailScroll_, theme);
 }
 
 void HistoryView::setEnvironment(const ViewEnvironment& environment)

@@ -77,6 +77,8 @@ private:
 
     std::vector<HistoryRailRow*> rows_;
     QWidget* rail_ = nullptr;
+    QScrollArea* railScroll_ = nullptr;
+    QScrollArea* detailScroll_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     SegmentedControl* ranges_ = nullptr;

@@ -1,8 +1,8 @@
 // history.json: round trip, strict rejections, alignment, the copy aside and the save gate, hostile
 // names in the data folder, the one-time legacy import, and the encoder's refusal of non-finite values.
 #include "HistoryTestSupport.h"
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include "core/LogCapture.h"
+#include "support/TestSupport.h"
 #include "history/HistoryFile.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Runs, gaps, the default interval, the peak and the exact CSV text under two locales and zones.
 #include "HistoryTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "history/HistoryInvestigation.h"
 
 #include <gtest/gtest.h>

@@ -34,23 +34,25 @@ TEST(HistoryReaders, WindowsCountBackFromTheLatestSampleInclusive) {
     Folder folder;
     auto history = folder.make();
     MetricStore store{Date{t0}, nullptr};
-    tick(*history, store, t0, 5);
-    for (int i = 0; i < 5; ++i) {
-        tick(*history, store, t0 + 3598 + i, 7); // a pause first, then a live second
+    tick(*history, store, t0 - 0.001, 5); // a millisecond too old at the end
+    tick(*history, store, t0, 5);         // exactly an hour old at the end
+    for (int i = 0; i < 4; ++i) {
+        tick(*history, store, t0 + 3597 + i, 7); // a pause first, then live seconds up to t0 + 3600
     }
-    // Latest is t0 + 3602: the sample at t0 is 3602 s old and outside the hour.
     EXPECT_EQ(history->values(cpu, HistoryRange::h1).size(), 6u);
     EXPECT_EQ(history->series(cpu, HistoryRange::h1).size(), 5u);
+    EXPECT_EQ(history->seriesDates(cpu, HistoryRange::h1).front(), Date{t0});
     const std::vector<HistoryReading> readings = history->readings(cpu, HistoryRange::h1);
     ASSERT_EQ(readings.size(), 5u);
-    EXPECT_EQ(readings[0], (HistoryReading{Date{t0 + 3598}, 7, 7, true})) << "its own peak, after the pause";
-    // The pause closed a ten-minute bucket with the first sample.
+    EXPECT_EQ(readings[0], (HistoryReading{Date{t0}, 5, 5, false}));
+    EXPECT_EQ(readings[1], (HistoryReading{Date{t0 + 3597}, 7, 7, true})) << "its own peak, after the pause";
+    // The pause closed a ten-minute bucket with the first two samples.
     const std::vector<HistoryReading> day = history->readings(cpu, HistoryRange::h24);
     ASSERT_EQ(day.size(), 1u);
     EXPECT_EQ(day[0], (HistoryReading{Date{t0}, 5, 5, false}));
     const DateInterval exact{Date{t0 + 3600}, Date{t0 + 3600}};
     EXPECT_EQ(history->readingsInInterval(cpu, HistoryRange::h1, exact).size(), 1u);
-    EXPECT_TRUE(history->readings(HistoryMetric::battery, HistoryRange::d7).empty());
+    EXPECT_TRUE(folder.make()->readings(cpu, HistoryRange::d7).empty()) << "no data: no readings";
 }
 
 TEST(HistoryReaders, AfterALaunchTheHourIsEmptyWhileBucketsLoad) {

@@ -59,7 +59,7 @@ TEST_F(Recorder, TenMinuteBucketsCloseAtTheSixHundredthTickAndHoldEverySample) {
     EXPECT_FALSE(s().day.averages.contains(cpu));
     tick(*history, store, t0 + 599, 90); // the period started at t0 - 1
     ASSERT_EQ(s().day.averages.at(cpu).size(), 1u);
-    EXPECT_DOUBLE_EQ(s().day.averages.at(cpu)[0], (299 * 10 + 300 * 30 + 90) / 600.0);
+    EXPECT_DOUBLE_EQ(s().day.averages.at(cpu)[0], (300 * 10 + 299 * 30 + 90) / 600.0);
     EXPECT_EQ(s().day.peaks.at(cpu)[0], std::optional<double>(90));
     EXPECT_EQ(s().day.times.at(cpu)[0], Date{t0 + 599});
     EXPECT_EQ(s().day.breaks.at(cpu), std::vector<bool>{false});

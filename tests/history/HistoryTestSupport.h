@@ -1,7 +1,7 @@
 #pragma once
 // A scripted sampling loop for the usage history: a metric store whose readings and time the test
 // sets, and a store over a temporary data folder.
-#include "FakeClock.h"
+#include "core/FakeClock.h"
 #include "core/MetricStore.h"
 #include "core/Persistence.h"
 #include "history/HistoryFileWriter.h"
@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <memory>
 

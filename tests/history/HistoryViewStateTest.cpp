@@ -114,7 +114,8 @@ TEST(HistoryViewStateTest, TheInvestigationPutsTheChartsMetricFirst) {
     state.selectedInterval = DateInterval{Date{t0}, Date{t0 + 10}};
     state.metric = HistoryMetric::memPressure;
     std::vector<HistoryMetric> order;
-    for (const auto& series : state.makeInvestigation(*history)->series) {
+    const std::optional<HistoryInvestigation> first = state.makeInvestigation(*history);
+    for (const auto& series : first->series) {
         order.push_back(series.metric);
     }
     EXPECT_EQ(order, (std::vector<HistoryMetric>{HistoryMetric::memPressure, HistoryMetric::cpu, HistoryMetric::gpu,
