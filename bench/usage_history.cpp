@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 

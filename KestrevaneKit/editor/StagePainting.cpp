@@ -41,7 +41,7 @@ void paintChip(QPainter& painter, const QRectF& rect, ModuleID module, const Met
     painter.restore();
 }
 
-QColor withOpacity(QColor color, double opacity) {
+QColor stageOpacity(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
 }

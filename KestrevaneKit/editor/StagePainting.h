@@ -29,7 +29,7 @@ void paintChip(QPainter& painter, const QRectF& rect, ModuleID module, const Met
                const AppState& state, bool dark, double gradientOpacity = 1);
 
 // The colour with its opacity multiplied by `opacity`.
-QColor withOpacity(QColor color, double opacity);
+QColor stageOpacity(QColor color, double opacity);
 // A cell: `bounds` filled as a rounded rectangle of `radius`, stroked inside its edge with `border`.
 void paintCell(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill, const QPen& border);
 // Sets the colour a label's or button's text is drawn in.
