@@ -51,12 +51,15 @@ std::optional<BatteryHealthPoint> decodeHealth(const Json& object) {
     const auto date = number(object, "date");
     const auto health = number(object, "health");
     const Json* cyclesValue = json::member(object, "cycles");
-    const std::optional<qint64> cycles = cyclesValue != nullptr ? json::intValue(*cyclesValue) : std::nullopt;
-    if (!date || !health || !cycles || *cycles < std::numeric_limits<int>::min() ||
-        *cycles > std::numeric_limits<int>::max()) {
+    const std::optional<qint64> parsedCycles = cyclesValue != nullptr ? json::intValue(*cyclesValue) : std::nullopt;
+    if (!date || !health || !parsedCycles.has_value()) {
         return std::nullopt;
     }
-    return BatteryHealthPoint{Date{*date}, *health, static_cast<int>(*cycles)};
+    const qint64 cycles = parsedCycles.value_or(0);
+    if (cycles < std::numeric_limits<int>::min() || cycles > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return BatteryHealthPoint{Date{*date}, *health, static_cast<int>(cycles)};
 }
 
 template <typename T, typename Decode>
