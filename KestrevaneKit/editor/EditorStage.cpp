@@ -48,8 +48,9 @@ EditorSymbol hintSymbol(stage::StageHint hint) {
 EditorStage::EditorStage(MenuBarEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
     setMouseTracking(true);
     setFixedHeight(static_cast<int>(stage::stageHeight));
-    setAccessibleName(QString::fromUtf8(editortexts::stageName));
+    // The factory comes first: naming the widget may already ask for its accessible interface.
     installEditorStageAccessibility();
+    setAccessibleName(QString::fromUtf8(editortexts::stageName));
     animation_.setInterval(16);
     connect(&animation_, &QTimer::timeout, this, &EditorStage::animationTick);
 }
