@@ -25,7 +25,6 @@ public:
 
     void setEnvironment(const ViewEnvironment& environment) override;
     const HistoryInvestigation& investigation() const { return investigation_; }
-    QPushButton* exportButton() const { return exportButton_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

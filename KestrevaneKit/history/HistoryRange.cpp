@@ -20,15 +20,6 @@ QString rawValue(HistoryRange range)
     return QStringLiteral("h1");
 }
 
-std::optional<HistoryRange> historyRangeFromRawValue(QStringView raw)
-{
-    for (HistoryRange range : allHistoryRanges()) {
-        if (raw == rawValue(range))
-            return range;
-    }
-    return std::nullopt;
-}
-
 double windowSeconds(HistoryRange range)
 {
     switch (range) {

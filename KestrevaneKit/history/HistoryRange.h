@@ -17,7 +17,6 @@ enum class HistoryRange {
 
 const std::array<HistoryRange, 3>& allHistoryRanges();
 QString rawValue(HistoryRange range);
-std::optional<HistoryRange> historyRangeFromRawValue(QStringView raw);
 
 // How far back from the latest sample the range reaches: 3600, 86400 or 604800 s.
 double windowSeconds(HistoryRange range);

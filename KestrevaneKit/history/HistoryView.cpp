@@ -168,7 +168,12 @@ HistoryView::HistoryView(MetricStore& store, AppState& appState, HistoryStore& h
     detail->setAutoFillBackground(false);
     row->addWidget(detailScroll, 1);
 
-    connect(&history_, &HistoryStore::changed, this, [this] { refresh(); });
+    // The store changes every tick; a closed window catches up when it is shown again.
+    connect(&history_, &HistoryStore::changed, this, [this] {
+        if (isVisible()) {
+            refresh();
+        }
+    });
     connect(&appState_, &AppState::historyFocusChanged, this, [this] { applyFocus(appState_.historyFocus()); });
     connect(&appState_, &AppState::prefsChanged, this, [this] { refresh(); });
     restyle();
@@ -184,6 +189,7 @@ HistoryView::~HistoryView()
 void HistoryView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    refresh();
     applyFocus(appState_.historyFocus());
 }
 
@@ -214,11 +220,6 @@ void HistoryView::selectInterval(const std::optional<DateInterval>& interval)
 {
     state_.selectedInterval = interval;
     refresh();
-}
-
-HistoryExportPreview* HistoryView::exportPreview() const
-{
-    return sheet_ ? sheet_->findChild<HistoryExportPreview*>() : nullptr;
 }
 
 void HistoryView::showExport()

@@ -54,8 +54,6 @@ public:
 
     HistoryChartView* chart() const { return chart_; }
     HistoryInvestigationView* investigationView() const { return investigationView_; }
-    HistoryExportPreview* exportPreview() const;
-    QDialog* exportSheet() const { return sheet_; }
     const std::array<StatTile*, 4>& statTiles() const { return tiles_; }
 
 protected:

@@ -29,7 +29,6 @@ public:
 
     void setEnvironment(const ViewEnvironment& environment) override;
     // The artwork decoded for the current key, if any (for tests).
-    bool hasCachedArtwork() const { return cachedArtwork_.has_value(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -59,7 +59,6 @@ public:
     BudgetField* budget() const { return budget_; }
     SegmentedControl* pollInterval() const { return poll_; }
     QLabel* statusLabel() const { return status_; }
-    Dot* statusDot() const { return dot_; }
     bool statusOk() const { return ok_; }
     Chip* planChip() const { return chip_; }
 

@@ -45,7 +45,6 @@ public:
     void refreshLoginStatus();
     // The switch's setter.
     void setLaunchAtLogin(bool on);
-    bool loginEnabled() const { return loginEnabled_; }
     const std::optional<QString>& loginError() const { return loginError_; }
 
     SegmentedControl* appearanceControl() const { return appearance_; }

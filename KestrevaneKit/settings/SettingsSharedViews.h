@@ -42,7 +42,6 @@ public:
     std::optional<QString> desc() const;
     bool descWarns() const { return descWarns_; }
     QWidget* control() const { return control_; }
-    QLabel* descLabel() const { return desc_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
