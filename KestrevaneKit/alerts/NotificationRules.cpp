@@ -83,8 +83,7 @@ void NotificationRules::evaluate(const MetricStore& store) {
         }
         case NotificationKind::battery: {
             const BatterySnapshot& battery = store.battery();
-            const bool onBattery = battery.discharging || (battery.isOnBatteryPower.value_or(false) && !battery.isCharging);
-            if (battery.present && onBattery) {
+            if (battery.present && battery.drawingFromBattery()) {
                 reading.value = battery.chargePct;
             }
             break;

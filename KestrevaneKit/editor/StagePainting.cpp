@@ -41,11 +41,6 @@ void paintChip(QPainter& painter, const QRectF& rect, ModuleID module, const Met
     painter.restore();
 }
 
-QColor stageOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 void paintCell(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill, const QPen& border) {
     const double inset = border.widthF() / 2;
     QPainterPath shape;

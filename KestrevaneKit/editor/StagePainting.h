@@ -28,8 +28,6 @@ QSizeF chipSize(double itemWidth);
 void paintChip(QPainter& painter, const QRectF& rect, ModuleID module, const MetricStore& store,
                const AppState& state, bool dark, double gradientOpacity = 1);
 
-// The colour with its opacity multiplied by `opacity`.
-QColor stageOpacity(QColor color, double opacity);
 // A cell: `bounds` filled as a rounded rectangle of `radius`, stroked inside its edge with `border`.
 void paintCell(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill, const QPen& border);
 // Sets the colour a label's or button's text is drawn in.
