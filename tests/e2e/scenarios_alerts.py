@@ -45,12 +45,16 @@ def scenario_busy_cpu_raises_alert_window(session):
     busy = start(session, [sys.executable, "-c", "while True: pass"])
     try:
         window = session.wait_for_window("alerts", timeout=LAUNCH_TIMEOUT)
-        frame = session.geometry(window)
         width, _ = session.screen
-        assert frame["x"] + frame["width"] == width - 2, frame
-        assert frame["width"] == 368, frame
-        assert frame["y"] == strip["y"] + strip["height"], (strip, frame)
-        assert frame["height"] >= 60, frame
+
+        # The window manager may still be settling the strip and the new window: wait for the place.
+        def placed():
+            frame = session.geometry(window)
+            bar = session.geometry(session.wait_for_window("strip"))
+            return frame if (frame["x"] + frame["width"] == width - 2 and frame["width"] == 368
+                             and frame["y"] == bar["y"] + bar["height"] and frame["height"] >= 60) else None
+
+        frame = wait_until(placed, LAUNCH_TIMEOUT, "the alert window at the top-right, under the strip")
         types = session.property(window, "_NET_WM_WINDOW_TYPE") or ""
         assert types.startswith("_NET_WM_WINDOW_TYPE_NOTIFICATION"), types
         assert session.cardinals(window, "_NET_WM_DESKTOP") == [0xFFFFFFFF]
