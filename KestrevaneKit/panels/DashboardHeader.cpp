@@ -6,8 +6,8 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSequentialAnimationGroup>
-#include <QVariantAnimation>
+#include <QEasingCurve>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +21,7 @@ constexpr double gap = 7;
 constexpr double breathMs = 1000;
 constexpr double dimmed = 0.35;
 constexpr double opacityStep = 0.025;
+constexpr int frameMs = 40;
 
 QString title() { return QString::fromUtf8(paneltexts::dashboardTitle); }
 QString subtitle() { return QString::fromUtf8(paneltexts::dashboardSubtitle); }
@@ -34,37 +35,43 @@ DashboardHeader::DashboardHeader(const ViewEnvironment& environment, QWidget* pa
     setAccessibleDescription(subtitle());
 }
 
-bool DashboardHeader::isBreathing() const {
-    return breathing_ != nullptr && breathing_->state() == QAbstractAnimation::Running;
-}
+bool DashboardHeader::isBreathing() const { return breathing_ != nullptr && breathing_->isActive(); }
 
 void DashboardHeader::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (environment_.reduceMotion || breathing_ != nullptr) {
+    if (environment_.reduceMotion) {
         return;
     }
-    // Between full and 0.35 opacity, a second each way, for as long as the header lives.
-    auto* group = new QSequentialAnimationGroup(this);
-    for (const auto& [from, to] : {std::pair{1.0, dimmed}, std::pair{dimmed, 1.0}}) {
-        auto* step = new QVariantAnimation(group);
-        step->setStartValue(from);
-        step->setEndValue(to);
-        step->setDuration(static_cast<int>(breathMs));
-        step->setEasingCurve(QEasingCurve::InOutQuad);
-        connect(step, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            // The dot alone changes, in steps the eye can't tell apart from a smooth fade: the
-            // header repaints its few pixels some twenty-five times a second, never the texts.
-            const double stepped = std::round(value.toDouble() / opacityStep) * opacityStep;
-            if (stepped != dotOpacity_) {
-                dotOpacity_ = stepped;
-                update(dotRect());
-            }
-        });
-        group->addAnimation(step);
+    // Between full and 0.35 opacity, a second each way, while the header is on screen. A coarse
+    // timer at 25 frames a second drives it: the app wakes no more often than the dot changes.
+    if (breathing_ == nullptr) {
+        breathing_ = new QTimer(this);
+        breathing_->setInterval(frameMs);
+        connect(breathing_, &QTimer::timeout, this, &DashboardHeader::breathe);
     }
-    group->setLoopCount(-1);
-    breathing_ = group;
-    group->start();
+    breathClock_.start();
+    breathing_->start();
+}
+
+void DashboardHeader::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (breathing_ != nullptr) {
+        breathing_->stop();
+    }
+    dotOpacity_ = 1;
+}
+
+void DashboardHeader::breathe() {
+    const double phase = std::fmod(static_cast<double>(breathClock_.elapsed()), 2 * breathMs) / breathMs;
+    const double towardsDim = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(phase <= 1 ? phase : 2 - phase);
+    const double opacity = 1 - (1 - dimmed) * towardsDim;
+    // The dot alone changes, in steps the eye can't tell from a smooth fade: the header repaints
+    // its few pixels, never the texts.
+    const double stepped = std::round(opacity / opacityStep) * opacityStep;
+    if (stepped != dotOpacity_) {
+        dotOpacity_ = stepped;
+        update(dotRect());
+    }
 }
 
 QRect DashboardHeader::dotRect() const {

@@ -3,9 +3,10 @@
 // With reduce motion the dot stays fully opaque.
 #include "theme/ViewEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
-class QAbstractAnimation;
+class QTimer;
 
 namespace kestrevane {
 
@@ -24,9 +25,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QRect dotRect() const;
+    void breathe();
     // The texts' places and elided forms, measured once per size rather than on every frame.
     void layOutTexts();
 
@@ -37,7 +40,8 @@ private:
     QString shownTitle_;
     QString shownSubtitle_;
     double dotOpacity_ = 1;
-    QAbstractAnimation* breathing_ = nullptr;
+    QTimer* breathing_ = nullptr;
+    QElapsedTimer breathClock_;
 };
 
 } // namespace kestrevane
