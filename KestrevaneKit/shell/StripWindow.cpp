@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "platform/X11DockWindow.h"
+#include "platform/X11RootPropertyWatch.h"
 #include "shell/ShellTexts.h"
 
 #include <QGuiApplication>
@@ -105,6 +106,10 @@ void StripWindow::present() {
     if (!dockAvailable_) {
         logLine(QString::fromUtf8(shelltexts::logDockUnavailable));
     }
+    if (dockAvailable_ && !clients_) {
+        clients_ = std::make_unique<X11RootPropertyWatch>();
+        connect(clients_.get(), &X11RootPropertyWatch::clientListChanged, this, &StripWindow::place);
+    }
     place();
     window_->show();
     // Mapping can rewrite the state list; a dock keeps its state on every desktop.
@@ -135,8 +140,12 @@ void StripWindow::place() {
     window_->move(whole.topLeft());
     if (dockAvailable_) {
         // A strip cut at the screen's edge reserves only the columns it covers on the screen.
-        x11::DockWindow dock(static_cast<std::uintptr_t>(window_->winId()));
-        dock.reserveTop(physical(frame.intersected(QRectF(screen->geometry())), scale));
+        const QRect rows = physical(frame.intersected(QRectF(screen->geometry())), scale);
+        if (rows != reserved_) {
+            x11::DockWindow dock(static_cast<std::uintptr_t>(window_->winId()));
+            dock.reserveTop(rows);
+            reserved_ = rows;
+        }
     }
 }
 

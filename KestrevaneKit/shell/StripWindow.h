@@ -19,6 +19,8 @@ class QScreen;
 
 namespace kestrevane {
 
+class X11RootPropertyWatch;
+
 // Where the strip window goes in `area`, the part of its screen it may use: the area's top-right
 // corner. A strip wider than the area starts at the area's left edge and is cut at its right end:
 // the app item (About, Settings, Quit) and the dashboard lead the strip and stay on the screen.
@@ -71,6 +73,11 @@ private:
     QPointer<QScreen> watchedScreen_;
     qreal length_ = 0;
     bool dockAvailable_ = false;
+    // The rows reserved last (physical pixels), so that re-placing in the same spot writes nothing.
+    std::optional<QRect> reserved_;
+    // Clients coming and going: a desktop panel's reservation can go without the work area
+    // changing (the strip's own reservation still holds it).
+    std::unique_ptr<X11RootPropertyWatch> clients_;
 };
 
 }  // namespace kestrevane
