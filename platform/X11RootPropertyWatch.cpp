@@ -23,13 +23,15 @@ X11RootPropertyWatch::X11RootPropertyWatch(QObject* parent) : QObject(parent) {
     const auto active = x11::atom(connection, "_NET_ACTIVE_WINDOW");
     const auto desktop = x11::atom(connection, "_NET_CURRENT_DESKTOP");
     const auto pid = x11::atom(connection, "_NET_WM_PID");
-    if (!root || !active || !desktop || !pid) {
+    const auto clientList = x11::atom(connection, "_NET_CLIENT_LIST");
+    if (!root || !active || !desktop || !pid || !clientList) {
         return;
     }
     root_ = *root;
     activeAtom_ = *active;
     desktopAtom_ = *desktop;
     pidAtom_ = *pid;
+    clientListAtom_ = *clientList;
     // Add property changes to what this client already selects on the root window (Qt selects
     // there too, and a plain change would replace its mask).
     Reply<xcb_get_window_attributes_reply_t> attributes(
@@ -93,6 +95,8 @@ bool X11RootPropertyWatch::nativeEventFilter(const QByteArray& eventType, void* 
             desktop_ = desktop;
             emit currentDesktopChanged();
         }
+    } else if (notify->atom == clientListAtom_) {
+        emit clientListChanged();
     }
     return false;
 }

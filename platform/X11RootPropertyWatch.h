@@ -1,6 +1,7 @@
 #pragma once
 // Desktop changes announced on the root window: the window manager's active window
-// (_NET_ACTIVE_WINDOW) and current desktop (_NET_CURRENT_DESKTOP).
+// (_NET_ACTIVE_WINDOW), current desktop (_NET_CURRENT_DESKTOP) and list of clients
+// (_NET_CLIENT_LIST).
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 
@@ -25,6 +26,8 @@ signals:
     void otherApplicationActivated();
     // _NET_CURRENT_DESKTOP took a new value.
     void currentDesktopChanged();
+    // A client window came or went (a desktop panel, and with it its edge reservation).
+    void clientListChanged();
 
 private:
     std::optional<std::uint32_t> readCardinal(std::uint32_t window, std::uint32_t property, std::uint32_t type) const;
@@ -34,6 +37,7 @@ private:
     std::uint32_t activeAtom_ = 0;
     std::uint32_t desktopAtom_ = 0;
     std::uint32_t pidAtom_ = 0;
+    std::uint32_t clientListAtom_ = 0;
     std::optional<std::uint32_t> desktop_;
 };
 

@@ -12,13 +12,20 @@ constexpr const char* helperDownloadAddress = "";
 } // namespace
 
 const BundleInfo& BundleInfo::main() {
-    static const BundleInfo info(Values{
+    static const BundleInfo info = [] {
+        Values values{
         {QString::fromUtf8(bundlekeys::shortVersion), QString::fromUtf8(build::version)},
         {QString::fromUtf8(bundlekeys::teamIdentifier), QString::fromUtf8(build::teamIdentifier)},
         {QString::fromUtf8(bundlekeys::supportURL), QString::fromUtf8(supportAddress)},
         {QString::fromUtf8(bundlekeys::privacyPolicyURL), QString::fromUtf8(privacyPolicyAddress)},
         {QString::fromUtf8(bundlekeys::helperDownloadURL), QString::fromUtf8(helperDownloadAddress)},
-    });
+        };
+        // A build made outside a git checkout has no build number.
+        if (const QString number = QString::fromUtf8(build::buildNumber); !number.isEmpty()) {
+            values.emplace(QString::fromUtf8(bundlekeys::buildVersion), number);
+        }
+        return BundleInfo(std::move(values));
+    }();
     return info;
 }
 

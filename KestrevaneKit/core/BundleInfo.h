@@ -24,7 +24,8 @@ public:
 
     explicit BundleInfo(Values values) : values_(std::move(values)) {}
 
-    // This build's table: the project version, the configured team identifier, and the
+    // This build's table: the project version, the build number (the commit count when the
+    // project was configured, absent without one), the configured team identifier, and the
     // addresses compiled in (empty entries give no address).
     static const BundleInfo& main();
 

@@ -362,6 +362,45 @@ bool PanelController::present(ModuleID module) {
     return true;
 }
 
+void PanelController::queueGrowToFit() {
+    if (growQueued_ || !isOpen()) {
+        return;
+    }
+    growQueued_ = true;
+    QPointer<PanelController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) {
+                self->growQueued_ = false;
+                self->growToFit();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void PanelController::growToFit() {
+    // Content that grew after the panel opened (a list arriving with a later tick) makes the panel
+    // as tall as a fresh opening would now, within the screen. A size of the user's own, a drag in
+    // progress and shrinking content leave the panel as it is.
+    if (!isOpen() || isLiveResizing_ || pendingSize_ || !hostedModule_ || *state_.active() != *hostedModule_ ||
+        host() == nullptr) {
+        return;
+    }
+    const ModuleID module = *hostedModule_;
+    const auto saved = panelShowsControls(module) ? savedPanelSize(state_, module) : std::nullopt;
+    const QSizeF available = panelAvailableArea(screenArea());
+    const double width = panelSizing(module, saved, std::nullopt, available).width;
+    const double measured =
+        host()->heightForWidth(static_cast<int>(std::ceil(width - 1e-6))) + panelControlsHeight(module);
+    heights_.store(module, width, measured);
+    const PanelSizing sizing = panelSizing(module, saved, measured, available);
+    if (sizing.height <= window_->height() + 0.5) {
+        return;
+    }
+    position(module, QSizeF(window_->width(), sizing.height));
+}
+
 std::optional<QRectF> PanelController::frameFor(ModuleID module, QSizeF size) const {
     const std::optional<QRectF> strip = statusItem_ != nullptr ? statusItem_->buttonWindowFrame() : std::nullopt;
     if (!strip) {
@@ -481,6 +520,7 @@ PanelEvent PanelController::describe(QObject* watched, QEvent* event) const {
         described.inStatusItem = strip && strip->contains(mouse->globalPosition());
         break;
     }
+    case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         described.kind = PanelEventKind::keyDown;
@@ -496,13 +536,31 @@ PanelEvent PanelController::describe(QObject* watched, QEvent* event) const {
 }
 
 bool PanelController::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::KeyPress) {
+    if (event->type() == QEvent::LayoutRequest) {
+        // While the panel is open this filter sees every event, the content's change of shape too.
+        if (watched == host()) {
+            queueGrowToFit();
+        }
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::KeyPress &&
+        event->type() != QEvent::ShortcutOverride) {
         return false;
     }
     if (!isOpen() || !watched->isWidgetType()) {
         return false;
     }
     const PanelEventDecision decision = panelKeyAction(describe(watched, event));
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The application-wide actions (Ctrl+, Ctrl+Alt+H Ctrl+Q Ctrl+W) would take a key before the
+        // panel sees it. Claiming the override turns a key the panel consumes back into a key press,
+        // which the rule then acts on below; nothing is done yet.
+        if (!decision.delivered) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
     switch (decision.action) {
     case PanelEventAction::pass:
         break;

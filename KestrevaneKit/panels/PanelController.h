@@ -111,6 +111,8 @@ private:
     void onActiveChanged();
     void onScreensChanged();
     void runAfterClose(const std::function<void()>& action);
+    void queueGrowToFit();
+    void growToFit();
     PanelEvent describe(QObject* watched, QEvent* event) const;
 
     MetricStore& store_;
@@ -124,6 +126,7 @@ private:
     std::optional<QSizeF> pendingSize_;
     bool isLiveResizing_ = false;
     bool isPositioning_ = false;
+    bool growQueued_ = false;
     bool monitorsInstalled_ = false;
     bool appWasActive_ = false;
     bool reduceMotion_ = false;

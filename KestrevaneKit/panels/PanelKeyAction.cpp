@@ -38,6 +38,11 @@ PanelEventDecision panelKeyAction(const PanelEvent& event) {
     if (event.key == Qt::Key_Q && mods == Qt::ControlModifier) {
         return consumed(PanelEventAction::quit);
     }
+    // Ctrl+W is the application's Close Window: for the panel that is the controller's close, so
+    // the item's highlight, the active module and the outside-click watch go with the window.
+    if (event.key == Qt::Key_W && mods == Qt::ControlModifier) {
+        return consumed(PanelEventAction::close);
+    }
     if (event.key == Qt::Key_Escape) {
         return consumed(PanelEventAction::close);
     }

@@ -316,7 +316,7 @@ PanelController* AppDelegate::setUpStatusItem() {
     // The width path, applied once per turn of the event loop.
     widthCoalescer_ = std::make_unique<StripWidthCoalescer>(*calls_, [this](qreal width) { applyStripWidth(width); });
     // The visibility checks (started at the end of the start-up).
-    visibility_ = std::make_unique<VisibilityScheduler>(*calls_, [this] { checkStatusItemVisibility(); }, env_.clock);
+    visibility_ = std::make_unique<VisibilityScheduler>(*calls_, [this] { checkStatusItemVisibility(); });
 
     // 3. The strip with its five callbacks.
     QPointer<AppDelegate> self(this);

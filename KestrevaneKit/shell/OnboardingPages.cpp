@@ -188,7 +188,7 @@ PermissionsPage::PermissionsPage(AppState& state, std::function<void()> onGrantC
     playingRow->addLayout(permissionText(playingTitle_, playingDetail_), 1);
     playingNote_ = makeWindowLabel(windowtexts::nowPlayingNote(), playingCard_);
     playingNote_->setWordWrap(false);
-    playingRow->addWidget(playingNote_);
+    playingRow->addWidget(playingNote_, 0, Qt::AlignVCenter);
     column->addWidget(playingCard_);
 
     connect(&state_, &AppState::calendarAccessIsBusyChanged, this, &PermissionsPage::refresh);

@@ -66,6 +66,7 @@ public:
     PillButton* grantButton() const { return grant_; }
     QWidget* spinner() const { return spinner_; }
     QLabel* calendarMessage() const { return message_; }
+    QLabel* nowPlayingNote() const { return playingNote_; }
 
 private:
     AppState& state_;

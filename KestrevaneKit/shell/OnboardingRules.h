@@ -24,7 +24,7 @@ QString forwardTitle(int step, int steps);
 bool homeEntryExists(const QString& name);
 
 // Shown when a module other than the four hidden by default (fan, gpuTemp, power, diskIO) is
-// hidden: the first-run fit hid it so the strip fits on the screen.
+// hidden (the first-run fit may have hidden it, or it has nothing to show on this machine).
 bool showsNarrowScreenHint(const std::set<ModuleID>& hidden);
 
 }  // namespace kestrevane::onboarding

@@ -76,6 +76,8 @@ OnboardingView::OnboardingView(AppState& state, OnboardingCallbacks callbacks, i
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(28, 18, 28, 18);
+    // The column holding the bar has no spacing; the buttons keep theirs.
+    bar->setSpacing(10);
     dots_ = new StepDots(steps_, this);
     bar->addWidget(dots_, 0, Qt::AlignVCenter);
     bar->addStretch(1);

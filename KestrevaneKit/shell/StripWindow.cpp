@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "platform/X11DockWindow.h"
+#include "platform/X11RootPropertyWatch.h"
 #include "shell/ShellTexts.h"
 
 #include <QGuiApplication>
@@ -39,13 +40,18 @@ QRect physical(const QRectF& frame, qreal scale) {
 
 }  // namespace
 
-QRectF stripWindowFrame(const QRectF& available, const std::optional<QRectF>& ownReservation, QSizeF size) {
-    QRectF area = available;
-    if (ownReservation && !ownReservation->isEmpty() && std::abs(available.top() - ownReservation->bottom()) < 0.5 &&
-        ownReservation->top() < available.top()) {
-        area.setTop(ownReservation->top());
+QRectF stripWindowFrame(const QRectF& area, QSizeF size) {
+    const double left = size.width() > area.width() ? area.left() : area.right() - size.width();
+    return QRectF(left, area.top(), size.width(), size.height());
+}
+
+QRectF stripArea(const QRectF& screen, qreal scale, QSize root, const std::vector<x11::ClientStrut>& struts,
+                 std::uint32_t ownWindow) {
+    if (!(scale > 0)) {
+        scale = 1;
     }
-    return QRectF(area.right() - size.width(), area.top(), size.width(), size.height());
+    const QRect free = x11::areaOutsideStruts(physical(screen, scale), root, struts, ownWindow);
+    return QRectF(free.x() / scale, free.y() / scale, free.width() / scale, free.height() / scale);
 }
 
 StripWindow::StripWindow(QObject* parent) : QObject(parent), window_(std::make_unique<StripWindowWidget>(*this)) {
@@ -100,6 +106,10 @@ void StripWindow::present() {
     if (!dockAvailable_) {
         logLine(QString::fromUtf8(shelltexts::logDockUnavailable));
     }
+    if (dockAvailable_ && !clients_) {
+        clients_ = std::make_unique<X11RootPropertyWatch>();
+        connect(clients_.get(), &X11RootPropertyWatch::clientListChanged, this, &StripWindow::place);
+    }
     place();
     window_->show();
     // Mapping can rewrite the state list; a dock keeps its state on every desktop.
@@ -113,16 +123,30 @@ void StripWindow::place() {
     if (screen == nullptr) {
         return;
     }
+    const qreal scale = screen->devicePixelRatio();
+    // The available area leaves out our own reservation too; with X11 the area is worked out from
+    // the other clients' reservations instead.
+    QRectF area(screen->availableGeometry());
+    if (dockAvailable_) {
+        if (const auto struts = x11::readClientStruts()) {
+            area = stripArea(QRectF(screen->geometry()), scale, struts->root, struts->struts,
+                             static_cast<std::uint32_t>(window_->winId()));
+        }
+    }
     const qreal height = content_ != nullptr ? std::max(1, content_->sizeHint().height()) : 22;
-    const QRectF frame = stripWindowFrame(QRectF(screen->availableGeometry()), reservation_, QSizeF(length_, height));
+    const QRectF frame = stripWindowFrame(area, QSizeF(length_, height));
     const QRect whole = frame.toAlignedRect();
     window_->setFixedSize(whole.size());
     window_->move(whole.topLeft());
     if (dockAvailable_) {
-        x11::DockWindow dock(static_cast<std::uintptr_t>(window_->winId()));
-        dock.reserveTop(physical(frame, screen->devicePixelRatio()));
+        // A strip cut at the screen's edge reserves only the columns it covers on the screen.
+        const QRect rows = physical(frame.intersected(QRectF(screen->geometry())), scale);
+        if (rows != reserved_) {
+            x11::DockWindow dock(static_cast<std::uintptr_t>(window_->winId()));
+            dock.reserveTop(rows);
+            reserved_ = rows;
+        }
     }
-    reservation_ = frame;
 }
 
 std::optional<QRectF> StripWindow::buttonWindowFrame() const {

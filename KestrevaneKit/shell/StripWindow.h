@@ -1,8 +1,9 @@
 #pragma once
 // The strip's home: a frameless dock window of our own at the top-right corner of the primary
-// screen's available area, on every desktop, above other windows, out of the task bar, never
-// taking focus, reserving its rows of the top edge so maximised windows stay below it. Its width
+// screen less the other clients' reservations, on every desktop, above other windows, out of the
+// task bar, never taking focus, reserving its rows of the top edge so maximised windows stay below it. Its width
 // is the status item's length; its frame is the status item's button window frame.
+#include "platform/X11ClientStruts.h"
 #include "strip/StatusItemHost.h"
 
 #include <QObject>
@@ -12,17 +13,25 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QScreen;
 
 namespace kestrevane {
 
-// Where the strip window goes: the top-right corner of `available` (the primary screen's
-// available area). When the window manager already took the window's own reservation out of
-// that area (the area starts right at the bottom of `ownReservation`), the window stays at the
-// top of its reservation instead of walking down the screen. A strip wider than the area sticks
-// out on the left, which is what the fit check reports.
-QRectF stripWindowFrame(const QRectF& available, const std::optional<QRectF>& ownReservation, QSizeF size);
+class X11RootPropertyWatch;
+
+// Where the strip window goes in `area`, the part of its screen it may use: the area's top-right
+// corner. A strip wider than the area starts at the area's left edge and is cut at its right end:
+// the app item (About, Settings, Quit) and the dashboard lead the strip and stay on the screen.
+QRectF stripWindowFrame(const QRectF& area, QSizeF size);
+
+// The part of `screen` (logical pixels, `scale` physical pixels each) the strip may use: the
+// screen less the edge reservations of every client but `ownWindow` (root physical pixels). The
+// strip's own reservation never counts, so the strip neither walks down the screen nor stays low
+// when a desktop panel above it goes away.
+QRectF stripArea(const QRectF& screen, qreal scale, QSize root, const std::vector<x11::ClientStrut>& struts,
+                 std::uint32_t ownWindow);
 
 class StripWindow : public QObject, public StatusItemHost {
     Q_OBJECT
@@ -64,7 +73,11 @@ private:
     QPointer<QScreen> watchedScreen_;
     qreal length_ = 0;
     bool dockAvailable_ = false;
-    std::optional<QRectF> reservation_;
+    // The rows reserved last (physical pixels), so that re-placing in the same spot writes nothing.
+    std::optional<QRect> reserved_;
+    // Clients coming and going: a desktop panel's reservation can go without the work area
+    // changing (the strip's own reservation still holds it).
+    std::unique_ptr<X11RootPropertyWatch> clients_;
 };
 
 }  // namespace kestrevane

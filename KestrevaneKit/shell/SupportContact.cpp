@@ -15,7 +15,13 @@ QString textOr(const BundleInfo& info, const char* key, const QString& fallback)
 
 QString bundleVersion(const BundleInfo& info) { return textOr(info, bundlekeys::shortVersion, QStringLiteral("2.0")); }
 
-QString bundleBuild(const BundleInfo& info) { return textOr(info, bundlekeys::buildVersion, QStringLiteral("48")); }
+std::optional<QString> bundleBuild(const BundleInfo& info) {
+    const auto value = info.value(QString::fromUtf8(bundlekeys::buildVersion));
+    if (!value || value->typeId() != QMetaType::QString || value->toString().isEmpty()) {
+        return std::nullopt;
+    }
+    return value->toString();
+}
 
 QString supportEmailAddress() { return QStringLiteral("support@kestrevane.app"); }
 

@@ -17,10 +17,11 @@ std::optional<QUrl> mailtoURL(const QString& address);
 std::optional<QUrl> supportDestination(const BundleInfo& info = BundleInfo::main());
 // The full privacy policy: only an https address.
 std::optional<QUrl> privacyPolicyDestination(const BundleInfo& info = BundleInfo::main());
-// The version and build of `info`, "2.0" and "48" where a value is missing or not a text.
+// The version of `info`, "2.0" where it is missing or not a text.
 QString bundleVersion(const BundleInfo& info = BundleInfo::main());
-QString bundleBuild(const BundleInfo& info = BundleInfo::main());
-// "Version <short version> (<build>)", each part falling back on its own to 2.0 and 48.
+// The build number of `info`; none where it is missing or not a text (no number is made up).
+std::optional<QString> bundleBuild(const BundleInfo& info = BundleInfo::main());
+// "Version <short version> (<build>)", or "Version <short version>" without a build number.
 QString versionText(const BundleInfo& info = BundleInfo::main());
 
 }  // namespace kestrevane

@@ -10,7 +10,8 @@
 
 namespace kestrevane {
 
-UpdateInformationText updateInformationText(DistributionChannel, const QString& version, const QString& build) {
+UpdateInformationText updateInformationText(DistributionChannel, const QString& version,
+                                            const std::optional<QString>& build) {
     return {windowtexts::updateTitleDirect(), windowtexts::updateMessageDirect(version, build)};
 }
 

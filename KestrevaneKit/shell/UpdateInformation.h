@@ -24,7 +24,8 @@ struct UpdateInformationText {
 
 // The alert's title and message for a channel, version and build. Every build of this edition is
 // distributed directly, so both channels read as the direct one.
-UpdateInformationText updateInformationText(DistributionChannel channel, const QString& version, const QString& build);
+UpdateInformationText updateInformationText(DistributionChannel channel, const QString& version,
+                                            const std::optional<QString>& build);
 
 // Shows an informational alert and waits for an answer.
 class UpdateInformationPresenter {

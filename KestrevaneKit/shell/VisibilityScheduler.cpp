@@ -2,23 +2,31 @@
 
 namespace kestrevane {
 
-VisibilityScheduler::VisibilityScheduler(DelayedCalls& calls, std::function<void()> check,
-                                         std::shared_ptr<const Clock> clock)
-    : calls_(calls), check_(std::move(check)), clock_(std::move(clock)) {}
+VisibilityScheduler::VisibilityScheduler(DelayedCalls& calls, std::function<void()> check)
+    : calls_(calls), check_(std::move(check)) {}
 
 VisibilityScheduler::~VisibilityScheduler() {
-    if (pending_) {
-        calls_.cancel(*pending_);
+    for (const auto& handle : {pending_, repeating_}) {
+        if (handle) {
+            calls_.cancel(*handle);
+        }
     }
 }
 
 void VisibilityScheduler::start() {
-    if (timer_) {
+    if (started_) {
         return;
     }
+    started_ = true;
     schedule(startDelay);
-    timer_ = scheduleRepeatingTimer(std::nullopt, period, [this](RepeatingTimer&) { check_(); }, clock_);
-    timer_->setTolerance(periodTolerance);
+    scheduleRepeat();
+}
+
+void VisibilityScheduler::scheduleRepeat() {
+    repeating_ = calls_.after(period, [this] {
+        scheduleRepeat();
+        check_();
+    });
 }
 
 void VisibilityScheduler::schedule(double seconds) {

@@ -1,9 +1,7 @@
 #pragma once
 // When the shell checks whether the strip still fits on its screen: one pending check at a time
 // (a new request replaces it), 2.5 s after start-up, 1.0 s after a width or screen change, 1.5 s
-// after onboarding ends, plus a 30 s repeating check.
-#include "core/Clock.h"
-#include "core/RepeatingTimer.h"
+// after onboarding ends, plus a check every 30 s of its own that those requests never replace.
 #include "shell/DelayedCalls.h"
 
 #include <functional>
@@ -18,10 +16,8 @@ public:
     static constexpr double changeDelay = 1.0;
     static constexpr double onboardingDelay = 1.5;
     static constexpr double period = 30.0;
-    static constexpr double periodTolerance = 10.0;
 
-    VisibilityScheduler(DelayedCalls& calls, std::function<void()> check,
-                        std::shared_ptr<const Clock> clock = Clock::system());
+    VisibilityScheduler(DelayedCalls& calls, std::function<void()> check);
     ~VisibilityScheduler();
 
     // The first check after start-up and the repeating one. Once.
@@ -30,14 +26,15 @@ public:
     void schedule(double seconds);
 
     bool hasPendingCheck() const { return pending_.has_value(); }
-    const RepeatingTimer* timer() const { return timer_.get(); }
 
 private:
+    void scheduleRepeat();
+
     DelayedCalls& calls_;
     std::function<void()> check_;
-    std::shared_ptr<const Clock> clock_;
+    bool started_ = false;
     std::optional<DelayedCalls::Handle> pending_;
-    std::unique_ptr<RepeatingTimer> timer_;
+    std::optional<DelayedCalls::Handle> repeating_;
 };
 
 }  // namespace kestrevane

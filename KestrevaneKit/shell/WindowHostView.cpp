@@ -4,6 +4,7 @@
 #include "theme/Chrome.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -109,21 +110,30 @@ void WindowTitleBar::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    QWindow* handle = window()->windowHandle();
-    if (handle != nullptr && handle->startSystemMove()) {
-        return;
-    }
-    // No window manager took the move: follow the pointer ourselves.
-    manualMove_ = std::make_pair(window()->pos(), event->globalPosition().toPoint());
+    press_ = Press{window()->pos(), event->globalPosition().toPoint()};
 }
 
 void WindowTitleBar::mouseMoveEvent(QMouseEvent* event) {
-    if (manualMove_) {
-        window()->move(manualMove_->first + event->globalPosition().toPoint() - manualMove_->second);
+    if (!press_ || !(event->buttons() & Qt::LeftButton)) {
+        return;
     }
+    const QPoint pointer = event->globalPosition().toPoint();
+    if (!press_->manual) {
+        if ((pointer - press_->pointer).manhattanLength() < QApplication::startDragDistance()) {
+            return;
+        }
+        QWindow* handle = window()->windowHandle();
+        if (handle != nullptr && handle->startSystemMove()) {
+            press_.reset();
+            return;
+        }
+        // No window manager took the move: follow the pointer ourselves.
+        press_->manual = true;
+    }
+    window()->move(press_->origin + pointer - press_->pointer);
 }
 
-void WindowTitleBar::mouseReleaseEvent(QMouseEvent*) { manualMove_.reset(); }
+void WindowTitleBar::mouseReleaseEvent(QMouseEvent*) { press_.reset(); }
 
 WindowHostView::WindowHostView(const ViewEnvironment& environment, const QString& title, QSize size,
                                std::function<void()> onClose, QWidget* content, QWidget* parent)

@@ -46,9 +46,15 @@ private:
     QString title_;
     ViewEnvironment environment_;
     TrafficLights* lights_;
-    // The window's origin and the pointer's position when a manual move began (no window manager
-    // took the move).
-    std::optional<std::pair<QPoint, QPoint>> manualMove_;
+    // A press on the bar: the window's origin and the pointer's global position then. A move
+    // starts only once the pointer went past the drag distance (a quick click never starts one);
+    // `manual` once no window manager took it and the bar moves the window itself.
+    struct Press {
+        QPoint origin;
+        QPoint pointer;
+        bool manual = false;
+    };
+    std::optional<Press> press_;
 };
 
 class WindowHostView : public QWidget, public EnvironmentAware {

@@ -3,6 +3,8 @@
 // privacy statement, onboarding, launch at login. One table, so a wording change is one edit.
 #include <QString>
 
+#include <optional>
+
 namespace kestrevane::windowtexts {
 
 // --- utility window frame
@@ -14,8 +16,12 @@ inline QString closeWindowHelp() { return QStringLiteral("Close window (Ctrl+W)"
 // --- About
 inline QString appName() { return QStringLiteral("Kestrevane"); }
 inline QString aboutWindowTitle() { return QStringLiteral("About Kestrevane"); }
-inline QString versionLine(const QString& version, const QString& build) {
-    return QStringLiteral("Version ") + version + QStringLiteral(" (") + build + QStringLiteral(")");
+// The version followed by the build number in parentheses, when there is one.
+inline QString versionWithBuild(const QString& version, const std::optional<QString>& build) {
+    return build ? version + QStringLiteral(" (") + *build + QStringLiteral(")") : version;
+}
+inline QString versionLine(const QString& version, const std::optional<QString>& build) {
+    return QStringLiteral("Version ") + versionWithBuild(version, build);
 }
 inline QString aboutDescription() {
     return QStringLiteral("A native Linux menu-bar system monitor \u2014 CPU, GPU, memory, disk, network, sensors, "
@@ -106,8 +112,7 @@ inline QString allSetBody() {
                           "menu has Settings (Ctrl+,) and Usage History (Ctrl+Alt+H).");
 }
 inline QString narrowScreenHint() {
-    return QStringLiteral("Some items start hidden so the strip fits on your screen \u2014 enable any of them in "
-                          "Settings \u25b8 Menu Bar.");
+    return QStringLiteral("Some items are hidden \u2014 enable any of them in Settings \u25b8 Menu Bar.");
 }
 inline QString openSettings() { return QStringLiteral("Open Settings"); }
 
@@ -131,9 +136,9 @@ inline QString autostartNoConfigFolder() {
 // The update information (there is no update check: it says what is installed and where new
 // versions come from).
 inline QString updateTitleDirect() { return QStringLiteral("No update check available"); }
-inline QString updateMessageDirect(const QString& version, const QString& build) {
-    return QStringLiteral("Kestrevane ") + version + QStringLiteral(" (") + build +
-           QStringLiteral(") is installed. This build does not check for updates automatically; download new "
+inline QString updateMessageDirect(const QString& version, const std::optional<QString>& build) {
+    return QStringLiteral("Kestrevane ") + versionWithBuild(version, build) +
+           QStringLiteral(" is installed. This build does not check for updates automatically; download new "
                           "versions from the website.");
 }
 inline QString updateOpenWebsite() { return QStringLiteral("Open Website"); }

@@ -1,9 +1,11 @@
 """Scenarios of the dropdown panel: it opens 6 px under the clicked strip item, Escape, a click
-elsewhere, sleep and another desktop close it, the arrow keys step between items, and a corner
-drag stores the new size in state.json."""
+elsewhere, sleep, another desktop and the application-wide keys close it, the arrow keys step
+between items, a corner drag stores the new size in state.json, and content arriving late makes
+it grow."""
 
 import os
 import subprocess
+import time
 
 from harness import CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, quit_app, wait_until
 
@@ -164,4 +166,83 @@ def scenario_corner_drag_saves_size(session):
     after = session.geometry(panel)
     assert (after["x"], after["y"]) == (before["x"], before["y"]), (before, after)
     assert (after["width"], after["height"]) == (want["width"], want["height"]), after
+    quit_app(app)
+
+
+def stacked_mapped(session):
+    """Our mapped top-level windows (no window manager: the root's children), bottom first."""
+    output = session.run(["xwininfo", "-root", "-children"]).stdout
+    ids = [line.split()[0] for line in output.splitlines() if line.strip().startswith("0x")]
+    # xwininfo lists the children top first.
+    return [window for window in reversed(ids) if session.geometry(window)["mapped"]]
+
+
+def hide_window(session, window, what):
+    session.run(["xdotool", "windowfocus", "--sync", window])
+    session.key("ctrl+w")
+    wait_until(lambda: not session.geometry(window)["mapped"], LAUNCH_TIMEOUT, f"Ctrl+W to hide {what}")
+
+
+# The application-wide keys pressed in the open dashboard, and the window each opens.
+APPLICATION_KEYS = [("ctrl+w", None), ("ctrl+comma", "settings"), ("ctrl+alt+h", "history")]
+SESSION_application_keys_close_the_panel_first = {"screen": (1280, 800), "state": TWO_ITEMS}
+
+
+def scenario_application_keys_close_the_panel_first(session):
+    app = session.launch()
+    for keys, role in APPLICATION_KEYS:
+        strip, panel = open_panel(session, app)
+        session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
+        session.key(keys)
+        wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"{keys} to close the panel")
+        window = None
+        if role is not None:
+            window = session.wait_for_window(role)
+            assert panel_closed(session), f"{keys}: the panel is open over the {role} window"
+            assert stacked_mapped(session)[-1] == window, (keys, stacked_mapped(session), window)
+        # The controller knows the panel is closed: one click on the item opens it again.
+        session.click(session.find_window("strip"), strip["width"] - 6, strip["height"] // 2)
+        reopened = session.wait_for_window("panel")
+        wait_until(lambda: session.geometry(reopened)["width"] == DASH_WIDTH, LAUNCH_TIMEOUT,
+                   f"one click to open the dashboard again after {keys}")
+        session.run(["xdotool", "mousemove", "--window", reopened, "40", "40"])
+        session.key("Escape")
+        wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"Escape to close the panel after {keys}")
+        if window is not None:
+            hide_window(session, window, role)
+    quit_app(app)
+
+
+# How long a panel's measured height is reused for another opening (the panel's height cache).
+MEASUREMENT_LIFETIME = 5.0
+SESSION_panel_grows_with_late_content = {"screen": (1280, 800), "state": TWO_ITEMS}
+
+
+def scenario_panel_grows_with_late_content(session):
+    app = session.launch()
+    strip = session.wait_for_window("strip")
+    frame = session.geometry(strip)
+    # The CPU item sits between the app item and the dashboard: open it at once, before the
+    # second listing of /proc brings the top processes.
+    cpu = (frame["width"] // 2, frame["height"] // 2)
+    session.click(strip, *cpu)
+    panel = session.wait_for_window("panel")
+    wait_until(lambda: session.geometry(panel)["width"] == CPU_WIDTH, LAUNCH_TIMEOUT, "the CPU panel")
+    first = session.geometry(panel)
+    grown = wait_until(lambda: session.geometry(panel)["height"] > first["height"] and session.geometry(panel),
+                       LAUNCH_TIMEOUT, "the open panel to grow with the process list")
+    assert grown["y"] == first["y"], (first, grown)
+    assert grown["y"] + grown["height"] <= session.screen[1], grown
+    session.screenshot("cpu-panel-grown.png")
+    # Measured long enough ago, a fresh opening measures again: the same height.
+    session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
+    session.key("Escape")
+    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, "Escape to close the panel")
+    closed = time.monotonic()
+    wait_until(lambda: time.monotonic() - closed > MEASUREMENT_LIFETIME, MEASUREMENT_LIFETIME + 1,
+               "the measured height to expire")
+    session.click(strip, *cpu)
+    fresh = session.wait_for_window("panel")
+    wait_until(lambda: session.geometry(fresh)["width"] == CPU_WIDTH, LAUNCH_TIMEOUT, "the CPU panel again")
+    assert session.geometry(fresh)["height"] == grown["height"], (grown, session.geometry(fresh))
     quit_app(app)

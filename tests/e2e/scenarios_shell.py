@@ -1,7 +1,9 @@
-"""Scenarios of the application shell: the strip's dock window, quitting on SIGTERM with the state
-saved, the single instance, and the notice about a strip that does not fit on the screen."""
+"""Scenarios of the application shell: the strip's dock window (its place below and after a desktop
+panel, its left end kept on a narrow screen), quitting on SIGTERM with the state saved, the single
+instance, and the notice about a strip that does not fit on the screen."""
 
 import signal
+import subprocess
 import time
 
 from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, wait_until
@@ -148,3 +150,64 @@ def scenario_space_notice_once(session):
     assert app.wait_exit(QUIT_DEADLINE) == 0
     # Nothing about the notice is stored: the seeded modules are all still shown.
     assert session.read_state().get("hidden", []) == []
+
+
+APP_MENU_WIDTH = 248
+SESSION_wide_strip_keeps_the_app_item = {
+    "screen": (1024, 768),
+    "state": {"schemaVersion": 2, "order": ALL_MODULES, "hidden": [], "prefs": {"hasOnboarded": True}},
+}
+
+
+def scenario_wide_strip_keeps_the_app_item(session):
+    app = session.launch()
+    strip, _ = wait_for_strip(session, app)
+    frame = session.geometry(strip)
+    assert frame["width"] > session.screen[0], f"the seeded strip fits: {frame}"
+    # Cut at its far end: the strip starts at the screen's left edge and runs off the right one.
+    assert frame["x"] == 0 and frame["y"] == 0, frame
+    strut = session.cardinals(strip, "_NET_WM_STRUT_PARTIAL")
+    assert strut[2] == frame["height"] and strut[8:10] == [0, session.screen[0] - 1], strut
+    # The app item leads the strip: a click at its place opens the app menu, not another panel.
+    session.click(strip, 10, frame["height"] // 2)
+    panel = session.wait_for_window("panel")
+    wait_until(lambda: session.geometry(panel)["width"] == APP_MENU_WIDTH, LAUNCH_TIMEOUT, "the app menu's panel")
+    assert session.property(panel, "WM_NAME") == '"Kestrevane"'
+    session.screenshot("wide-strip-app-menu.png")
+    app.signal(signal.SIGTERM)
+    assert app.wait_exit(QUIT_DEADLINE) == 0
+
+
+SESSION_strip_returns_to_the_top = {"screen": (1280, 800), "window_manager": True,
+                                    "state": {"schemaVersion": 2, "prefs": {"hasOnboarded": True}}}
+
+
+def scenario_strip_returns_to_the_top(session):
+    app = session.launch()
+    strip, _ = wait_for_strip(session, app)
+    height = session.geometry(strip)["height"]
+    wait_until(lambda: (session.root_property("_NET_WORKAREA") or "").startswith(f"0, {height},"), LAUNCH_TIMEOUT,
+               "the work area to leave out the strip")
+    # A desktop panel comes along and reserves the top 40 rows: the strip goes under it.
+    other = subprocess.Popen(["xmessage", "-name", "desktop-panel", "-geometry", "1280x40+0+0", "panel"],
+                             env=session.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    session._processes.append(other)
+
+    def desktop_panel():
+        for window in session.windows():
+            if "desktop-panel" in (session.property(window, "WM_CLASS") or "") and session.geometry(window)["mapped"]:
+                return window
+        return None
+
+    window = wait_until(desktop_panel, LAUNCH_TIMEOUT, "the desktop panel's window")
+    session.run(["xprop", "-id", window, "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set", "_NET_WM_STRUT_PARTIAL",
+                 "0, 0, 40, 0, 0, 0, 0, 0, 0, 1279, 0, 0"])
+    wait_until(lambda: session.geometry(strip)["y"] == 40, LAUNCH_TIMEOUT, "the strip to go under the desktop panel")
+    assert session.cardinals(strip, "_NET_WM_STRUT_PARTIAL")[2] == 40 + height
+    # The panel goes away: the strip returns to the top, its own reservation notwithstanding.
+    other.terminate()
+    other.wait(timeout=5)
+    wait_until(lambda: session.geometry(strip)["y"] == 0, LAUNCH_TIMEOUT, "the strip to return to the top")
+    assert session.cardinals(strip, "_NET_WM_STRUT_PARTIAL")[2] == height
+    app.signal(signal.SIGTERM)
+    assert app.wait_exit(QUIT_DEADLINE) == 0

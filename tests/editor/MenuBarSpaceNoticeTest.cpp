@@ -26,12 +26,36 @@ TEST(MenuBarSpaceNotice, ButtonsAndKeysOnlyCallBack) {
     EXPECT_TRUE(notice.settingsButton()->isDefault());
     notice.notNowButton()->click();
     notice.settingsButton()->click();
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&notice, &escape);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(&notice, &enter);
-    EXPECT_EQ(closes, 2);
-    EXPECT_EQ(settings, 2);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(settings, 1);
+    // Keys go to the button that has the keyboard focus first, as they do in the shown window:
+    // Return and Enter open Settings whichever button has it, Escape closes, Space presses it.
+    struct Case {
+        const char* what;
+        QPushButton* focused;
+        int key;
+        int settings;
+        int closes;
+    };
+    const std::vector<Case> cases = {
+        {"Return on Not Now", notice.notNowButton(), Qt::Key_Return, 1, 0},
+        {"Enter on Not Now", notice.notNowButton(), Qt::Key_Enter, 1, 0},
+        {"Return on Settings", notice.settingsButton(), Qt::Key_Return, 1, 0},
+        {"Escape on Not Now", notice.notNowButton(), Qt::Key_Escape, 0, 1},
+        {"Escape on Settings", notice.settingsButton(), Qt::Key_Escape, 0, 1},
+        {"Space on Not Now", notice.notNowButton(), Qt::Key_Space, 0, 1},
+        {"Space on Settings", notice.settingsButton(), Qt::Key_Space, 1, 0},
+    };
+    for (const Case& c : cases) {
+        settings = 0;
+        closes = 0;
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QCoreApplication::sendEvent(c.focused, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier, c.key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QCoreApplication::sendEvent(c.focused, &release);
+        EXPECT_EQ(settings, c.settings) << c.what;
+        EXPECT_EQ(closes, c.closes) << c.what;
+    }
     // Three paragraphs under the mark: title, explanation, hint.
     EXPECT_EQ(notice.findChildren<QLabel*>().size(), 3);
 }

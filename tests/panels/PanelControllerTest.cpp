@@ -5,17 +5,21 @@
 #include "panels/PanelController.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelResizeHandle.h"
+#include "panels/PanelSizing.h"
 #include "panels/PanelViewport.h"
 #include "panels/PanelWindow.h"
 #include "strip/StatusItemHost.h"
 #include "strip/StripLayout.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
@@ -104,6 +108,131 @@ TEST_F(PanelControllerTest, ShortcutsCloseThenAct) {
     key(Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(settings, 1);
     EXPECT_EQ(state.active(), std::nullopt);
+}
+
+TEST_F(PanelControllerTest, KeysOfTheOpenPanelComeBeforeTheApplicationWideActions) {
+    // The application's actions as the shell adds them: application-wide shortcuts on a window of
+    // ours; Close Window hides whatever window is active, as the shell's does.
+    QWidget other;
+    other.show();
+    struct Case {
+        const char* name;
+        QKeyCombination keys;
+        int settings;
+        int history;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+W", Qt::CTRL | Qt::Key_W, 0, 0},
+        {"Ctrl+,", Qt::CTRL | Qt::Key_Comma, 1, 0},
+        {"Ctrl+Alt+H", Qt::CTRL | Qt::ALT | Qt::Key_H, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int appAction = 0;
+        QAction action;
+        action.setShortcut(QKeySequence(c.keys));
+        action.setShortcutContext(Qt::ApplicationShortcut);
+        QObject::connect(&action, &QAction::triggered, [&] {
+            ++appAction;
+            if (QWidget* active = QApplication::activeWindow()) {
+                active->close();
+            }
+        });
+        other.addAction(&action);
+        int settings = 0;
+        int history = 0;
+        controller->openSettings = [&] {
+            EXPECT_FALSE(controller->isOpen());
+            ++settings;
+        };
+        controller->openHistory = [&] {
+            EXPECT_FALSE(controller->isOpen());
+            ++history;
+        };
+        controller->show(ModuleID::cpu);
+        QApplication::setActiveWindow(controller->panelWindow());
+        ASSERT_TRUE(controller->isOpen());
+        // Through the shortcut map, as a key from the window system goes.
+        QTest::keyClick(controller->panelWindow(), c.keys.key(), c.keys.keyboardModifiers());
+        EXPECT_EQ(appAction, 0);
+        EXPECT_FALSE(controller->panelWindow()->isVisible());
+        EXPECT_EQ(state.active(), std::nullopt);
+        EXPECT_EQ(settings, c.settings);
+        EXPECT_EQ(history, c.history);
+        // The outside-click watch went with the panel: a key now reaches the application's action.
+        QApplication::setActiveWindow(&other);
+        QTest::keyClick(&other, c.keys.key(), c.keys.keyboardModifiers());
+        EXPECT_EQ(appAction, 1);
+        other.removeAction(&action);
+        other.show();
+    }
+}
+
+TEST_F(PanelControllerTest, ContentThatGrowsWhileOpenGrowsThePanelLikeAFreshOpening) {
+    QLabel* body = nullptr;
+    PanelBodies bodies;
+    bodies[ModuleID::mus] = [&](const PanelBodyContext&, QWidget* parent) -> QWidget* {
+        body = new QLabel(QStringLiteral("one line"), parent);
+        body->setWordWrap(true);
+        return body;
+    };
+    controller->setPanelBodies(bodies);
+    state.setOrder({ModuleID::cpu, ModuleID::mus});
+    layout.frames[ModuleID::mus] = QRectF(104, 0, 80, 24);
+    // A change of shape travels up the content's layouts one event-loop turn at a time.
+    const auto settle = [] {
+        for (int turn = 0; turn < 10; ++turn) {
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto grow = [&] {
+        QStringList lines;
+        for (int i = 0; i < 30; ++i) {
+            lines << QStringLiteral("process %1").arg(i);
+        }
+        body->setText(lines.join(QLatin1Char('\n')));
+        settle();
+    };
+    const auto freshHeight = [&] {
+        controller->close();
+        controller->heightCache().clear();
+        controller->show(ModuleID::mus);
+        return controller->panelWindow()->height();
+    };
+
+    controller->show(ModuleID::mus);
+    ASSERT_NE(body, nullptr);
+    const int before = controller->panelWindow()->height();
+    const int top = controller->panelWindow()->y();
+    grow();
+    const int grown = controller->panelWindow()->height();
+    EXPECT_GT(grown, before);
+    EXPECT_EQ(controller->panelWindow()->y(), top);
+    EXPECT_EQ(grown, freshHeight());
+    // Reopened within the measurement's lifetime, the grown height is what is remembered.
+    controller->close();
+    controller->show(ModuleID::mus);
+    EXPECT_EQ(controller->panelWindow()->height(), grown);
+
+    // Content taller than the screen stops at the screen, as a fresh opening does.
+    const auto available = panelAvailableArea(QRectF(QGuiApplication::primaryScreen()->availableGeometry()));
+    body->setText(QString(QStringLiteral("row\n")).repeated(400));
+    settle();
+    const int tall = controller->panelWindow()->height();
+    EXPECT_GT(tall, grown);
+    EXPECT_LE(tall, available.height());
+    EXPECT_EQ(tall, freshHeight());
+
+    // A size of the user's own is kept.
+    controller->close();
+    state.modifyPrefs([](Prefs& prefs) {
+        prefs.panelSizes = std::map<QString, PanelSize>{{QStringLiteral("mus"), {324, 200}}};
+    });
+    controller->show(ModuleID::mus);
+    body->setText(QStringLiteral("short"));
+    settle();
+    grow();
+    EXPECT_EQ(controller->panelWindow()->height(), 200);
 }
 
 TEST_F(PanelControllerTest, ClicksElsewhereClose) {

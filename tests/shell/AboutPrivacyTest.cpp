@@ -32,12 +32,31 @@ BundleInfo infoWith(BundleInfo::Values values) { return BundleInfo(std::move(val
 
 }  // namespace
 
-TEST(About, VersionLineFallsBackPartByPart) {
-    EXPECT_EQ(versionText(infoWith({})), QStringLiteral("Version 2.0 (48)"));
-    EXPECT_EQ(versionText(infoWith({{"CFBundleVersion", QStringLiteral("7")}})), QStringLiteral("Version 2.0 (7)"));
-    EXPECT_EQ(versionText(infoWith({{"CFBundleShortVersionString", QStringLiteral("3.1")},
-                                    {"CFBundleVersion", 12}})),
-              QStringLiteral("Version 3.1 (48)"));
+TEST(About, VersionLineShowsARealBuildNumberOrNone) {
+    struct Case {
+        BundleInfo::Values values;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {{}, "Version 2.0"},
+        {{{"CFBundleVersion", QStringLiteral("7")}}, "Version 2.0 (7)"},
+        {{{"CFBundleShortVersionString", QStringLiteral("3.1")}, {"CFBundleVersion", QStringLiteral("512")}},
+         "Version 3.1 (512)"},
+        // A build number that is not a text, or an empty one, is no build number.
+        {{{"CFBundleShortVersionString", QStringLiteral("3.1")}, {"CFBundleVersion", 12}}, "Version 3.1"},
+        {{{"CFBundleVersion", QString()}}, "Version 2.0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(versionText(infoWith(c.values)), QString::fromUtf8(c.line));
+    }
+    // This build's own number is the commit count it was configured from, or none at all.
+    const QString own = versionText();
+    EXPECT_FALSE(own.contains(QStringLiteral("(48)"))) << own.toStdString();
+    if (const auto build = bundleBuild()) {
+        bool number = false;
+        EXPECT_GT(build->toInt(&number), 0);
+        EXPECT_TRUE(number);
+    }
 }
 
 TEST(About, SupportLeadsToHttpsOrMail) {

@@ -188,8 +188,10 @@ TEST(AppDelegateStatusItem, StripWindowTakesTheStripWidthAtTheTopRight) {
     const auto frame = h.delegate->statusItem()->buttonWindowFrame();
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(frame->width(), std::ceil(std::max<qreal>(30, h.delegate->strip()->naturalWidth())));
-    EXPECT_EQ(frame->right(), QRectF(QGuiApplication::primaryScreen()->availableGeometry()).right());
-    EXPECT_EQ(frame->top(), QGuiApplication::primaryScreen()->availableGeometry().top());
+    // At the top right; a strip wider than the screen keeps its left end (the app item) on it.
+    const QRectF area(QGuiApplication::primaryScreen()->availableGeometry());
+    EXPECT_EQ(frame->left(), frame->width() > area.width() ? area.left() : area.right() - frame->width());
+    EXPECT_EQ(frame->top(), area.top());
 }
 
 TEST(AppDelegateStatusItem, PressingTheItemTogglesTheFirstItemsPanel) {

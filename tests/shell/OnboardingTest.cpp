@@ -127,6 +127,9 @@ TEST(Onboarding, NarrowScreenHintFollowsHiddenModules) {
     EXPECT_FALSE(view.allSetPage()->hint()->isVisibleTo(&view));
     state.modifyHidden([](std::set<ModuleID>& hidden) { hidden.insert(ModuleID::gpu); });
     EXPECT_TRUE(view.allSetPage()->hint()->isVisibleTo(&view));
+    // A module may be hidden for another reason than the room (no battery): the hint gives none.
+    EXPECT_TRUE(view.allSetPage()->hint()->text().startsWith(QStringLiteral("Some items are hidden \u2014 ")));
+    EXPECT_FALSE(view.allSetPage()->hint()->text().contains(QStringLiteral("fits")));
 }
 
 // The three ways to finish, as the owner sees them.

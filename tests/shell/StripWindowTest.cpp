@@ -8,25 +8,80 @@
 
 using kestrevane::stripWindowFrame;
 
-TEST(StripWindowPlacement, TopRightOfTheAvailableAreaWithoutWalkingDown) {
+namespace {
+
+using kestrevane::x11::ClientStrut;
+using kestrevane::x11::StrutPartial;
+
+constexpr std::uint32_t ownWindow = 7;
+
+// A reservation of the top `rows` over columns [from, to].
+ClientStrut topRows(std::uint32_t window, std::uint32_t rows, std::uint32_t from, std::uint32_t to) {
+    ClientStrut client{window, {}};
+    client.strut.values[2] = rows;
+    client.strut.values[8] = from;
+    client.strut.values[9] = to;
+    return client;
+}
+
+// A reservation of the right `columns` over rows [from, to].
+ClientStrut rightColumns(std::uint32_t window, std::uint32_t columns, std::uint32_t from, std::uint32_t to) {
+    ClientStrut client{window, {}};
+    client.strut.values[1] = columns;
+    client.strut.values[6] = from;
+    client.strut.values[7] = to;
+    return client;
+}
+
+}  // namespace
+
+TEST(StripWindowPlacement, TopRightOfTheScreenLessTheOtherClientsReservations) {
     struct Case {
         const char* what;
-        QRectF available;
-        std::optional<QRectF> reservation;
+        QRectF screen;
+        qreal scale;
+        QSize root;
+        std::vector<ClientStrut> struts;
         QRectF expected;
     };
     const QSizeF size(200, 24);
+    const QRectF one(0, 0, 1920, 1080);
+    const QSize oneRoot(1920, 1080);
     const std::vector<Case> cases = {
-        {"no window manager, first placement", {0, 0, 1920, 1080}, std::nullopt, {1720, 0, 200, 24}},
-        {"below a desktop panel", {0, 32, 1920, 1048}, std::nullopt, {1720, 32, 200, 24}},
-        {"our own strut already applied", {0, 24, 1920, 1056}, QRectF(1720, 0, 200, 24), {1720, 0, 200, 24}},
-        {"our strut below a panel", {0, 56, 1920, 1024}, QRectF(1720, 32, 200, 24), {1720, 32, 200, 24}},
-        {"a panel appeared above us", {0, 40, 1920, 1040}, QRectF(1720, 0, 200, 24), {1720, 40, 200, 24}},
-        {"a second screen to the right", {1920, 0, 1280, 1024}, std::nullopt, {3000, 0, 200, 24}},
-        {"wider than the screen sticks out left", {0, 0, 150, 800}, std::nullopt, {-50, 0, 200, 24}},
+        {"nothing reserved", one, 1, oneRoot, {}, {1720, 0, 200, 24}},
+        {"below a desktop panel", one, 1, oneRoot, {topRows(3, 32, 0, 1919)}, {1720, 32, 200, 24}},
+        {"our own reservation never moves us down", one, 1, oneRoot, {topRows(ownWindow, 24, 1720, 1919)},
+         {1720, 0, 200, 24}},
+        {"a panel above went away: only our own reservation is left", one, 1, oneRoot,
+         {topRows(ownWindow, 56, 1720, 1919)}, {1720, 0, 200, 24}},
+        {"below a panel, beside our own reservation", one, 1, oneRoot,
+         {topRows(3, 32, 0, 1919), topRows(ownWindow, 56, 1720, 1919)}, {1720, 32, 200, 24}},
+        {"a panel over part of the top edge", one, 1, oneRoot, {topRows(3, 40, 0, 959)}, {1720, 40, 200, 24}},
+        {"the highest of two panels", one, 1, oneRoot, {topRows(3, 28, 0, 1919), topRows(4, 40, 1000, 1919)},
+         {1720, 40, 200, 24}},
+        {"a dock on the right edge", one, 1, oneRoot, {rightColumns(5, 48, 0, 1079)}, {1672, 0, 200, 24}},
+        {"a dock on the right edge of another screen below", one, 1, QSize(1920, 2160),
+         {rightColumns(5, 48, 1080, 2159)}, {1720, 0, 200, 24}},
+        {"scale 2: physical rows become logical", {0, 0, 960, 540}, 2, oneRoot, {topRows(3, 64, 0, 1919)},
+         {760, 32, 200, 24}},
+        {"a second screen to the right, its own panel", {1920, 0, 1280, 1024}, 1, QSize(3200, 1080),
+         {topRows(3, 30, 1920, 3199), topRows(4, 50, 0, 1919)}, {3000, 30, 200, 24}},
+        {"reservations that leave nothing are ignored", one, 1, oneRoot, {topRows(3, 2000, 0, 1919)},
+         {1720, 0, 200, 24}},
+        {"wider than the screen: cut at the right end, the app item on screen", {0, 0, 150, 800}, 1,
+         QSize(150, 800), {}, {0, 0, 200, 24}},
+        {"wider than the room beside a left dock", {0, 0, 150, 800}, 1, QSize(150, 800),
+         {[] {
+             ClientStrut left{3, {}};
+             left.strut.values[0] = 20;
+             left.strut.values[5] = 799;
+             return left;
+         }()},
+         {20, 0, 200, 24}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(stripWindowFrame(c.available, c.reservation, size), c.expected) << c.what;
+        const QRectF area = kestrevane::stripArea(c.screen, c.scale, c.root, c.struts, ownWindow);
+        EXPECT_EQ(stripWindowFrame(area, size), c.expected) << c.what;
     }
 }
 

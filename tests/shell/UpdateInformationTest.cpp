@@ -53,7 +53,7 @@ const QUrl page(QStringLiteral("https://kestrevane.app"));
 } // namespace
 
 TEST(UpdateInformation, TextsNameTheInstalledVersionAndBuild) {
-    const UpdateInformationText text = updateInformationText(DistributionChannel::direct, "2.3", "61");
+    const UpdateInformationText text = updateInformationText(DistributionChannel::direct, QStringLiteral("2.3"), QStringLiteral("61"));
     EXPECT_EQ(text.title, QStringLiteral("No update check available"));
     EXPECT_EQ(text.message, QStringLiteral("Kestrevane 2.3 (61) is installed. This build does not check for updates "
                                            "automatically; download new versions from the website."));
@@ -66,9 +66,9 @@ TEST(UpdateInformation, TextsNameTheInstalledVersionAndBuild) {
         {{{"CFBundleShortVersionString", QStringLiteral("3.1")}, {"CFBundleVersion", QStringLiteral("70")}},
          "Kestrevane 3.1 (70) is installed."},
         {{{"CFBundleVersion", QStringLiteral("70")}}, "Kestrevane 2.0 (70) is installed."},
-        {{{"CFBundleShortVersionString", QStringLiteral("3.1")}}, "Kestrevane 3.1 (48) is installed."},
+        {{{"CFBundleShortVersionString", QStringLiteral("3.1")}}, "Kestrevane 3.1 is installed."},
         // A value that is not a text counts as missing.
-        {{{"CFBundleShortVersionString", 31}, {"CFBundleVersion", 70}}, "Kestrevane 2.0 (48) is installed."},
+        {{{"CFBundleShortVersionString", 31}, {"CFBundleVersion", 70}}, "Kestrevane 2.0 is installed."},
     };
     for (const Case& row : table) {
         FakePresenter presenter(1);

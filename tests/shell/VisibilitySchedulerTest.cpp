@@ -14,7 +14,7 @@ struct Harness {
     std::shared_ptr<testsupport::FakeClock> clock = std::make_shared<testsupport::FakeClock>();
     shelltest::FakeDelayedCalls calls{clock};
     std::vector<double> checks;  // when each check ran, on the injected clock
-    VisibilityScheduler scheduler{calls, [this] { checks.push_back(calls.now()); }, clock};
+    VisibilityScheduler scheduler{calls, [this] { checks.push_back(calls.now()); }};
 };
 
 }  // namespace
@@ -40,7 +40,11 @@ TEST(VisibilityScheduler, RequestsInQuickSuccessionGiveOneCheckAfterTheLast) {
     h.scheduler.schedule(VisibilityScheduler::changeDelay);
     h.calls.advance(0.6);
     h.scheduler.schedule(VisibilityScheduler::changeDelay);
-    EXPECT_EQ(h.calls.pendingDelays().size(), 1u);
+    // One pending check, a second from now, beside the 30 s rhythm.
+    const std::vector<double> delays = h.calls.pendingDelays();
+    ASSERT_EQ(delays.size(), 2u);
+    EXPECT_NEAR(delays[0], 1.0, 1e-9);
+    EXPECT_NEAR(delays[1], 30 - 2.9, 1e-9);
     h.calls.advance(5);
     ASSERT_EQ(h.checks.size(), 1u);
     EXPECT_NEAR(h.checks[0], 3.9, 1e-9);
@@ -56,16 +60,21 @@ TEST(VisibilityScheduler, OnboardingDelayReplacesAShorterPendingCheck) {
     EXPECT_EQ(h.checks.size(), 1u);
 }
 
-TEST(VisibilityScheduler, RepeatingCheckEveryThirtySecondsWithTenSecondsTolerance) {
+TEST(VisibilityScheduler, ChecksAgainEveryThirtySecondsWhateverElseIsRequested) {
     Harness h;
     h.scheduler.start();
-    ASSERT_NE(h.scheduler.timer(), nullptr);
-    EXPECT_DOUBLE_EQ(h.scheduler.timer()->interval(), 30.0);
-    EXPECT_DOUBLE_EQ(h.scheduler.timer()->tolerance(), 10.0);
-    EXPECT_EQ(h.scheduler.timer()->firstDelayMs(), 30000);
-    const auto* timer = h.scheduler.timer();
-    h.scheduler.start();  // once only
-    EXPECT_EQ(h.scheduler.timer(), timer);
+    h.scheduler.start();  // once only: no second start-up check, no second 30 s rhythm
+    h.calls.advance(29.9);
+    EXPECT_EQ(h.checks, (std::vector<double>{2.5}));
+    // A width change at 40 s is checked a second later; it moves none of the 30 s checks.
+    h.calls.advance(10.1);
+    h.scheduler.schedule(VisibilityScheduler::changeDelay);
+    h.calls.advance(51);
+    const std::vector<double> expected = {2.5, 30, 41, 60, 90};
+    ASSERT_EQ(h.checks.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(h.checks[i], expected[i], 1e-9) << i;
+    }
 }
 
 TEST(VisibilityScheduler, DestroyingTheSchedulerCancelsItsPendingCheck) {
@@ -73,9 +82,10 @@ TEST(VisibilityScheduler, DestroyingTheSchedulerCancelsItsPendingCheck) {
     shelltest::FakeDelayedCalls calls(clock);
     int checks = 0;
     {
-        VisibilityScheduler scheduler(calls, [&] { ++checks; }, clock);
+        VisibilityScheduler scheduler(calls, [&] { ++checks; });
+        scheduler.start();
         scheduler.schedule(1.0);
     }
-    calls.advance(2);
+    calls.advance(100);
     EXPECT_EQ(checks, 0);
 }

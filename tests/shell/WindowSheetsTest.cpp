@@ -56,6 +56,24 @@ QColor backdropColor(const Theme& theme) {
 // Where `child` sits inside `root`, in root coordinates.
 QPointF centreIn(QWidget* child, QWidget* root) { return QPointF(child->mapTo(root, child->rect().center())); }
 
+QRect rectIn(QWidget* child, QWidget* root) { return QRect(child->mapTo(root, QPoint(0, 0)), child->size()); }
+
+// The middle of the rows in `area` that hold ink other than `background`; -1 when there is none.
+double inkMiddle(const QImage& image, const QRect& area, const QColor& background) {
+    int first = -1;
+    int last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!near(pixel(image, x, y), background, 40)) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2.0;
+}
+
 struct Look {
     const char* name;
     Appearance appearance;
@@ -107,6 +125,20 @@ TEST(WindowSheets, AboutPrivacyAndOnboardingDarkAndLight) {
             // The forward button is filled with the accent.
             const QPointF forward = centreIn(onboarding.forwardButton(), &onboarding);
             EXPECT_TRUE(near(pixel(shot, forward.x(), forward.y() - 9), theme.accent)) << step;
+            if (step >= 1) {
+                // Back and the forward button stand apart.
+                const QRect back = rectIn(onboarding.backButton(), &onboarding);
+                const QRect forward = rectIn(onboarding.forwardButton(), &onboarding);
+                EXPECT_GE(forward.left() - back.right() - 1, 8) << step;
+            }
+            if (step == 1) {
+                // "No prompt needed" sits on the middle of its card, as the title and symbol do.
+                QLabel* note = onboarding.permissionsPage()->nowPlayingNote();
+                const QRect card = rectIn(note->parentWidget(), &onboarding);
+                const QRect column(rectIn(note, &onboarding).left(), card.top() + 3, note->width(), card.height() - 6);
+                const QColor fill = pixel(shot, column.left() - 2, card.bottom() - 3);
+                EXPECT_NEAR(inkMiddle(shot, column, fill), card.top() + card.height() / 2.0, 2.0);
+            }
             if (step == 2) {
                 EXPECT_TRUE(onboarding.aiUsagePage()->claudeDetected());
                 EXPECT_FALSE(onboarding.aiUsagePage()->codexDetected());
