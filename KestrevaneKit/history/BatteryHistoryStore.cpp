@@ -82,10 +82,19 @@ void BatteryHistoryStore::announce(void (BatteryHistoryStore::*signal)()) {
     emit changed();
 }
 
+void BatteryHistoryStore::announceTrackerIfChanged(const BatterySessionTracker& before) {
+    // Without a battery, or on external power, every tick leaves the tracker as it was: nothing to
+    // repaint then.
+    if (tracker_ != before) {
+        announce(&BatteryHistoryStore::trackerChanged);
+    }
+}
+
 void BatteryHistoryStore::record(const BatterySnapshot& battery, const Date& now) {
     loadIfNeeded();
+    const BatterySessionTracker before = tracker_;
     const std::optional<BatterySession> closed = tracker_.ingest(battery, now);
-    announce(&BatteryHistoryStore::trackerChanged);
+    announceTrackerIfChanged(before);
     if (closed) {
         storeClosed(*closed);
         if (!battery.present) {
@@ -220,8 +229,9 @@ void BatteryHistoryStore::finishForTermination(int loadWaitMs) {
         worker_.waitForIdle(loadWaitMs);
         applyLoad();
     }
+    const BatterySessionTracker before = tracker_;
     const std::optional<BatterySession> closed = tracker_.finish();
-    announce(&BatteryHistoryStore::trackerChanged);
+    announceTrackerIfChanged(before);
     if (closed) {
         storeClosed(*closed);
     }

@@ -83,6 +83,7 @@ private:
     void setIsLoading(bool value);
     void setStorageMessage(const std::optional<QString>& value);
     void announce(void (BatteryHistoryStore::*signal)());
+    void announceTrackerIfChanged(const BatterySessionTracker& before);
 
     std::vector<BatterySession> sessions_;
     std::vector<BatteryHealthPoint> health_;

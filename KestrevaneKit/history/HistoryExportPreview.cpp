@@ -180,8 +180,10 @@ void HistoryExportPreview::restyle()
     error_->setFont(fonts.label(11));
     setHistoryLabelColour(error_, theme.bad);
     static_cast<TileBox*>(csvBox_)->fill = theme.tile;
-    for (QPushButton* button : {closeButton_, csvButton_, pngButton_, cancelButton_})
+    for (QPushButton* button : {closeButton_, csvButton_, pngButton_, cancelButton_}) {
         button->setFont(fonts.label(12));
+        styleHistoryButton(button, theme);
+    }
 }
 
 void HistoryExportPreview::setEnvironment(const ViewEnvironment& environment)

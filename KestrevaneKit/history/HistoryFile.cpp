@@ -1,16 +1,20 @@
 #include "history/HistoryFile.h"
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <type_traits>
 #include <string>
 
 namespace kestrevane {
 
 namespace {
 
-using nlohmann::json;
+using simdjson::dom::element;
 
 struct Rejected : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -28,75 +32,104 @@ const char* elementName(Element element)
     return "";
 }
 
-// The object under `key`: required ones must be objects; optional ones may be absent or null.
-const json* objectAt(const json& root, const char* key, bool required)
+// The member `key` of the root object, when it is there.
+std::optional<element> memberAt(const simdjson::dom::object& root, const char* key)
 {
-    const auto found = root.find(key);
-    if (found == root.end() || found->is_null()) {
-        if (required)
-            throw Rejected(std::string("\"") + key + "\" is missing");
-        return nullptr;
-    }
-    if (!found->is_object())
-        throw Rejected(std::string("\"") + key + "\" is not an object");
-    return &*found;
+    element found;
+    if (root.at_key(key).get(found) != simdjson::SUCCESS)
+        return std::nullopt;
+    return found;
 }
 
-double finiteNumber(const json& value, const char* key, const std::string& metric, Element element)
+// The object under `key`: required ones must be objects; optional ones may be absent or null.
+std::optional<simdjson::dom::object> objectAt(const simdjson::dom::object& root, const char* key, bool required)
 {
-    if (!value.is_number())
-        throw Rejected(std::string("\"") + key + "\" of \"" + metric + "\" holds a value that is not " +
+    const std::optional<element> found = memberAt(root, key);
+    if (!found || found->is_null()) {
+        if (required)
+            throw Rejected(std::string("\"") + key + "\" is missing");
+        return std::nullopt;
+    }
+    simdjson::dom::object object;
+    if (found->get_object().get(object) != simdjson::SUCCESS)
+        throw Rejected(std::string("\"") + key + "\" is not an object");
+    return object;
+}
+
+double finiteNumber(const element& value, const char* key, std::string_view metric, Element element)
+{
+    double number = 0;
+    if (!value.is_number() || value.get_double().get(number) != simdjson::SUCCESS)
+        throw Rejected(std::string("\"") + key + "\" of \"" + std::string(metric) + "\" holds a value that is not " +
                        elementName(element));
-    const double number = value.get<double>();
     if (!std::isfinite(number))
-        throw Rejected(std::string("\"") + key + "\" of \"" + metric + "\" holds a number out of range");
+        throw Rejected(std::string("\"") + key + "\" of \"" + std::string(metric) + "\" holds a number out of range");
     return number;
 }
 
 // Each member of the object under `key`: checks every array's elements, keeps those of metrics.
 template <typename T, typename Convert>
-std::map<HistoryMetric, std::vector<T>> readMap(const json& root, const char* key, bool required, Element element,
-                                                Convert convert)
+std::map<HistoryMetric, std::vector<T>> readMap(const simdjson::dom::object& root, const char* key, bool required,
+                                                Element kind, Convert convert)
 {
     std::map<HistoryMetric, std::vector<T>> result;
-    const json* object = objectAt(root, key, required);
-    if (object == nullptr)
+    const std::optional<simdjson::dom::object> object = objectAt(root, key, required);
+    if (!object)
         return result;
-    for (const auto& [name, array] : object->items()) {
-        if (!array.is_array())
-            throw Rejected(std::string("\"") + key + "\" of \"" + name + "\" is not an array");
+    for (const simdjson::dom::key_value_pair field : *object) {
+        simdjson::dom::array array;
+        if (field.value.get_array().get(array) != simdjson::SUCCESS)
+            throw Rejected(std::string("\"") + key + "\" of \"" + std::string(field.key) + "\" is not an array");
         std::vector<T> values;
         values.reserve(array.size());
-        for (const json& item : array) {
-            if (element == Element::boolean) {
-                if (!item.is_boolean())
-                    throw Rejected(std::string("\"") + key + "\" of \"" + name + "\" holds a value that is not " +
-                                   elementName(element));
-            } else if (!(element == Element::optionalNumber && item.is_null())) {
-                finiteNumber(item, key, name, element);
+        for (const element item : array) {
+            if (kind == Element::boolean) {
+                bool flag = false;
+                if (item.get_bool().get(flag) != simdjson::SUCCESS)
+                    throw Rejected(std::string("\"") + key + "\" of \"" + std::string(field.key) +
+                                   "\" holds a value that is not " + elementName(kind));
+                values.push_back(convert(flag));
+            } else if (kind == Element::optionalNumber && item.is_null()) {
+                values.push_back(convert(std::optional<double>()));
+            } else {
+                values.push_back(convert(std::optional<double>(finiteNumber(item, key, field.key, kind))));
             }
-            values.push_back(convert(item));
         }
-        if (const std::optional<HistoryMetric> metric = historyMetricFromRawValue(QString::fromStdString(name)))
+        const QString name = QString::fromUtf8(field.key.data(), static_cast<qsizetype>(field.key.size()));
+        if (const std::optional<HistoryMetric> metric = historyMetricFromRawValue(name))
             result[*metric] = std::move(values);
     }
     return result;
 }
 
-HistorySeries readSeries(const json& root, const char* values, const char* times, const char* peaks,
+HistorySeries readSeries(const simdjson::dom::object& root, const char* values, const char* times, const char* peaks,
                          const char* breaks)
 {
     HistorySeries series;
-    series.averages = readMap<double>(root, values, true, Element::number, [](const json& j) { return j.get<double>(); });
-    series.times = readMap<Date>(root, times, false, Element::number,
-                                 [](const json& j) { return Date::fromSecondsSinceReference(j.get<double>()); });
-    series.peaks = readMap<std::optional<double>>(root, peaks, false, Element::optionalNumber,
-                                                  [](const json& j) -> std::optional<double> {
-                                                      if (j.is_null())
-                                                          return std::nullopt;
-                                                      return j.get<double>();
-                                                  });
-    series.breaks = readMap<bool>(root, breaks, false, Element::boolean, [](const json& j) { return j.get<bool>(); });
+    series.averages = readMap<double>(root, values, true, Element::number, [](auto v) {
+        if constexpr (std::is_same_v<decltype(v), bool>)
+            return 0.0;
+        else
+            return *v;
+    });
+    series.times = readMap<Date>(root, times, false, Element::number, [](auto v) {
+        if constexpr (std::is_same_v<decltype(v), bool>)
+            return Date{};
+        else
+            return Date::fromSecondsSinceReference(*v);
+    });
+    series.peaks = readMap<std::optional<double>>(root, peaks, false, Element::optionalNumber, [](auto v) {
+        if constexpr (std::is_same_v<decltype(v), bool>)
+            return std::optional<double>();
+        else
+            return v;
+    });
+    series.breaks = readMap<bool>(root, breaks, false, Element::boolean, [](auto v) {
+        if constexpr (std::is_same_v<decltype(v), bool>)
+            return v;
+        else
+            return false;
+    });
     return series;
 }
 
@@ -122,21 +155,25 @@ HistoryDecoded decodeHistoryFile(const QByteArray& bytes)
 {
     HistoryDecoded decoded;
     try {
-        const json root = json::parse(bytes.begin(), bytes.end());
-        if (!root.is_object())
+        // simdjson: a full file (about 0.75 MB of numbers) parses in a fraction of the time.
+        simdjson::dom::parser parser;
+        element root;
+        if (const simdjson::error_code error =
+                parser.parse(bytes.constData(), static_cast<std::size_t>(bytes.size())).get(root))
+            throw Rejected(std::string("the file is not valid JSON: ") + simdjson::error_message(error));
+        simdjson::dom::object object;
+        if (root.get_object().get(object) != simdjson::SUCCESS)
             throw Rejected("the file is not a JSON object");
         HistoryPersisted record;
-        record.day = readSeries(root, "buf24h", "times24h", "peaks24h", "breaks24h");
-        record.week = readSeries(root, "buf7d", "times7d", "peaks7d", "breaks7d");
-        const auto clean = root.find("closedCleanly");
-        if (clean != root.end() && !clean->is_null()) {
-            if (!clean->is_boolean())
+        record.day = readSeries(object, "buf24h", "times24h", "peaks24h", "breaks24h");
+        record.week = readSeries(object, "buf7d", "times7d", "peaks7d", "breaks7d");
+        if (const std::optional<element> clean = memberAt(object, "closedCleanly"); clean && !clean->is_null()) {
+            bool flag = false;
+            if (clean->get_bool().get(flag) != simdjson::SUCCESS)
                 throw Rejected("\"closedCleanly\" is not a boolean");
-            record.closedCleanly = clean->get<bool>();
+            record.closedCleanly = flag;
         }
         decoded.value = std::move(record);
-    } catch (const json::exception& error) {
-        decoded.error = QString::fromUtf8(error.what());
     } catch (const Rejected& error) {
         decoded.error = QString::fromUtf8(error.what());
     }

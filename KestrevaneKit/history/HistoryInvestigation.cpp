@@ -4,6 +4,7 @@
 #include "history/HistoryTexts.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <charconv>
@@ -33,21 +34,63 @@ QString csvField(const QString& field)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-} // namespace
 
-QString iso8601Local(const Date& date)
+// The time in `zone` (the system's local time when it is not valid).
+QString iso8601In(const Date& date, const QTimeZone& zone)
 {
     const auto ms = static_cast<qint64>(std::floor(date.toUnix() * 1000.0));
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
-    QString text = local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+    const QDateTime local = zone.isValid() ? QDateTime::fromMSecsSinceEpoch(ms, zone) : QDateTime::fromMSecsSinceEpoch(ms);
+    const QDate day = local.date();
+    const QTime time = local.time();
     const int offset = local.offsetFromUtc();
-    if (offset == 0)
-        return text + QLatin1Char('Z');
-    const int minutes = std::abs(offset) / 60;
-    text += offset < 0 ? QLatin1Char('-') : QLatin1Char('+');
-    text += QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-    return text;
+    if (!day.isValid() || day.year() < 0 || day.year() > 9999) {
+        // Outside four-digit years: Qt's own formatting, as rare as it is.
+        QString text = local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+        const int minutes = std::abs(offset) / 60;
+        return offset == 0 ? text + QLatin1Char('Z')
+                           : text + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+                                 QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    }
+    // Written digit by digit: a CSV of a week holds thousands of these.
+    char text[32];
+    char* out = text;
+    const auto digits = [&out](int value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        out += count;
+    };
+    digits(day.year(), 4);
+    *out++ = '-';
+    digits(day.month(), 2);
+    *out++ = '-';
+    digits(day.day(), 2);
+    *out++ = 'T';
+    digits(time.hour(), 2);
+    *out++ = ':';
+    digits(time.minute(), 2);
+    *out++ = ':';
+    digits(time.second(), 2);
+    *out++ = '.';
+    digits(time.msec(), 3);
+    if (offset == 0) {
+        *out++ = 'Z';
+    } else {
+        const int minutes = std::abs(offset) / 60;
+        *out++ = offset < 0 ? '-' : '+';
+        digits(minutes / 60 % 100, 2);
+        *out++ = ':';
+        digits(minutes % 60, 2);
+    }
+    return QString::fromLatin1(text, static_cast<qsizetype>(out - text));
 }
+
+} // namespace
+
+// The zone's own rules, read once, rather than the C library's local time, which checks the
+// system's zone file again on every call.
+QString iso8601Local(const Date& date) { return iso8601In(date, QTimeZone::systemTimeZone()); }
 
 std::vector<std::vector<HistoryReading>> HistoryInvestigation::runs(std::span<const HistoryReading> readings,
                                                                      double maxGap)
@@ -102,16 +145,18 @@ QString HistoryInvestigation::csvText(std::optional<long long> limit) const
 {
     QString text = historytexts::csvHeader() + QLatin1Char('\n');
     const QString bucket = QString::number(static_cast<long long>(std::round(expectedCadence)));
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     long long written = 0;
     if (limit && *limit <= 0)
         return text;
+    text.reserve(text.size() + 80 * static_cast<qsizetype>(limit ? std::min(*limit, rowCount()) : rowCount()));
     for (const Series& one : series) {
         const QString title = csvField(historytexts::title(one.metric));
         const QString unit = csvField(historytexts::csvUnit(one.metric));
         for (const HistoryReading& reading : one.readings) {
             if (limit && written >= *limit)
                 return text;
-            text += csvField(iso8601Local(reading.date));
+            text += iso8601In(reading.date, zone);
             text += QLatin1Char(',');
             text += title;
             text += QLatin1Char(',');

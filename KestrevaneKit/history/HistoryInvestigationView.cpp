@@ -81,6 +81,7 @@ void HistoryInvestigationView::restyle()
         }
     }
     exportButton_->setFont(environment_.fonts.label(12));
+    styleHistoryButton(exportButton_, environment_.theme);
 }
 
 void HistoryInvestigationView::setEnvironment(const ViewEnvironment& environment)

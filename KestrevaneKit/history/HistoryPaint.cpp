@@ -1,6 +1,7 @@
 #include "history/HistoryPaint.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 
 namespace kestrevane {
@@ -16,6 +17,17 @@ void setHistoryLabelColour(QLabel* label, const QColor& colour)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
+}
+
+void styleHistoryButton(QPushButton* button, const Theme& theme)
+{
+    const auto css = [](const QColor& colour) { return colour.name(QColor::HexArgb); };
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                         " border-radius: 5px; padding: 3px 10px; }"
+                                         "QPushButton:hover { border-color: %4; }"
+                                         "QPushButton:pressed { background: %3; }"
+                                         "QPushButton:disabled { color: %4; }")
+                              .arg(css(theme.tile), css(theme.text), css(theme.hair), css(theme.sub)));
 }
 
 void styleHistoryScrollArea(QScrollArea* area, const Theme& theme)

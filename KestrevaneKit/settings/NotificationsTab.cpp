@@ -1,6 +1,7 @@
 #include "settings/NotificationsTab.h"
 
 #include "alerts/NotificationsSettingsView.h"
+#include "settings/SettingsSharedViews.h"
 
 #include <QVBoxLayout>
 
@@ -9,12 +10,19 @@ namespace kestrevane {
 NotificationsTab::NotificationsTab(AppState& state, std::function<void()> onSendTest,
                                    const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    page_ = new NotificationsSettingsView(state, environment, std::move(onSendTest), this);
-    layout->addWidget(page_);
+    // The page is as tall as its rule cards: it scrolls in the window, as the other pages do,
+    // rather than being squeezed into it (which collapsed every card to an empty bar).
+    QVBoxLayout* column = nullptr;
+    settings::makeScrollingPage(this, 0, &column);
+    column->setContentsMargins(0, 0, 0, 0);  // the page keeps its own insets
+    page_ = new NotificationsSettingsView(state, environment, std::move(onSendTest));
+    column->addWidget(page_);
+    settings::styleScrollBars(this, environment.theme);
 }
 
-void NotificationsTab::setEnvironment(const ViewEnvironment& environment) { propagateEnvironment(page_, environment); }
+void NotificationsTab::setEnvironment(const ViewEnvironment& environment) {
+    propagateEnvironment(page_, environment);
+    settings::styleScrollBars(this, environment.theme);
+}
 
 }  // namespace kestrevane

@@ -79,6 +79,13 @@ SegmentedControl::SegmentedControl(std::vector<SegmentOption> options, const QVa
     for (int i = 0; i < static_cast<int>(options_.size()); ++i) {
         auto* button = new SegmentButton(options_[static_cast<std::size_t>(i)].label, this);
         connect(button, &QAbstractButton::clicked, this, [this, i] { pressSegment(i); });
+        // A screen reader toggles a segment instead of clicking it: either way the segment is
+        // pressed, so a toggle selects it (and one that would turn the selected segment off keeps it).
+        connect(button, &QAbstractButton::toggled, this, [this, i] {
+            if (!refreshing_) {
+                pressSegment(i);
+            }
+        });
         buttons_.append(button);
     }
     refreshSegments();
@@ -138,12 +145,15 @@ QAbstractButton* SegmentedControl::segmentButton(int index) const { return butto
 void SegmentedControl::refreshSegments() {
     const QColor accent = environment_.theme.accent;
     const QColor selectedInk = inkForFill(accent);
+    const bool wasRefreshing = refreshing_;
+    refreshing_ = true;
     for (int i = 0; i < buttons_.size(); ++i) {
         const bool selected = isSegmentSelected(i);
         auto* button = static_cast<SegmentButton*>(buttons_[i]);
         button->setChecked(selected);
         button->setLook(labelFont(), accent, selected ? selectedInk : environment_.theme.text, selected);
     }
+    refreshing_ = wasRefreshing;
 }
 
 void SegmentedControl::layoutSegments() {

@@ -31,7 +31,7 @@ public:
     void setSelection(const QVariant& selection);
     void setEnvironment(const ViewEnvironment& environment) override;
 
-    // Presses segment `index` as a click would.
+    // Presses segment `index` as a click (or a screen reader's toggle) would.
     void pressSegment(int index);
     bool isSegmentSelected(int index) const;
     QAbstractButton* segmentButton(int index) const;
@@ -60,6 +60,7 @@ private:
     double vPad_;
     ViewEnvironment environment_;
     QList<QAbstractButton*> buttons_;
+    bool refreshing_ = false;  // the segments' checked states are being set from the selection
 };
 
 } // namespace kestrevane

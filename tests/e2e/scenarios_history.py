@@ -77,10 +77,10 @@ def scenario_window_opens_from_menu_and_shortcut(session):
     quit_app(app)
 
 
-# Not registered yet (no "scenario_" prefix): the range control's segments cannot be chosen through
-# the accessibility tree, whose toggle only flips a segment's checked state, so the export covers the
-# last hour instead of the seeded day. It becomes a scenario again once the control selects on toggle.
-def pending_csv_export_writes_the_recorded_figures(session):
+SESSION_csv_export_writes_the_recorded_figures = {"screen": (1280, 800), "state": only("cpu")}
+
+
+def scenario_csv_export_writes_the_recorded_figures(session):
     # Six recorded ten-minute buckets of CPU, the newest five minutes old.
     now = time.time() - REFERENCE
     times = [now - 300 - 600 * (5 - i) for i in range(6)]

@@ -298,6 +298,36 @@ TEST_F(BatteryHistoryStoreTest, FinishForTerminationClosesTheOpenPeriodAndWrites
     }
 }
 
+TEST_F(BatteryHistoryStoreTest, AnnouncesAChangeOnlyWhenTheTrackerChanges) {
+    BatteryHistoryStore store(std::nullopt);
+    int changes = 0;
+    int trackerChanges = 0;
+    QObject::connect(&store, &BatteryHistorySink::changed, [&changes] { ++changes; });
+    QObject::connect(&store, &BatteryHistoryStore::trackerChanged, [&trackerChanges] { ++trackerChanges; });
+    BatterySnapshot none;
+    none.present = false;
+    struct Case {
+        const char* what;
+        BatterySnapshot battery;
+        int changes;  // over five ticks
+    };
+    for (const Case& c : {Case{"no battery", none, 0}, Case{"plugged in, no health reading", pluggedIn(), 0},
+                          Case{"on battery", onBattery(80), 5}, Case{"no battery after a period", none, 1},
+                          Case{"still no battery", none, 0}}) {
+        SCOPED_TRACE(c.what);
+        changes = 0;
+        trackerChanges = 0;
+        for (int i = 0; i < 5; ++i) {
+            store.record(c.battery, Date{1000 + 10.0 * i});
+        }
+        EXPECT_EQ(trackerChanges, c.changes);
+        EXPECT_EQ(changes, c.changes);
+    }
+    changes = 0;
+    store.finishForTermination();
+    EXPECT_EQ(changes, 0) << "nothing open to close";
+}
+
 TEST_F(BatteryHistoryStoreTest, AMemoryOnlyStoreNeverTouchesTheDisk) {
     BatteryHistoryStore store(std::nullopt);
     unplugged(store, 100, 70);

@@ -174,6 +174,10 @@ TEST_F(HistoryWindow, TheExportSheetAndAPngOfTheCardSize) {
                   QStringLiteral("…and ") + QLocale().toString(investigation.rowCount() - 50) +
                       QStringLiteral(" more rows in the exported file"));
         QImage sheet = themetest::render(preview, preview.sizeHint(), exportBackground(env.theme));
+        // The buttons are drawn in the theme, not in the desktop's light stock look.
+        const QRect button = preview.csvButton()->geometry();
+        const QColor fill = themetest::pixel(sheet, button.left() + 4, button.center().y());
+        EXPECT_EQ(fill.lightness() < 128, appearance == Appearance::dark) << fill.name().toStdString();
 
         const std::optional<QByteArray> png = exportCardPng(investigation, TemperatureUnit::celsius, env);
         ASSERT_TRUE(png);

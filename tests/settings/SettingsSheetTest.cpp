@@ -3,6 +3,7 @@
 // at, and probes the pixels that show a real fault.
 #include "SettingsTestSupport.h"
 
+#include "alerts/NotificationsSettingsView.h"
 #include "core/ClaudeSnapshot.h"
 #include "core/CodexSnapshot.h"
 #include "settings/HelperSetupCard.h"
@@ -14,6 +15,7 @@
 #include "theme/FontRegistration.h"
 #include "theme/RenderSupport.h"
 
+#include <QCheckBox>
 #include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -135,6 +137,48 @@ TEST(SettingsSheetTest, EveryTabDarkAndLight) {
         EXPECT_TRUE(saveSheet(images, appearance, name));
     }
     EXPECT_FALSE(near(pageBackground[0], pageBackground[1], 40));
+}
+
+// The alert settings page as the Notifications tab hosts it in the window, rules off: every rule
+// card keeps the room its title needs, and the first one's title is drawn on its tile.
+TEST(SettingsSheetTest, NotificationsRuleCardsKeepTheirTitles) {
+    registerBundledFonts();
+    for (Appearance appearance : {Appearance::dark, Appearance::light}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        auto state = makeState();
+        MetricStore store;
+        state->setAppearance(appearance);
+        FakeLoginItem login;
+        SettingsInputs inputs;
+        inputs.loginItem = login.control();
+        inputs.worldClocks = smallSource();
+        state->setRequestedSettingsTab(rawValue(SettingsTab::notifications));
+        const ViewEnvironment env = environmentFor(*state);
+        auto* view = new SettingsView(store, *state, std::move(inputs), env);
+        WindowHostView host(env, QStringLiteral("Settings"), windowSize, {}, view);
+        const QImage image = themetest::render(host, windowSize, chromeBackground(env.theme));
+        const auto* page = view->page()->findChild<NotificationsSettingsView*>();
+        ASSERT_NE(page, nullptr);
+        for (NotificationKind kind : NotificationsSettingsView::cardKinds()) {
+            const NotificationsSettingsView::RuleCard& card = page->ruleCard(kind);
+            SCOPED_TRACE(card.enabled->text().toStdString());
+            EXPECT_FALSE(card.enabled->isChecked());
+            EXPECT_GE(card.enabled->height(), card.enabled->sizeHint().height());
+            EXPECT_GE(card.card->height(), card.card->minimumSizeHint().height());
+        }
+        const NotificationsSettingsView::RuleCard& first = page->ruleCard(NotificationsSettingsView::cardKinds().front());
+        const QRect title = QRect(first.enabled->mapTo(&host, QPoint(0, 0)), first.enabled->size());
+        ASSERT_TRUE(QRect(QPoint(0, 0), windowSize).contains(title)) << "the first card shows without scrolling";
+        const QPoint padding = first.card->mapTo(&host, QPoint(3, first.card->height() / 2));
+        const QColor tile = pixel(image, padding.x(), padding.y());
+        int ink = 0;
+        for (int y = title.top(); y <= title.bottom(); ++y) {
+            for (int x = title.left(); x <= title.right(); ++x) {
+                ink += near(image.pixelColor(x, y), tile, 60) ? 0 : 1;
+            }
+        }
+        EXPECT_GT(ink, 40) << "the title of the first rule card is drawn";
+    }
 }
 
 TEST(SettingsSheetTest, ExpressiveSixCitiesSearchAndSetupCards) {

@@ -11,6 +11,9 @@
 #include "theme/StatTile.h"
 #include "theme/ToggleSwitch.h"
 
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -202,6 +205,57 @@ TEST(SegmentedControl, SelectionFollowsTheBinding) {
         sawAccent |= near(image.pixelColor(x, selected.top() + 2), environment().theme.accent, 8);
     }
     EXPECT_TRUE(sawAccent);
+}
+
+TEST(SegmentedControl, AScreenReadersActionSelectsTheSegmentAsAClickDoes) {
+    std::vector<SegmentOption> options{{QStringLiteral("1h"), QStringLiteral("1h")},
+                                       {QStringLiteral("24h"), QStringLiteral("24h")},
+                                       {QStringLiteral("7d"), QStringLiteral("7d")}};
+    // Every action a segment offers a screen reader (Qt offers "Toggle" on a checkable button).
+    SegmentedControl probe(options, QStringLiteral("1h"), 8, 3, environment(), nullptr);
+    QAccessibleInterface* probeSegment = QAccessible::queryAccessibleInterface(probe.segmentButton(1));
+    ASSERT_NE(probeSegment, nullptr);
+    ASSERT_NE(probeSegment->actionInterface(), nullptr);
+    const QStringList actions = probeSegment->actionInterface()->actionNames();
+    ASSERT_TRUE(actions.contains(QAccessibleActionInterface::toggleAction())) << actions.join(u',').toStdString();
+    for (const QString& action : {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
+        SegmentedControl control(options, QStringLiteral("1h"), 8, 3, environment(), nullptr);
+        QVariantList emitted;
+        QObject::connect(&control, &SegmentedControl::selectionChanged,
+                         [&](const QVariant& v) { emitted.append(v); });
+        const auto act = [&](int index) {
+            QAccessibleInterface* segment = QAccessible::queryAccessibleInterface(control.segmentButton(index));
+            ASSERT_NE(segment, nullptr);
+            const qsizetype before = emitted.size();
+            segment->actionInterface()->doAction(action);
+            // A press runs as an animated click, finished by a timer.
+            const QDeadlineTimer deadline(2000);
+            while (emitted.size() == before && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+        };
+        const auto selectedIndexes = [&] {
+            QList<int> selected;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(control.segmentButton(i)->isChecked(), control.isSegmentSelected(i)) << i;
+                if (control.isSegmentSelected(i)) {
+                    selected.append(i);
+                }
+            }
+            return selected;
+        };
+        act(1);
+        EXPECT_EQ(emitted, QVariantList{QStringLiteral("24h")}) << action.toStdString();
+        EXPECT_EQ(selectedIndexes(), QList<int>{1}) << action.toStdString();
+        // The selected segment stays selected and reports its value again, as a click on it does.
+        act(1);
+        EXPECT_EQ(emitted, (QVariantList{QStringLiteral("24h"), QStringLiteral("24h")})) << action.toStdString();
+        EXPECT_EQ(selectedIndexes(), QList<int>{1}) << action.toStdString();
+        // Setting the binding from outside stays silent.
+        control.setSelection(QStringLiteral("7d"));
+        EXPECT_EQ(emitted.size(), 2) << action.toStdString();
+        EXPECT_EQ(selectedIndexes(), QList<int>{2}) << action.toStdString();
+    }
 }
 
 TEST(StatTile, FiguresLineUpWhateverTheCaption) {
