@@ -115,13 +115,13 @@ TEST(LaunchAtLogin, OnlyAnEntryOfThisExecutableIsEnabledAndEnablingReplacesAnyOt
         case Kind::fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); break;
         case Kind::link: ASSERT_TRUE(QFile::link(QString::fromUtf8(c.text), path)); break;
         }
-        // A read that blocks fails the case instead of hanging the run: a writer then frees it.
+        // A read that blocks fails the case instead of hanging the run: a writer that comes and
+        // goes frees it (the reader then sees the end of the file).
         auto status = std::async(std::launch::async, [&] { return loginitem::status(target); });
         if (status.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
             ADD_FAILURE() << "reading the entry blocked";
-            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
             status.wait();
-            ::close(writer);
             continue;
         }
         EXPECT_EQ(status.get(), c.enabled ? loginitem::Status::enabled : loginitem::Status::disabled);
