@@ -22,10 +22,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    QRect dotRect() const;
+    // The texts' places and elided forms, measured once per size rather than on every frame.
+    void layOutTexts();
+
     ViewEnvironment environment_;
+    QSize elidedFor_;
+    QRectF nameRect_;
+    QRectF subRect_;
+    QString shownTitle_;
+    QString shownSubtitle_;
     double dotOpacity_ = 1;
     QAbstractAnimation* breathing_ = nullptr;
 };
