@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <QTextStream>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrevane::autostart {
 
@@ -92,40 +92,133 @@ QString entryText(const QString& executable) {
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Kestrevane\n"
-                          "Exec=%1\n"
+                          "Comment=System monitor for the top bar\n"
+                          "Icon=kestrevane\n"
+                          "Exec=env QT_QPA_PLATFORM=xcb %1\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
         .arg(quoteExecArgument(executable));
 }
 
-bool isEnabled(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return false;
-    }
-    QTextStream in(&file);
+namespace {
+
+// The key=value pairs of the [Desktop Entry] group, in order.
+std::vector<std::pair<QString, QString>> entryGroup(const QString& entry) {
+    std::vector<std::pair<QString, QString>> pairs;
     bool inEntryGroup = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
+    for (const QStringView raw : QStringView(entry).split(QLatin1Char('\n'))) {
+        const QStringView line = raw.trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inEntryGroup = line == QLatin1String("[Desktop Entry]");
             continue;
         }
-        if (!inEntryGroup) {
-            continue;
-        }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0) {
+        if (!inEntryGroup || equals < 0) {
             continue;
         }
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
+        pairs.emplace_back(line.left(equals).trimmed().toString(), line.mid(equals + 1).trimmed().toString());
+    }
+    return pairs;
+}
+
+// A string value with its escapes read (\s, \n, \t, \r, \\).
+QString unescapeValue(const QString& value) {
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = value[++i];
+        if (next == QLatin1Char('s')) {
+            out += QLatin1Char(' ');
+        } else if (next == QLatin1Char('n')) {
+            out += QLatin1Char('\n');
+        } else if (next == QLatin1Char('t')) {
+            out += QLatin1Char('\t');
+        } else if (next == QLatin1Char('r')) {
+            out += QLatin1Char('\r');
+        } else {
+            out += next;
+        }
+    }
+    return out;
+}
+
+// The arguments of an Exec= value: split at unquoted spaces, quotes removed, and inside quotes
+// a backslash keeps the character after it.
+QStringList execArguments(const QString& exec) {
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
+                current += exec[++i];
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            inArgument = true;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            if (inArgument) {
+                arguments << current;
+                current.clear();
+                inArgument = false;
+            }
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument) {
+        arguments << current;
+    }
+    for (QString& argument : arguments) {
+        argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    }
+    return arguments;
+}
+
+bool isAssignment(const QString& argument) {
+    const qsizetype equals = argument.indexOf(QLatin1Char('='));
+    return equals > 0 && !argument.left(equals).contains(QLatin1Char('/'));
+}
+
+}  // namespace
+
+bool isTurnedOn(const QString& entry) {
+    for (const auto& [key, value] : entryGroup(entry)) {
         if ((key == QLatin1String("Hidden") && value == QLatin1String("true")) ||
             (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false"))) {
             return false;
         }
     }
     return true;
+}
+
+std::optional<QString> execProgram(const QString& entry) {
+    for (const auto& [key, value] : entryGroup(entry)) {
+        if (key != QLatin1String("Exec")) {
+            continue;
+        }
+        QStringList arguments = execArguments(unescapeValue(value));
+        if (!arguments.isEmpty() && (arguments.front() == QLatin1String("env") ||
+                                     arguments.front() == QLatin1String("/usr/bin/env"))) {
+            arguments.removeFirst();
+            while (!arguments.isEmpty() && isAssignment(arguments.front())) {
+                arguments.removeFirst();
+            }
+        }
+        return arguments.isEmpty() ? QString() : arguments.front();
+    }
+    return std::nullopt;
 }
 
 std::optional<Failure> write(const QString& path, const QString& text) {

@@ -3,6 +3,8 @@
 // $XDG_CONFIG_HOME/autostart/kestrevane.desktop (a relative XDG_CONFIG_HOME is ignored, as the
 // base-directory rules say; then ~/.config). The entry is written atomically and never through
 // a symbolic link: a new file is renamed over the path, replacing a link rather than following it.
+// Reading it is the caller's (it reads it as the data folder's files are read); these functions
+// take its text.
 #include <QString>
 
 #include <optional>
@@ -19,12 +21,17 @@ std::optional<QString> entryPath(const QString& xdgConfigHome, const QString& ho
 // the string-value escapes applied (\ becomes \\, newline \n, tab \t, carriage return \r).
 QString quoteExecArgument(const QString& argument);
 
-// The whole entry for an executable.
+// The whole entry for an executable. Its Exec= starts it on X11 (through `env
+// QT_QPA_PLATFORM=xcb`), as the desktop entry of an installed copy does.
 QString entryText(const QString& executable);
 
-// Enabled: the file exists and has neither Hidden=true nor X-GNOME-Autostart-enabled=false in its
+// Turned on: the text has neither Hidden=true nor X-GNOME-Autostart-enabled=false in its
 // [Desktop Entry] group.
-bool isEnabled(const QString& path);
+bool isTurnedOn(const QString& entry);
+
+// The program the entry's Exec= starts, unescaped and unquoted: its first argument, past a leading
+// `env` and the NAME=value assignments after it. None without an Exec= in the [Desktop Entry] group.
+std::optional<QString> execProgram(const QString& entry);
 
 struct Failure {
     enum class Kind { noConfigFolder, createFolder, write, remove } kind;

@@ -7,6 +7,7 @@
 #include "editor/MenuBarEditor.h"
 #include "editor/StagePainting.h"
 #include "strip/MenuBarItemPreview.h"
+#include "strip/MenuText.h"
 #include "strip/StripInk.h"
 #include "theme/GlyphPainter.h"
 
@@ -309,8 +310,8 @@ void EditorStage::leaveEvent(QEvent*) {
 
 QMenu* EditorStage::createContextMenu(ModuleID module, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    menu->addAction(QString::fromUtf8(editortexts::changeLook), this, [this, module] { editor_.select(module); });
-    menu->addAction(QString::fromUtf8(editortexts::removeFromMenuBar), this, [this, module] { editor_.remove(module); });
+    menu->addAction(menuText(QString::fromUtf8(editortexts::changeLook)), this, [this, module] { editor_.select(module); });
+    menu->addAction(menuText(QString::fromUtf8(editortexts::removeFromMenuBar)), this, [this, module] { editor_.remove(module); });
     return menu;
 }
 

@@ -7,6 +7,7 @@
 #include "editor/MenuBarEditor.h"
 #include "editor/StagePainting.h"
 #include "editor/SpaceRow.h"
+#include "strip/MenuText.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -53,17 +54,17 @@ SpaceSection::SpaceSection(MenuBarEditor& editor, QWidget* parent) : QWidget(par
     moreMenuButton_->setAutoRaise(true);
     moreMenuButton_->setPopupMode(QToolButton::InstantPopup);
     menu_ = new QMenu(moreMenuButton_);
-    menu_->addSection(text(editortexts::presetsSection));
+    menu_->addSection(menuText(text(editortexts::presetsSection)));
     for (const MenuBarPreset preset : allMenuBarPresets) {
-        menu_->addAction(title(preset), this, [this, preset] { applyPreset(editor_.state(), preset); });
+        menu_->addAction(menuText(title(preset)), this, [this, preset] { applyPreset(editor_.state(), preset); });
     }
-    menu_->addSection(text(editortexts::everyChartSection));
-    menu_->addAction(text(editortexts::showEveryChartAs) + text(editortexts::chartGraph), this,
+    menu_->addSection(menuText(text(editortexts::everyChartSection)));
+    menu_->addAction(menuText(text(editortexts::showEveryChartAs) + text(editortexts::chartGraph)), this,
                      [this] { editor_.setEveryChartStyle(MenuBarChartStyle::line); });
-    menu_->addAction(text(editortexts::showEveryChartAs) + text(editortexts::chartBars), this,
+    menu_->addAction(menuText(text(editortexts::showEveryChartAs) + text(editortexts::chartBars)), this,
                      [this] { editor_.setEveryChartStyle(MenuBarChartStyle::bars); });
     menu_->addSeparator();
-    menu_->addAction(text(editortexts::resetMenuBar), this, [this] { editor_.resetMenuBar(); });
+    menu_->addAction(menuText(text(editortexts::resetMenuBar)), this, [this] { editor_.resetMenuBar(); });
     moreMenuButton_->setMenu(menu_);
     spaceRow->addWidget(estimate_);
     spaceRow->addWidget(message_, 1);

@@ -14,7 +14,14 @@
 
 namespace kestrevane::KestrevaneMain {
 
+void selectX11Platform() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+}
+
 int run(int argc, char** argv) {
+    selectX11Platform();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 

@@ -4,6 +4,11 @@
 // signals, and the event loop.
 namespace kestrevane::KestrevaneMain {
 
+// The strip is an X11 dock window: Qt's X11 platform is chosen (QT_QPA_PLATFORM=xcb, through
+// XWayland on a Wayland session) unless the user has set QT_QPA_PLATFORM. Called by `run` before
+// the Qt application exists.
+void selectX11Platform();
+
 // Runs the application and returns its exit code.
 int run(int argc, char** argv);
 

@@ -1,10 +1,13 @@
 #include "shell/LaunchAtLogin.h"
 
+#include "core/DataFile.h"
 #include "core/Log.h"
 #include "platform/AutostartEntry.h"
 #include "shell/WindowTexts.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace kestrevane::loginitem {
 
@@ -21,12 +24,45 @@ QString describe(const autostart::Failure& failure) {
     return failure.reason;
 }
 
+// An entry is a few hundred bytes; anything past this is not one of ours.
+constexpr qint64 entryCap = 1024 * 1024;
+
+// Whether `program` (as Exec= names it: a path, or a name looked up in PATH) is `executable`.
+bool isExecutable(const QString& program, const QString& executable) {
+    if (program.isEmpty()) {
+        return false;
+    }
+    if (program == executable) {
+        return true;
+    }
+    const QString path = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    if (!QFileInfo(path).isAbsolute()) {
+        return false;
+    }
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return !resolved.isEmpty() && resolved == QFileInfo(executable).canonicalFilePath();
+}
+
 }  // namespace
 
 Target Target::current() { return Target{autostart::entryPath(), QCoreApplication::applicationFilePath()}; }
 
 Status status(const Target& target) {
-    return target.entryPath && autostart::isEnabled(*target.entryPath) ? Status::enabled : Status::disabled;
+    if (!target.entryPath) {
+        return Status::disabled;
+    }
+    const DataFileRead read = readDataFile(*target.entryPath, entryCap);
+    if (!read.ok()) {
+        if (read.status != DataFileRead::Status::missing) {
+            logLineOnce(*target.entryPath,
+                        QStringLiteral("autostart entry not read: ") + read.reason(*target.entryPath, entryCap));
+        }
+        return Status::disabled;
+    }
+    const QString entry = QString::fromUtf8(read.bytes);
+    const std::optional<QString> program = autostart::execProgram(entry);
+    return autostart::isTurnedOn(entry) && program && isExecutable(*program, target.executable) ? Status::enabled
+                                                                                                  : Status::disabled;
 }
 
 std::optional<Error> setEnabled(bool enabled, const Target& target) {

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "core/ModuleMeta.h"
+#include "strip/MenuText.h"
 #include "strip/StripAccessible.h"
 #include "strip/StripItemPainter.h"
 #include "strip/StripLayout.h"
@@ -303,12 +304,12 @@ QMenu* MenuBarStrip::createContextMenu(ModuleID module, QWidget* parent) {
     }
     auto* menu = new QMenu(parent);
     QPointer<AppState> state(&state_);
-    menu->addAction(striptext::customiseMenuBar, menu, [state] {
+    menu->addAction(menuText(striptext::customiseMenuBar), menu, [state] {
         if (state) {
             state->openMenuBarCustomiser();
         }
     });
-    menu->addAction(striptext::removePrefix + meta(module).name + striptext::removeSuffix, menu, [state, module] {
+    menu->addAction(menuText(striptext::removePrefix + meta(module).name + striptext::removeSuffix), menu, [state, module] {
         if (state && state->hidden().count(module) == 0) {
             state->toggleHidden(module);
         }

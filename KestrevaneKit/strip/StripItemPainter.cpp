@@ -188,25 +188,25 @@ private:
     }
 
     void chart(const QRectF& canvasRect) {
-        const StripChartSpec& spec = m_.chart;
+        const StripChartSpec& drawn = m_.chart;
         p_.save();
         p_.translate(canvasRect.topLeft());
         const StripCanvas canvas{canvasRect.width(), canvasRect.height(), c_.scale, m_.style.dark};
-        switch (spec.kind) {
-        case StripChartKind::line: paintStripGraph(p_, canvas, spec.samples, spec.lower, spec.ink, spec.range); break;
+        switch (drawn.kind) {
+        case StripChartKind::line: paintStripGraph(p_, canvas, drawn.samples, drawn.lower, drawn.ink, drawn.range); break;
         case StripChartKind::bars:
-            paintStripBarHistory(p_, canvas, spec.samples, spec.lower, spec.ink, spec.range, spec.bucketSize, false);
+            paintStripBarHistory(p_, canvas, drawn.samples, drawn.lower, drawn.ink, drawn.range, drawn.bucketSize, false);
             break;
         case StripChartKind::drainBars:
-            paintStripBarHistory(p_, canvas, spec.samples, {}, spec.ink, spec.range, spec.bucketSize, true);
+            paintStripBarHistory(p_, canvas, drawn.samples, {}, drawn.ink, drawn.range, drawn.bucketSize, true);
             break;
         case StripChartKind::cores:
-            paintStripCoreBars(p_, canvas, spec.loads, spec.kinds, spec.ink, spec.secondaryInk);
+            paintStripCoreBars(p_, canvas, drawn.loads, drawn.kinds, drawn.ink, drawn.secondaryInk);
             break;
-        case StripChartKind::level: paintStripLevelScreen(p_, canvas, spec.level, spec.ink); break;
+        case StripChartKind::level: paintStripLevelScreen(p_, canvas, drawn.level, drawn.ink); break;
         case StripChartKind::mirrored:
-            paintStripMirroredGraph(p_, canvas, spec.samples, spec.secondary, spec.ink, spec.secondaryInk,
-                                    spec.mirroredBars);
+            paintStripMirroredGraph(p_, canvas, drawn.samples, drawn.secondary, drawn.ink, drawn.secondaryInk,
+                                    drawn.mirroredBars);
             break;
         case StripChartKind::none: break;
         }

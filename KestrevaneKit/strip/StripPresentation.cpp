@@ -120,9 +120,15 @@ StripPresentation memory(const MetricStore& store, const AppState& state) {
     }
     const QString level = levelWord(severity);
     if (state.readout(ModuleID::mem) == MenuBarReadout::memoryUsed) {
-        const QString spoken = formatDecimal(1, m.usedGB) + st::gigabytesInUse + st::of +
-                               safeRoundText(m.totalGB) + st::pressure + level;
-        return live(compactGigabytes(m.usedGB), spoken, severity);
+        // An unreadable figure is spoken as unavailable, as it shows "—".
+        QString inUse = st::memoryInUseUnavailable;
+        if (std::isfinite(m.usedGB)) {
+            inUse = formatDecimal(1, m.usedGB) + st::gigabytesInUse;
+            if (std::isfinite(m.totalGB)) {
+                inUse += QLatin1Char(' ') + st::of + safeRoundText(m.totalGB);
+            }
+        }
+        return live(compactGigabytes(m.usedGB), inUse + st::pressure + level, severity);
     }
     const int p = wholePercent(m.pressurePct).value_or(0);
     return live(QString::number(p) + QStringLiteral("%"), QString::number(p) + st::perCentMemoryPressure + level,
@@ -139,7 +145,8 @@ StripPresentation disk(const MetricStore& store, const AppState& state) {
     }
     const S severity = percentSeverity(d.usedPct, 85, 95);
     if (state.readout(ModuleID::dsk) == MenuBarReadout::diskFree) {
-        return live(compactGigabytes(d.freeGB), formatStorageGB(d.freeGB) + st::free, severity);
+        return live(compactGigabytes(d.freeGB),
+                    std::isfinite(d.freeGB) ? formatStorageGB(d.freeGB) + st::free : st::freeSpaceUnavailable, severity);
     }
     const int p = wholePercent(d.usedPct).value_or(0);
     return live(QString::number(p) + QStringLiteral("%"), QString::number(p) + st::perCentUsed, severity);
@@ -174,7 +181,8 @@ StripPresentation sensors(const MetricStore& store, const AppState& state) {
     const TemperatureUnit unit = state.temperatureUnit();
     const QString suffix = s.thermalPressure == QLatin1String("nominal") ? QString()
                                                                          : st::thermalPressure + s.thermalPressure;
-    const bool hottest = state.readout(ModuleID::sen) == MenuBarReadout::cpuHottest && s.cpuHottestC > 0;
+    const bool hottest = state.readout(ModuleID::sen) == MenuBarReadout::cpuHottest && std::isfinite(s.cpuHottestC) &&
+                         s.cpuHottestC > 0;
     const double value = hottest ? s.cpuHottestC : s.cpuTempC;
     const QString spoken = st::cpuPrefix + (hottest ? st::hottest : st::average) + QLatin1Char(' ') +
                            spokenTemperature(value, unit) + suffix;
@@ -251,7 +259,7 @@ StripPresentation claude(const MetricStore& store, const AppState& state) {
         return StripPresentation::loading(st::scanningClaude);
     }
     const QString t = formatCompactCount(c.tokensToday);
-    return live(t, t + st::tokensToday);
+    return live(t, std::isfinite(c.tokensToday) ? t + st::tokensToday : st::tokensTodayUnavailable);
 }
 
 StripPresentation codex(const MetricStore& store, const AppState& state) {

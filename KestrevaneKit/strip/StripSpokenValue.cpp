@@ -101,7 +101,7 @@ QString stripChartDescription(ModuleID module, const MetricStore& store, const A
     switch (module) {
     case ModuleID::cpu:
         d = chartSummary(st::cpuUsage, ring(HistoryKey::cpu), percent);
-        if (store.cpu().eCores >= 1) {
+        if (store.cpu().eCores >= 1 && std::isfinite(store.cpu().efficiencyShare)) {
             d += st::efficiencyCoresCarry + spokenPercent(store.cpu().efficiencyShare) + st::ofTheLoad +
                  st::lighterBand;
         }
@@ -116,7 +116,8 @@ QString stripChartDescription(ModuleID module, const MetricStore& store, const A
     case ModuleID::sen: d = chartSummary(st::cpuTemperature, ring(HistoryKey::tmp), temperature); break;
     case ModuleID::bat: {
         const BatteryDrain& drain = store.batteryDrain();
-        if (store.battery().drawingFromBattery() && !drain.charges.empty() && drain.startedAt) {
+        if (store.battery().drawingFromBattery() && !drain.charges.empty() && std::isfinite(drain.charges.front()) &&
+            drain.startedAt) {
             const double minutes = std::floor(store.now().secondsSince(*drain.startedAt) / 60);
             d = st::chargeSinceUnplugged + QString::number(safeRound(minutes, 0, 1000000000).value_or(0)) +
                 st::minutesAgoFrom + spokenPercent(drain.charges.front()) + st::to +

@@ -34,6 +34,14 @@ QString bundledResourceFolder() {
     if (!appDir.isEmpty() && QFileInfo(QDir(appDir).filePath(QStringLiteral("Fonts"))).isDir()) {
         return appDir;
     }
+#ifdef KESTREVANE_INSTALLED_RESOURCE_DIR
+    if (!appDir.isEmpty()) {
+        const QString installed = QDir::cleanPath(QDir(appDir).filePath(QStringLiteral(KESTREVANE_INSTALLED_RESOURCE_DIR)));
+        if (QFileInfo(QDir(installed).filePath(QStringLiteral("Fonts"))).isDir()) {
+            return installed;
+        }
+    }
+#endif
 #ifdef KESTREVANE_BUILD_RESOURCE_DIR
     return QStringLiteral(KESTREVANE_BUILD_RESOURCE_DIR);
 #else

@@ -10,7 +10,8 @@ namespace kestrevane {
 using FontFileRegistrar = std::function<std::optional<QString>(const QString& path)>;
 
 // The folder that holds the application's resources: the executable's folder when it has a
-// "Fonts" folder beside it, else the build tree's resource folder; empty when there is none.
+// "Fonts" folder beside it, else an installed copy's <prefix>/share/kestrevane when that has one,
+// else the build tree's resource folder; empty when there is none.
 QString bundledResourceFolder();
 
 // Registers every .ttf/.otf file (extension in any case) of `folder`, in listing order. An

@@ -13,9 +13,10 @@ KESTREVANE_PACKAGES=(
 # Only the tests need these: private D-Bus sessions with fake desktop and UPower services; the
 # tools that drive and check the real application under Xvfb (xdotool, ImageMagick, openbox, xprop);
 # clang with its runtime libraries (libFuzzer and the sanitizers) for the fuzz targets; and the
-# accessibility bus with pyatspi, through which the end-to-end tests read what a view says.
+# accessibility bus with pyatspi, through which the end-to-end tests read what a view says; and
+# desktop-file-validate, which checks the installed desktop entry.
 KESTREVANE_TEST_PACKAGES=(dbus python3-dbusmock xdotool imagemagick openbox x11-utils clang libclang-rt-14-dev
-  at-spi2-core python3-pyatspi)
+  at-spi2-core python3-pyatspi desktop-file-utils)
 # npm fetches the Space Grotesk font files; a Node.js that already brings npm is kept.
 command -v npm >/dev/null 2>&1 || KESTREVANE_PACKAGES+=(nodejs npm)
 

@@ -2,6 +2,7 @@
 #include "shell/LaunchAtLogin.h"
 
 #include "core/LogCapture.h"
+#include "platform/AutostartEntry.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -9,6 +10,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrevane;
 
@@ -36,10 +43,9 @@ TEST(LaunchAtLogin, EnablingTwiceLeavesOneUnchangedFileAndDisablingRemovesIt) {
     EXPECT_EQ(loginitem::status(target), loginitem::Status::enabled);
     const QByteArray first = readAll(*target.entryPath);
     const QDateTime written = QFileInfo(*target.entryPath).lastModified();
-    EXPECT_TRUE(first.contains("Exec=\"/opt/Kestrevane Apps/kestrevane\"\n"));
+    EXPECT_TRUE(first.contains("\nExec=env QT_QPA_PLATFORM=xcb \"/opt/Kestrevane Apps/kestrevane\"\n"));
 
-    const loginitem::Target moved{target.entryPath, "/elsewhere/kestrevane"};
-    EXPECT_EQ(loginitem::setEnabled(true, moved), std::nullopt);
+    EXPECT_EQ(loginitem::setEnabled(true, target), std::nullopt);
     EXPECT_EQ(readAll(*target.entryPath), first);
     EXPECT_EQ(QFileInfo(*target.entryPath).lastModified(), written);
     EXPECT_EQ(folderEntries(config.filePath("autostart")), QStringList{"kestrevane.desktop"});
@@ -47,6 +53,88 @@ TEST(LaunchAtLogin, EnablingTwiceLeavesOneUnchangedFileAndDisablingRemovesIt) {
     EXPECT_EQ(loginitem::setEnabled(false, target), std::nullopt);
     EXPECT_EQ(loginitem::status(target), loginitem::Status::disabled);
     EXPECT_EQ(folderEntries(config.filePath("autostart")), QStringList());
+}
+
+// Whatever holds the entry's name, reading it neither blocks nor follows a link, and only an
+// entry that starts this executable counts as enabled; enabling replaces anything else with the
+// entry of this executable and leaves what a link pointed to alone.
+TEST(LaunchAtLogin, OnlyAnEntryOfThisExecutableIsEnabledAndEnablingReplacesAnyOther) {
+    QTemporaryDir config;
+    testsupport::ScopedEnv env("XDG_CONFIG_HOME", config.path());
+    const QString folder = config.filePath("autostart");
+    const QString path = config.filePath("autostart/kestrevane.desktop");
+    // A real executable found through PATH, for entries that name it bare.
+    QTemporaryDir bin;
+    const QString executable = bin.filePath("kestrevane");
+    {
+        QFile file(executable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(executable, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    testsupport::ScopedEnv pathVariable("PATH", bin.path() + ":/usr/bin:/bin");
+    const loginitem::Target target{path, executable};
+    const QByteArray ours = autostart::entryText(executable).toUtf8();
+    const QString elsewhere = config.filePath("elsewhere.desktop");
+    {
+        QFile file(elsewhere);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ours);
+    }
+
+    enum class Kind { file, fifo, link };
+    struct Case {
+        const char* name;
+        Kind kind;
+        QByteArray text;   // the file's text, or where the link points
+        bool enabled;
+    };
+    const std::vector<Case> cases = {
+        {"this executable", Kind::file, ours, true},
+        {"this executable named bare", Kind::file, "[Desktop Entry]\nExec=env QT_QPA_PLATFORM=xcb kestrevane\n", true},
+        {"an older copy elsewhere", Kind::file, autostart::entryText("/opt/old/kestrevane").toUtf8(), false},
+        {"another program", Kind::file, "[Desktop Entry]\nExec=/usr/bin/true\n", false},
+        {"another program through sh", Kind::file, "[Desktop Entry]\nExec=sh -c " + executable.toUtf8() + "\n", false},
+        {"no Exec", Kind::file, "[Desktop Entry]\nName=Kestrevane\n", false},
+        {"too large", Kind::file, ours + QByteArray(2 * 1024 * 1024, '#'), false},
+        {"a FIFO", Kind::fifo, {}, false},
+        {"a link to /dev/zero", Kind::link, "/dev/zero", false},
+        {"a link to an entry of this executable", Kind::link, elsewhere.toUtf8(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::remove(path);
+        switch (c.kind) {
+        case Kind::file: {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.text);
+            break;
+        }
+        case Kind::fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); break;
+        case Kind::link: ASSERT_TRUE(QFile::link(QString::fromUtf8(c.text), path)); break;
+        }
+        // A read that blocks fails the case instead of hanging the run: a writer that comes and
+        // goes frees it (the reader then sees the end of the file).
+        auto status = std::async(std::launch::async, [&] { return loginitem::status(target); });
+        if (status.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "reading the entry blocked";
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+            status.wait();
+            continue;
+        }
+        EXPECT_EQ(status.get(), c.enabled ? loginitem::Status::enabled : loginitem::Status::disabled);
+
+        const QByteArray before = c.kind == Kind::file ? readAll(path) : QByteArray();
+        EXPECT_EQ(loginitem::setEnabled(true, target), std::nullopt);
+        EXPECT_EQ(loginitem::status(target), loginitem::Status::enabled);
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_EQ(readAll(path), c.enabled ? before : ours);
+        EXPECT_EQ(folderEntries(folder), QStringList{"kestrevane.desktop"});
+    }
+    EXPECT_EQ(readAll(elsewhere), ours);
 }
 
 TEST(LaunchAtLogin, DisablingWhenAbsentDoesNothing) {

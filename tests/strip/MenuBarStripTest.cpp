@@ -134,6 +134,27 @@ TEST(MenuBarStrip, ContextMenuCustomisesAndRemoves) {
     EXPECT_EQ(f.strip->createContextMenu(ModuleID::app, nullptr), nullptr);
 }
 
+// What each row shows and says, read as a screen reader reads it: an "&" of a module's name is
+// shown as itself, never taken as the mark of a mnemonic.
+TEST(MenuBarStrip, ContextMenuRowsShowTheModuleNameAsWritten) {
+    StripFixture f;
+    const std::vector<std::pair<ModuleID, QString>> cases{
+        {ModuleID::clk, QStringLiteral("Remove Clock & Calendar from Menu Bar")},
+        {ModuleID::mem, QStringLiteral("Remove Memory from Menu Bar")},
+        {ModuleID::cc, QStringLiteral("Remove Claude Code from Menu Bar")},
+    };
+    for (const auto& [module, removeRow] : cases) {
+        std::unique_ptr<QMenu> menu(f.strip->createContextMenu(module, nullptr));
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(menu.get());
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(tree->childCount(), 2);
+        EXPECT_EQ(tree->child(0)->text(QAccessible::Name), QStringLiteral("Customise Menu Bar…"));
+        EXPECT_EQ(tree->child(1)->text(QAccessible::Name), removeRow);
+        // Qt draws the text without its mnemonic marks, as the icon text reads it.
+        EXPECT_EQ(menu->actions()[1]->iconText(), removeRow);
+    }
+}
+
 TEST(MenuBarStrip, AccessibilityTreeHasOneButtonPerItem) {
     StripFixture f;
     f.state.setActive(ModuleID::cpu);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace kestrevane;
@@ -104,4 +105,126 @@ TEST(StripSpokenValue, BatteryDescribesTheChargeSinceUnplugged) {
     const StripPresentation p = StripPresentation::make(ModuleID::bat, store, state);
     EXPECT_EQ(stripChartDescription(ModuleID::bat, store, state, p, false),
               QStringLiteral("Charge since unplugged 45 minutes ago: from 88 per cent to 70 per cent. 70 per cent"));
+}
+
+// A reading that cannot be read shows "—" and is spoken as unavailable: never as a number it is
+// not ("0 MB free"), never as the dash, in any display mode, with and without a screen reader.
+TEST(StripSpokenValue, UnreadableReadingsAreSpokenAsUnavailable) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        ModuleID module;
+        std::function<void(MetricStore&, AppState&)> setup;
+        QString shown;
+        QString spoken;
+    };
+    const std::vector<Case> cases = {
+        {"free disk space", ModuleID::dsk,
+         [](MetricStore& s, AppState& a) {
+             DiskSnapshot d;
+             d.totalGB = 500;
+             d.usedPct = 40;
+             d.freeGB = kNaN;
+             s.setDisk(d);
+             a.setReadout(MenuBarReadout::diskFree, ModuleID::dsk);
+         },
+         "—", "Free space unavailable"},
+        {"memory in use", ModuleID::mem,
+         [](MetricStore& s, AppState& a) {
+             MemSnapshot m;
+             m.totalGB = 16;
+             m.usedGB = kNaN;
+             m.pressureAvailable = true;
+             m.pressurePct = 30;
+             s.setMem(m);
+             s.push(HistoryKey::memUsed, 50);
+             a.setReadout(MenuBarReadout::memoryUsed, ModuleID::mem);
+         },
+         "—", "Memory in use unavailable, pressure normal"},
+        {"memory total", ModuleID::mem,
+         [](MetricStore& s, AppState& a) {
+             MemSnapshot m;
+             m.totalGB = kInf;
+             m.usedGB = 9.4;
+             m.pressureAvailable = true;
+             m.pressurePct = 30;
+             s.setMem(m);
+             a.setReadout(MenuBarReadout::memoryUsed, ModuleID::mem);
+         },
+         "9.4G", "9.4 gigabytes in use, pressure normal"},
+        {"tokens today", ModuleID::cc,
+         [](MetricStore& s, AppState&) {
+             ClaudeSnapshot c;
+             c.scanComplete = true;
+             c.tokensToday = kNaN;
+             s.setClaude(c);
+         },
+         "—", "Tokens today unavailable"},
+        {"hottest core", ModuleID::sen,
+         [](MetricStore& s, AppState& a) {
+             SensorsSnapshot t;
+             t.cpuTempAvailable = true;
+             t.cpuTempC = 50;
+             t.cpuHottestC = kInf;
+             s.setSensors(t);
+             s.push(HistoryKey::tmp, 50);
+             a.setReadout(MenuBarReadout::cpuHottest, ModuleID::sen);
+         },
+         "122°", "CPU average 122 degrees Fahrenheit"},
+        {"disk activity", ModuleID::diskIO,
+         [](MetricStore& s, AppState&) {
+             DiskSnapshot d;
+             d.ioAvailable = true;
+             d.readMBs = kNaN;
+             d.writeMBs = 2;
+             s.setDisk(d);
+             s.push(HistoryKey::dskR, 1);
+         },
+         "R", "Read unavailable, write 2.0 megabytes per second"},
+        {"efficiency share", ModuleID::cpu,
+         [](MetricStore& s, AppState&) {
+             CPUSnapshot c;
+             c.usageAvailable = true;
+             c.total = 40;
+             c.eCores = 4;
+             c.efficiencyShare = kNaN;
+             s.setCpu(c);
+             for (const double v : {40.0, 40.0, 40.0}) {
+                 s.push(HistoryKey::cpu, v);
+             }
+         },
+         "40%", "40 per cent utilised"},
+        {"charge when unplugged", ModuleID::bat,
+         [](MetricStore& s, AppState&) {
+             BatterySnapshot b;
+             b.present = true;
+             b.chargePct = 70;
+             b.discharging = true;
+             s.setBattery(b);
+             BatteryDrain drain;
+             drain.charges = {kNaN, 72, 70};
+             drain.startedAt = s.now().adding(-600);
+             s.setBatteryDrain(drain);
+         },
+         "70%", "70 per cent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MetricStore store(Date::fromUnix(1765700000), nullptr);
+        AppState state(false);
+        c.setup(store, state);
+        const StripPresentation p = StripPresentation::make(c.module, store, state);
+        EXPECT_EQ(p.primary, c.shown);
+        EXPECT_EQ(p.accessibilityValue, c.spoken);
+        for (const MenuBarDisplayMode mode : allMenuBarDisplayModes) {
+            for (const bool screenReader : {false, true}) {
+                const QString spoken = stripSpokenValue(c.module, store, state, p, mode, screenReader);
+                EXPECT_FALSE(spoken.contains(QStringLiteral("—")) || spoken.contains(QStringLiteral("nan")) ||
+                             spoken.contains(QStringLiteral("inf")) || spoken.contains(QStringLiteral(" 0 MB")) ||
+                             spoken.contains(QStringLiteral("carry unavailable")) ||
+                             spoken.contains(QStringLiteral("from unavailable")))
+                    << spoken.toStdString();
+            }
+        }
+    }
 }
