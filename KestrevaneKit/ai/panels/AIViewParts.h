@@ -57,7 +57,6 @@ public:
     void setText(const QString& text);
     void setColor(AIColor color, double opacity = 1);
     const QString& text() const { return text_; }
-    AIColor color() const { return color_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
