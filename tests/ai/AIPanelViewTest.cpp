@@ -1,6 +1,7 @@
 // The AI panel's views: the tab switch shared by both panels, the folder action, the status dot's
 // pulse, the chart geometry and the depth view's project picker.
 #include "AIPanelFixtures.h"
+#include "support/StepAnimationDriver.h"
 #include "support/TestSupport.h"
 
 #include "ai/panels/AICharts.h"
@@ -17,7 +18,6 @@
 #include "theme/StatTile.h"
 
 #include <QAbstractButton>
-#include <QAnimationDriver>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -28,17 +28,7 @@ using namespace kestrevane;
 
 namespace {
 
-// Drives every Qt animation from a clock the test moves.
-class StepDriver final : public QAnimationDriver {
-public:
-    qint64 elapsed() const override { return now; }
-    void step(qint64 ms) {
-        QCoreApplication::processEvents();  // started animations register on the next turn
-        now += ms;
-        advance();
-    }
-    qint64 now = 0;
-};
+using StepDriver = testsupport::StepAnimationDriver;
 
 struct Stores {
     testsupport::ScopedTimeZone zone{"UTC"};
