@@ -6,7 +6,7 @@
 namespace kestrevane {
 
 QByteArray adapterLine(const mpris::PlayerProperties* player, const QString& appName,
-                       const std::optional<QByteArray>& artworkPng) {
+                       const std::optional<QByteArray>& artworkPng, bool withArtwork) {
     QJsonObject payload;
     if (player != nullptr) {
         payload.insert(QStringLiteral("title"), player->title);
@@ -19,8 +19,9 @@ QByteArray adapterLine(const mpris::PlayerProperties* player, const QString& app
             payload.insert(QStringLiteral("volume"), *player->volume);
         }
         payload.insert(QStringLiteral("appName"), appName);
-        if (artworkPng) {
-            payload.insert(QStringLiteral("artworkData"), QString::fromLatin1(artworkPng->toBase64()));
+        if (withArtwork) {
+            payload.insert(QStringLiteral("artworkData"),
+                           artworkPng ? QString::fromLatin1(artworkPng->toBase64()) : QString());
         }
     }
     QJsonObject root;

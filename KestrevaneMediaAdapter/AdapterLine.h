@@ -1,6 +1,8 @@
 #pragma once
 // One line of the adapter's stream for a player (or for none): {"payload": {...}} with the members
-// the Now Playing provider reads. Without a player the payload is empty: nothing is playing.
+// the Now Playing provider reads. Without a player the payload is empty: nothing is playing. The
+// artwork goes in only when `withArtwork` (the reader keeps the last one it was sent): as Base64,
+// or as an empty member when there is none.
 #include "nowplaying/MprisMetadata.h"
 
 #include <QByteArray>
@@ -11,6 +13,6 @@
 namespace kestrevane {
 
 QByteArray adapterLine(const mpris::PlayerProperties* player, const QString& appName,
-                       const std::optional<QByteArray>& artworkPng);
+                       const std::optional<QByteArray>& artworkPng, bool withArtwork);
 
 } // namespace kestrevane

@@ -194,11 +194,20 @@ void MprisStream::publish() {
         artworkUrl_ = artUrl;
         artwork_ = artUrl.isEmpty() ? std::nullopt : readArtwork(artUrl);
     }
+    // The artwork goes out only when it differs from what the reader holds, not with every
+    // position line; a line without a track makes the reader drop it.
+    const bool hasTrack = player != nullptr && !player->properties.title.isEmpty();
+    const bool withArtwork = hasTrack && artwork_ != readerArtwork_;
     const QByteArray line = adapterLine(player != nullptr ? &player->properties : nullptr,
-                                        player != nullptr ? player->identity : QString(), artwork_);
+                                        player != nullptr ? player->identity : QString(), artwork_, withArtwork);
     if (line != lastLine_) {
         lastLine_ = line;
         write_(line);
+        if (!hasTrack) {
+            readerArtwork_.reset();
+        } else if (withArtwork) {
+            readerArtwork_ = artwork_;
+        }
     }
 }
 

@@ -47,6 +47,7 @@ private:
     QByteArray lastLine_;
     QString artworkUrl_;
     std::optional<QByteArray> artwork_;
+    std::optional<QByteArray> readerArtwork_;  // the artwork the reader holds from earlier lines
 };
 
 } // namespace kestrevane

@@ -17,6 +17,7 @@ inline QString notAvailable() { return QStringLiteral("n/a"); }
 inline QString paceHitsCap(const QString& time) {
     return QStringLiteral("On pace to hit the session cap \u2248 %1 \u2014 before reset").arg(time);
 }
+inline QString paceCapReached() { return QStringLiteral("Session cap reached \u2014 waiting for reset"); }
 inline QString paceClears(const QString& percent) {
     return QStringLiteral("On pace to clear this window at %1% \u2014 under the cap").arg(percent);
 }

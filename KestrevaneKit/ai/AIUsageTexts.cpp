@@ -60,6 +60,10 @@ std::optional<SessionPace> sessionPaceText(std::optional<Date> reset, Date now, 
     if (!(hoursToReset > 0)) {
         return std::nullopt;
     }
+    // Already at or over the cap: the moment it was hit is past, so the line says so.
+    if (usedPercent >= 100) {
+        return SessionPace{true, aitexts::paceCapReached()};
+    }
     const double projected = usedPercent + burnPercentPerHour * hoursToReset;
     if (projected >= 100) {
         const Date hit = now.adding((100 - usedPercent) / burnPercentPerHour * 3600.0);

@@ -33,7 +33,8 @@ struct SessionPace {
 
 // Projects `usedPercent` forward at `burnPercentPerHour` until `reset`: "On pace to hit the
 // session cap ≈ 4:35 PM — before reset" (the weekday is added when the hit falls on another day)
-// or "On pace to clear this window at 30% — under the cap" (at most 99%). Absent without a reset
+// or "On pace to clear this window at 30% — under the cap" (at most 99%); at 100% or more it is
+// "Session cap reached — waiting for reset", never a time already past. Absent without a reset
 // time, for a burn rate ≤ 0, a window longer than a day, a reset already passed, or a
 // non-finite percentage or rate.
 std::optional<SessionPace> sessionPaceText(std::optional<Date> reset, Date now, int windowMinutes, double usedPercent,

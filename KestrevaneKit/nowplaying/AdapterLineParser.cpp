@@ -131,6 +131,23 @@ bool isUpdate(const QJsonObject& root, const QJsonObject& payload) {
 } // namespace
 
 std::optional<NowPlayingSnapshot> parseAdapterLine(QStringView line) {
+    auto update = parseAdapterUpdate(line);
+    return update ? std::optional<NowPlayingSnapshot>(std::move(update->snapshot)) : std::nullopt;
+}
+
+NowPlayingSnapshot withHeldArtwork(AdapterUpdate update, std::optional<QByteArray>& held) {
+    if (!update.snapshot.hasTrack) {
+        held.reset();
+        update.snapshot.artworkPNG.reset();
+    } else if (update.namesArtwork) {
+        held = update.snapshot.artworkPNG;
+    } else {
+        update.snapshot.artworkPNG = held;
+    }
+    return std::move(update.snapshot);
+}
+
+std::optional<AdapterUpdate> parseAdapterUpdate(QStringView line) {
     const QStringView trimmed = line.trimmed();
     if (trimmed.isEmpty()) {
         return std::nullopt;
@@ -163,7 +180,11 @@ std::optional<NowPlayingSnapshot> parseAdapterLine(QStringView line) {
     snapshot.artworkPNG = artwork(payload);
     snapshot.hasTrack = !snapshot.title.isEmpty();
     snapshot.available = true;
-    return snapshot;
+    bool namesArtwork = false;
+    for (const char* name : {"artworkData", "artwork", "artworkBase64"}) {
+        namesArtwork = namesArtwork || payload.contains(QLatin1StringView(name));
+    }
+    return AdapterUpdate{std::move(snapshot), namesArtwork};
 }
 
 } // namespace kestrevane

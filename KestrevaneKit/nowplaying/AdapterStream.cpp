@@ -69,8 +69,8 @@ void AdapterStream::readOutput() {
         return;
     }
     for (const QString& line : accumulator_.append(bytes)) {
-        if (auto snapshot = parseAdapterLine(line); snapshot && sinks_.snapshot) {
-            sinks_.snapshot(std::move(*snapshot));
+        if (auto update = parseAdapterUpdate(line); update && sinks_.snapshot) {
+            sinks_.snapshot(withHeldArtwork(std::move(*update), heldArtwork_));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace kestrevane {
 
@@ -42,6 +43,7 @@ private:
     Sinks sinks_;
     QProcess* process_ = nullptr;
     NowPlayingLineAccumulator accumulator_;
+    std::optional<QByteArray> heldArtwork_;  // the artwork this run's lines last named
     bool terminated_ = false;
     bool finished_ = false;
 };

@@ -147,4 +147,36 @@ FallbackChoice chooseFallbackResult(const std::vector<AppResult>& results) {
                           std::nullopt};
 }
 
+FallbackChoice namedFallbackChoice(FallbackChoice choice, const std::vector<AppResult>& results,
+                                   const std::vector<FallbackApp>& players, const std::vector<QString>& names) {
+    const auto ownName = [&](FallbackApp app) {
+        if (app == FallbackApp::spotify) {
+            return QString();
+        }
+        for (std::size_t i = 0; i < players.size() && i < names.size(); ++i) {
+            if (players[i] == app) {
+                return names[i].simplified();
+            }
+        }
+        return QString();
+    };
+    if (choice.app) {
+        const QString name = ownName(*choice.app);
+        if (!name.isEmpty() && choice.snapshot.appName == fallbackAppName(*choice.app)) {
+            choice.snapshot.appName = name;
+        }
+        return choice;
+    }
+    // A refusal names the first refusing player, as the choice does.
+    const auto denied = std::find_if(results.begin(), results.end(), [](const AppResult& r) {
+        return r.kind == AppResult::Kind::denied && r.app;
+    });
+    if (denied != results.end() && choice.snapshot.unavailableReason == denialMessage(*denied->app)) {
+        if (const QString name = ownName(*denied->app); !name.isEmpty()) {
+            choice.snapshot.unavailableReason = QString::fromUtf8(nowplayingtexts::refusedControl).arg(name);
+        }
+    }
+    return choice;
+}
+
 } // namespace kestrevane

@@ -50,6 +50,11 @@ std::vector<AppResult> parseFallbackOutput(const std::optional<int>& exitStatus,
                                            const std::vector<FallbackApp>& players);
 FallbackChoice chooseFallbackResult(const std::vector<AppResult>& results);
 QString denialMessage(FallbackApp app);
+// The choice with the other player called by the name it gives itself (`names`, one per player
+// in `players`, empty when unknown) instead of "Music", in its snapshot and in a refusal.
+// Spotify keeps its name.
+FallbackChoice namedFallbackChoice(FallbackChoice choice, const std::vector<AppResult>& results,
+                                   const std::vector<FallbackApp>& players, const std::vector<QString>& names);
 
 // A number field of an "OK" record: trimmed, decimal commas read as points, finite only.
 std::optional<double> readFallbackNumber(const QString& field);

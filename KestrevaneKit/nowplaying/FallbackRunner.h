@@ -10,10 +10,12 @@
 
 namespace kestrevane {
 
-// A finished run: its exit status and its reply text.
+// A finished run: its exit status, its reply text and, one per asked player in the order asked,
+// the name the player gives itself (empty when unknown).
 struct FallbackRun {
     int exitStatus = 0;
     QString output;
+    std::vector<QString> names;
 };
 
 class FallbackRunner {

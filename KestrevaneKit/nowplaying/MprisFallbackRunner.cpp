@@ -48,7 +48,18 @@ std::vector<FallbackApp> MprisFallbackRunner::runningPlayers() {
     return running;
 }
 
-QString MprisFallbackRunner::record(FallbackApp app) {
+QString MprisFallbackRunner::identity(const QString& name) {
+    QDBusMessage call = QDBusMessage::createMethodCall(name, mpris::objectPath, mpris::propertiesInterface,
+                                                       QStringLiteral("Get"));
+    call << QStringLiteral("org.mpris.MediaPlayer2") << QStringLiteral("Identity");
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return {};
+    }
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
+}
+
+QString MprisFallbackRunner::record(FallbackApp app, QString& ownName) {
     const QString name = busName(app);
     if (name.isEmpty()) {
         return QStringLiteral("NR");
@@ -57,6 +68,14 @@ QString MprisFallbackRunner::record(FallbackApp app) {
                                                        QStringLiteral("GetAll"));
     call << mpris::playerInterface;
     const QDBusMessage reply = bus_.call(call, QDBus::Block, callTimeoutMs);
+    // Spotify is called Spotify; the other player by its own name, unless it did not answer at all.
+    const bool answered = reply.type() == QDBusMessage::ReplyMessage ||
+                          (reply.type() == QDBusMessage::ErrorMessage &&
+                           reply.errorName() != QLatin1StringView("org.freedesktop.DBus.Error.NoReply") &&
+                           reply.errorName() != QLatin1StringView("org.freedesktop.DBus.Error.Timeout"));
+    if (app != FallbackApp::spotify && answered) {
+        ownName = identity(name);
+    }
     if (reply.type() == QDBusMessage::ErrorMessage) {
         const bool refused = reply.errorName() == QLatin1StringView("org.freedesktop.DBus.Error.AccessDenied");
         return joinFallbackFields({QStringLiteral("ER"),
@@ -82,10 +101,13 @@ std::optional<FallbackRun> MprisFallbackRunner::poll(const std::vector<FallbackA
         return std::nullopt;
     }
     QStringList records;
+    std::vector<QString> names;
     for (FallbackApp app : players) {
-        records << record(app);
+        QString name;
+        records << record(app, name);
+        names.push_back(name);
     }
-    return FallbackRun{0, records.join(fallbackGroupSeparator)};
+    return FallbackRun{0, records.join(fallbackGroupSeparator), std::move(names)};
 }
 
 void MprisFallbackRunner::command(FallbackApp app, const QString& command) {

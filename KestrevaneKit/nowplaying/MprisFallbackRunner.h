@@ -1,6 +1,7 @@
 #pragma once
 // The scripting fallback over MPRIS: `spotify` is the player that owns
-// org.mpris.MediaPlayer2.spotify, `music` the first other MPRIS player on the bus. Each player is
+// org.mpris.MediaPlayer2.spotify, `music` the first other MPRIS player on the bus, named by its
+// MPRIS Identity. Each player is
 // asked with one call that gives up after a second, so a hung player never holds up the worker,
 // and its answer is written as a reply record (a refusal of the bus becomes a refusal record).
 #include "nowplaying/FallbackRunner.h"
@@ -22,7 +23,9 @@ public:
 private:
     // The bus name that stands for the player now, or empty.
     QString busName(FallbackApp app);
-    QString record(FallbackApp app);
+    // The player's reply record; `ownName` gets the name it gives itself (not for Spotify).
+    QString record(FallbackApp app, QString& ownName);
+    QString identity(const QString& busName);
 
     QDBusConnection bus_;
 };

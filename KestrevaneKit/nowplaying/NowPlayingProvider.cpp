@@ -259,6 +259,9 @@ void NowPlayingProvider::pollFallback() {
         std::vector<AppResult> results = parseFallbackOutput(run ? std::optional<int>(run->exitStatus) : std::nullopt,
                                                              run ? run->output : QString(), players);
         FallbackChoice choice = chooseFallbackResult(results);
+        if (run) {
+            choice = namedFallbackChoice(std::move(choice), results, players, run->names);
+        }
         QMetaObject::invokeMethod(this, [this, players, results = std::move(results), choice = std::move(choice)] {
             applyFallbackResults(players, results, choice);
         });

@@ -36,7 +36,8 @@ public:
         }
         switch (t) {
         case QAccessible::Name: return strip_->accessibleName(module_);
-        case QAccessible::Value: return strip_->spokenValue(module_);
+        case QAccessible::Value:
+        case QAccessible::Description: return strip_->spokenValue(module_);
         default: return {};
         }
     }

@@ -1,6 +1,7 @@
 // The AI panel's views: the tab switch shared by both panels, the folder action, the status dot's
 // pulse, the chart geometry and the depth view's project picker.
 #include "AIPanelFixtures.h"
+#include "support/StepAnimationDriver.h"
 #include "support/TestSupport.h"
 
 #include "ai/panels/AICharts.h"
@@ -8,6 +9,7 @@
 #include "ai/panels/AILimitsTab.h"
 #include "ai/panels/AIPanel.h"
 #include "ai/panels/AIPanelBody.h"
+#include "ai/panels/AIProjectPicker.h"
 #include "ai/panels/AIRows.h"
 #include "ai/panels/AIUsageDepthView.h"
 #include "core/AppState.h"
@@ -16,15 +18,17 @@
 #include "theme/StatTile.h"
 
 #include <QAbstractButton>
-
-#include <QComboBox>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kestrevane;
 
 namespace {
+
+using StepDriver = testsupport::StepAnimationDriver;
 
 struct Stores {
     testsupport::ScopedTimeZone zone{"UTC"};
@@ -42,7 +46,7 @@ struct Stores {
 TEST(AIPanelView, OneTabForBothPanelsWrittenOnlyWhenItChanges) {
     Stores s;
     AIPanel claude(ModuleID::cc, s.store, s.state, ViewEnvironment{}, {});
-    EXPECT_TRUE(claude.costsTab()->isHidden());
+    EXPECT_EQ(claude.costsTab(), nullptr);  // built when first shown
     int changes = 0;
     QObject::connect(&s.state, &AppState::aiTabChanged, [&changes] { ++changes; });
     claude.tabSwitch()->pressSegment(0);  // Limits, already selected
@@ -58,6 +62,7 @@ TEST(AIPanelView, OneTabForBothPanelsWrittenOnlyWhenItChanges) {
     AIPanel codex(ModuleID::cx, s.store, s.state, ViewEnvironment{}, {});
     EXPECT_TRUE(codex.tabSwitch()->isSegmentSelected(1));
     EXPECT_FALSE(codex.costsTab()->isHidden());
+    EXPECT_EQ(codex.limitsTab(), nullptr);
     EXPECT_EQ(codex.model().costs.branch, AICostsBranch::costs);
     // A screen reader toggles a segment instead of clicking it.
     codex.tabSwitch()->segmentButton(0)->toggle();
@@ -68,6 +73,8 @@ TEST(AIPanelView, OneTabForBothPanelsWrittenOnlyWhenItChanges) {
     s.state.setAiTab(AITab::limits);
     EXPECT_TRUE(claude.costsTab()->isHidden());
     EXPECT_TRUE(codex.tabSwitch()->isSegmentSelected(0));
+    EXPECT_FALSE(codex.limitsTab()->isHidden());
+    EXPECT_TRUE(codex.costsTab()->isHidden());
 }
 
 TEST(AIPanelView, FollowsTheStoreAndTheClock) {
@@ -104,6 +111,8 @@ TEST(AIPanelView, ChoosingAFolderAsksForTheAIAccountsTab) {
 }
 
 TEST(AIPanelView, RunningDotPulsesUnlessMotionIsReduced) {
+    StepDriver clock;
+    clock.install();
     ViewEnvironment calm;
     calm.reduceMotion = true;
     for (const auto& [status, environment, pulses] : std::vector<std::tuple<CodexTask::Status, ViewEnvironment, bool>>{
@@ -113,10 +122,30 @@ TEST(AIPanelView, RunningDotPulsesUnlessMotionIsReduced) {
         AIStatusDot dot(status, environment);
         dot.show();
         EXPECT_EQ(dot.isPulsing(), pulses);
-        EXPECT_EQ(dot.opacity(), 1);
+        // Down to 0.4 over 0.7 s and back up over the next 0.7 s, again and again; a still dot
+        // stays full. Sampled every 0.1 s for two and a half cycles.
+        std::vector<double> seen;
+        for (int i = 0; i < 35; ++i) {
+            clock.step(100);
+            seen.push_back(dot.opacity());
+        }
+        if (pulses) {
+            const auto lowest = std::min_element(seen.begin(), seen.end());
+            EXPECT_NEAR(*lowest, 0.4, 0.02);
+            EXPECT_NEAR(*std::max_element(seen.begin(), seen.end()), 1, 0.02);
+            // After the first low it comes back up and goes down to the low again.
+            const auto up = std::find_if(lowest, seen.end(), [](double o) { return o > 0.98; });
+            EXPECT_NE(up, seen.end());
+            EXPECT_NEAR(up == seen.end() ? 1.0 : *std::min_element(up, seen.end()), 0.4, 0.02);
+        } else {
+            EXPECT_EQ(seen, std::vector<double>(seen.size(), 1.0));
+        }
         dot.setStatus(CodexTask::Status::done);
         EXPECT_FALSE(dot.isPulsing());
+        clock.step(350);
+        EXPECT_EQ(dot.opacity(), 1);
     }
+    clock.uninstall();
 }
 
 TEST(AIPanelView, DailyBarsAndModelSegments) {

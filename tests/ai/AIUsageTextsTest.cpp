@@ -89,6 +89,27 @@ TEST(AIUsageTexts, SessionPace) {
                                   QStringLiteral("% \u2014 under the cap"));
     }
 
+    // At or over the cap the hit lies in the past: the line says the cap is reached instead of
+    // naming a time already gone; a reset already passed still gives no line.
+    struct Reached {
+        double used;
+        double resetHours;
+        std::optional<QString> text;
+    };
+    const QString reached = QStringLiteral("Session cap reached \u2014 waiting for reset");
+    const Reached overs[] = {{100, 3, reached},
+                             {130, 3, reached},
+                             {130, 0.5, reached},
+                             {130, -1, std::nullopt},
+                             {100, -0.01, std::nullopt}};
+    for (const Reached& c : overs) {
+        const auto pace = AICalc::sessionPaceText(now.adding(c.resetHours * 3600), now, 300, c.used, 10);
+        EXPECT_EQ(pace ? std::optional<QString>(pace->text) : std::nullopt, c.text) << c.used << " " << c.resetHours;
+        if (pace) {
+            EXPECT_TRUE(pace->warning) << c.used;
+        }
+    }
+
     // No line: no reset, no burn, a week-long window, a reset already passed, numbers that are not.
     EXPECT_EQ(AICalc::sessionPaceText(std::nullopt, now, 300, 50, 10), std::nullopt);
     EXPECT_EQ(AICalc::sessionPaceText(now.adding(3600), now, 300, 50, 0), std::nullopt);

@@ -1,5 +1,5 @@
-"""Scenarios of Now Playing: with a stand-in MPRIS player on the session bus, the Now Playing item's
-panel says what plays, and its play/pause button pauses the player."""
+"""Scenarios of Now Playing: with a stand-in MPRIS player on the session bus, the Now Playing item and
+its panel say what plays, and the panel's play/pause button pauses the player."""
 
 import os
 import select
@@ -63,6 +63,10 @@ def scenario_panel_controls_the_player(session):
         player.tell("title Harbour Lights", "artist The Quiet Band", "length 240000000", "play")
         app = session.launch(accessible=True)
         tree = Accessibility(session)
+        # The strip item itself says the title (its description is what a screen reader speaks).
+        item = tree.wait_for(role="push button", name="Now Playing", contains="Harbour Lights",
+                             timeout=LAUNCH_TIMEOUT, what="the title on the Now Playing item")
+        assert "Harbour Lights" in item["description"], item
         # The Now Playing item's panel says the track, read through the adapter's stream.
         tree.press("Now Playing", role="push button")
         tree.wait_for_text("Harbour Lights, The Quiet Band", timeout=LAUNCH_TIMEOUT)

@@ -99,6 +99,32 @@ TEST(AdapterLineParser, Artwork) {
     EXPECT_FALSE(parse(R"({"title":"t","artworkData":[]})")->artworkPNG);
 }
 
+TEST(AdapterLineParser, ArtworkIsHeldUntilALineNamesAnother) {
+    // "AQI=" is the two bytes 01 02, "Aw==" the byte 03.
+    struct Step {
+        const char* line;
+        std::optional<QByteArray> shown;
+    };
+    const Step steps[] = {
+        {R"({"payload":{"title":"A","artworkData":"AQI="}})", QByteArray("\x01\x02", 2)},
+        {R"({"payload":{"title":"A","elapsedTime":1}})", QByteArray("\x01\x02", 2)},  // a position line keeps it
+        {R"({"payload":{"title":"B","artwork":"Aw=="}})", QByteArray("\x03")},
+        {R"({"payload":{"title":"B","artworkData":""}})", std::nullopt},  // named empty: cleared
+        {R"({"payload":{"title":"B","elapsedTime":2}})", std::nullopt},
+        {R"({"payload":{"title":"C","artworkData":"AQI="}})", QByteArray("\x01\x02", 2)},
+        {R"({"payload":{}})", std::nullopt},  // nothing playing shows none and forgets it
+        {R"({"payload":{"title":"C"}})", std::nullopt},
+        {R"({"payload":{"artworkData":"AQI="}})", std::nullopt},  // no track, no artwork
+        {R"({"payload":{"title":"C"}})", std::nullopt},
+    };
+    std::optional<QByteArray> held;
+    for (const Step& step : steps) {
+        auto update = parseAdapterUpdate(QString::fromUtf8(step.line));
+        ASSERT_TRUE(update) << step.line;
+        EXPECT_EQ(withHeldArtwork(*update, held).artworkPNG, step.shown) << step.line;
+    }
+}
+
 TEST(NowPlayingLineAccumulator, LinesAreTheSameHoweverTheBytesArrive) {
     const QByteArray stream("{\"title\":\"a\"}\r\n{\"title\":\"b\"}\n");
     NowPlayingLineAccumulator whole;

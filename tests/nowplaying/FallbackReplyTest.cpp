@@ -115,6 +115,35 @@ TEST(FallbackReply, Choosing) {
     EXPECT_EQ(chooseFallbackResult({unreadable, unreadable}), (FallbackChoice{NowPlayingSnapshot::unavailable(), {}}));
 }
 
+TEST(FallbackReply, TheOtherPlayerIsCalledByItsOwnName) {
+    const std::vector<FallbackApp> both{FallbackApp::spotify, FallbackApp::music};
+    const AppResult refused{AppResult::Kind::denied, FallbackApp::music, {}};
+    const AppResult spotifyRefused{AppResult::Kind::denied, FallbackApp::spotify, {}};
+    struct Case {
+        std::vector<AppResult> results;
+        std::vector<QString> names;
+        QString appName;
+        QString reason;
+    };
+    const QString vlc = QStringLiteral("VLC media player");
+    const Case cases[] = {
+        {{notRunning, snapshotOf(FallbackApp::music, true, "M")}, {{}, vlc}, vlc, {}},
+        {{notRunning, snapshotOf(FallbackApp::music, true, "M")}, {{}, QStringLiteral("  ")}, QStringLiteral("Music"), {}},
+        {{notRunning, snapshotOf(FallbackApp::music, true, "M")}, {}, QStringLiteral("Music"), {}},
+        {{snapshotOf(FallbackApp::spotify, true, "S"), notRunning}, {QStringLiteral("Spotify Beta"), {}},
+         QStringLiteral("Spotify"), {}},
+        {{notRunning, refused}, {{}, vlc}, {}, QStringLiteral("VLC media player refused to be controlled by Kestrevane.")},
+        {{notRunning, refused}, {}, {}, QStringLiteral("Music refused to be controlled by Kestrevane.")},
+        {{spotifyRefused, refused}, {QStringLiteral("Spotify"), vlc}, {},
+         QStringLiteral("Spotify refused to be controlled by Kestrevane.")},
+    };
+    for (const Case& c : cases) {
+        const FallbackChoice choice = namedFallbackChoice(chooseFallbackResult(c.results), c.results, both, c.names);
+        EXPECT_EQ(choice.snapshot.appName, c.appName) << c.reason.toStdString();
+        EXPECT_EQ(choice.snapshot.unavailableReason, c.reason);
+    }
+}
+
 TEST(MediaInterest, FollowsTheOpenPanelAndTheHiddenItem) {
     struct Case {
         std::optional<ModuleID> active;

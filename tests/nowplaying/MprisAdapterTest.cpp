@@ -72,14 +72,19 @@ protected:
         ASSERT_TRUE(waitForLine(player_, "ok "));
     }
 
-    // The next stream line whose snapshot satisfies `check`.
+    // The next stream line whose snapshot, read as the provider reads it, satisfies `check`.
     template <typename Check>
     std::optional<NowPlayingSnapshot> nextSnapshot(Check check) {
         QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired()) {
             while (stream_.canReadLine()) {
-                const auto snapshot = parseAdapterLine(QString::fromUtf8(stream_.readLine()));
-                if (snapshot && check(*snapshot)) {
+                lastLine_ = stream_.readLine();
+                auto update = parseAdapterUpdate(QString::fromUtf8(lastLine_));
+                if (!update) {
+                    continue;
+                }
+                const NowPlayingSnapshot snapshot = withHeldArtwork(std::move(*update), heldArtwork_);
+                if (check(snapshot)) {
                     return snapshot;
                 }
             }
@@ -104,6 +109,8 @@ protected:
     QProcess daemon_;
     QProcess player_;
     QProcess stream_;
+    QByteArray lastLine_;
+    std::optional<QByteArray> heldArtwork_;
     QString address_;
     QProcessEnvironment environment_;
 };
@@ -135,10 +142,15 @@ TEST_F(BusWithPlayer, StreamFollowsThePlayerAndSendReachesIt) {
     ASSERT_TRUE(shrunk.loadFromData(*snapshot->artworkPNG));
     EXPECT_EQ(shrunk.size(), QSize(256, 128));
 
+    // Later lines leave the unchanged artwork out; the reader keeps showing it.
     tell("play");
-    EXPECT_TRUE(nextSnapshot([](const NowPlayingSnapshot& s) { return s.isPlaying; }));
+    snapshot = nextSnapshot([](const NowPlayingSnapshot& s) { return s.isPlaying; });
+    ASSERT_TRUE(snapshot);
+    EXPECT_FALSE(lastLine_.contains("artworkData")) << lastLine_.constData();
+    EXPECT_EQ(snapshot->artworkPNG, heldArtwork_);
+    EXPECT_TRUE(snapshot->artworkPNG.has_value());
     tell("volume 0.25");
-    EXPECT_TRUE(nextSnapshot([](const NowPlayingSnapshot& s) { return s.volume == 0.25; }));
+    EXPECT_TRUE(nextSnapshot([](const NowPlayingSnapshot& s) { return s.volume == 0.25 && s.artworkPNG; }));
 
     // A network address is never fetched.
     tell("art http://127.0.0.1:9/cover.png");
@@ -175,6 +187,7 @@ TEST_F(BusWithPlayer, FallbackRunnerWritesReplyRecords) {
     ASSERT_TRUE(run);
     const std::vector<AppResult> results = parseFallbackOutput(run->exitStatus, run->output, both);
     ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(run->names, (std::vector<QString>{QString(), QStringLiteral("Fake Player")}));
     EXPECT_EQ(results[0].kind, AppResult::Kind::notRunning);
     ASSERT_EQ(results[1].kind, AppResult::Kind::snapshot);
     const NowPlayingSnapshot& music = results[1].snapshot;

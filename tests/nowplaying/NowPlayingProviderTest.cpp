@@ -4,6 +4,7 @@
 #include "nowplaying/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,11 +19,11 @@ using nowplayingtest::waitFor;
 namespace {
 
 struct Fixture {
-    explicit Fixture(const char* streamBody = nullptr) {
+    explicit Fixture(const char* streamBody = nullptr, int watchdogMs = 40) {
         runner = std::make_shared<ScriptedFallbackRunner>();
         NowPlayingProvider::Options options;
         options.runner = runner;
-        options.watchdogMs = 40;
+        options.watchdogMs = watchdogMs;
         options.foregroundIntervalMs = 20;
         options.backgroundIntervalMs = 60;
         if (streamBody != nullptr) {
@@ -85,8 +86,10 @@ TEST(NowPlayingProvider, SilenceStartsTheFallbackAfterTheWatchdogAndALineEndsIt)
               "printf '%s\\n' '{\"title\":\"Late\"}'\nexec sleep 30");
     f.runner->setRunning({FallbackApp::music});
     f.runner->setRecord(FallbackApp::music, nowplayingtest::okRecord(QStringLiteral("playing"), QStringLiteral("M")));
+    f.runner->setName(FallbackApp::music, QStringLiteral("Rhythmbox"));
     f.provider->start(f.store, f.state);
     ASSERT_TRUE(waitFor([&] { return f.store.nowPlaying().title == QStringLiteral("M"); }));
+    EXPECT_EQ(f.store.nowPlaying().appName, QStringLiteral("Rhythmbox"));
     EXPECT_TRUE(f.provider->fallbackActive());
     EXPECT_TRUE(f.provider->streamRunning());
     EXPECT_EQ(f.provider->activeFallbackApp(), FallbackApp::music);
@@ -137,6 +140,38 @@ TEST(NowPlayingProvider, ARestartDropsTheEarlierRunsWatchdogAndLines) {
     EXPECT_TRUE(f.provider->streamRunning());
     f.provider->stop();
     EXPECT_FALSE(f.provider->streamRunning());
+}
+
+TEST(NowPlayingProvider, ALineOfAStoppedRunIsDroppedAfterARestart) {
+    // The first run says "Old" at once; later runs stay silent. The watchdog is far off, so the
+    // only call the provider receives is the first run's line.
+    Fixture f("if [ -e \"$(dirname \"$0\")/ran\" ]; then exec sleep 30; fi\n"
+              ": > \"$(dirname \"$0\")/ran\"\nprintf '%s\\n' '{\"title\":\"Old\"}'\nexec sleep 30",
+              60000);
+    // The line, already read and on its way to the provider, arrives just after a restart.
+    struct RestartFirst : QObject {
+        std::function<void()> restart;
+        bool done = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::MetaCall && !done) {
+                done = true;
+                restart();
+            }
+            return false;
+        }
+    } restartFirst;
+    restartFirst.restart = [&] { f.provider->start(f.store, f.state); };
+    f.provider->installEventFilter(&restartFirst);
+    f.provider->start(f.store, f.state);
+    const auto firstToken = f.provider->runToken();
+    ASSERT_TRUE(waitFor([&] { return restartFirst.done; }));
+    QCoreApplication::processEvents();
+    EXPECT_GT(f.provider->runToken(), firstToken);
+    EXPECT_EQ(f.store.nowPlaying(), NowPlayingSnapshot::unavailable());
+    EXPECT_FALSE(f.provider->adapterProducing());
+    EXPECT_TRUE(f.provider->streamRunning());
+    f.provider->removeEventFilter(&restartFirst);
+    f.provider->stop();
 }
 
 TEST(NowPlayingProvider, RefusalsAreRememberedAndAskedAgainOnlyInTheForeground) {

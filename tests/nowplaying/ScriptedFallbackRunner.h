@@ -25,6 +25,11 @@ public:
         std::lock_guard lock(mutex_);
         records_[app] = record;
     }
+    // The name a player gives itself (none unless set).
+    void setName(FallbackApp app, const QString& name) {
+        std::lock_guard lock(mutex_);
+        names_[app] = name;
+    }
     std::vector<std::vector<FallbackApp>> polls() const {
         std::lock_guard lock(mutex_);
         return polls_;
@@ -42,10 +47,12 @@ public:
         std::lock_guard lock(mutex_);
         polls_.push_back(players);
         QStringList records;
+        std::vector<QString> names;
         for (FallbackApp app : players) {
             records << records_[app];
+            names.push_back(names_[app]);
         }
-        return kestrevane::FallbackRun{0, records.join(kestrevane::fallbackGroupSeparator)};
+        return kestrevane::FallbackRun{0, records.join(kestrevane::fallbackGroupSeparator), std::move(names)};
     }
     void command(FallbackApp app, const QString& command) override {
         std::lock_guard lock(mutex_);
@@ -56,6 +63,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<FallbackApp> running_;
     std::map<FallbackApp, QString> records_;
+    std::map<FallbackApp, QString> names_;
     std::vector<std::vector<FallbackApp>> polls_;
     std::vector<std::pair<FallbackApp, QString>> commands_;
 };

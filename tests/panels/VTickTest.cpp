@@ -1,7 +1,7 @@
 // The ticking figure on a test animation clock.
 #include "panels/VTick.h"
+#include "support/StepAnimationDriver.h"
 
-#include <QAnimationDriver>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -9,17 +9,7 @@ using namespace kestrevane;
 
 namespace {
 
-// Drives every Qt animation from a clock the test moves.
-class StepDriver final : public QAnimationDriver {
-public:
-    qint64 elapsed() const override { return now; }
-    void step(qint64 ms) {
-        QCoreApplication::processEvents(); // started animations register on the next turn
-        now += ms;
-        advance();
-    }
-    qint64 now = 0;
-};
+using StepDriver = testsupport::StepAnimationDriver;
 
 class VTickTest : public ::testing::Test {
 protected:

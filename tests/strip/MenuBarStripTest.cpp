@@ -169,6 +169,7 @@ TEST(MenuBarStrip, AccessibilityTreeHasOneButtonPerItem) {
     EXPECT_TRUE(cpu->state().selected);
     EXPECT_FALSE(childNamed(iface, QStringLiteral("Memory"))->state().selected);
     EXPECT_EQ(cpu->text(QAccessible::Value), QStringLiteral("Unavailable"));
+    EXPECT_EQ(cpu->text(QAccessible::Description), QStringLiteral("Unavailable"));  // what a screen reader says
     EXPECT_EQ(iface->indexOfChild(cpu), 1);
 
     // The first module has no "Move left", the last no "Move right".

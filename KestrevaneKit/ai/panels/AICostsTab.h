@@ -37,23 +37,7 @@ public:
     AICostsTab(const ViewEnvironment& environment, QWidget* parent);
     void setModel(const AICostsModel& model);
 
-    AICard* loadingCard() const { return loading_; }
-    AITextBlock* loadingText() const { return loadingText_; }
-    QWidget* tilesRow() const { return tilesRow_; }
     const std::vector<StatTile*>& tiles() const { return tiles_; }
-    AINoticeCard* unpricedNotice() const { return unpriced_; }
-    AICard* budgetCard() const { return budget_; }
-    MeterBar* budgetMeter() const { return budgetMeter_; }
-    AITextBlock* budgetPace() const { return budgetPace_; }
-    AITextRow* budgetAmounts() const { return budgetRow_; }
-    QWidget* dailySection() const { return daily_; }
-    AIDailyChart* dailyChart() const { return chart_; }
-    AITextRow* dailyAxis() const { return axis_; }
-    AITextBlock* leavesOutNote() const { return leavesOut_; }
-    AIUsageDepthView* depthView() const { return depth_; }
-    QWidget* insightsSection() const { return insights_; }
-    AINoticeCard* olderSessionsNotice() const { return older_; }
-    AIInfoNote* infoNote() const { return info_; }
 
 private:
     void setTiles(const std::vector<AITile>& tiles);

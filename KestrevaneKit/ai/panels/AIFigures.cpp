@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kestrevane {
@@ -52,9 +53,17 @@ QString aiListText(const QStringList& names) {
     if (names.size() < 2) {
         return names.value(0);
     }
+    // One formatter for the locale last asked for: building it costs more than the whole list.
+    static std::mutex lock;
+    static QString cachedLocale;
+    static std::unique_ptr<icu::ListFormatter> formatter;
+    const std::lock_guard<std::mutex> guard(lock);
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::ListFormatter> formatter(
-        icu::ListFormatter::createInstance(icu::Locale(currentClockLocale().toUtf8().constData()), status));
+    const QString locale = currentClockLocale();
+    if (!formatter || locale != cachedLocale) {
+        formatter.reset(icu::ListFormatter::createInstance(icu::Locale(locale.toUtf8().constData()), status));
+        cachedLocale = locale;
+    }
     if (U_SUCCESS(status) && formatter) {
         std::vector<icu::UnicodeString> items;
         items.reserve(static_cast<std::size_t>(names.size()));

@@ -40,24 +40,9 @@ public:
     void setModel(const AILimitsModel& model);
 
     // The parts, for a look from outside.
-    AINoticeCard* topNotice() const { return topNotice_; }
     AINoticeCard* loadingNotice() const { return loading_; }
-    AITextBlock* staleBanner() const { return staleBanner_; }
-    AITextBlock* resetBanner() const { return resetBanner_; }
     AICard* sessionCard() const { return sessionCard_; }
-    AITextRow* sessionTitle() const { return sessionTitle_; }
-    AITextRow* sessionFigure() const { return sessionFigure_; }
-    MeterBar* sessionMeter() const { return sessionMeter_; }
-    AITextBlock* paceLine() const { return pace_; }
-    AICard* weeklyCard() const { return weeklyCard_; }
-    AITextRow* weeklyTitle() const { return weeklyTitle_; }
-    AITextRow* weeklyFigure() const { return weeklyFigure_; }
-    QWidget* projectsSection() const { return projects_; }
-    QWidget* tasksSection() const { return tasks_; }
-    QWidget* modelSplitSection() const { return modelSplit_; }
     const std::vector<StatTile*>& tiles() const { return tiles_; }
-    QWidget* tilesRow() const { return tilesRow_; }
-    AIActivityCard* activityCard() const { return activity_; }
 
 private:
     void setCards(const AILimitsModel& model);

@@ -6,6 +6,7 @@
 #include "ai/panels/AIPanelTexts.h"
 #include "core/AppState.h"
 #include "core/MetricStore.h"
+#include "theme/Chip.h"
 #include "theme/GlyphPainter.h"
 #include "theme/SegmentedControl.h"
 #include "theme/TextDrawing.h"
@@ -13,7 +14,6 @@
 #include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace kestrevane {
 
@@ -30,26 +30,51 @@ AIPanelHeader::AIPanelHeader(bool claude, const ViewEnvironment& environment, QW
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QFont AIPanelHeader::chipFont() const { return withLetterSpacing(environment_.fonts.figure(10, QFont::DemiBold), 0.4); }
-
 void AIPanelHeader::setTexts(const QString& title, const std::optional<QString>& chip) {
     if (title == title_ && chip == chip_) {
         return;
     }
     title_ = title;
-    chip_ = chip;
+    if (chip != chip_) {
+        chip_ = chip;
+        delete chipView_;
+        chipView_ = nullptr;
+        if (chip) {
+            chipView_ = new Chip(*chip, environment_, this);
+            chipView_->show();
+        }
+        placeChip();
+    }
     setAccessibleName(chip ? title + QStringLiteral(", ") + *chip : title);
     updateGeometry();
     update();
 }
 
+void AIPanelHeader::placeChip() {
+    if (chipView_ != nullptr) {
+        const QSize size = chipView_->sizeHint();
+        chipView_->setGeometry(width() - size.width(), (height() - size.height()) / 2, size.width(), size.height());
+    }
+}
+
+void AIPanelHeader::resizeEvent(QResizeEvent* event) {
+    AIView::resizeEvent(event);
+    placeChip();
+}
+
+void AIPanelHeader::setEnvironment(const ViewEnvironment& environment) {
+    AIView::setEnvironment(environment);
+    if (chipView_ != nullptr) {
+        chipView_->setEnvironment(environment);
+    }
+    placeChip();
+}
+
 QSize AIPanelHeader::sizeHint() const {
     const QFontMetricsF title(AIFont::label(13.5, QFont::DemiBold).resolve(environment_));
-    const QFontMetricsF chip(chipFont());
-    const double chipHeight = chip.height() + 6;
-    return {ceilInt(glyphFrame + headerGap + title.horizontalAdvance(title_) + 8 +
-                    (chip_ ? chip.horizontalAdvance(*chip_) + 16 : 0)),
-            ceilInt(std::max({glyphFrame, title.height(), chipHeight}))};
+    const QSize chip = chipView_ != nullptr ? chipView_->sizeHint() : QSize();
+    return {ceilInt(glyphFrame + headerGap + title.horizontalAdvance(title_) + 8 + chip.width()),
+            ceilInt(std::max({glyphFrame, title.height(), static_cast<double>(chip.height())}))};
 }
 
 void AIPanelHeader::paintEvent(QPaintEvent*) {
@@ -65,22 +90,8 @@ void AIPanelHeader::paintEvent(QPaintEvent*) {
     } else {
         paintCodexGlyph(painter, glyph, theme.text);
     }
-
-    double right = width();
-    if (chip_) {
-        const QFont font = chipFont();
-        const QFontMetricsF metrics(font);
-        const double w = metrics.horizontalAdvance(*chip_) + 16;
-        const double h = metrics.height() + 6;
-        const QRectF capsule(right - w, mid - h / 2, w, h);
-        QPainterPath path;
-        path.addRoundedRect(capsule, h / 2, h / 2);
-        painter.fillPath(path, theme.tile);
-        painter.setFont(font);
-        painter.setPen(theme.sub);
-        painter.drawText(capsule, Qt::AlignCenter, *chip_);
-        right = capsule.left() - 8;
-    }
+    // The plan chip sits at the right end; the title takes the rest.
+    const double right = chipView_ != nullptr ? width() - chipView_->sizeHint().width() - 8.0 : width();
     const QFont titleFont = AIFont::label(13.5, QFont::DemiBold).resolve(environment_);
     const QRectF titleRect(glyphFrame + headerGap, 0, std::max(0.0, right - glyphFrame - headerGap), height());
     painter.setFont(titleFont);
@@ -93,7 +104,8 @@ AIPanel::AIPanel(ModuleID module, MetricStore& store, AppState& state, const Vie
                  std::function<void()> onChooseFolder, QWidget* parent)
     : AIView(environment, parent), module_(module), store_(store), state_(state),
       onChooseFolder_(std::move(onChooseFolder)) {
-    auto* column = new AIColumn(this, 10);
+    column_ = new AIColumn(this, 10);
+    AIColumn* column = column_;
     header_ = new AIPanelHeader(module == ModuleID::cc, environment, this);
     column->addWidget(header_);
     switch_ = new SegmentedControl({{QVariant(static_cast<int>(AITab::limits)), tx::limitsTab()},
@@ -119,10 +131,7 @@ AIPanel::AIPanel(ModuleID module, MetricStore& store, AppState& state, const Vie
             }
         });
     }
-    limits_ = new AILimitsTab(environment, this);
-    costs_ = new AICostsTab(environment, this);
-    column->addWidget(limits_);
-    column->addWidget(costs_);
+    // Each tab is built the first time it is shown, so opening the panel builds only one.
     note_ = new AITextBlock(AIFont::label(10), AIColor::sub, environment, this, 1, 0, 2);
     column->addWidget(note_);
 
@@ -158,12 +167,23 @@ void AIPanel::refresh(bool force) {
     header_->setTexts(model_.title, model_.chip);
     switch_->setSelection(QVariant(static_cast<int>(model_.tab)));
     const bool costs = model_.tab == AITab::costs;
-    limits_->setVisible(!costs);
-    costs_->setVisible(costs);
+    if (costs && costs_ == nullptr) {
+        costs_ = new AICostsTab(environment_, this);
+        column_->insertWidget(column_->indexOf(note_), costs_);
+    } else if (!costs && limits_ == nullptr) {
+        limits_ = new AILimitsTab(environment_, this);
+        column_->insertWidget(column_->indexOf(note_), limits_);
+    }
     if (costs) {
         costs_->setModel(model_.costs);
     } else {
         limits_->setModel(model_.limits);
+    }
+    if (limits_ != nullptr) {
+        limits_->setVisible(!costs);
+    }
+    if (costs_ != nullptr) {
+        costs_->setVisible(costs);
     }
     note_->setText(model_.pollingNote);
 }

@@ -14,6 +14,7 @@ class AppState;
 class MetricStore;
 class AICostsTab;
 class AILimitsTab;
+class Chip;
 class SegmentedControl;
 
 // The glyph, the title and the plan chip.
@@ -22,18 +23,20 @@ class AIPanelHeader : public AIView {
 public:
     AIPanelHeader(bool claude, const ViewEnvironment& environment, QWidget* parent);
     void setTexts(const QString& title, const std::optional<QString>& chip);
-    const std::optional<QString>& chip() const { return chip_; }
+    void setEnvironment(const ViewEnvironment& environment) override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QFont chipFont() const;
+    void placeChip();
     bool claude_;
     QString title_;
     std::optional<QString> chip_;
+    Chip* chipView_ = nullptr;
 };
 
 class AIPanel : public AIView {
@@ -47,6 +50,7 @@ public:
     const AIPanelModel& model() const { return model_; }
     AIPanelHeader* header() const { return header_; }
     SegmentedControl* tabSwitch() const { return switch_; }
+    // Each tab exists from the first time it is shown; nothing before.
     AILimitsTab* limitsTab() const { return limits_; }
     AICostsTab* costsTab() const { return costs_; }
     AITextBlock* pollingNote() const { return note_; }
@@ -65,8 +69,9 @@ private:
     bool built_ = false;
     AIPanelHeader* header_;
     SegmentedControl* switch_;
-    AILimitsTab* limits_;
-    AICostsTab* costs_;
+    AIColumn* column_;
+    AILimitsTab* limits_ = nullptr;
+    AICostsTab* costs_ = nullptr;
     AITextBlock* note_;
 };
 

@@ -18,7 +18,6 @@ public:
     void setRow(const AIProjectRow& row);
     void setEnvironment(const ViewEnvironment& environment) override;
     MeterBar* meter() const { return meter_; }
-    AITextRow* nameText() const { return name_; }
 
 private:
     AITextRow* name_;
@@ -32,8 +31,6 @@ class AITaskRowView : public AIView {
 public:
     AITaskRowView(const ViewEnvironment& environment, QWidget* parent);
     void setRow(const AITaskRow& row);
-    AIStatusDot* dot() const { return dot_; }
-    AITextRow* texts() const { return texts_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,7 +46,6 @@ class AILegendRowView : public AIView {
 public:
     AILegendRowView(const ViewEnvironment& environment, QWidget* parent);
     void setRow(const AILegendRow& row);
-    AIColor swatchColor() const { return color_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,11 +1,10 @@
 #include "ai/panels/AIUsageDepthView.h"
 
 #include "ai/panels/AIPanelTexts.h"
+#include "ai/panels/AIProjectPicker.h"
 #include "ai/panels/AIRows.h"
 #include "theme/SectionHeader.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QSignalBlocker>
 
 namespace kestrevane {
@@ -35,11 +34,8 @@ AIUsageDepthView::AIUsageDepthView(const ViewEnvironment& environment, QWidget* 
     AIColumn* projectColumn = nullptr;
     projects_ = sectionWidget(this, projectColumn);
     projectColumn->addWidget(new SectionHeader(tx::projectsMonthToDate(), 2, environment, projects_));
-    picker_ = new QComboBox(projects_);
+    picker_ = new AIProjectPicker(environment, projects_);
     picker_->setAccessibleName(tx::projectPicker());
-    picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    picker_->setMinimumContentsLength(12);
-    picker_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     projectColumn->addWidget(picker_);
     connect(picker_, &QComboBox::activated, this, [this](int index) { pickProject(picker_->itemText(index)); });
     projectCard_ = new AICard(AICard::Style::tile, 7, environment, projects_);
@@ -48,27 +44,7 @@ AIUsageDepthView::AIUsageDepthView(const ViewEnvironment& environment, QWidget* 
     projectRows_->addWidget(provenance_);
     projectColumn->addWidget(projectCard_);
     column_->addWidget(projects_);
-    stylePicker();
     refresh();
-}
-
-void AIUsageDepthView::setEnvironment(const ViewEnvironment& environment) {
-    AIView::setEnvironment(environment);
-    stylePicker();
-}
-
-void AIUsageDepthView::stylePicker() {
-    const Theme& theme = environment_.theme;
-    const QFont font = AIFont::label(11.5, QFont::Medium).resolve(environment_);
-    picker_->setFont(font);
-    picker_->setStyleSheet(
-        QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 7px;"
-                       " padding: 3px 10px; }"
-                       "QComboBox::drop-down { border: none; width: 18px; }"
-                       "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %5;"
-                       " selection-color: %6; border: 1px solid %3; }")
-            .arg(theme.tile.name(QColor::HexArgb), theme.text.name(), theme.hair.name(QColor::HexArgb),
-                 theme.panel.name(), theme.accent.name(), Theme::inkOnAccent().name()));
 }
 
 void AIUsageDepthView::setData(const AIDepthData& data) {

@@ -9,10 +9,9 @@
 #include <optional>
 #include <vector>
 
-class QComboBox;
-
 namespace kestrevane {
 
+class AIProjectPicker;
 class AIUsageRowView;
 class SectionHeader;
 
@@ -22,17 +21,14 @@ public:
     AIUsageDepthView(const ViewEnvironment& environment, QWidget* parent,
                      std::optional<QString> selectedProjectName = std::nullopt);
     void setData(const AIDepthData& data);
-    void setEnvironment(const ViewEnvironment& environment) override;
 
     const AIDepthContent& content() const { return content_; }
-    const std::optional<QString>& selectedProjectName() const { return selected_; }
-    QComboBox* picker() const { return picker_; }
+    AIProjectPicker* picker() const { return picker_; }
     // Picks a project as the menu does.
     void pickProject(const QString& name);
 
 private:
     void refresh();
-    void stylePicker();
 
     AIDepthData data_;
     AIDepthContent content_;
@@ -48,7 +44,7 @@ private:
     AIColumn* comparisonRows_;
     std::vector<AICard*> comparisonCards_;
     QWidget* projects_;
-    QComboBox* picker_;
+    AIProjectPicker* picker_;
     AICard* projectCard_;
     AIColumn* projectRows_;
     std::vector<AIUsageRowView*> projectViews_;

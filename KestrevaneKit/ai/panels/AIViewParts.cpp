@@ -87,9 +87,15 @@ void AITextBlock::setText(const QString& text) {
         return;
     }
     text_ = text;
+    measuredWidth_ = -1;
     setAccessibleName(text);
     updateGeometry();
     update();
+}
+
+void AITextBlock::setEnvironment(const ViewEnvironment& environment) {
+    measuredWidth_ = -1;
+    AIView::setEnvironment(environment);
 }
 
 void AITextBlock::setColor(AIColor color, double opacity) {
@@ -102,7 +108,12 @@ void AITextBlock::setColor(AIColor color, double opacity) {
 }
 
 int AITextBlock::heightForWidth(int width) const {
-    return ceilInt(topPadding_ + wrapText(text_, font_.resolve(environment_), width, lineSpacing_, nullptr, {}));
+    if (width != measuredWidth_) {
+        measuredHeight_ =
+            ceilInt(topPadding_ + wrapText(text_, font_.resolve(environment_), width, lineSpacing_, nullptr, {}));
+        measuredWidth_ = width;
+    }
+    return measuredHeight_;
 }
 
 QSize AITextBlock::sizeHint() const {
@@ -128,6 +139,7 @@ AITextRow::AITextRow(double spacing, const ViewEnvironment& environment, QWidget
 void AITextRow::setPieces(std::vector<AITextPiece> pieces) {
     const bool shapeChanged = pieces.size() != pieces_.size();
     pieces_ = std::move(pieces);
+    sizeHint_.reset();
     QStringList spoken;
     for (const AITextPiece& piece : pieces_) {
         if (!piece.text.isEmpty()) {
@@ -196,13 +208,22 @@ std::vector<QRectF> AITextRow::pieceRects() const {
     return rects;
 }
 
+void AITextRow::setEnvironment(const ViewEnvironment& environment) {
+    sizeHint_.reset();
+    AIView::setEnvironment(environment);
+}
+
 QSize AITextRow::sizeHint() const {
-    double width = 0;
-    for (const AITextPiece& piece : pieces_) {
-        width += std::max(piece.minWidth, QFontMetricsF(piece.font.resolve(environment_)).horizontalAdvance(piece.text)) +
-                 spacing_;
+    if (!sizeHint_) {
+        double width = 0;
+        for (const AITextPiece& piece : pieces_) {
+            width += std::max(piece.minWidth,
+                              QFontMetricsF(piece.font.resolve(environment_)).horizontalAdvance(piece.text)) +
+                     spacing_;
+        }
+        sizeHint_ = QSize(ceilInt(width), ceilInt(lineHeight() + 2 * vPadding_));
     }
-    return {ceilInt(width), ceilInt(lineHeight() + 2 * vPadding_)};
+    return *sizeHint_;
 }
 
 void AITextRow::paintEvent(QPaintEvent*) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace kestrevane {
@@ -57,7 +58,7 @@ public:
     void setText(const QString& text);
     void setColor(AIColor color, double opacity = 1);
     const QString& text() const { return text_; }
-    AIColor color() const { return color_; }
+    void setEnvironment(const ViewEnvironment& environment) override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -68,6 +69,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The layouts ask for the same width several times; the text is laid out once per width.
+    mutable int measuredWidth_ = -1;
+    mutable int measuredHeight_ = 0;
     AIFont font_;
     AIColor color_;
     double opacity_;
@@ -98,6 +102,7 @@ public:
     // Where each piece was drawn at the current width.
     std::vector<QRectF> pieceRects() const;
 
+    void setEnvironment(const ViewEnvironment& environment) override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
@@ -108,6 +113,7 @@ private:
     double ascent() const;
     double lineHeight() const;
 
+    mutable std::optional<QSize> sizeHint_;  // measured once per pieces and environment
     double spacing_;
     double vPadding_;
     std::vector<AITextPiece> pieces_;
