@@ -57,7 +57,9 @@ def scenario_busy_cpu_raises_alert_window(session):
         frame = wait_until(placed, LAUNCH_TIMEOUT, "the alert window at the top-right, under the strip")
         types = session.property(window, "_NET_WM_WINDOW_TYPE") or ""
         assert types.startswith("_NET_WM_WINDOW_TYPE_NOTIFICATION"), types
-        assert session.cardinals(window, "_NET_WM_DESKTOP") == [0xFFFFFFFF]
+        # Every desktop: the window manager records the request once it has handled it.
+        wait_until(lambda: session.cardinals(window, "_NET_WM_DESKTOP") == [0xFFFFFFFF], LAUNCH_TIMEOUT,
+                   "the alert window on every desktop")
         hints = session.run(["xprop", "-id", window, "WM_HINTS"]).stdout
         assert "accepts input or input focus: False" in hints, hints
         assert focused_window(session) == focus, "the alert took the keyboard focus"
