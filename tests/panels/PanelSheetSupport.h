@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollArea>
 #include <gtest/gtest.h>
@@ -119,26 +120,34 @@ inline void expectRowsDrawnInTheirColumns(const kestrevane::MetricPanel& panel) 
         }
         if (!row->value().isEmpty()) {
             EXPECT_TRUE(inkIn(image, value.left(), value.right(), top, bottom)) << "value not drawn in its column";
+            // The column holds the whole text: nothing of it is cut off.
+            EXPECT_LE(QFontMetricsF(row->valueFont()).horizontalAdvance(row->value()), value.width() + 0.5);
         }
     }
 }
 
-// The panel shows all of its content at the height it asked for: no scroll bar, every visible
-// part inside the visible area, and no part of a fixed height squeezed below it.
+// The panel shows all of its content at the height it asked for: no scroll bar, the panel inside
+// its card, every visible part inside its parent and none squeezed below the height it needs at
+// its width.
 inline void expectNothingCutOff(const Shot& shot) {
     const QScrollArea* scroll = shot.viewport->scrollArea();
     EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     const QWidget* area = scroll->viewport();
     kestrevane::MetricPanel* panel = shot.panel();
+    EXPECT_LE(panel->mapTo(area, QPoint(0, panel->height())).y(), area->height());
+    std::vector<const QWidget*> parts{panel};
     for (const QWidget* part : panel->findChildren<QWidget*>()) {
-        if (!part->isVisibleTo(panel)) {
-            continue;
+        if (part->isVisibleTo(panel)) {
+            parts.push_back(part);
         }
+    }
+    for (const QWidget* part : parts) {
         SCOPED_TRACE(part->metaObject()->className() + (" " + part->accessibleName().toStdString()));
-        const QPoint top = part->mapTo(area, QPoint(0, 0));
-        EXPECT_GE(top.y(), 0);
-        EXPECT_LE(top.y() + part->height(), area->height());
-        if (part->sizePolicy().verticalPolicy() == QSizePolicy::Fixed && !part->hasHeightForWidth()) {
+        EXPECT_GE(part->y(), 0);
+        EXPECT_LE(part->y() + part->height(), part->parentWidget()->height());
+        if (part->hasHeightForWidth()) {
+            EXPECT_GE(part->height(), part->heightForWidth(part->width()) - 1);
+        } else if (part->sizePolicy().verticalPolicy() == QSizePolicy::Fixed) {
             EXPECT_GE(part->height(), part->sizeHint().height());
         }
     }
