@@ -1,4 +1,8 @@
 // The application executable only runs the application's entry.
+#include "core/MemoryRelease.h"
 #include "shell/KestrevaneMain.h"
 
-int main(int argc, char** argv) { return kestrevane::KestrevaneMain::run(argc, argv); }
+int main(int argc, char** argv) {
+    kestrevane::keepLargeBlocksOutOfTheHeap();
+    return kestrevane::KestrevaneMain::run(argc, argv);
+}

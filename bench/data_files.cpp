@@ -1,13 +1,17 @@
 // The data folder's files at their worst: loading the largest state.json the app accepts (4 MiB,
 // as many keys as fit, in the maps keyed by module), and saving the Claude usage cache of 40,000
-// logs. Goals: the load under 100 ms, the save under 200 ms.
+// logs. Goals: the load under 100 ms, the save under 200 ms. And the resident memory of a worker
+// that saves the cache again and again: flat.
 #include "ai/AICalendar.h"
 #include "ai/claude/ClaudeCacheFile.h"
+#include "core/MemoryRelease.h"
 #include "core/Persistence.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kestrevane;
 
@@ -78,6 +82,49 @@ void BM_SaveClaudeCacheOf40000Logs(benchmark::State& state) {
     state.counters["file_MB"] = double(QFile(file).size()) / 1e6;
 }
 BENCHMARK(BM_SaveClaudeCacheOf40000Logs)->Unit(benchmark::kMillisecond);
+
+double residentMiB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// The reader's worker loads the cache once and then saves it every few minutes while a log grows:
+// the process's resident memory after the first and after the tenth save on one worker thread.
+// It must stay flat (no step per save).
+void BM_ResidentMemoryOverTenCacheSaves(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString root = QStringLiteral("/home/dev/.claude/projects");
+    const QString file = folder.filePath(QStringLiteral("Kestrevane/claude-usage-cache.json"));
+    const Date now = Date::fromSecondsSinceReference(786250000);
+    double afterFirst = 0;
+    double afterTenth = 0;
+    keepLargeBlocksOutOfTheHeap();  // as the app does at start
+    for (auto _ : state) {
+        std::thread worker([&] {
+            ClaudeCache cache = loadClaudeCache(file, root, QStringLiteral("UTC"));
+            if (cache.empty()) {
+                cache = cacheOfLogs(40000, root);
+            }
+            for (int save = 0; save < 10; ++save) {
+                // The current log grew since the last save.
+                ClaudeFileAgg& current = cache.begin()->second;
+                current.size += 1000;
+                current.recent.push_back({now, 100});
+                saveClaudeCache(cache, file, root, now, QStringLiteral("UTC"), AICalendar{});
+                (save == 0 ? afterFirst : afterTenth) = residentMiB();
+                std::fprintf(stderr, "save %d rss %.1f\n", save, residentMiB());
+            }
+        });
+        worker.join();
+    }
+    state.counters["rss_after_first_MiB"] = afterFirst;
+    state.counters["rss_after_tenth_MiB"] = afterTenth;
+}
+BENCHMARK(BM_ResidentMemoryOverTenCacheSaves)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -115,16 +115,20 @@ QByteArray dumpCompact(const Json& value) {
 }
 
 std::optional<nlohmann::json> parseSorted(std::string_view bytes, int maxDepth) {
+    return parseSortedFiltered(bytes, nullptr, maxDepth);
+}
+
+std::optional<nlohmann::json> parseSortedFiltered(std::string_view bytes, const ParseFilter& keep, int maxDepth) {
     bool tooDeep = false;
     // Called with the number of containers already open; the parser itself keeps no recursion.
-    const auto bound = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    const auto bound = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
         if ((event == nlohmann::json::parse_event_t::object_start ||
              event == nlohmann::json::parse_event_t::array_start) &&
             depth >= maxDepth) {
             tooDeep = true;
             return false;
         }
-        return true;
+        return !keep || keep(depth, event, parsed);
     };
     nlohmann::json result = nlohmann::json::parse(bytes.begin(), bytes.end(), bound, false);
     if (tooDeep || result.is_discarded()) {
@@ -193,7 +197,12 @@ std::optional<std::string> firstLoss(const Json& original, const Json& written) 
         }
         for (std::size_t index = 0; index < original.size(); ++index) {
             if (std::optional<std::string> inner = firstLoss(original[index], written[index])) {
-                return "[" + std::to_string(index) + "]" + (inner->empty() ? std::string() : "." + *inner);
+                std::string path = "[";
+                path.append(std::to_string(index)).append("]");
+                if (!inner->empty()) {
+                    path.append(".").append(*inner);
+                }
+                return path;
             }
         }
         return std::nullopt;
@@ -204,8 +213,11 @@ std::optional<std::string> firstLoss(const Json& original, const Json& written) 
     return std::string();
 }
 
-std::optional<Json> parse(const QByteArray& bytes) {
-    std::optional<nlohmann::json> sorted = parseSorted(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+std::optional<Json> parse(const QByteArray& bytes) { return parse(bytes, nullptr); }
+
+std::optional<Json> parse(const QByteArray& bytes, const ParseFilter& keep) {
+    std::optional<nlohmann::json> sorted =
+        parseSortedFiltered(std::string_view(bytes.constData(), std::size_t(bytes.size())), keep);
     if (!sorted) {
         return std::nullopt;
     }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,8 +64,17 @@ inline constexpr int kMaxDepth = 64;
 // members parses and is looked up in n log n, never n squared. Nothing when the bytes are not
 // JSON or nest deeper than `maxDepth`.
 std::optional<nlohmann::json> parseSorted(std::string_view bytes, int maxDepth = kMaxDepth);
+// parseSorted that hands every parse event to `keep` as it happens (nlohmann's parser callback:
+// the number of containers open, the event, the value read), so that a large file can be decoded
+// piece by piece: a value for which `keep` answers false is dropped at once and never joins the
+// result. Still bounded to `maxDepth`.
+using ParseFilter = std::function<bool(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed)>;
+std::optional<nlohmann::json> parseSortedFiltered(std::string_view bytes, const ParseFilter& keep,
+                                                   int maxDepth = kMaxDepth);
 // Parses bytes as parseSorted does, into the ordered form the files are decoded from.
 std::optional<Json> parse(const QByteArray& bytes);
+// The same with a filter, as parseSortedFiltered takes one.
+std::optional<Json> parse(const QByteArray& bytes, const ParseFilter& keep);
 
 // Where `original` holds something `written` does not: the path ("prefs.panelSizes") of the first
 // member or element that is missing from `written` or differs from it, or nothing when every

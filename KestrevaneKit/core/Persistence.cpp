@@ -1,11 +1,16 @@
 #include "core/Persistence.h"
 
 #include "core/DataFile.h"
+#include "core/JsonValues.h"
 #include "core/Log.h"
+#include "core/ModuleID.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace kestrevane {
 
@@ -36,6 +41,50 @@ std::optional<std::string> lostOnDecoding(const Json& document, const StateSnaps
     }
     return json::firstLoss(document, written);
 }
+
+// Drops, while the file is parsed, the members of the maps keyed by module whose key names no
+// module: decoding would drop them anyway, and a file can hold a hundred thousand of them. The
+// first one dropped is the file's loss, as decoding would have reported it.
+class ModuleKeyFilter {
+public:
+    bool operator()(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (event != nlohmann::json::parse_event_t::key) {
+            return true;
+        }
+        const std::string& key = parsed.get_ref<const std::string&>();
+        if (depth == 1) {
+            top_ = key;
+            second_.clear();
+            return true;
+        }
+        if (depth == 2) {
+            second_ = key;
+            return keepMember(top_ == "menuBarDisplayModes", top_ + "." + key, key);
+        }
+        if (depth == 3) {
+            const bool moduleMap = top_ == "prefs" && (second_ == "panelSizes" || second_ == "menuBarReadouts" ||
+                                                        second_ == "menuBarChartStyles");
+            return keepMember(moduleMap, top_ + "." + second_ + "." + key, key);
+        }
+        return true;
+    }
+    const std::optional<std::string>& firstDropped() const { return firstDropped_; }
+
+private:
+    bool keepMember(bool moduleMap, const std::string& path, const std::string& key) {
+        if (!moduleMap || moduleIDFromRawValue(json::fromStdString(key))) {
+            return true;
+        }
+        if (!firstDropped_) {
+            firstDropped_ = path;
+        }
+        return false;
+    }
+
+    std::string top_;
+    std::string second_;
+    std::optional<std::string> firstDropped_;
+};
 
 } // namespace
 
@@ -112,7 +161,8 @@ std::optional<Persistence::Snapshot> Persistence::load(const QString& currentFil
 
     const QByteArray& bytes = read.bytes;
     std::optional<Snapshot> snapshot;
-    const std::optional<Json> parsedDocument = json::parse(bytes);
+    ModuleKeyFilter moduleKeys;
+    const std::optional<Json> parsedDocument = json::parse(bytes, std::ref(moduleKeys));
     if (parsedDocument) {
         snapshot = Snapshot::fromJson(*parsedDocument);
     }
@@ -131,7 +181,8 @@ std::optional<Persistence::Snapshot> Persistence::load(const QString& currentFil
             if (!copyAside(source, bytes, reason, read.permissions)) {
                 closeSaving(QStringLiteral("the state.json of a newer version has no backup yet"));
             }
-        } else if (std::optional<std::string> lost = lostOnDecoding(*parsedDocument, *snapshot)) {
+        } else if (std::optional<std::string> lost = moduleKeys.firstDropped() ? moduleKeys.firstDropped()
+                                                                                : lostOnDecoding(*parsedDocument, *snapshot)) {
             // A value of the wrong type was dropped or replaced by a default: the next save would
             // overwrite the user's original, so it is kept aside first.
             logLine(QStringLiteral("settings held a value that could not be used (%1)").arg(QString::fromStdString(*lost)));

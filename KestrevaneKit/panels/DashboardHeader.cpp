@@ -4,11 +4,13 @@
 #include "theme/TextDrawing.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QSequentialAnimationGroup>
-#include <QVariantAnimation>
+#include <QEasingCurve>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrevane {
 
@@ -18,6 +20,8 @@ constexpr double dotSize = 7;
 constexpr double gap = 7;
 constexpr double breathMs = 1000;
 constexpr double dimmed = 0.35;
+constexpr double opacityStep = 0.025;
+constexpr int frameMs = 40;
 
 QString title() { return QString::fromUtf8(paneltexts::dashboardTitle); }
 QString subtitle() { return QString::fromUtf8(paneltexts::dashboardSubtitle); }
@@ -31,32 +35,53 @@ DashboardHeader::DashboardHeader(const ViewEnvironment& environment, QWidget* pa
     setAccessibleDescription(subtitle());
 }
 
-bool DashboardHeader::isBreathing() const {
-    return breathing_ != nullptr && breathing_->state() == QAbstractAnimation::Running;
-}
+bool DashboardHeader::isBreathing() const { return breathing_ != nullptr && breathing_->isActive(); }
 
 void DashboardHeader::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (environment_.reduceMotion || breathing_ != nullptr) {
+    if (environment_.reduceMotion) {
         return;
     }
-    // Between full and 0.35 opacity, a second each way, for as long as the header lives.
-    auto* group = new QSequentialAnimationGroup(this);
-    for (const auto& [from, to] : {std::pair{1.0, dimmed}, std::pair{dimmed, 1.0}}) {
-        auto* step = new QVariantAnimation(group);
-        step->setStartValue(from);
-        step->setEndValue(to);
-        step->setDuration(static_cast<int>(breathMs));
-        step->setEasingCurve(QEasingCurve::InOutQuad);
-        connect(step, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            dotOpacity_ = value.toDouble();
-            update();
-        });
-        group->addAnimation(step);
+    // Between full and 0.35 opacity, a second each way, while the header is on screen. A coarse
+    // timer at 25 frames a second drives it: the app wakes no more often than the dot changes.
+    if (breathing_ == nullptr) {
+        breathing_ = new QTimer(this);
+        breathing_->setInterval(frameMs);
+        connect(breathing_, &QTimer::timeout, this, &DashboardHeader::breathe);
     }
-    group->setLoopCount(-1);
-    breathing_ = group;
-    group->start();
+    breathClock_.start();
+    breathing_->start();
+}
+
+void DashboardHeader::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (breathing_ != nullptr) {
+        breathing_->stop();
+    }
+    dotOpacity_ = 1;
+}
+
+void DashboardHeader::breathe() {
+    const double phase = std::fmod(static_cast<double>(breathClock_.elapsed()), 2 * breathMs) / breathMs;
+    const double towardsDim = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(phase <= 1 ? phase : 2 - phase);
+    const double opacity = 1 - (1 - dimmed) * towardsDim;
+    // The dot alone changes, in steps the eye can't tell from a smooth fade: the header repaints
+    // its few pixels, never the texts.
+    const double stepped = std::round(opacity / opacityStep) * opacityStep;
+    if (stepped != dotOpacity_) {
+        dotOpacity_ = stepped;
+        update(dotRect());
+    }
+}
+
+QRect DashboardHeader::dotRect() const {
+    const double mid = height() / 2.0;
+    return QRectF(0, mid - dotSize / 2, dotSize, dotSize).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void DashboardHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elidedFor_ = QSize();
 }
 
 QSize DashboardHeader::sizeHint() const {
@@ -66,7 +91,22 @@ QSize DashboardHeader::sizeHint() const {
             ceilInt(std::max({dotSize, name.height(), sub.height()}))};
 }
 
-void DashboardHeader::paintEvent(QPaintEvent*) {
+void DashboardHeader::layOutTexts() {
+    if (elidedFor_ == size()) {
+        return;
+    }
+    elidedFor_ = size();
+    const QFontMetricsF nameMetrics(environment_.fonts.label(13, QFont::DemiBold));
+    const QFontMetricsF subMetrics(environment_.fonts.label(11, QFont::Medium));
+    const double left = dotSize + gap;
+    const double subWidth = std::min(subMetrics.horizontalAdvance(subtitle()), std::max(0.0, width() - left - 8));
+    subRect_ = QRectF(width() - subWidth, 0, subWidth, height());
+    nameRect_ = QRectF(left, 0, std::max(0.0, subRect_.left() - 8 - left), height());
+    shownTitle_ = nameMetrics.elidedText(title(), Qt::ElideRight, nameRect_.width());
+    shownSubtitle_ = subMetrics.elidedText(subtitle(), Qt::ElideRight, subRect_.width());
+}
+
+void DashboardHeader::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double mid = height() / 2.0;
@@ -76,21 +116,16 @@ void DashboardHeader::paintEvent(QPaintEvent*) {
     painter.setBrush(dot);
     painter.drawEllipse(QPointF(dotSize / 2, mid), dotSize / 2, dotSize / 2);
 
-    const QFont nameFont = environment_.fonts.label(13, QFont::DemiBold);
-    const QFont subFont = environment_.fonts.label(11, QFont::Medium);
-    const QFontMetricsF subMetrics(subFont);
-    const double left = dotSize + gap;
-    const double subWidth = std::min(subMetrics.horizontalAdvance(subtitle()), std::max(0.0, width() - left - 8));
-    const QRectF subRect(width() - subWidth, 0, subWidth, height());
-    const QRectF nameRect(left, 0, std::max(0.0, subRect.left() - 8 - left), height());
-    painter.setFont(nameFont);
+    layOutTexts();
+    if (!event->rect().intersects(nameRect_.toAlignedRect().united(subRect_.toAlignedRect()))) {
+        return;  // a frame of the breathing dot
+    }
+    painter.setFont(environment_.fonts.label(13, QFont::DemiBold));
     painter.setPen(environment_.theme.text);
-    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(nameFont).elidedText(title(), Qt::ElideRight, nameRect.width()));
-    painter.setFont(subFont);
+    painter.drawText(nameRect_, Qt::AlignLeft | Qt::AlignVCenter, shownTitle_);
+    painter.setFont(environment_.fonts.label(11, QFont::Medium));
     painter.setPen(environment_.theme.sub);
-    painter.drawText(subRect, Qt::AlignRight | Qt::AlignVCenter,
-                     subMetrics.elidedText(subtitle(), Qt::ElideRight, subRect.width()));
+    painter.drawText(subRect_, Qt::AlignRight | Qt::AlignVCenter, shownSubtitle_);
 }
 
 } // namespace kestrevane

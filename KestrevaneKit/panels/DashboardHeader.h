@@ -3,9 +3,10 @@
 // With reduce motion the dot stays fully opaque.
 #include "theme/ViewEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
-class QAbstractAnimation;
+class QTimer;
 
 namespace kestrevane {
 
@@ -22,12 +23,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    QRect dotRect() const;
+    void breathe();
+    // The texts' places and elided forms, measured once per size rather than on every frame.
+    void layOutTexts();
+
     ViewEnvironment environment_;
+    QSize elidedFor_;
+    QRectF nameRect_;
+    QRectF subRect_;
+    QString shownTitle_;
+    QString shownSubtitle_;
     double dotOpacity_ = 1;
-    QAbstractAnimation* breathing_ = nullptr;
+    QTimer* breathing_ = nullptr;
+    QElapsedTimer breathClock_;
 };
 
 } // namespace kestrevane

@@ -26,8 +26,11 @@ void VTick::setText(const QString& text) {
     if (text == text_) {
         return;
     }
+    const QSize before = sizeHint();
     text_ = text;
-    updateGeometry();
+    if (sizeHint() != before) {
+        updateGeometry();  // a figure of the same width leaves the panel's layout alone
+    }
     // The first text a figure shows, and any change while it isn't on screen, doesn't tick.
     if (environment_.reduceMotion || !isVisible()) {
         update();

@@ -5,6 +5,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kestrevane {
 
 AnimatedFraction::AnimatedFraction(QWidget* owner) : QObject(owner), owner_(owner) {}
@@ -18,8 +21,9 @@ void AnimatedFraction::setTarget(double fraction, bool animate) {
         animation_->stop();
         delete animation_;
     }
-    // Only a change the user can see animates; a hidden bar takes its value at once.
-    if (!animate || !started_ || !owner_->isVisible()) {
+    // Only a change the user can see animates; a hidden bar, or a move of less than half a pixel,
+    // takes its value at once.
+    if (!animate || !started_ || !owner_->isVisible() || std::abs(fraction - shown_) * extent() < 0.5) {
         started_ = true;
         shown_ = fraction;
         owner_->update();
@@ -31,12 +35,19 @@ void AnimatedFraction::setTarget(double fraction, bool animate) {
     animation->setDuration(Motion::meter().durationMs);
     animation->setEasingCurve(Motion::meter().curve);
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        // Repaints only when the fill's end moves by a quarter of a pixel: a small change takes a
+        // few frames, not one per animation step.
+        const double before = shown_;
         shown_ = value.toDouble();
-        owner_->update();
+        if (std::round(before * extent() * 4) != std::round(shown_ * extent() * 4)) {
+            owner_->update();
+        }
     });
     animation_ = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
+
+double AnimatedFraction::extent() const { return std::max(owner_->width(), owner_->height()); }
 
 bool AnimatedFraction::isAnimating() const {
     return animation_ && animation_->state() == QAbstractAnimation::Running;

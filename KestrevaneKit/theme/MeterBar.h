@@ -23,6 +23,9 @@ public:
 private:
     QWidget* owner_;
     QPointer<QVariantAnimation> animation_;
+    // The bar's length in pixels along which the fraction is drawn.
+    double extent() const;
+
     double shown_ = 0;
     double target_ = 0;
     bool started_ = false;

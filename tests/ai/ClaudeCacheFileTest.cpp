@@ -95,6 +95,24 @@ TEST_F(ClaudeCacheFileTest, OtherRootsSurviveInTheSameZoneOnly) {
     EXPECT_EQ(readJson()["timeZone"], "Europe/Berlin");
 }
 
+TEST_F(ClaudeCacheFileTest, ASaveAfterTheFileChangedKeepsTheRootsItHoldsNow) {
+    // Saves of one root carry the other roots over; a root that something else added to the file
+    // since the last save survives the next one as well.
+    const QString other = QStringLiteral("/data/chosen/projects");
+    ASSERT_TRUE(save({{log, sampleRecord()}}, root));
+    ASSERT_TRUE(save({{log, sampleRecord()}}, root));
+    nlohmann::json changed = readJson();
+    changed["roots"][other.toStdString()] = readJson()["roots"][root.toStdString()];
+    changed["roots"][other.toStdString()][(other + QStringLiteral("/p/b.jsonl")).toStdString()] =
+        changed["roots"][other.toStdString()][log.toStdString()];
+    changed["roots"][other.toStdString()].erase(log.toStdString());
+    writeJson(changed);
+    ASSERT_TRUE(save({{log, sampleRecord()}}, root));
+    ASSERT_TRUE(save({{log, sampleRecord()}}, root));
+    EXPECT_EQ(loadClaudeCache(file, other, kZone).size(), 1u);
+    EXPECT_EQ(loadClaudeCache(file, root, kZone).size(), 1u);
+}
+
 TEST_F(ClaudeCacheFileTest, UnusableFilesLoadNothing) {
     ASSERT_TRUE(save({{log, sampleRecord()}}, root));
     const nlohmann::json good = readJson();

@@ -261,6 +261,8 @@ TEST_F(StateFile, ValuesDroppedOrReplacedOnReadingKeepTheOriginalAsideOnce) {
         {"an appearance that is a number", R"({"appearance":5,"order":["cpu"]})", true},
         {"a threshold that is text", R"({"prefs":{"aiThreshold":"high"}})", true},
         {"an unknown module in the order", R"({"order":["cpu","gone"]})", true},
+        {"a panel size for no module", R"({"prefs":{"panelSizes":{"cpu":[400,500],"gone":[1,2]}}})", true},
+        {"a display mode for no module", R"({"menuBarDisplayModes":{"gone":"chart","cpu":"chart"}})", true},
         {"an older file with fewer keys", R"({"schemaVersion":1,"appearance":"dark","order":["cpu","mem"]})", false},
         {"whole numbers written as reals", R"({"prefs":{"aiThreshold":80.0,"panelSizes":{"cpu":[400,500]}}})", false},
     };

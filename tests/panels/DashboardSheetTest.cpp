@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QPainter>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
@@ -210,4 +212,14 @@ TEST_F(DashboardSheet, CardsFollowTheStoreAndTheHeaderDotBreathesUnlessMotionIsR
     DashboardPanel moving(laptop, state, env, [](ModuleID) {});
     moving.show();
     EXPECT_TRUE(moving.header()->isBreathing());
+    // The dot really dims, and stops breathing when the panel goes.
+    QElapsedTimer waited;
+    waited.start();
+    while (moving.header()->dotOpacity() >= 0.9 && waited.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_LT(moving.header()->dotOpacity(), 0.9);
+    moving.hide();
+    EXPECT_FALSE(moving.header()->isBreathing());
+    EXPECT_EQ(moving.header()->dotOpacity(), 1);
 }

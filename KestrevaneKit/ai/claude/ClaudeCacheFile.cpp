@@ -5,11 +5,18 @@
 #include "core/DataFile.h"
 #include "core/JsonValues.h"
 #include "core/Log.h"
+#include "core/MemoryRelease.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <mutex>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 namespace kestrevane {
@@ -157,14 +164,64 @@ bool isLogPathInside(const QString& path, const QString& rootPath) {
     return path.startsWith(prefix) && path.size() > prefix.size();
 }
 
-// The decoded "roots" of a file of this version and zone (as raw JSON per root), or nothing.
-std::optional<SortedJson> readRoots(const QString& file, const QString& timeZone) {
+// What a file of this version and zone holds, decoded one log's record at a time as the parser
+// reaches its end, so that the whole document never sits in memory at once (a cache of tens of
+// thousands of logs would take many times its size as a tree).
+struct StoredCache {
+    ClaudeCache ours;            // the records of `rootPath`, when asked for
+    SortedJson otherRoots;       // every other root, as raw JSON, when asked for
+};
+
+enum class Keep { ourRecords, otherRoots };
+
+std::optional<StoredCache> readStored(const QString& file, const QString& timeZone, const QString& rootPath, Keep keep) {
     const QString what = QStringLiteral("Claude usage cache");
-    const std::optional<QByteArray> data = readRebuildableFile(file, qint64(kClaudeCacheMaxBytes), what);
+    std::optional<QByteArray> data = readRebuildableFile(file, qint64(kClaudeCacheMaxBytes), what);
     if (!data) {
         return std::nullopt;
     }
-    std::optional<SortedJson> parsed = json::parseSorted(std::string_view(data->constData(), std::size_t(data->size())));
+    const std::string ourRoot = rootPath.toStdString();
+    StoredCache stored;
+    bool inRoots = false;
+    bool inOurRoot = false;
+    bool undecodable = false;
+    std::string logPath;
+    // Depths count the containers open: the document's members are at 1, the roots at 2, the
+    // logs of a root at 3 (a log's record ends at 3 too).
+    const json::ParseFilter decode = [&](int depth, nlohmann::json::parse_event_t event, SortedJson& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::key && depth == 1) {
+            inRoots = parsed.get_ref<const std::string&>() == "roots";
+        } else if (event == Event::key && depth == 2 && inRoots) {
+            inOurRoot = parsed.get_ref<const std::string&>() == ourRoot;
+            // The records of our own root are rewritten from memory: no need to keep them.
+            return !(inOurRoot && keep == Keep::otherRoots);
+        } else if (event == Event::key && depth == 3 && inRoots) {
+            logPath = parsed.get_ref<const std::string&>();
+        } else if ((event == Event::value || event == Event::array_start) && depth == 3 && inRoots) {
+            // A log's record that is not an object.
+            if (!(inOurRoot && keep == Keep::otherRoots)) {
+                undecodable = true;
+            }
+            return false;
+        } else if (event == Event::object_end && depth == 3 && inRoots) {
+            // The whole file must decode, not only the root asked for.
+            try {
+                ClaudeFileAgg record = decodeRecord(parsed);
+                const QString log = QString::fromStdString(logPath);
+                if (inOurRoot && keep == Keep::ourRecords && isLogPathInside(log, rootPath)) {
+                    stored.ours.emplace(log, std::move(record));
+                }
+            } catch (const DecodeError&) {
+                undecodable = true;
+            }
+            return keep == Keep::otherRoots && !inOurRoot;
+        }
+        return true;
+    };
+    std::optional<SortedJson> parsed =
+        json::parseSortedFiltered(std::string_view(data->constData(), std::size_t(data->size())), decode);
+    data.reset();
     if (!parsed || !parsed->is_object()) {
         logRebuildableFileDropped(file, what, QStringLiteral("it is not a JSON object"));
         return std::nullopt;
@@ -180,10 +237,17 @@ std::optional<SortedJson> readRoots(const QString& file, const QString& timeZone
             logRebuildableFileDropped(file, what, QStringLiteral("another format version or time zone"));
             return std::nullopt;
         }
-        for (const auto& [rootPath, records] : roots.items()) {
+        for (const auto& [path, records] : roots.items()) {
             asObject(records);
         }
-        return std::move(roots);
+        if (undecodable) {
+            throw DecodeError{};
+        }
+        if (keep == Keep::otherRoots) {
+            roots.erase(ourRoot);
+            stored.otherRoots = std::move(roots);
+        }
+        return stored;
     } catch (const DecodeError&) {
         logRebuildableFileDropped(file, what, QStringLiteral("it does not decode"));
         return std::nullopt;
@@ -192,124 +256,276 @@ std::optional<SortedJson> readRoots(const QString& file, const QString& timeZone
 
 // ---- encoding ----
 
-double finite(double value) { return std::isfinite(value) ? value : 0.0; }
 
-SortedJson encodeTokens(const ClaudeTokens& t) {
-    SortedJson j = SortedJson::object();
-    j["input"] = finite(t.input);
-    j["output"] = finite(t.output);
-    j["cacheCreate"] = finite(t.cacheCreate);
-    j["cacheCreate1h"] = finite(t.cacheCreate1h);
-    j["cacheRead"] = finite(t.cacheRead);
-    j["pricingComplete"] = t.pricingComplete;
-    return j;
+// Writes JSON text straight into the document, without a tree per record: the cache holds tens of
+// thousands of records and a tree would cost a dozen allocations each. Numbers are written in
+// their shortest exact form; text with anything beyond ASCII goes through the JSON library, which
+// replaces invalid UTF-8.
+class JsonText {
+public:
+    explicit JsonText(std::string& out) : out_(out) {}
+
+    void raw(std::string_view text) { out_.append(text); }
+    void text(std::string_view value) {
+        if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            out_ += SortedJson(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            return;
+        }
+        out_ += '"';
+        for (const char c : value) {
+            switch (c) {
+            case '"': out_ += "\\\""; break;
+            case '\\': out_ += "\\\\"; break;
+            case '\n': out_ += "\\n"; break;
+            case '\r': out_ += "\\r"; break;
+            case '\t': out_ += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out_ += escaped;
+                } else {
+                    out_ += c;
+                }
+            }
+        }
+        out_ += '"';
+    }
+    void key(std::string_view name) {
+        text(name);
+        out_ += ':';
+    }
+    template <typename Number>
+    void number(Number value) {
+        if constexpr (std::is_floating_point_v<Number>) {
+            if (!std::isfinite(value)) {
+                value = 0;
+            }
+        }
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out_.append(buffer, result.ptr);
+    }
+    void boolean(bool value) { out_ += value ? "true" : "false"; }
+
+private:
+    std::string& out_;
+};
+
+void encodeTokens(JsonText& j, const ClaudeTokens& t) {
+    j.raw("{\"cacheCreate\":");
+    j.number(t.cacheCreate);
+    j.raw(",\"cacheCreate1h\":");
+    j.number(t.cacheCreate1h);
+    j.raw(",\"cacheRead\":");
+    j.number(t.cacheRead);
+    j.raw(",\"input\":");
+    j.number(t.input);
+    j.raw(",\"output\":");
+    j.number(t.output);
+    j.raw(",\"pricingComplete\":");
+    j.boolean(t.pricingComplete);
+    j.raw("}");
 }
 
-SortedJson encodeRecord(const ClaudeFileAgg& r, Date claimCutoff) {
-    SortedJson j = SortedJson::object();
-    j["size"] = r.size;
-    j["mtime"] = finite(r.mtime);
-    j["inode"] = r.inode;
-    j["offset"] = r.offset;
-    j["truncated"] = r.truncated;
-    j["headOffset"] = r.headOffset;
-    j["headEnd"] = r.headEnd;
-    j["project"] = r.project.toStdString();
-    j["projectResolved"] = r.projectResolved;
-    SortedJson days = SortedJson::array();
+void encodeRecord(JsonText& j, const ClaudeFileAgg& r, Date claimCutoff) {
+    j.raw("{\"byDayModel\":[");
+    bool first = true;
     for (const auto& [day, buckets] : r.byDayModel) {
-        days.push_back(finite(day.secondsSinceReference));
-        SortedJson models = SortedJson::object();
+        j.raw(first ? "" : ",");
+        first = false;
+        j.number(day.secondsSinceReference);
+        j.raw(",{");
+        bool firstModel = true;
         for (const auto& [model, tokens] : buckets) {
-            models[model] = encodeTokens(tokens);
+            j.raw(firstModel ? "" : ",");
+            firstModel = false;
+            j.key(model);
+            encodeTokens(j, tokens);
         }
-        days.push_back(std::move(models));
+        j.raw("}");
     }
-    j["byDayModel"] = std::move(days);
-    SortedJson recent = SortedJson::array();
-    for (const ClaudeRecent& sample : r.recent) {
-        recent.push_back(SortedJson{{"date", finite(sample.date.secondsSinceReference)}, {"tokens", finite(sample.tokens)}});
-    }
-    j["recent"] = std::move(recent);
-    SortedJson ids = SortedJson::array();
-    for (std::uint64_t id : r.ids) {
-        ids.push_back(id);
-    }
-    j["ids"] = std::move(ids);
-    SortedJson claims = SortedJson::array();
+    j.raw("],\"claims\":[");
+    first = true;
     for (const auto& [hash, claim] : r.claims) {
         if (claim.day < claimCutoff) {
             continue;
         }
-        claims.push_back(hash);
-        claims.push_back(SortedJson{{"day", finite(claim.day.secondsSinceReference)},
-                                     {"model", claim.model},
-                                     {"output", finite(claim.output)}});
+        j.raw(first ? "" : ",");
+        first = false;
+        j.number(hash);
+        j.raw(",{\"day\":");
+        j.number(claim.day.secondsSinceReference);
+        j.raw(",\"model\":");
+        j.text(claim.model);
+        j.raw(",\"output\":");
+        j.number(claim.output);
+        j.raw("}");
     }
-    j["claims"] = std::move(claims);
-    return j;
+    j.raw("],\"headEnd\":");
+    j.number(r.headEnd);
+    j.raw(",\"headOffset\":");
+    j.number(r.headOffset);
+    j.raw(",\"ids\":[");
+    first = true;
+    for (std::uint64_t id : r.ids) {
+        j.raw(first ? "" : ",");
+        first = false;
+        j.number(id);
+    }
+    j.raw("],\"inode\":");
+    j.number(r.inode);
+    j.raw(",\"mtime\":");
+    j.number(r.mtime);
+    j.raw(",\"offset\":");
+    j.number(r.offset);
+    j.raw(",\"project\":");
+    j.text(r.project.toStdString());
+    j.raw(",\"projectResolved\":");
+    j.boolean(r.projectResolved);
+    j.raw(",\"recent\":[");
+    first = true;
+    for (const ClaudeRecent& sample : r.recent) {
+        j.raw(first ? "{\"date\":" : ",{\"date\":");
+        first = false;
+        j.number(sample.date.secondsSinceReference);
+        j.raw(",\"tokens\":");
+        j.number(sample.tokens);
+        j.raw("}");
+    }
+    j.raw("],\"size\":");
+    j.number(r.size);
+    j.raw(",\"truncated\":");
+    j.boolean(r.truncated);
+    j.raw("}");
 }
 
 void logSaveFailure(const QString& reason) {
     logLine(ClaudeTexts::cacheSaveFailed(reason));
 }
 
-} // namespace
-
-ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone) {
-    ClaudeCache cache;
-    const std::optional<SortedJson> roots = readRoots(file, timeZone);
-    if (!roots) {
-        return cache;
-    }
-    try {
-        // The whole file must decode, not only this root.
-        for (const auto& [path, records] : roots->items()) {
-            const QString thisRoot = QString::fromStdString(path);
-            for (const auto& [logPath, record] : records.items()) {
-                ClaudeFileAgg decoded = decodeRecord(record);
-                const QString log = QString::fromStdString(logPath);
-                if (thisRoot == rootPath && isLogPathInside(log, rootPath)) {
-                    cache.emplace(log, std::move(decoded));
-                }
-            }
-        }
-    } catch (const DecodeError&) {
-        return {};
-    }
-    return cache;
+std::string dumped(const SortedJson& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool saveClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,
-                     const QString& timeZone, const AICalendar& calendar) {
-    SortedJson roots = SortedJson::object();
-    if (std::optional<SortedJson> existing = readRoots(file, timeZone)) {
-        // Other roots survive only when they decode fully.
-        try {
-            for (auto& [path, records] : existing->get_ref<SortedJson::object_t&>()) {
-                for (const auto& [logPath, record] : records.items()) {
-                    decodeRecord(record);
-                }
-                roots[path] = std::move(records);
-            }
-        } catch (const DecodeError&) {
-            roots = SortedJson::object();
+// The document, written member by member in key order: one record's tree at a time, never the
+// whole file's.
+std::string encodeDocument(const ClaudeCache& cache, const SortedJson& otherRoots, const std::string& ourRoot,
+                           Date claimCutoff, const QString& timeZone) {
+    std::vector<std::pair<std::string, const ClaudeFileAgg*>> records;
+    records.reserve(cache.size());
+    std::size_t estimate = 256;
+    for (const auto& [path, record] : cache) {
+        records.emplace_back(path.toStdString(), &record);
+        estimate += records.back().first.size() + 400 + 24 * record.ids.size();
+    }
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::string out;
+    out.reserve(estimate);
+    JsonText j(out);
+    bool firstRoot = true;
+    const auto openMember = [&](bool& first, const std::string& key) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        j.key(key);
+    };
+    const auto writeOurs = [&] {
+        openMember(firstRoot, ourRoot);
+        out += '{';
+        bool firstRecord = true;
+        for (const auto& [path, record] : records) {
+            openMember(firstRecord, path);
+            encodeRecord(j, *record, claimCutoff);
+        }
+        out += '}';
+    };
+    out += "{\"roots\":{";
+    bool oursWritten = false;
+    for (const auto& [path, roots] : otherRoots.items()) {
+        if (!oursWritten && ourRoot < path) {
+            writeOurs();
+            oursWritten = true;
+        }
+        openMember(firstRoot, path);
+        out += dumped(roots);
+    }
+    if (!oursWritten) {
+        writeOurs();
+    }
+    out += "},\"timeZone\":";
+    j.text(timeZone.toStdString());
+    out += ",\"version\":";
+    out += std::to_string(kVersion);
+    out += '}';
+    return out;
+}
+
+// Which file a save wrote last, and the other roots it kept: the next save of the same root finds
+// the file as it left it (same inode, size and time) and need not read its tens of megabytes back
+// for roots it then copies unchanged. Anything else that touched the file meanwhile changes its
+// identity, and the file is read again.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t mtimeNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct LastWrite {
+    QString file;
+    QString timeZone;
+    std::string root;
+    FileIdentity identity;
+    SortedJson otherRoots;
+};
+
+std::mutex lastWriteMutex;
+std::optional<LastWrite> lastWrite;
+
+std::optional<FileIdentity> identityOf(const QString& file) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size,
+                        std::int64_t(st.st_mtim.tv_sec) * 1000000000 + std::int64_t(st.st_mtim.tv_nsec)};
+}
+
+SortedJson otherRootsOf(const QString& file, const QString& timeZone, const std::string& ourRoot, const QString& rootPath) {
+    {
+        const std::lock_guard<std::mutex> lock(lastWriteMutex);
+        if (lastWrite && lastWrite->file == file && lastWrite->timeZone == timeZone && lastWrite->root == ourRoot &&
+            identityOf(file) == lastWrite->identity) {
+            return lastWrite->otherRoots;
         }
     }
-    const Date claimCutoff = calendar.startOfDay(now.adding(-86400));
-    SortedJson records = SortedJson::object();
-    for (const auto& [path, record] : cache) {
-        records[path.toStdString()] = encodeRecord(record, claimCutoff);
+    if (std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::otherRoots)) {
+        return std::move(stored->otherRoots);  // other roots survive only when the file decodes fully
     }
-    roots[rootPath.toStdString()] = std::move(records);
+    return SortedJson::object();
+}
 
-    SortedJson document = SortedJson::object();
-    document["version"] = kVersion;
-    document["timeZone"] = timeZone.toStdString();
-    document["roots"] = std::move(roots);
+void rememberWrite(const QString& file, const QString& timeZone, const std::string& ourRoot, SortedJson otherRoots) {
+    const std::optional<FileIdentity> identity = identityOf(file);
+    const std::lock_guard<std::mutex> lock(lastWriteMutex);
+    if (!identity) {
+        lastWrite.reset();
+        return;
+    }
+    lastWrite = LastWrite{file, timeZone, ourRoot, *identity, std::move(otherRoots)};
+}
+
+bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,
+                      const QString& timeZone, const AICalendar& calendar) {
+    const std::string ourRoot = rootPath.toStdString();
+    SortedJson otherRoots = otherRootsOf(file, timeZone, ourRoot, rootPath);
     std::string encoded;
     try {
-        encoded = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        encoded = encodeDocument(cache, otherRoots, ourRoot, calendar.startOfDay(now.adding(-86400)), timeZone);
     } catch (const std::exception& error) {
         logSaveFailure(QString::fromUtf8(error.what()));
         return false;
@@ -321,11 +537,34 @@ bool saveClaudeCache(const ClaudeCache& cache, const QString& file, const QStrin
         logSaveFailure(*error);
         return false;
     }
-    const DataFileWrite written = writeDataFile(file, QByteArray::fromStdString(encoded));
+    const DataFileWrite written =
+        writeDataFile(file, QByteArray::fromRawData(encoded.data(), qsizetype(encoded.size())));
     if (!written.ok && !written.refused) {  // a refusal is logged once by the writer
         logSaveFailure(written.error);
     }
+    if (written.ok) {
+        rememberWrite(file, timeZone, ourRoot, std::move(otherRoots));
+    }
     return written.ok;
+}
+
+} // namespace
+
+ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone) {
+    std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::ourRecords);
+    ClaudeCache cache = stored ? std::move(stored->ours) : ClaudeCache{};
+    stored.reset();
+    returnFreeMemoryToSystem();
+    return cache;
+}
+
+bool saveClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,
+                     const QString& timeZone, const AICalendar& calendar) {
+    const bool written = writeClaudeCache(cache, file, rootPath, now, timeZone, calendar);
+    // The encoding came and went in many small pieces on this worker: hand the pages back, so the
+    // process does not keep a high-water mark from every save.
+    returnFreeMemoryToSystem();
+    return written;
 }
 
 } // namespace kestrevane

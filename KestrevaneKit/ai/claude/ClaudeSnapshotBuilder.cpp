@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace kestrevane {
@@ -130,7 +131,30 @@ ClaudeSnapshot buildClaudeSnapshot(const ClaudeCache& cache, Date now, const std
     return buildClaudeSnapshot(cache, now, loadClaudePrices(priceFolder), calendar);
 }
 
-ClaudeSnapshot buildClaudeSnapshot(const ClaudeCache& cache, Date now, const ClaudePriceTable& prices,
+namespace {
+// The price of each model the days name, looked up once: the ids in the logs carry dates and
+// suffixes that a lookup strips again on every call, and a snapshot asks for each model's price
+// once per day and per project.
+ClaudePriceTable resolvedPrices(const std::map<Date, ClaudeDayBuckets>& perDay, const ClaudePriceTable& prices) {
+    ClaudePriceTable resolved;
+    std::set<std::string> unpriced;
+    for (const auto& [day, models] : perDay) {
+        for (const auto& [model, tokens] : models) {
+            if (resolved.count(model) != 0 || unpriced.count(model) != 0) {
+                continue;
+            }
+            if (const ClaudePrice* price = lookupClaudePrice(prices, model)) {
+                resolved.emplace(model, *price);
+            } else {
+                unpriced.insert(model);
+            }
+        }
+    }
+    return resolved;
+}
+} // namespace
+
+ClaudeSnapshot buildClaudeSnapshot(const ClaudeCache& cache, Date now, const ClaudePriceTable& allPrices,
                                    const AICalendar& calendar) {
     const QDate todayDate = calendar.localDate(now);
     const Date today = calendar.startOf(todayDate);
@@ -154,6 +178,8 @@ ClaudeSnapshot buildClaudeSnapshot(const ClaudeCache& cache, Date now, const Cla
         }
         recent.insert(recent.end(), record.recent.begin(), record.recent.end());
     }
+
+    const ClaudePriceTable prices = resolvedPrices(perDay, allPrices);
 
     // 2. Classify over the merged days.
     ClaudeDayBuckets todayModels;
