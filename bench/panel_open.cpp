@@ -1,8 +1,10 @@
-// Opening a metric panel: build its content from the laptop fixture machine with the module's
-// own builder, measure its height at the panel's width, and paint it once offscreen. The CPU
-// panel (the fullest: chart, cores section, processes) in the classic, tiles and hero layouts,
-// the other hardware panels in classic, and the Claude Code and Codex panels on each tab with a
-// month of usage. Goal: under 16 ms (one frame) each.
+// Opening a panel: build its content from the laptop fixture machine with the module's own
+// builder, measure its height at the panel's width, and paint it once offscreen. The CPU panel
+// (the fullest: chart, cores section, processes) in the classic, tiles and hero layouts, the
+// other hardware panels (sensors and battery included) in classic, the dashboard with every card
+// filled, the app menu, and the Claude Code and Codex panels on each tab with a month of usage.
+// Goal: under 16 ms (one frame) each.
+#include "panels/DashboardFixture.h"
 #include "panels/PanelFixtureStores.h"
 #include "ai/AIPanelFixtures.h"
 
@@ -34,6 +36,9 @@ void openPanel(benchmark::State& run, ModuleID module, PanelLayout layout, std::
         prefs.codexMonthlyBudget = 80;
     });
     PanelBodyFactory body;
+    if (module == ModuleID::dash) {
+        dashfixture::fillLaptop(fixture.store);
+    }
     if (tab) {
         fixture.store.setClaude(aifixtures::claudeMonth(80, 6, 30, true));
         fixture.store.setCodex(aifixtures::codexFresh(fixture.store.now()));
@@ -48,7 +53,7 @@ void openPanel(benchmark::State& run, ModuleID module, PanelLayout layout, std::
     for (auto _ : run) {
         auto* host = new PanelHost(module, fixture.store, state, env, PanelCallbacks{}, {}, nullptr, body);
         const int height = host->heightForWidth(width) + static_cast<int>(panelControlsHeight(module));
-        PanelViewport viewport(host, env, true, ViewportCallbacks{});
+        PanelViewport viewport(host, env, panelShowsControls(module), ViewportCallbacks{});
         viewport.resize(width, height);
         viewport.layout()->activate();
         QImage image(QSize(width, height), QImage::Format_ARGB32_Premultiplied);
@@ -65,6 +70,10 @@ void BM_OpenGpuPanelClassic(benchmark::State& run) { openPanel(run, ModuleID::gp
 void BM_OpenMemoryPanelClassic(benchmark::State& run) { openPanel(run, ModuleID::mem, PanelLayout::classic); }
 void BM_OpenDiskPanelClassic(benchmark::State& run) { openPanel(run, ModuleID::dsk, PanelLayout::classic); }
 void BM_OpenNetworkPanelClassic(benchmark::State& run) { openPanel(run, ModuleID::net, PanelLayout::classic); }
+void BM_OpenSensorsPanelClassic(benchmark::State& run) { openPanel(run, ModuleID::sen, PanelLayout::classic); }
+void BM_OpenBatteryPanelClassic(benchmark::State& run) { openPanel(run, ModuleID::bat, PanelLayout::classic); }
+void BM_OpenDashboard(benchmark::State& run) { openPanel(run, ModuleID::dash, PanelLayout::classic); }
+void BM_OpenAppMenu(benchmark::State& run) { openPanel(run, ModuleID::app, PanelLayout::classic); }
 void BM_OpenClaudePanelLimits(benchmark::State& run) {
     openPanel(run, ModuleID::cc, PanelLayout::classic, AITab::limits);
 }
@@ -81,6 +90,10 @@ BENCHMARK(BM_OpenGpuPanelClassic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenMemoryPanelClassic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDiskPanelClassic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenNetworkPanelClassic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSensorsPanelClassic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBatteryPanelClassic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDashboard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAppMenu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenClaudePanelLimits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenClaudePanelCosts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCodexPanelLimits)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,9 @@
 
 #include "platform/ProcText.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -81,8 +83,10 @@ std::optional<ProcessCpu> ProcessListReader::parseStat(std::int32_t pid, const c
         if (p[-1] == ')') { close = p - 1; break; }
     }
     if (!close) return std::nullopt;
-    // Fields after ")" start with field 3 (state); utime is 14, stime 15, num_threads 20.
-    std::uint64_t values[18] = {};
+    // Fields after ")" start with field 3 (state); utime is 14, stime 15, num_threads 20. Fields 16
+    // to 19 (children's times, priority, nice) are signed: a niced or real-time process has a
+    // negative priority or nice value there.
+    std::int64_t values[18] = {};
     int index = 0; // index 0 = field 3
     const char* p = close + 1;
     while (p < end && index < 18) {
@@ -91,17 +95,25 @@ std::optional<ProcessCpu> ProcessListReader::parseStat(std::int32_t pid, const c
         const char* start = p;
         while (p < end && *p != ' ' && *p != '\n') ++p;
         if (index >= 11) {
-            const auto v = parseUnsigned(QByteArrayView(start, p - start));
-            if (!v) return std::nullopt;
-            values[index] = *v;
+            const QByteArrayView token(start, p - start);
+            const bool isTime = index == 11 || index == 12;
+            if (isTime) {
+                const auto v = parseUnsigned(token);
+                if (!v || *v > std::uint64_t(INT64_MAX)) return std::nullopt;
+                values[index] = static_cast<std::int64_t>(*v);
+            } else {
+                const auto v = parseSigned(token);
+                if (!v) return std::nullopt;
+                values[index] = *v;
+            }
         }
         ++index;
     }
-    if (index < 18) return std::nullopt;
+    if (index < 18 || values[17] < 0) return std::nullopt;
     ProcessCpu process;
     process.pid = pid;
-    process.cpuTicks = values[11] + values[12];
-    process.threads = static_cast<int>(std::min<std::uint64_t>(values[17], 1u << 30));
+    process.cpuTicks = static_cast<std::uint64_t>(values[11]) + static_cast<std::uint64_t>(values[12]);
+    process.threads = static_cast<int>(std::min<std::int64_t>(values[17], 1 << 30));
     return process;
 }
 

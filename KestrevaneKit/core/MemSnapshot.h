@@ -16,6 +16,7 @@ struct MemSnapshot {
     double freeGB = 0;
     double pressurePct = 0;
     double swapUsedGB = 0;
+    double swapTotalGB = 0;   // 0 when no swap is configured
     double totalGB = 0;
     MemoryPressureLevel pressureLevel = MemoryPressureLevel::normal;
     double usedPct = 0;

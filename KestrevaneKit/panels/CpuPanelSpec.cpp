@@ -111,6 +111,10 @@ bool hasCoreKind(const CPUSnapshot& cpu, CPUCoreKind kind) {
 }
 
 QString cpuCoresTitle(const CPUSnapshot& cpu) {
+    if (cpu.pCores > 0 && cpu.eCores == 0) {
+        // One kind of core: a count, not a split with nothing on one side.
+        return QString::number(cpu.pCores) + text(cpu.pCores == 1 ? oneCoreSuffix : coresSuffix);
+    }
     if (cpu.pCores > 0 || cpu.eCores > 0) {
         return text(coresPrefix) + QString::number(cpu.pCores) + text(performanceLetterPlus) +
                QString::number(cpu.eCores) + text(efficiencyLetter);

@@ -10,7 +10,8 @@ namespace kestrevane {
 
 MetricSpec cpuPanelSpec(const CPUSnapshot& cpu, const Theme& theme);
 
-// "Cores · 8P + 4E" when either count is known, else "Cores".
+// "Cores · 8P + 4E" on a machine with efficiency cores, "8 cores" on one with a single kind of core,
+// else "Cores".
 QString cpuCoresTitle(const CPUSnapshot& cpu);
 
 // One bar of the cores section: a logical CPU's load in the colour of its kind.

@@ -3,6 +3,7 @@
 #include "core/ModuleMeta.h"
 #include "panels/DashboardCards.h"
 #include "panels/PanelTexts.h"
+#include "panels/ReadableInk.h"
 #include "theme/ChartPainter.h"
 #include "theme/TextDrawing.h"
 
@@ -124,7 +125,8 @@ void DashCard::paintEvent(QPaintEvent*) {
     painter.setBrush(tint);
     painter.drawEllipse(QPointF(padLeading + 2.5, y + labelHeight / 2), 2.5, 2.5);
     painter.setFont(label);
-    painter.setPen(theme.sub);
+    const QColor secondary = smallSecondaryInk(theme, 1, tileBackdrop(theme));
+    painter.setPen(secondary);
     const QRectF labelRect(padLeading + 10, y, std::max(0.0, innerWidth - 10), labelHeight);
     painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(label).elidedText(spec_.label.toUpper(), Qt::ElideRight, labelRect.width()));
@@ -140,7 +142,7 @@ void DashCard::paintEvent(QPaintEvent*) {
     y += valueRect.height() + spacing;
     const QFont sub = subFont(environment_);
     painter.setFont(sub);
-    painter.setPen(theme.sub);
+    painter.setPen(secondary);
     const QRectF subRect(padLeading, y, innerWidth, lineHeight(sub));
     painter.drawText(subRect, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(sub).elidedText(spec_.sub, Qt::ElideRight, innerWidth));

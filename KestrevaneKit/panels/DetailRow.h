@@ -32,6 +32,8 @@ public:
     QRectF labelRect() const;
     QRectF meterRect() const;
     QRectF valueRect() const;
+    // The value's font; its text is drawn inside valueRect, cut off where it is wider.
+    QFont valueFont() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -44,7 +46,6 @@ protected:
 
 private:
     QFont labelFont() const;
-    QFont valueFont() const;
     double valueColumnWidth() const;
     double contentHeight() const;
     void placeMeter();

@@ -33,6 +33,8 @@ inline constexpr const char* cores = "Cores";
 inline constexpr const char* coresPrefix = "Cores · ";
 inline constexpr const char* performanceLetterPlus = "P + ";
 inline constexpr const char* efficiencyLetter = "E";
+inline constexpr const char* coresSuffix = " cores";
+inline constexpr const char* oneCoreSuffix = " core";
 inline constexpr const char* performance = "Performance";
 inline constexpr const char* efficiency = "Efficiency";
 inline constexpr const char* unknownKind = "Unknown";
@@ -63,7 +65,7 @@ inline constexpr const char* memoryStatus = "Memory";
 inline constexpr const char* pressureFootnotePrefix = "Memory pressure — ";
 inline constexpr const char* pressureFootnoteSuffix =
     ". The chart shows pressure: memory the system does not count as available.";
-inline constexpr const char* swappingFootnote = " Swapping now: apps are waiting on the SSD for memory.";
+inline constexpr const char* swappingFootnote = " Swapping now: apps are waiting on swap for memory.";
 inline constexpr const char* levelNormal = "normal";
 inline constexpr const char* levelWarning = "warning";
 inline constexpr const char* levelCritical = "critical";
@@ -81,7 +83,7 @@ inline constexpr const char* usedWord = "used";
 inline constexpr const char* pressure = "Pressure";
 inline constexpr const char* swap = "Swap";
 inline constexpr const char* swappingNow = "swapping now";
-inline constexpr const char* onSSD = "on SSD";
+inline constexpr const char* noSwap = "no swap";
 inline constexpr const char* cached = "Cached";
 inline constexpr const char* files = "files";
 

@@ -20,6 +20,13 @@ QString gigabytes(double value) {
     return std::isfinite(value) ? formatDecimal(1, value) + text(paneltexts::gigabytesSuffix) : noValueText();
 }
 
+// Under the swap in use: how much swap there is, or that there is none.
+QString swapSub(const MemSnapshot& mem, bool swapping) {
+    if (swapping) return text(swappingNow);
+    if (mem.swapTotalGB > 0 && std::isfinite(mem.swapTotalGB)) return text(ofPrefix) + gigabytes(mem.swapTotalGB);
+    return mem.pressureAvailable ? text(noSwap) : noValueText();
+}
+
 QString levelText(const MemSnapshot& mem) {
     return mem.pressureAvailable ? memoryPressureLevelText(mem.pressureLevel) : text(unavailable);
 }
@@ -79,7 +86,7 @@ MetricSpec memoryPanelSpec(const MemSnapshot& mem, const Theme& theme) {
         {text(used), gigabytes(mem.usedGB),
          hasTotal ? text(ofPrefix) + totalText + text(paneltexts::gigabytesSuffix) : text(usedWord)},
         {text(pressure), pressureText, levelText(mem)},
-        {text(swap), gigabytes(mem.swapUsedGB), text(swapping ? swappingNow : onSSD)},
+        {text(swap), gigabytes(mem.swapUsedGB), swapSub(mem, swapping)},
         {text(cached), gigabytes(mem.cachedGB), text(files)},
     };
     return spec;

@@ -35,9 +35,23 @@ std::pair<double, double> chartDomain(std::span<const double> samples) {
     return {lower, niceAxisCeiling(samples, 100)};
 }
 
+ModuleID metricReadingModule(ModuleID module) {
+    switch (module) {
+    case ModuleID::fan:
+    case ModuleID::gpuTemp:
+        return ModuleID::sen;
+    case ModuleID::power:
+        return ModuleID::bat;
+    case ModuleID::diskIO:
+        return ModuleID::dsk;
+    default:
+        return module;
+    }
+}
+
 MetricChartSeries metricChartSeries(ModuleID module, const MetricStore& store) {
     MetricChartSeries series;
-    switch (module) {
+    switch (metricReadingModule(module)) {
     case ModuleID::cpu:
         if (store.cpu().eCores >= 1) {
             series.secondaryKey = HistoryKey::cpuEfficiency;
@@ -89,7 +103,7 @@ MetricChartSeries metricChartSeries(ModuleID module, const MetricStore& store) {
 }
 
 bool metricIsAvailable(ModuleID module, const MetricStore& store) {
-    switch (module) {
+    switch (metricReadingModule(module)) {
     case ModuleID::cpu:
         return store.cpu().usageAvailable;
     case ModuleID::gpu:
@@ -106,7 +120,7 @@ bool metricIsAvailable(ModuleID module, const MetricStore& store) {
 }
 
 bool metricChartShown(ModuleID module, const MetricStore& store, HelperConnectionState helper) {
-    switch (module) {
+    switch (metricReadingModule(module)) {
     case ModuleID::bat:
         return showsPowerChart(store.battery(), helper, store.samples(HistoryKey::watts).size());
     case ModuleID::dsk:
@@ -118,7 +132,7 @@ bool metricChartShown(ModuleID module, const MetricStore& store, HelperConnectio
 
 QString metricUnavailableMessage(ModuleID module, const MetricStore& store) {
     using namespace paneltexts;
-    switch (module) {
+    switch (metricReadingModule(module)) {
     case ModuleID::gpu:
         return QString::fromUtf8(unavailableGPU);
     case ModuleID::dsk:

@@ -35,6 +35,11 @@ std::pair<double, double> chartDomain(std::span<const double> samples);
 // is no larger or there is no finite sample.
 double headroomCeiling(std::span<const double> samples, double floor);
 
+// The module whose reading a panel shows: the fan speed and GPU temperature panels show the
+// sensors', the power draw panel the battery's, the disk activity panel the disk's; every other
+// module its own. The functions below and the panel's builder answer for that module.
+ModuleID metricReadingModule(ModuleID module);
+
 MetricChartSeries metricChartSeries(ModuleID module, const MetricStore& store);
 
 // Whether the module's reading can be shown.

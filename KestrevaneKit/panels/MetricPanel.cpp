@@ -34,14 +34,15 @@ QVBoxLayout* stack(QWidget* owner, int spacing) {
 
 MetricPanel::MetricPanel(ModuleID module, MetricStore& store, AppState& state, const ViewEnvironment& environment,
                          MetricSpecBuilder builder, QWidget* parent)
-    : QWidget(parent), module_(module), store_(store), state_(state), environment_(environment),
+    : QWidget(parent), module_(module), reading_(metricReadingModule(module)), store_(store), state_(state),
+      environment_(environment),
       builder_(builder ? std::move(builder) : MetricSpecBuilder(&metricSpecFor)) {
     column_ = new HeightForWidthColumn(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(10);
     title_ = new MetricTitleRow(meta(module_).name, environment_.theme.accent, QString(), environment_, this);
     column_->addWidget(title_);
-    if (module_ == ModuleID::bat) {
+    if (reading_ == ModuleID::bat) {
         devices_ = new BatteryDevicesList(environment_, this);
         historyDisclosure_ = new BatteryHistoryDisclosure(environment_, &state_, this);
         column_->addWidget(devices_);
@@ -65,16 +66,16 @@ MetricPanel::~MetricPanel() = default;
 ScrubChart* MetricPanel::scrubChart() const { return chart_ ? chart_->chart() : nullptr; }
 
 void MetricPanel::refresh() {
-    const MetricSpec spec = builder_(module_, store_, state_, environment_);
-    const ChartSeries series = metricChartSeries(module_, store_);
-    const bool available = metricIsAvailable(module_, store_);
+    const MetricSpec spec = builder_(reading_, store_, state_, environment_);
+    const ChartSeries series = metricChartSeries(reading_, store_);
+    const bool available = metricIsAvailable(reading_, store_);
     const std::vector<double> primary = available ? store_.samples(series.primaryKey) : std::vector<double>{};
     const std::vector<double> secondary =
         available && series.secondaryKey ? store_.samples(*series.secondaryKey) : std::vector<double>{};
-    const bool cpu = module_ == ModuleID::cpu;
+    const bool cpu = reading_ == ModuleID::cpu;
     const Shape shape{state_.prefs().panelLayout,
                       available,
-                      metricChartShown(module_, store_, state_.helperStatus().state),
+                      metricChartShown(reading_, store_, state_.helperStatus().state),
                       series.hasSecondary(),
                       !spec.footnote.isEmpty(),
                       cpu && !store_.cpu().perCore.empty(),
@@ -104,7 +105,7 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
     body_ = new QWidget(this);
     int at = 1; // after the title row
     if (!shape.available) {
-        unavailable_ = makeSecondaryText(metricUnavailableMessage(module_, store_), 11, 1, 0, environment_, this);
+        unavailable_ = makeSecondaryText(metricUnavailableMessage(reading_, store_), 11, 1, 0, environment_, this);
         column_->insertWidget(at++, unavailable_);
     }
     column_->insertWidget(at, body_);
@@ -117,7 +118,7 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
     };
     if (!shape.available) {
         auto* layout = stack(body_, 0);
-        if (module_ != ModuleID::bat) {
+        if (reading_ != ModuleID::bat) {
             rows_ = new RowList(spec, environment_, body_);
             layout->addWidget(rows_);
             addFootnote(layout);
@@ -149,7 +150,7 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
             layout->addWidget(legend_);
         }
         if (shape.chartShown) {
-            if (module_ == ModuleID::bat) {
+            if (reading_ == ModuleID::bat) {
                 layout->addWidget(new SectionHeader(QString::fromUtf8(paneltexts::powerDrawHeader), 0, environment_, body_));
             }
             chart_ = new ChartBox(name + QString::fromUtf8(paneltexts::historyChartSuffix), environment_, body_);
@@ -235,7 +236,7 @@ void MetricPanel::fill(const MetricSpec& spec, const ChartSeries& series, const 
         processNote_->setText(store_.cpu().topProcessesNote);
     }
     if (unavailable_) {
-        unavailable_->setText(metricUnavailableMessage(module_, store_));
+        unavailable_->setText(metricUnavailableMessage(reading_, store_));
     }
     if (gauge_) {
         gauge_->setState(chargeGaugeState(store_.battery(), theme));
@@ -247,7 +248,7 @@ void MetricPanel::fill(const MetricSpec& spec, const ChartSeries& series, const 
 }
 
 void MetricPanel::addChargeGauge(QVBoxLayout* layout) {
-    if (module_ == ModuleID::bat) {
+    if (reading_ == ModuleID::bat) {
         gauge_ = new BatteryChargeGauge(environment_, body_);
         layout->addWidget(gauge_);
     }

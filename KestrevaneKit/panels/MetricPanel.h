@@ -45,7 +45,8 @@ class MetricPanel : public QWidget {
 public:
     using ChartSeries = MetricChartSeries;
 
-    // Without a builder the module's own builder is used.
+    // Without a builder the module's own builder is used. The builder is asked for the module whose
+    // reading the panel shows (metricReadingModule); the title row keeps the module's own name.
     MetricPanel(ModuleID module, MetricStore& store, AppState& state, const ViewEnvironment& environment,
                 MetricSpecBuilder builder = {}, QWidget* parent = nullptr);
     ~MetricPanel() override;
@@ -90,7 +91,8 @@ private:
     void fill(const MetricSpec& spec, const ChartSeries& series, const std::vector<double>& primary,
               const std::vector<double>& secondary);
 
-    ModuleID module_;
+    ModuleID module_;  // names the panel
+    ModuleID reading_; // the module whose reading it shows (metricReadingModule)
     MetricStore& store_;
     AppState& state_;
     ViewEnvironment environment_;

@@ -1,6 +1,7 @@
 #include "panels/MetricPanelParts.h"
 
 #include "panels/DetailRow.h"
+#include "panels/ReadableInk.h"
 #include "panels/ScrubChart.h"
 #include "panels/VTick.h"
 #include "theme/ChartPainter.h"
@@ -362,8 +363,7 @@ QLabel* makeSecondaryText(const QString& text, double size, double opacity, int 
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(environment.fonts.label(size));
-    QColor color = environment.theme.sub;
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    const QColor color = smallSecondaryInk(environment.theme, opacity);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);

@@ -6,6 +6,7 @@
 #include "panels/CpuPanelSpec.h"
 #include "panels/DiskPanelSpec.h"
 #include "panels/GpuPanelSpec.h"
+#include "panels/MetricChartSeries.h"
 #include "panels/MemoryPanelSpec.h"
 #include "panels/NetworkPanelSpec.h"
 #include "panels/SensorsPanelSpec.h"
@@ -15,7 +16,7 @@ namespace kestrevane {
 MetricSpec metricSpecFor(ModuleID module, const MetricStore& store, const AppState& state,
                          const ViewEnvironment& environment) {
     const Theme& theme = environment.theme;
-    switch (module) {
+    switch (metricReadingModule(module)) {
     case ModuleID::gpu:
         return gpuPanelSpec(store.gpu(), store.sensors(), state.temperatureUnit(), theme);
     case ModuleID::mem:

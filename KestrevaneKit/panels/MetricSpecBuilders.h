@@ -9,7 +9,8 @@ namespace kestrevane {
 class AppState;
 class MetricStore;
 
-// The module's MetricSpec from its own builder; `fan`, `gpuTemp`, `power` and `diskIO` show the CPU's.
+// The MetricSpec of the module whose reading the panel shows (metricReadingModule): `fan` and
+// `gpuTemp` the sensors', `power` the battery's, `diskIO` the disk's.
 MetricSpec metricSpecFor(ModuleID module, const MetricStore& store, const AppState& state,
                          const ViewEnvironment& environment);
 

@@ -51,6 +51,7 @@ inline constexpr const char* sensorsUnavailable = "Sensors unavailable";
 
 // The thermal note; the pressure word goes between.
 inline constexpr const char* thermalNoteBefore = "Thermal pressure — ";
+inline constexpr const char* nominalPressure = "nominal";
 inline constexpr const char* thermalNoteAfter = ". CPU Core Average is the mean of the CPU core sensors.";
 
 // Tiles.

@@ -238,7 +238,12 @@ MetricSpec sensorsSpec(const SensorsSnapshot& sensors, const BatterySnapshot& ba
     spec.status = sensorCountText(sensors);
     spec.rows = listed ? std::move(list.rows) : fallbackRows(sensors, battery, unit, theme);
     spec.tiles = tiles(sensors, unit);
-    spec.footnote = text(thermalNoteBefore) + sensors.thermalPressure + text(thermalNoteAfter);
+    // With nothing measured there is no pressure to report and no core average to explain.
+    const bool measuredNothing = !listed && !sensors.cpuTempAvailable && sensors.fanCount == 0 &&
+                                 sensors.extra.empty() && sensors.thermalPressure == text(nominalPressure);
+    if (!measuredNothing) {
+        spec.footnote = text(thermalNoteBefore) + sensors.thermalPressure + text(thermalNoteAfter);
+    }
     spec.legend = {QString(), QString()};
     spec.fmt = [unit](double celsius) { return temperatureText(unit, celsius); };
     spec.fmt2 = spec.fmt;

@@ -87,7 +87,12 @@ void CPUSampler::loadTopology() {
     }
     pCores_ = topology.performanceCores;
     eCores_ = topology.efficiencyCores;
-    if (pCores_ == 0 && eCores_ == 0) pCores_ = logicalCores_;
+    if (eCores_ == 0) {
+        // One kind of core (no efficiency cores listed, or no topology at all): every core counts
+        // as a performance core, in the count and in the kinds alike.
+        pCores_ = logicalCores_;
+        std::fill(coreKinds_.begin(), coreKinds_.end(), CPUCoreKind::performance);
+    }
     chip_ = infoReader_.brand().value_or(cputexts::unnamedProcessor());
     coreDesc_ = cputexts::coreDescription(logicalCores_);
     processes_ = std::make_shared<ProcessActivity>(root_, logicalCores_);

@@ -56,7 +56,8 @@ std::optional<DiskSampler::Capacity> DiskSampler::readCapacity(const QString& ro
     capacity.free = static_cast<double>(available) / 1e9;
     capacity.used = static_cast<double>(total - free) / 1e9;
     capacity.pct = capacity.used + capacity.free > 0 ? capacity.used / (capacity.used + capacity.free) * 100.0 : 0.0;
-    if (rootMount != mounts->end()) capacity.vol = details.label(*rootMount).value_or(QString());
+    // The startup volume is named by its label, else by where it is mounted.
+    if (rootMount != mounts->end()) capacity.vol = details.label(*rootMount).value_or(rootMount->mountPoint);
 
     std::vector<VolumeInfo::MountFacts> facts;
     for (const platform::MountEntry& mount : *mounts) {

@@ -86,6 +86,7 @@ MemSnapshot MemorySampler::figuresFrom(const platform::MemInfo& info) {
     s.cachedGB = gib(cached);
     s.usedGB = gib(used);
     s.swapUsedGB = gib(swapUsed);
+    s.swapTotalGB = gib(orZero(info.swapTotal));
 
     if (total > 0) {
         s.usedPct = std::clamp(static_cast<double>(used) / static_cast<double>(total) * 100.0, 0.0, 100.0);

@@ -144,7 +144,10 @@ void PeripheralBatterySampler::sample(MetricStore& store)
     const double now = store.monotonicNow();
     if (lastRead_) {
         const auto panel = store.openPanel();
-        const double interval = panel && (*panel == ModuleID::dash || *panel == ModuleID::bat) ? 30.0 : 300.0;
+        // The power draw panel shows the battery panel, devices list included.
+        const bool listShown =
+            panel && (*panel == ModuleID::dash || *panel == ModuleID::bat || *panel == ModuleID::power);
+        const double interval = listShown ? 30.0 : 300.0;
         if (now - *lastRead_ < interval) {
             return;
         }

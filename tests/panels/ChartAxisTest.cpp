@@ -49,9 +49,6 @@ TEST(MetricChartSeries, ByModule) {
     const auto withE = metricChartSeries(ModuleID::cpu, store);
     EXPECT_EQ(withE.secondaryKey, HistoryKey::cpuEfficiency);
     EXPECT_DOUBLE_EQ(withE.secondaryMax, 100);
-    // fan, gpuTemp, power and diskIO chart the CPU.
-    EXPECT_EQ(metricChartSeries(ModuleID::fan, store).primaryKey, HistoryKey::cpu);
-    EXPECT_EQ(metricChartSeries(ModuleID::diskIO, store).primaryMax, 100);
 
     // The network axis never drops below 100; a peak of 1000 gives 1150.
     EXPECT_DOUBLE_EQ(metricChartSeries(ModuleID::net, store).primaryMax, 100);
@@ -76,13 +73,30 @@ TEST(MetricChartSeries, ByModule) {
 
     store.push(HistoryKey::watts, 50);
     EXPECT_DOUBLE_EQ(metricChartSeries(ModuleID::bat, store).primaryMax, 60);
+
+    // The fan speed and GPU temperature panels chart the temperatures, power draw the watts and
+    // disk activity the disk's reads and writes, each on that panel's axis.
+    const std::pair<ModuleID, ModuleID> borrowed[] = {{ModuleID::fan, ModuleID::sen},
+                                                      {ModuleID::gpuTemp, ModuleID::sen},
+                                                      {ModuleID::power, ModuleID::bat},
+                                                      {ModuleID::diskIO, ModuleID::dsk}};
+    for (const auto& [module, reading] : borrowed) {
+        SCOPED_TRACE(rawValue(module).toStdString());
+        EXPECT_EQ(metricReadingModule(module), reading);
+        EXPECT_EQ(metricChartSeries(module, store), metricChartSeries(reading, store));
+        EXPECT_NE(metricChartSeries(module, store).primaryKey, HistoryKey::cpu);
+    }
 }
 
 TEST(MetricChartSeries, AvailabilityAndMessages) {
     MetricStore store;
     EXPECT_FALSE(metricIsAvailable(ModuleID::dsk, store));
     EXPECT_EQ(metricUnavailableMessage(ModuleID::dsk, store), QStringLiteral("Disk capacity hasn't been read yet."));
-    EXPECT_TRUE(metricIsAvailable(ModuleID::fan, store));
+    // The borrowed panels are available when the reading they show is.
+    EXPECT_FALSE(metricIsAvailable(ModuleID::diskIO, store));
+    EXPECT_EQ(metricUnavailableMessage(ModuleID::diskIO, store), QStringLiteral("Disk capacity hasn't been read yet."));
+    EXPECT_FALSE(metricIsAvailable(ModuleID::fan, store));
+    EXPECT_FALSE(metricIsAvailable(ModuleID::power, store));
     SensorsSnapshot sensors;
     sensors.discovering = true;
     store.setSensors(sensors);

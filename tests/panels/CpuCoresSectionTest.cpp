@@ -1,19 +1,23 @@
 // The CPU panel's cores section and process note: their rules, where the layouts place them and
 // that only the `cpu` panel shows them.
 #include "PanelFixtureStores.h"
+#include "samplers/MachineTreeCopy.h"
 #include "theme/RenderSupport.h"
 
 #include "panels/CpuCoresSection.h"
 #include "panels/CpuPanelSpec.h"
 #include "panels/MetricPanel.h"
 #include "panels/MetricPanelParts.h"
+#include "samplers/CPUSampler.h"
 #include "theme/FontRegistration.h"
 #include "theme/MeterBar.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace kestrevane;
 using panelfixtures::Machine;
@@ -127,4 +131,66 @@ TEST_F(CpuPanelParts, CoresFollowTheReadingAndTheProcessNoteAppearsWhenSet) {
     fixture.store.setCpu(cpu);
     panel.refresh();
     EXPECT_EQ(panel.coresSection(), nullptr);
+}
+
+// From the machine's topology files through the sampler to the section: the title names the kinds
+// the bars are drawn in.
+TEST_F(CpuPanelParts, TopologyTitleAndBarKindsAgree) {
+    using samplertest::MachineTreeCopy;
+    struct Case {
+        const char* what;
+        std::function<void(const MachineTreeCopy&)> prepare;
+        const char* title; // empty: the count of logical CPUs the system reports, then " cores"
+        int performance, efficiency;
+    };
+    const Case cases[] = {
+        {"hybrid 4P+6E",
+         [](const MachineTreeCopy& tree) {
+             tree.write(QStringLiteral("sys/devices/system/cpu/present"), "0-9\n");
+             tree.write(QStringLiteral("sys/devices/cpu_atom/cpus"), "4-9\n");
+         },
+         "Cores · 4P + 6E", 4, 6},
+        {"eight equal cores",
+         [](const MachineTreeCopy& tree) {
+             tree.remove(QStringLiteral("sys/devices/cpu_core"));
+             tree.remove(QStringLiteral("sys/devices/cpu_atom"));
+         },
+         "8 cores", 8, 0},
+        {"no topology files",
+         [](const MachineTreeCopy& tree) {
+             tree.remove(QStringLiteral("sys/devices/cpu_core"));
+             tree.remove(QStringLiteral("sys/devices/cpu_atom"));
+             tree.remove(QStringLiteral("sys/devices/system/cpu"));
+         },
+         "", -1, 0},
+    };
+    const Theme& dark = Theme::environmentDefault();
+    ViewEnvironment environment;
+    environment.theme = dark;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineTreeCopy tree("linux-hybrid8");
+        c.prepare(tree);
+        CPUSampler sampler(tree.root());
+        MetricStore store;
+        sampler.sample(store);
+        samplertest::settleBackgroundWork();
+        const CPUSnapshot cpu = store.cpu();
+        ASSERT_FALSE(cpu.perCore.empty());
+        const int performance = c.performance < 0 ? int(cpu.perCore.size()) : c.performance;
+        const QString title = *c.title ? QString::fromUtf8(c.title) : QStringLiteral("%1 cores").arg(performance);
+
+        CpuCoresSection section(cpu, environment);
+        EXPECT_EQ(section.title(), title);
+        EXPECT_EQ(section.showsPerformanceKey(), performance > 0);
+        EXPECT_EQ(section.showsEfficiencyKey(), c.efficiency > 0);
+        const std::vector<CpuCoreBar> bars = cpuCoreBars(cpu, dark);
+        ASSERT_EQ(bars.size(), std::size_t(performance + c.efficiency));
+        const auto drawnIn = [&](const QColor& color) {
+            return std::count_if(bars.begin(), bars.end(), [&](const CpuCoreBar& bar) { return bar.color == color; });
+        };
+        EXPECT_EQ(drawnIn(dark.accent), performance);
+        EXPECT_EQ(drawnIn(dark.accentSoft), c.efficiency);
+        EXPECT_EQ(drawnIn(dark.sub), 0); // no bar in the colour of an unknown core
+    }
 }

@@ -146,6 +146,13 @@ TEST(CpuPanelSpec, CoresTitleAndStatusLeaveOutWhatIsMissing) {
     EXPECT_EQ(cpuCoresTitle(cpu), QStringLiteral("Cores · 4P + 6E"));
     cpu.pCores = 0;
     EXPECT_EQ(cpuCoresTitle(cpu), QStringLiteral("Cores · 0P + 6E"));
+    // One kind of core: a count.
+    cpu.eCores = 0;
+    EXPECT_EQ(cpuCoresTitle(cpu), QStringLiteral("Cores"));
+    cpu.pCores = 8;
+    EXPECT_EQ(cpuCoresTitle(cpu), QStringLiteral("8 cores"));
+    cpu.pCores = 1;
+    EXPECT_EQ(cpuCoresTitle(cpu), QStringLiteral("1 core"));
     cpu.coreDesc = QStringLiteral("4-core");
     EXPECT_EQ(cpuPanelSpec(cpu, theme).status, QStringLiteral("4-core"));
     cpu.chip = QStringLiteral("AMD Ryzen 7");
@@ -153,18 +160,26 @@ TEST(CpuPanelSpec, CoresTitleAndStatusLeaveOutWhatIsMissing) {
     EXPECT_EQ(cpuPanelSpec(cpu, theme).status, QStringLiteral("AMD Ryzen 7"));
 }
 
-TEST(CpuPanelSpec, FanGpuTempPowerAndDiskActivityBorrowTheCpuSpec) {
+TEST(MetricSpecFor, FanGpuTempPowerAndDiskActivityShowTheReadingTheyName) {
     panelfixtures::PanelFixture fixture(Machine::laptop);
     ViewEnvironment environment;
     environment.theme = theme;
-    const MetricSpec cpu = metricSpecFor(ModuleID::cpu, fixture.store, fixture.state, environment);
-    for (const ModuleID module : {ModuleID::fan, ModuleID::gpuTemp, ModuleID::power, ModuleID::diskIO}) {
+    const auto specOf = [&](ModuleID module) { return metricSpecFor(module, fixture.store, fixture.state, environment); };
+    const MetricSpec cpu = specOf(ModuleID::cpu);
+    const std::pair<ModuleID, ModuleID> cases[] = {{ModuleID::fan, ModuleID::sen},
+                                                   {ModuleID::gpuTemp, ModuleID::sen},
+                                                   {ModuleID::power, ModuleID::bat},
+                                                   {ModuleID::diskIO, ModuleID::dsk}};
+    for (const auto& [module, reading] : cases) {
         SCOPED_TRACE(rawValue(module).toStdString());
-        const MetricSpec spec = metricSpecFor(module, fixture.store, fixture.state, environment);
-        EXPECT_EQ(spec.big, cpu.big);
-        EXPECT_EQ(spec.status, cpu.status);
-        EXPECT_EQ(spec.rows, cpu.rows);
-        EXPECT_EQ(spec.tiles, cpu.tiles);
-        EXPECT_EQ(spec.footnote, cpu.footnote);
+        const MetricSpec spec = specOf(module);
+        const MetricSpec expected = specOf(reading);
+        EXPECT_NE(spec.big, cpu.big);
+        EXPECT_EQ(spec.big, expected.big);
+        EXPECT_EQ(spec.unit, expected.unit);
+        EXPECT_EQ(spec.status, expected.status);
+        EXPECT_EQ(spec.rows, expected.rows);
+        EXPECT_EQ(spec.tiles, expected.tiles);
+        EXPECT_EQ(spec.footnote, expected.footnote);
     }
 }

@@ -10,6 +10,8 @@
 #include "panels/DetailRow.h"
 #include "panels/MetricPanel.h"
 #include "panels/MetricPanelParts.h"
+#include "panels/MetricSpecBuilders.h"
+#include "panels/VTick.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelViewport.h"
 #include "theme/Chrome.h"
@@ -36,22 +38,9 @@ Shot renderModule(ModuleID module, PanelFixture& fixture, PanelLayout layout, Ap
     return panelsheets::renderModule(module, fixture.store, fixture.state, layout);
 }
 
-// Every row sits inside the panel, its label and value do not overlap, and the value column is
-// wide enough for its text in the row's own font.
 void expectRowsFit(const Shot& shot, const char* where) {
     SCOPED_TRACE(where);
-    RowList* rows = shot.panel()->rowList();
-    if (!rows) {
-        return;
-    }
-    for (const DetailRow* row : rows->rows()) {
-        SCOPED_TRACE(row->label().toStdString());
-        const QRect inViewport(row->mapTo(shot.viewport.get(), QPoint(0, 0)), row->size());
-        EXPECT_LE(inViewport.right(), panelWidth);
-        EXPECT_GE(inViewport.left(), 0);
-        EXPECT_LE(row->labelRect().right(), row->valueRect().left() + 0.5);
-        EXPECT_GE(row->valueRect().left(), 0);
-    }
+    panelsheets::expectRowsDrawnInTheirColumns(*shot.panel());
 }
 
 // The module's name is drawn at the start of the title row however long the status is.
@@ -91,8 +80,7 @@ TEST_P(HardwarePanelSheet, BothMachinesInEveryLayoutDarkAndLight) {
                 expectRowsFit(line.back(), where.c_str());
                 expectTitleNameDrawn(line.back(), fixture.state.theme().text, where.c_str());
                 // The panel's content fits the height it asked for.
-                MetricPanel* panel = line.back().panel();
-                EXPECT_GE(panel->height(), panel->heightForWidth(panel->width())) << where;
+                panelsheets::expectNothingCutOff(line.back());
             }
             sheetHeight += lineHeight + gap;
             grid.push_back(std::move(line));
@@ -120,22 +108,34 @@ INSTANTIATE_TEST_SUITE_P(Modules, HardwarePanelSheet,
                          ::testing::Values(ModuleID::cpu, ModuleID::gpu, ModuleID::mem, ModuleID::dsk, ModuleID::net),
                          [](const auto& info) { return rawValue(info.param).toStdString(); });
 
-// The fan, GPU temperature, power and disk activity panels show the CPU's figures and chart under
-// their own names.
-TEST(HardwarePanelSheetBorrowed, CpuFiguresUnderTheirOwnTitles) {
+// The fan speed and GPU temperature panels show the sensors panel, power draw the battery panel
+// and disk activity the disk panel, each under its own name; none shows the CPU's figures.
+TEST(HardwarePanelSheetBorrowed, EachShowsTheReadingItNamesUnderItsOwnTitle) {
     registerBundledFonts();
-    const std::vector<ModuleID> modules{ModuleID::fan, ModuleID::gpuTemp, ModuleID::power, ModuleID::diskIO};
+    const std::vector<std::pair<ModuleID, ModuleID>> modules{{ModuleID::fan, ModuleID::sen},
+                                                             {ModuleID::gpuTemp, ModuleID::sen},
+                                                             {ModuleID::power, ModuleID::bat},
+                                                             {ModuleID::diskIO, ModuleID::dsk}};
     PanelFixture fixture(Machine::laptop);
+    const ViewEnvironment environment{fixture.state.theme(), Fonts{fixture.state.skin()}};
+    const MetricSpec cpu = metricSpecFor(ModuleID::cpu, fixture.store, fixture.state, environment);
     std::vector<Shot> shots;
     int height = 0;
-    for (const ModuleID module : modules) {
+    for (const auto& [module, reading] : modules) {
+        SCOPED_TRACE(rawValue(module).toStdString());
         shots.push_back(renderModule(module, fixture, PanelLayout::classic, Appearance::dark));
         height = std::max(height, shots.back().image.height());
         MetricPanel* panel = shots.back().panel();
+        const MetricSpec shown = metricSpecFor(reading, fixture.store, fixture.state, environment);
         EXPECT_EQ(panel->titleRow()->accessibleName(), meta(module).name);
         ASSERT_NE(panel->readout(), nullptr);
-        EXPECT_NE(panel->scrubChart(), nullptr);
-        EXPECT_EQ(panel->rowList()->rows().front()->label(), QStringLiteral("Idle"));
+        EXPECT_EQ(panel->readout()->figure()->text(), shown.big);
+        EXPECT_NE(panel->readout()->figure()->text(), cpu.big);
+        ASSERT_NE(panel->rowList(), nullptr);
+        ASSERT_FALSE(shown.rows.empty());
+        EXPECT_EQ(panel->rowList()->rows().front()->label(), shown.rows.front().label);
+        EXPECT_EQ(panel->chargeGauge() != nullptr, reading == ModuleID::bat);
+        EXPECT_EQ(panel->coresSection(), nullptr);
         expectRowsFit(shots.back(), rawValue(module).toStdString().c_str());
         expectTitleNameDrawn(shots.back(), fixture.state.theme().text, rawValue(module).toStdString().c_str());
     }
@@ -146,5 +146,5 @@ TEST(HardwarePanelSheetBorrowed, CpuFiguresUnderTheirOwnTitles) {
         painter.drawImage(QPoint(gap + static_cast<int>(i) * (panelWidth + gap), gap), shots[i].image);
     }
     painter.end();
-    EXPECT_TRUE(sheet.save(QDir(sheetFolder()).filePath(QStringLiteral("hardware-borrowed-cpu-dark.png"))));
+    EXPECT_TRUE(sheet.save(QDir(sheetFolder()).filePath(QStringLiteral("hardware-borrowed-dark.png"))));
 }

@@ -16,7 +16,7 @@ namespace {
 const Theme& theme = Theme::environmentDefault();
 
 const QString pressureNote = QStringLiteral(". The chart shows pressure: memory the system does not count as available.");
-const QString swappingNote = QStringLiteral(" Swapping now: apps are waiting on the SSD for memory.");
+const QString swappingNote = QStringLiteral(" Swapping now: apps are waiting on swap for memory.");
 
 } // namespace
 
@@ -68,7 +68,7 @@ TEST(MemoryPanelSpec, UnreadStatisticsShowNoMetersAndAnUnavailableLevel) {
     const std::vector<TileSpec> tiles{
         {QStringLiteral("Used"), QStringLiteral("0.0 GB"), QStringLiteral("used")},
         {QStringLiteral("Pressure"), QStringLiteral("—"), QStringLiteral("unavailable")},
-        {QStringLiteral("Swap"), QStringLiteral("0.0 GB"), QStringLiteral("on SSD")},
+        {QStringLiteral("Swap"), QStringLiteral("0.0 GB"), QStringLiteral("—")}, // unread: not "no swap"
         {QStringLiteral("Cached"), QStringLiteral("0.0 GB"), QStringLiteral("files")},
     };
     EXPECT_EQ(spec.tiles, tiles);
@@ -98,8 +98,30 @@ TEST(MemoryPanelSpec, SwappingNeedsOneThousandBytesPerSecondEitherWay) {
         EXPECT_EQ(isSwappingNow(mem), c.swapping);
         const MetricSpec spec = memoryPanelSpec(mem, theme);
         EXPECT_EQ(spec.rows[5].value, QString::fromUtf8(c.activity));
-        EXPECT_EQ(spec.tiles[2].sub, c.swapping ? QStringLiteral("swapping now") : QStringLiteral("on SSD"));
+        EXPECT_EQ(spec.tiles[2].sub, c.swapping ? QStringLiteral("swapping now") : QStringLiteral("of 4.0 GB"));
         EXPECT_EQ(spec.footnote.endsWith(swappingNote), c.swapping);
+    }
+}
+
+TEST(MemoryPanelSpec, SwapTileSaysHowMuchSwapThereIsOrThatThereIsNone) {
+    const struct {
+        double total;
+        bool read;
+        const char* sub;
+    } cases[] = {
+        {8, true, "of 8.0 GB"},
+        {0.5, true, "of 0.5 GB"},
+        {0, true, "no swap"},
+        {std::nan(""), true, "no swap"},
+        {0, false, "—"}, // statistics not read: nothing is claimed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sub);
+        MemSnapshot mem = panelfixtures::memOf(Machine::laptop);
+        mem.swapInRate = mem.swapOutRate = 0;
+        mem.swapTotalGB = c.total;
+        mem.pressureAvailable = c.read;
+        EXPECT_EQ(memoryPanelSpec(mem, theme).tiles[2].sub, QString::fromUtf8(c.sub));
     }
 }
 

@@ -2,6 +2,7 @@
 // sheets (panels-sheets/ in the build tree) with pixel probes, and the scrub readout following
 // the hovered sample.
 #include "MetricFixture.h"
+#include "PanelSheetSupport.h"
 #include "theme/RenderSupport.h"
 
 #include "panels/DetailRow.h"
@@ -46,6 +47,16 @@ struct Rendered {
     PanelHost* host = nullptr;
     MetricPanel* panel() const { return static_cast<MetricPanel*>(host->moduleView()); }
 };
+
+// `fill` painted over one pixel of `backdrop`.
+QColor laidOver(const QColor& backdrop, const QColor& fill) {
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(backdrop);
+    QPainter painter(&pixel);
+    painter.fillRect(QRect(0, 0, 1, 1), fill);
+    painter.end();
+    return pixel.pixelColor(0, 0);
+}
 
 Rendered renderPanel(MetricStore& store, AppState& state, PanelLayout layout, int extraHeight = 0) {
     state.modifyPrefs([layout](Prefs& prefs) { prefs.panelLayout = layout; });
@@ -99,24 +110,26 @@ TEST_F(MetricPanelSheet, ThreeLayoutsDarkAndLight) {
         ASSERT_NE(panel->scrubChart(), nullptr);
         ASSERT_NE(panel->rowList(), nullptr);
         EXPECT_EQ(panel->rowList()->rows().size(), 5u);
+        // The chart stands on a tile: the tile colour laid over the panel beside it.
         const QPoint chartBox = panel->scrubChart()->parentWidget()->mapTo(classic.viewport.get(), QPoint(2, 40));
-        EXPECT_TRUE(themetest::near(themetest::pixel(classic.image, chartBox.x(), chartBox.y()),
-                                    classic.image.pixelColor(chartBox), 0));
-        // The chart tile differs from the panel around it.
         const QPoint beside = chartBox - QPoint(6, 0);
+        EXPECT_TRUE(themetest::near(classic.image.pixelColor(chartBox),
+                                    laidOver(classic.image.pixelColor(beside), theme.tile), 3))
+            << classic.image.pixelColor(chartBox).name().toStdString();
         EXPECT_NE(classic.image.pixelColor(chartBox), classic.image.pixelColor(beside));
-        // The newest-sample dot sits at the right end of the line in the accent colour.
+        // The newest-sample dot sits at the right end of the plot (3 short of the chart's edge),
+        // at the newest value's height between the 2-pixel insets, in the accent colour.
         ScrubChart* chart = panel->scrubChart();
-        const auto points = scrubSeriesPoints(chart->data().primary, 100, 0, chart->width(), chart->height(), 60);
-        const QPoint dot = chart->mapTo(classic.viewport.get(), points.back().toPoint());
+        const double newest = chart->data().primary.back();
+        const QPointF end(chart->width() - 3, chart->height() - 2 - (chart->height() - 4) * newest / 100);
+        const QPoint dot = chart->mapTo(classic.viewport.get(), end.toPoint());
         EXPECT_TRUE(themetest::near(classic.image.pixelColor(dot), theme.accent, 40))
             << classic.image.pixelColor(dot).name().toStdString();
-        // Every row ends in a hairline; rows with a meter have one, rows without have none.
+        // Rows with a meter have one, rows without have none; every value is drawn in its column.
         const auto& rows = panel->rowList()->rows();
         EXPECT_FALSE(rows[0]->hasMeter());
         EXPECT_TRUE(rows[1]->hasMeter());
-        EXPECT_GE(rows[2]->valueRect().width(), 62);
-        EXPECT_NEAR(rows[2]->valueRect().right(), rows[0]->valueRect().right(), 0.01);
+        panelsheets::expectRowsDrawnInTheirColumns(*panel);
 
         // Tiles: four cells, the fourth empty; the sparkline on its tile; no rows, no readout.
         MetricPanel* tiles = shots[1].panel();
@@ -129,9 +142,14 @@ TEST_F(MetricPanelSheet, ThreeLayoutsDarkAndLight) {
         MetricPanel* hero = shots[2].panel();
         ASSERT_NE(hero->readout(), nullptr);
         EXPECT_GT(hero->readout()->figure()->height(), panel->readout()->figure()->height());
+        // The mini chart's tile at the readout's bottom right corner, not beside it.
         const QPoint mini = hero->readout()->mapTo(shots[2].viewport.get(),
                                                    QPoint(hero->readout()->width() - 100, hero->readout()->height() - 3));
-        EXPECT_TRUE(themetest::near(shots[2].image.pixelColor(mini), shots[2].image.pixelColor(mini), 0));
+        const QPoint besideMini = mini - QPoint(8, 0);
+        EXPECT_TRUE(themetest::near(shots[2].image.pixelColor(mini),
+                                    laidOver(shots[2].image.pixelColor(besideMini), theme.tile), 3))
+            << shots[2].image.pixelColor(mini).name().toStdString();
+        EXPECT_NE(shots[2].image.pixelColor(mini), shots[2].image.pixelColor(besideMini));
         EXPECT_EQ(hero->scrubChart(), nullptr);
     }
 }

@@ -94,6 +94,7 @@ MemSnapshot memOf(Machine machine) {
     mem.pressureLevel = MemoryPressureLevel::warning;
     mem.pressureAvailable = true;
     mem.swapUsedGB = 1.26;
+    mem.swapTotalGB = 4;
     mem.perApp = {{QStringLiteral("firefox"), 2.93, {}},
                   {QStringLiteral("code"), 1.41, {}},
                   {QStringLiteral("gnome-shell"), 0.38, {}}};

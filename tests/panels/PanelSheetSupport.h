@@ -5,7 +5,9 @@
 
 #include "core/AppState.h"
 #include "core/MetricStore.h"
+#include "panels/DetailRow.h"
 #include "panels/MetricPanel.h"
+#include "panels/MetricPanelParts.h"
 #include "panels/MetricSpec.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelViewport.h"
@@ -13,7 +15,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QScrollArea>
+#include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <memory>
 #include <vector>
@@ -71,6 +78,79 @@ inline Shot renderModule(kestrevane::ModuleID module, kestrevane::MetricStore& s
     const int height = shot.host->heightForWidth(panelWidth) + 26;
     shot.image = themetest::render(*shot.viewport, QSize(panelWidth, height), chromeBackground(env.theme));
     return shot;
+}
+
+// Whether any pixel of the columns [left, right) and rows [top, bottom) carries ink.
+inline bool inkIn(const QImage& image, double left, double right, double top, double bottom) {
+    for (int x = static_cast<int>(std::ceil(left)); x < static_cast<int>(std::floor(right)); ++x) {
+        for (int y = static_cast<int>(std::ceil(top)); y < static_cast<int>(std::floor(bottom)); ++y) {
+            if (x >= 0 && y >= 0 && x < image.width() && y < image.height() && image.pixelColor(x, y).alpha() > 40) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Every row of the panel lies inside its window and draws its label, meter and value each in its
+// own column: the gaps between them stay empty (a value wider than its column or a label that was
+// not cut short runs into them) and the value's ink is inside the value column.
+inline void expectRowsDrawnInTheirColumns(const kestrevane::MetricPanel& panel) {
+    using namespace kestrevane;
+    if (!panel.rowList()) {
+        return;
+    }
+    for (DetailRow* row : panel.rowList()->rows()) {
+        SCOPED_TRACE(row->label().toStdString() + " | " + row->value().toStdString());
+        const QPoint topLeft = row->mapTo(row->window(), QPoint(0, 0));
+        EXPECT_GE(topLeft.x(), 0);
+        EXPECT_LE(topLeft.x() + row->width(), row->window()->width());
+        const QImage image = themetest::render(*row, row->size());
+        const QRectF label = row->labelRect();
+        const QRectF value = row->valueRect();
+        const double top = value.top();
+        const double bottom = value.bottom();
+        EXPECT_GT(label.width(), 0);
+        if (row->hasMeter()) {
+            const QRectF meter = row->meterRect();
+            EXPECT_FALSE(inkIn(image, label.right() + 1, meter.left() - 1, top, bottom)) << "label runs into the meter";
+            EXPECT_FALSE(inkIn(image, meter.right() + 1, value.left() - 1, top, bottom)) << "value runs into the meter";
+        } else {
+            EXPECT_FALSE(inkIn(image, label.right() + 1, value.left() - 1, top, bottom)) << "label meets the value";
+        }
+        if (!row->value().isEmpty()) {
+            EXPECT_TRUE(inkIn(image, value.left(), value.right(), top, bottom)) << "value not drawn in its column";
+            // The column holds the whole text: nothing of it is cut off.
+            EXPECT_LE(QFontMetricsF(row->valueFont()).horizontalAdvance(row->value()), value.width() + 0.5);
+        }
+    }
+}
+
+// The panel shows all of its content at the height it asked for: no scroll bar, the panel inside
+// its card, every visible part inside its parent and none squeezed below the height it needs at
+// its width.
+inline void expectNothingCutOff(const Shot& shot) {
+    const QScrollArea* scroll = shot.viewport->scrollArea();
+    EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    const QWidget* area = scroll->viewport();
+    kestrevane::MetricPanel* panel = shot.panel();
+    EXPECT_LE(panel->mapTo(area, QPoint(0, panel->height())).y(), area->height());
+    std::vector<const QWidget*> parts{panel};
+    for (const QWidget* part : panel->findChildren<QWidget*>()) {
+        if (part->isVisibleTo(panel)) {
+            parts.push_back(part);
+        }
+    }
+    for (const QWidget* part : parts) {
+        SCOPED_TRACE(part->metaObject()->className() + (" " + part->accessibleName().toStdString()));
+        EXPECT_GE(part->y(), 0);
+        EXPECT_LE(part->y() + part->height(), part->parentWidget()->height());
+        if (part->hasHeightForWidth()) {
+            EXPECT_GE(part->height(), part->heightForWidth(part->width()) - 1);
+        } else if (part->sizePolicy().verticalPolicy() == QSizePolicy::Fixed) {
+            EXPECT_GE(part->height(), part->sizeHint().height());
+        }
+    }
 }
 
 // Lines of shots, one under the other, on a backdrop for the appearance; saved under `name`.

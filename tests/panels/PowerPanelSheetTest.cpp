@@ -37,18 +37,6 @@ bool hasNegativeZero(const QString& text) {
     return false;
 }
 
-void expectNoRowClipped(const MetricPanel& panel) {
-    if (!panel.rowList()) {
-        return;
-    }
-    for (const DetailRow* row : panel.rowList()->rows()) {
-        EXPECT_GT(row->labelRect().width(), 0) << row->label().toStdString();
-        EXPECT_LE(row->valueRect().right(), row->width()) << row->value().toStdString();
-        EXPECT_GE(row->labelRect().left(), 0);
-        EXPECT_LE(row->labelRect().right(), row->valueRect().left()) << row->label().toStdString();
-    }
-}
-
 class PowerPanelSheet : public ::testing::TestWithParam<Machine> {
 protected:
     static void SetUpTestSuite() { registerBundledFonts(); }
@@ -93,9 +81,8 @@ TEST_P(PowerPanelSheet, ContactSheetsAndProbes) {
             EXPECT_TRUE(saveSheet({line}, appearance, name));
 
             for (const Shot& shot : shots) {
-                expectNoRowClipped(*shot.panel());
-                // The whole content fits the rendered height.
-                EXPECT_LE(shot.host->heightForWidth(panelWidth) + 26, shot.image.height());
+                panelsheets::expectRowsDrawnInTheirColumns(*shot.panel());
+                panelsheets::expectNothingCutOff(shot);
             }
             MetricPanel* classic = shots[0].panel();
             if (module == ModuleID::sen) {

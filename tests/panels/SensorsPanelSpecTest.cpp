@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <limits>
 
 using namespace kestrevane;
@@ -235,6 +237,31 @@ TEST(SensorsPanelSpec, FigureSubAndFootnoteWithReadings) {
     EXPECT_EQ(sensorsSpec(s, {}, TemperatureUnit::celsius, theme).big, q("—"));
     s.cpuTempC = -0.3;
     EXPECT_EQ(sensorsSpec(s, {}, TemperatureUnit::celsius, theme).big, q("0"));
+}
+
+TEST(SensorsPanelSpec, FootnoteOnlyWhenSomethingWasMeasured) {
+    const QString nominal = q("Thermal pressure — nominal. CPU Core Average is the mean of the CPU core sensors.");
+    struct Case {
+        const char* what;
+        std::function<void(SensorsSnapshot&)> change;
+        QString footnote;
+    };
+    const Case cases[] = {
+        {"nothing measured", [](SensorsSnapshot&) {}, QString()},
+        {"a listed reading", [](SensorsSnapshot& s) { s.readings = {reading("NVMe", SensorUnit::celsius, 41, Section::drives)}; },
+         nominal},
+        {"a CPU temperature", [](SensorsSnapshot& s) { s.cpuTempAvailable = true; }, nominal},
+        {"a fan", [](SensorsSnapshot& s) { s = withFans({1200}, 1); }, nominal},
+        {"a further temperature", [](SensorsSnapshot& s) { s.extra = {{q("Wi-Fi"), 48.6, q("°C")}}; }, nominal},
+        {"throttling seen", [](SensorsSnapshot& s) { s.thermalPressure = q("serious"); },
+         q("Thermal pressure — serious. CPU Core Average is the mean of the CPU core sensors.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SensorsSnapshot s;
+        c.change(s);
+        EXPECT_EQ(sensorsSpec(s, {}, TemperatureUnit::celsius, theme).footnote, c.footnote);
+    }
 }
 
 TEST(SensorsPanelSpec, TilesByFanCount) {

@@ -106,13 +106,37 @@ TEST(CpuInfoReader, BrandFromModelNameElseBoardNames) {
     EXPECT_FALSE(CpuInfoReader(machine("no-such-machine")).brand());
 }
 
-TEST(ProcessListReader, ParsesStatWithAwkwardNames) {
-    const QByteArray line = "42 (a) b (c)) S 1 42 42 0 -1 0 0 0 0 0 123 456 0 0 20 0 7 0 500 1 2 3\n";
-    const auto p = ProcessListReader::parseStat(42, line.constData(), size_t(line.size()));
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->cpuTicks, 579u);
-    EXPECT_EQ(p->threads, 7);
-    for (const char* bad : {"42 (x) S 1 2", "no parens", "42 (x) S 1 42 42 0 -1 0 0 0 0 0 abc 456 0 0 20 0 7"}) {
+TEST(ProcessListReader, ParsesStatLinesWithNegativePrioritiesAndAwkwardNames) {
+    // Fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt
+    // utime stime cutime cstime priority nice num_threads itrealvalue starttime ...
+    struct Case {
+        const char* what;
+        const char* line;
+        std::uint64_t ticks;
+        int threads;
+    };
+    const Case cases[] = {
+        {"nice -5", "4242 (yes) R 900 4242 900 34816 4242 4194304 90 0 0 0 9980 20 0 0 15 -5 1 0 5000 1 2 3\n",
+         10000, 1},
+        {"nice -20", "512 (pipewire) S 1 512 512 0 -1 4194560 700 0 3 0 1200 300 0 0 0 -20 3 0 800 1 2\n", 1500, 3},
+        {"real-time priority -100", "530 (data-loop.0) S 1 512 512 0 -1 4194368 0 0 0 0 50 70 0 0 -100 0 1 0 900\n",
+         120, 1},
+        {"name holding \") (\"", "42 (a) (b) S 1 42 42 0 -1 0 0 0 0 0 123 456 -1 -2 20 0 7 0 500 1 2 3\n", 579, 7},
+        {"name ending in \")\"", "43 (c)) S 1 43 43 0 -1 0 0 0 0 0 1 2 0 0 39 19 4 0 500\n", 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto p = ProcessListReader::parseStat(7, c.line, strlen(c.line));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->pid, 7);
+        EXPECT_EQ(p->cpuTicks, c.ticks);
+        EXPECT_EQ(p->threads, c.threads);
+    }
+    for (const char* bad : {"42 (x) S 1 2", "no parens",
+                            "42 (x) S 1 42 42 0 -1 0 0 0 0 0 abc 456 0 0 20 0 7",  // ticks not a number
+                            "42 (x) S 1 42 42 0 -1 0 0 0 0 0 -12 456 0 0 20 0 7", // negative ticks
+                            "42 (x) S 1 42 42 0 -1 0 0 0 0 0 12 456 0 0 20 -x 7",  // nice not a number
+                            "42 (x) S 1 42 42 0 -1 0 0 0 0 0 12 456 0 0 20 0 -3"}) { // negative threads
         EXPECT_FALSE(ProcessListReader::parseStat(42, bad, strlen(bad))) << bad;
     }
 }

@@ -142,6 +142,7 @@ TEST(CPUSampler, MissingOrBrokenSourcesStayNeutral) {
     EXPECT_DOUBLE_EQ(s.uptimeSeconds, 0.0);
     EXPECT_EQ(s.pCores, 2); // no kinds: every core counts as a performance core
     EXPECT_EQ(s.eCores, 0);
+    EXPECT_EQ(s.coreKinds, std::vector<CPUCoreKind>(2, CPUCoreKind::performance));
     EXPECT_EQ(s.processCount, 2);
 }
 
@@ -162,10 +163,13 @@ TEST(CPUSampler, CpuCountChangeRestartsTheBaseline) {
 
 namespace {
 
-void writeProcess(const MachineTreeCopy& tree, int pid, const char* name, std::uint64_t ticks, int threads = 1) {
+// `nice` below 0 is a process started with "nice -n"; `priority` -100 a real-time one.
+void writeProcess(const MachineTreeCopy& tree, int pid, const char* name, std::uint64_t ticks, int threads = 1,
+                  int nice = 0, int priority = 20) {
     tree.write(QStringLiteral("proc/%1/stat").arg(pid),
-               QStringLiteral("%1 (%2) S 1 1 1 0 -1 0 0 0 0 0 %3 0 0 0 20 0 %4 0 100 0 0\n")
-                   .arg(pid).arg(QString::fromLatin1(name)).arg(ticks).arg(threads).toLatin1());
+               QStringLiteral("%1 (%2) S 1 1 1 0 -1 0 0 0 0 0 %3 0 0 0 %5 %6 %4 0 100 0 0\n")
+                   .arg(pid).arg(QString::fromLatin1(name)).arg(ticks).arg(threads)
+                   .arg(priority + (priority == 20 ? nice : 0)).arg(nice).toLatin1());
     tree.write(QStringLiteral("proc/%1/comm").arg(pid), QByteArray(name) + "\n");
 }
 
@@ -207,7 +211,11 @@ TEST(CPUSampler, TopFourBusiestProcessesRelativeToOneCore) {
     const double hz = static_cast<double>(platform::ProcessListReader::ticksPerSecond());
     const auto ticks = [&](double seconds) { return static_cast<std::uint64_t>(seconds * hz + 0.5); };
     const char* names[] = {"idle", "tiny", "half", "one", "twin-a", "twin-b", "hog"};
-    for (int i = 0; i < 7; ++i) writeProcess(tree, 100 + i, names[i], 1000, 3);
+    // "hog" runs at nice -5 and "one" as a real-time process: both count and rank like the others.
+    const auto write = [&](int i, std::uint64_t ticks) {
+        writeProcess(tree, 100 + i, names[i], ticks, 3, i == 6 ? -5 : 0, i == 3 ? -100 : 20);
+    };
+    for (int i = 0; i < 7; ++i) write(i, 1000);
     tickAt(sampler, store, 0.0, clock.get()); // first listing: counts, no top list yet
     EXPECT_EQ(store.cpu().processCount, 7);
     EXPECT_EQ(store.cpu().threadCount, 21);
@@ -215,12 +223,12 @@ TEST(CPUSampler, TopFourBusiestProcessesRelativeToOneCore) {
     EXPECT_TRUE(store.cpu().topProcessesNote.isEmpty());
 
     // Over 10 s: tiny 0.001 s (0.01 %), half 5 s, one 10 s, twins 2 s each, hog 60 s (> 2 cores).
-    writeProcess(tree, 101, "tiny", 1000 + ticks(0.001), 3);
-    writeProcess(tree, 102, "half", 1000 + ticks(5), 3);
-    writeProcess(tree, 103, "one", 1000 + ticks(10), 3);
-    writeProcess(tree, 104, "twin-a", 1000 + ticks(2), 3);
-    writeProcess(tree, 105, "twin-b", 1000 + ticks(2), 3);
-    writeProcess(tree, 106, "hog", 1000 + ticks(60), 3);
+    write(1, 1000 + ticks(0.001));
+    write(2, 1000 + ticks(5));
+    write(3, 1000 + ticks(10));
+    write(4, 1000 + ticks(2));
+    write(5, 1000 + ticks(2));
+    write(6, 1000 + ticks(60));
     tickAt(sampler, store, 1.0, clock.get());
     tickAt(sampler, store, 2.0, clock.get());
     tickAt(sampler, store, 10.0, clock.get()); // third tick with the panel open: the second listing

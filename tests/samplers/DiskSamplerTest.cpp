@@ -133,7 +133,7 @@ TEST(DiskSampler, CapacityAndVolumesOfTheLaptop) {
     EXPECT_DOUBLE_EQ(d.freeGB, 200.0);
     EXPECT_DOUBLE_EQ(d.usedGB, 300.0);
     EXPECT_DOUBLE_EQ(d.usedPct, 60.0);
-    EXPECT_TRUE(d.volume.isEmpty()); // the root file system has no label
+    EXPECT_EQ(d.volume, QStringLiteral("/")); // no label: named by its mount point
     ASSERT_EQ(d.volumes.size(), 2u);  // /boot/efi is a system volume; the stick's second mount is the same device
     EXPECT_TRUE(d.volumes[0].isStartup);
     EXPECT_TRUE(d.volumes[0].isInternal);

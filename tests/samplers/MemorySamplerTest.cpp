@@ -43,6 +43,7 @@ TEST(MemorySampler, FiguresOfTheHybridMachine) {
     EXPECT_DOUBLE_EQ(m.usedPct, 37.5);                      // 1 - MemAvailable / MemTotal
     EXPECT_DOUBLE_EQ(m.pressurePct, 38.0);                  // 100 - 62 % available
     EXPECT_DOUBLE_EQ(m.swapUsedGB, 1.0);
+    EXPECT_DOUBLE_EQ(m.swapTotalGB, 4.0);
     EXPECT_EQ(m.pressureLevel, MemoryPressureLevel::warning); // some avg10 = 12.5
     EXPECT_FALSE(m.pageInRate.has_value());                 // one sample only
     EXPECT_EQ(store.samples(HistoryKey::mem), std::vector<double>{38.0});

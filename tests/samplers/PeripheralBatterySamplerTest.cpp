@@ -115,6 +115,8 @@ TEST(PeripheralBatterySampler, ReadsOnItsCadenceOneAtATime)
     EXPECT_EQ(calls, 3);
     ASSERT_TRUE(at(1430, ModuleID::cpu));
     EXPECT_EQ(calls, 4);
+    ASSERT_TRUE(at(1460, ModuleID::power)); // the power draw panel shows the devices list too
+    EXPECT_EQ(calls, 5);
 }
 
 namespace {
