@@ -229,8 +229,19 @@ def scenario_panel_grows_with_late_content(session):
     panel = session.wait_for_window("panel")
     wait_until(lambda: session.geometry(panel)["width"] == CPU_WIDTH, LAUNCH_TIMEOUT, "the CPU panel")
     first = session.geometry(panel)
-    grown = wait_until(lambda: session.geometry(panel)["height"] > first["height"] and session.geometry(panel),
-                       LAUNCH_TIMEOUT, "the open panel to grow with the process list")
+    wait_until(lambda: session.geometry(panel)["height"] > first["height"], LAUNCH_TIMEOUT,
+               "the open panel to grow with the process list")
+    # Content may arrive over more than one sampling: the panel's height once two samplings
+    # (the sampler runs once a second) have left it unchanged.
+    grown = session.geometry(panel)
+    steady_since = time.monotonic()
+    deadline = steady_since + LAUNCH_TIMEOUT
+    while time.monotonic() - steady_since < 2.5:
+        assert time.monotonic() < deadline, ("the panel kept changing its height", grown)
+        now = session.geometry(panel)
+        if now["height"] != grown["height"]:
+            grown, steady_since = now, time.monotonic()
+        time.sleep(0.1)
     assert grown["y"] == first["y"], (first, grown)
     assert grown["y"] + grown["height"] <= session.screen[1], grown
     session.screenshot("cpu-panel-grown.png")
