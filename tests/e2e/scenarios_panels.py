@@ -189,13 +189,13 @@ SESSION_application_keys_close_the_panel_first = {"screen": (1280, 800), "state"
 
 
 def scenario_application_keys_close_the_panel_first(session):
-    app = session.launch()
+    # Each key in a launch of its own.
     for keys, role in APPLICATION_KEYS:
+        app = session.launch()
         strip, panel = open_panel(session, app)
         session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
         session.key(keys)
         wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"{keys} to close the panel")
-        window = None
         if role is not None:
             window = session.wait_for_window(role)
             assert panel_closed(session), f"{keys}: the panel is open over the {role} window"
@@ -208,9 +208,7 @@ def scenario_application_keys_close_the_panel_first(session):
         session.run(["xdotool", "mousemove", "--window", reopened, "40", "40"])
         session.key("Escape")
         wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"Escape to close the panel after {keys}")
-        if window is not None:
-            hide_window(session, window, role)
-    quit_app(app)
+        quit_app(app)
 
 
 # How long a panel's measured height is reused for another opening (the panel's height cache).
