@@ -1,8 +1,10 @@
 #pragma once
-// A generated Claude Code log corpus for the benchmarks: assistant lines with usage, user lines,
-// long tool outputs (some mentioning the word "assistant"), streamed messages repeated with
-// growing output, and messages repeated across sessions, over `projects` x `sessions` logs
-// (about 50 KB each) in a temporary folder.
+// Generated Claude Code log corpora for the benchmarks, in a temporary folder.
+//  - ClaudeLogCorpus: assistant lines with usage, user lines, long tool outputs of plain letters
+//    (some mentioning the word "assistant"), streamed messages repeated with growing output, and
+//    messages repeated across sessions, over `projects` x `sessions` logs (about 50 KB each).
+//  - ClaudeSessionMonth: a month of sessions shaped like real ones (see there).
+#include "SessionTextGenerator.h"
 #include "core/Date.h"
 
 #include <QDateTime>
@@ -107,6 +109,180 @@ struct ClaudeLogCorpus {
                 bytes += data.size();
             }
         }
+    }
+};
+
+// A month of Claude Code sessions shaped like real ones: prompts; responses split into one line
+// per content block (thinking with its signature, text, tool calls whose input carries whole
+// files), each repeating the message's id and usage; user lines carrying tool results of a few
+// bytes to tens of kilobytes (about 3 KB on average, the shell's also under "toolUseResult"), full
+// of escapes, terminal colour codes and non-ASCII text; summaries and file snapshots; a few
+// resumed sessions that repeat earlier messages. About `megabytes` MB over `logs` logs of varied
+// sizes, spread over 30 days across 25 projects. Seeded: the same arguments give the same bytes.
+struct ClaudeSessionMonth {
+    QTemporaryDir dir;
+    QString root;
+    std::vector<QString> files;
+    std::uint64_t bytes = 0;
+    std::uint64_t usageLines = 0;  // lines that carry a usage object
+    Date now = Date::now();
+
+    explicit ClaudeSessionMonth(int logs = 500, double megabytes = 325) {
+        root = dir.filePath(QStringLiteral(".claude"));
+        SessionTextGenerator gen(20251201);
+        const double meanBytes = megabytes * 1e6 / std::max(1, logs);
+        std::vector<std::string> earlier;  // assistant lines a resumed session repeats
+        for (int i = 0; i < logs; ++i) {
+            const int project = i % 25;
+            const QString folder = root + QStringLiteral("/projects/-home-dev-code-app%1").arg(project);
+            QDir().mkpath(folder);
+            const std::string session = gen.uuid();
+            const QString path = folder + QStringLiteral("/%1.jsonl").arg(QString::fromStdString(session));
+            // Newest logs first in age; a few of them active within the last half hour.
+            const double ageDays = 30.0 * i / std::max(1, logs);
+            Date when = now.adding(-ageDays * 86400.0 - 3600.0 * static_cast<double>(gen.between(1, 12)));
+            if (i < 6) {
+                when = now.adding(-1500.0);
+            }
+            const std::size_t target = static_cast<std::size_t>(meanBytes * (0.2 + 1.6 * static_cast<double>(gen.between(0, 1000)) / 1000.0));
+            std::string data;
+            data.reserve(target + 65536);
+            const std::string cwd = "/home/dev/code/app" + std::to_string(project);
+            const std::string head = "\"isSidechain\":false,\"userType\":\"external\",\"cwd\":\"" + cwd +
+                                     "\",\"sessionId\":\"" + session + "\",\"version\":\"2.0.14\",\"gitBranch\":\"main\",";
+            if (i % 40 == 7 && !earlier.empty()) {  // resumed: the earlier conversation repeated
+                for (std::size_t k = 0; k < 30 && k < earlier.size(); ++k) {
+                    data += earlier[(static_cast<std::size_t>(i) * 31 + k * 7) % earlier.size()];
+                }
+            }
+            std::string parent = gen.uuid();
+            while (data.size() < target) {
+                appendTurn(gen, data, head, parent, when, earlier);
+            }
+            if (gen.between(0, 3) == 0) {
+                data += "{\"type\":\"summary\",\"summary\":\"Fix the parser\u2019s handling of empty lines\",\"leafUuid\":\"" +
+                        gen.uuid() + "\"}\n";
+            }
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(data.data(), static_cast<qint64>(data.size()));
+            f.close();
+            setMtime(path, when);
+            files.push_back(path);
+            bytes += data.size();
+        }
+    }
+
+private:
+    const char* model(SessionTextGenerator& gen) {
+        const std::uint64_t roll = gen.between(0, 99);
+        return roll < 70 ? "claude-sonnet-4-5-20250929" : roll < 88 ? "claude-opus-4-1-20250805" : "claude-haiku-4-5-20251001";
+    }
+
+    // One prompt and the exchange it starts: responses of one to three blocks, tool calls and
+    // their results, until the model answers with text alone.
+    void appendTurn(SessionTextGenerator& gen, std::string& data, const std::string& head, std::string& parent,
+                    Date& when, std::vector<std::string>& earlier) {
+        const auto step = [&](double seconds) { when = std::min(when.adding(seconds), now.adding(-1)); };
+        const auto lineStart = [&](const std::string& uuid) {
+            std::string line = "{\"parentUuid\":\"" + parent + "\"," + head;
+            parent = uuid;
+            return line;
+        };
+        if (gen.between(0, 4) == 0) {
+            const std::string id = gen.uuid();
+            data += "{\"type\":\"file-history-snapshot\",\"messageId\":\"" + id + "\",\"snapshot\":{\"messageId\":\"" + id +
+                    "\",\"trackedFileBackups\":{},\"timestamp\":\"" + isoTime(when) + "\"},\"isSnapshotUpdate\":false}\n";
+        }
+        {
+            const std::string uuid = gen.uuid();
+            data += lineStart(uuid) + "\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":\"" +
+                    gen.text(gen.between(20, 900), SessionTextGenerator::Kind::prose) + "\"},\"uuid\":\"" + uuid +
+                    "\",\"timestamp\":\"" + isoTime(when) + "\",\"thinkingMetadata\":{\"level\":\"high\",\"disabled\":false}}\n";
+        }
+        const char* chosen = model(gen);
+        const int calls = static_cast<int>(gen.between(1, 8));
+        for (int c = 0; c <= calls; ++c) {
+            step(static_cast<double>(gen.between(2, 40)));
+            const std::string messageId = "msg_01" + gen.id(22);
+            const std::string requestId = "req_011C" + gen.id(20);
+            char usage[512];
+            std::snprintf(usage, sizeof usage,
+                          "{\"input_tokens\":%d,\"cache_creation_input_tokens\":%d,\"cache_read_input_tokens\":%d,"
+                          "\"cache_creation\":{\"ephemeral_5m_input_tokens\":0,\"ephemeral_1h_input_tokens\":%d},"
+                          "\"output_tokens\":%d,\"service_tier\":\"standard\"}",
+                          static_cast<int>(gen.between(1, 12)), static_cast<int>(gen.between(200, 9000)),
+                          static_cast<int>(gen.between(8000, 160000)), static_cast<int>(gen.between(0, 3000)),
+                          static_cast<int>(gen.between(1, 2500)));
+            const bool last = c == calls;
+            std::vector<std::string> blocks;
+            if (gen.between(0, 2) == 0) {
+                blocks.push_back("{\"type\":\"thinking\",\"thinking\":\"" +
+                                 gen.text(gen.between(150, 1800), SessionTextGenerator::Kind::prose) +
+                                 "\",\"signature\":\"" + gen.base64(gen.between(300, 1200)) + "\"}");
+            }
+            if (last || gen.between(0, 1) == 0) {
+                blocks.push_back("{\"type\":\"text\",\"text\":\"" +
+                                 gen.text(last ? gen.between(200, 3000) : gen.between(40, 500), SessionTextGenerator::Kind::prose) +
+                                 "\"}");
+            }
+            std::string toolId;
+            std::string toolName;
+            if (!last) {
+                toolId = "toolu_01" + gen.id(22);
+                const std::uint64_t roll = gen.between(0, 9);
+                std::string input;
+                if (roll < 5) {
+                    toolName = "Bash";
+                    input = "{\"command\":\"npm test -- --runInBand 2>&1 | tail -n 50\",\"description\":\"Run the tests\"}";
+                } else if (roll < 7) {
+                    toolName = "Read";
+                    input = "{\"file_path\":\"/home/dev/code/app/src/parser.ts\"}";
+                } else if (roll < 9) {
+                    toolName = "Edit";
+                    input = "{\"file_path\":\"/home/dev/code/app/src/parser.ts\",\"old_string\":\"" +
+                            gen.text(gen.between(40, 800), SessionTextGenerator::Kind::code) + "\",\"new_string\":\"" +
+                            gen.text(gen.between(40, 900), SessionTextGenerator::Kind::code) + "\"}";
+                } else {
+                    toolName = "Write";
+                    input = "{\"file_path\":\"/home/dev/code/app/src/Überblick.ts\",\"content\":\"" +
+                            gen.text(gen.between(400, 8000), SessionTextGenerator::Kind::code) + "\"}";
+                }
+                blocks.push_back("{\"type\":\"tool_use\",\"id\":\"" + toolId + "\",\"name\":\"" + toolName +
+                                 "\",\"input\":" + input + "}");
+            }
+            for (const std::string& block : blocks) {
+                const std::string uuid = gen.uuid();
+                std::string line = lineStart(uuid) + "\"message\":{\"model\":\"" + chosen + "\",\"id\":\"" + messageId +
+                                   "\",\"type\":\"message\",\"role\":\"assistant\",\"content\":[" + block +
+                                   "],\"stop_reason\":null,\"stop_sequence\":null,\"usage\":" + usage +
+                                   "},\"requestId\":\"" + requestId + "\",\"type\":\"assistant\",\"uuid\":\"" + uuid +
+                                   "\",\"timestamp\":\"" + isoTime(when) + "\"}\n";
+                if (gen.between(0, 30) == 0) {
+                    earlier.push_back(line);
+                }
+                data += line;
+                ++usageLines;
+            }
+            if (last) {
+                break;
+            }
+            step(static_cast<double>(gen.between(1, 90)));
+            const std::string uuid = gen.uuid();
+            const std::string output = gen.text(gen.toolOutputBytes(), SessionTextGenerator::Kind::toolOutput);
+            std::string result;
+            if (toolName == "Bash") {
+                result = "{\"stdout\":\"" + output + "\",\"stderr\":\"\",\"interrupted\":false,\"isImage\":false}";
+            } else {
+                result = "{\"type\":\"text\",\"file\":{\"filePath\":\"/home/dev/code/app/src/parser.ts\",\"numLines\":" +
+                         std::to_string(gen.between(1, 400)) + ",\"startLine\":1,\"totalLines\":812}}";
+            }
+            data += lineStart(uuid) + "\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":[{\"tool_use_id\":\"" +
+                    toolId + "\",\"type\":\"tool_result\",\"content\":\"" + output + "\",\"is_error\":" +
+                    (gen.between(0, 12) == 0 ? "true" : "false") + "}]},\"uuid\":\"" + uuid + "\",\"timestamp\":\"" +
+                    isoTime(when) + "\",\"toolUseResult\":" + result + "}\n";
+        }
+        step(static_cast<double>(gen.between(30, 900)));
     }
 };
 

@@ -1,8 +1,10 @@
 #pragma once
-// A generated Codex rollout corpus for the benchmarks: hundreds of sessions with a session header,
+// Generated Codex rollout corpora for the benchmarks (CodexSessionMonth below: shaped like real
+// sessions). RolloutCorpus: a generated Codex rollout corpus for the benchmarks: hundreds of sessions with a session header,
 // turn contexts, user and agent messages, reasoning, tool calls with outputs of very different
 // lengths (some far longer than the marker window, some mentioning "token_count" deep inside), and
 // one token count per turn, in a temporary folder.
+#include "SessionTextGenerator.h"
 #include "core/Date.h"
 
 #include <QDateTime>
@@ -139,6 +141,133 @@ private:
         return out;
     }
 
+    QTemporaryDir dir_;
+    Date now_;
+    std::size_t bytes_ = 0;
+};
+
+// Escapes JSON string text once more, as a JSON document quoted inside a JSON string is written.
+inline std::string escapedAgain(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// A month of Codex sessions shaped like real rollouts: a session header with long instructions;
+// per turn its context, the prompt (as a response item and as an event), reasoning with its
+// encrypted content and summary, shell calls whose outputs (a few bytes to tens of kilobytes,
+// about 3 KB on average) are JSON documents quoted inside the line, so every escape is escaped
+// twice, a token count after every model call, and the answer as an event and a response item.
+// About `megabytes` MB over `rollouts` files of varied sizes, all within the last 13 days (inside
+// the ledger's window whatever the date). Seeded: the same arguments give the same bytes.
+class CodexSessionMonth {
+public:
+    explicit CodexSessionMonth(int rollouts = 300, double megabytes = 150, Date now = Date::now()) : now_(now) {
+        SessionTextGenerator gen(20251202);
+        const double meanBytes = megabytes * 1e6 / std::max(1, rollouts);
+        const QString base = dir_.path() + "/.codex/sessions/";
+        for (int r = 0; r < rollouts; ++r) {
+            const double ageDays = 13.0 * r / std::max(1, rollouts);
+            Date when = now.adding(-ageDays * 86400.0 - 3600.0 * static_cast<double>(gen.between(2, 8)));
+            const std::string start = utcIsoTime(when);
+            const QString folder = base + QString::fromStdString(start.substr(0, 10)).replace('-', '/');
+            QDir().mkpath(folder);
+            std::string stamp = start.substr(0, 19);
+            std::replace(stamp.begin(), stamp.end(), ':', '-');
+            const std::string id = gen.uuid();
+            const QString path = folder + QString::fromStdString("/rollout-" + stamp + "-" + id + ".jsonl");
+            const std::size_t target = static_cast<std::size_t>(meanBytes * (0.2 + 1.6 * static_cast<double>(gen.between(0, 1000)) / 1000.0));
+            std::string data;
+            data.reserve(target + 65536);
+            const std::string model = r % 5 == 0 ? "gpt-5" : "gpt-5-codex";
+            const std::string cwd = "/home/dev/code/app" + std::to_string(r % 12);
+            data += R"({"timestamp":")" + start + R"(","type":"session_meta","payload":{"id":")" + id +
+                    R"(","timestamp":")" + start + R"(","cwd":")" + cwd +
+                    R"(","originator":"codex_cli_rs","cli_version":"0.46.0","instructions":")" +
+                    gen.text(gen.between(2000, 8000), SessionTextGenerator::Kind::prose) +
+                    R"(","source":"cli","model_provider":"openai","git":{"commit_hash":")" + gen.id(40) +
+                    R"(","branch":"main","repository_url":"git@example.com:dev/app.git"}}})" "\n";
+            double total = 0;
+            double input = 0;
+            double cached = 0;
+            double output = 0;
+            double reasoning = 0;
+            while (data.size() < target) {
+                const auto step = [&](double seconds) { when = std::min(when.adding(seconds), now.adding(-1)); };
+                std::string ts = utcIsoTime(when);
+                const std::string prompt = gen.text(gen.between(20, 900), SessionTextGenerator::Kind::prose);
+                data += R"({"timestamp":")" + ts + R"(","type":"turn_context","payload":{"cwd":")" + cwd +
+                        R"(","approval_policy":"on-request","sandbox_policy":{"mode":"workspace-write","network_access":false,"exclude_tmpdir_env_var":false,"exclude_slash_tmp":false},"model":")" +
+                        model + R"(","effort":"medium","summary":"auto"}})" "\n";
+                data += R"({"timestamp":")" + ts + R"(","type":"response_item","payload":{"type":"message","role":"user","content":[{"type":"input_text","text":")" +
+                        prompt + R"("}]}})" "\n";
+                data += R"({"timestamp":")" + ts + R"(","type":"event_msg","payload":{"type":"user_message","message":")" + prompt +
+                        R"(","images":[]}})" "\n";
+                const int calls = static_cast<int>(gen.between(1, 8));
+                for (int c = 0; c <= calls; ++c) {
+                    step(static_cast<double>(gen.between(2, 40)));
+                    ts = utcIsoTime(when);
+                    const std::string summary = gen.text(gen.between(60, 500), SessionTextGenerator::Kind::prose);
+                    data += R"({"timestamp":")" + ts + R"(","type":"event_msg","payload":{"type":"agent_reasoning","text":")" + summary +
+                            R"("}})" "\n";
+                    data += R"({"timestamp":")" + ts + R"(","type":"response_item","payload":{"type":"reasoning","summary":[{"type":"summary_text","text":")" +
+                            summary + R"("}],"content":null,"encrypted_content":")" + gen.base64(gen.between(600, 4000)) + R"("}})" "\n";
+                    const double in = static_cast<double>(gen.between(2000, 60000));
+                    const double cachedIn = std::floor(in * 0.8);
+                    const double out = static_cast<double>(gen.between(50, 3000));
+                    const double thought = std::floor(out * 0.4);
+                    input += in;
+                    cached += cachedIn;
+                    output += out;
+                    reasoning += thought;
+                    total += in + out;
+                    char line[1400];
+                    std::snprintf(line, sizeof line,
+                                  R"({"timestamp":"%s","type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":{"input_tokens":%.0f,"cached_input_tokens":%.0f,"output_tokens":%.0f,"reasoning_output_tokens":%.0f,"total_tokens":%.0f},"last_token_usage":{"input_tokens":%.0f,"cached_input_tokens":%.0f,"output_tokens":%.0f,"reasoning_output_tokens":%.0f,"total_tokens":%.0f},"model_context_window":272000},"rate_limits":{"primary":{"used_percent":%d.0,"window_minutes":300,"resets_at":1797253200},"secondary":{"used_percent":%d.0,"window_minutes":10080,"resets_at":1797600000},"plan_type":"pro"}}})" "\n",
+                                  ts.c_str(), input, cached, output, reasoning, total, in, cachedIn, out, thought, in + out,
+                                  static_cast<int>(gen.between(0, 99)), static_cast<int>(gen.between(0, 99)));
+                    if (c == calls) {
+                        const std::string answer = gen.text(gen.between(200, 4000), SessionTextGenerator::Kind::prose);
+                        data += R"({"timestamp":")" + ts + R"(","type":"event_msg","payload":{"type":"agent_message","message":")" + answer +
+                                R"("}})" "\n";
+                        data += R"({"timestamp":")" + ts + R"(","type":"response_item","payload":{"type":"message","role":"assistant","content":[{"type":"output_text","text":")" +
+                                answer + R"("}]}})" "\n";
+                        data += line;
+                        break;
+                    }
+                    const std::string call = "call_" + gen.id(24);
+                    data += R"({"timestamp":")" + ts + R"(","type":"response_item","payload":{"type":"function_call","name":"shell","arguments":"{\"command\":[\"bash\",\"-lc\",\"rg -n \\\"parse\\\" src | head -n 40\"],\"workdir\":\")" +
+                            cwd + R"(\",\"timeout_ms\":120000}","call_id":")" + call + R"("}})" "\n";
+                    data += line;
+                    step(static_cast<double>(gen.between(1, 60)));
+                    const std::string shown = gen.text(gen.toolOutputBytes(), SessionTextGenerator::Kind::toolOutput);
+                    data += R"({"timestamp":")" + utcIsoTime(when) + R"(","type":"response_item","payload":{"type":"function_call_output","call_id":")" +
+                            call + R"(","output":"{\"output\":\")" + escapedAgain(shown) +
+                            R"(\",\"metadata\":{\"exit_code\":)" + std::to_string(gen.between(0, 6) == 0 ? 1 : 0) +
+                            R"(,\"duration_seconds\":0.4}}"}})" "\n";
+                }
+                step(static_cast<double>(gen.between(30, 900)));
+            }
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(data.data(), static_cast<qint64>(data.size()));
+            file.close();
+            setModified(path, when);
+            bytes_ += data.size();
+        }
+    }
+
+    QString root() const { return dir_.path() + "/.codex"; }
+    std::size_t bytes() const { return bytes_; }
+    Date now() const { return now_; }
+
+private:
     QTemporaryDir dir_;
     Date now_;
     std::size_t bytes_ = 0;

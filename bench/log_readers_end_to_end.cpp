@@ -1,12 +1,16 @@
-// Both log readers end to end, as the services run them, on generated corpora: the Claude Code
+// Both log readers end to end, as the services run them, on generated months of sessions shaped
+// like real ones (tool results of a few bytes to tens of kilobytes full of escapes and non-ASCII
+// text, long assistant messages; see ClaudeSessionMonth and CodexSessionMonth): the Claude Code
 // reader's full scan (walk, reads, head backfill, snapshot) and its restart from the cache file;
 // the Codex cost ledger's first update, the save and load of its file, and a restart from it (the
 // cheapest of several runs in this process; the first update and the restart also once each in a
 // fresh process, as the application makes them).
-// CPU time is the whole process's (every thread) from getrusage; wall time is shown beside it.
+// CPU time is the whole process's (every thread, user and kernel) from getrusage, page cache warm;
+// wall time and the user/kernel split are shown beside it.
 //
-//   bench_log_readers_end_to_end [claude-projects=40] [codex-sessions=1000]
-// The defaults give a Claude corpus of about 400 MB and a Codex corpus of 43,000 turns (about 390 MB).
+//   bench_log_readers_end_to_end [claude-MB=325] [codex-MB=150]
+// A month at full size: 500 Claude Code logs of about 325 MB and 300 Codex rollouts of about
+// 150 MB (the number of files scales with the size; 0 skips a reader).
 // KESTREVANE_BENCH_RUNS=<n> runs each full scan and restart n times instead of 5 (the cheapest
 // counts; the median is shown beside it), for steadier figures on a busy machine.
 #include "ClaudeLogCorpus.h"
@@ -20,6 +24,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -35,13 +40,20 @@ struct Cost {
     double cpuSeconds = 0;
     double wallSeconds = 0;
     double medianCpuSeconds = 0;
+    double userSeconds = 0;
+    double kernelSeconds = 0;
 };
 
-double cpuNow() {
+struct CpuTimes {
+    double user = 0;
+    double kernel = 0;
+};
+
+CpuTimes cpuTimesNow() {
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return CpuTimes{static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6,
+                    static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6};
 }
 
 double maxRssMiB() {
@@ -61,14 +73,17 @@ Cost measure(int runs, const std::function<void()>& work) {
     Cost best{1e300, 1e300};
     std::vector<double> cpuTimes;
     for (int i = 0; i < runs; ++i) {
-        const double cpu = cpuNow();
+        const CpuTimes before = cpuTimesNow();
         const auto wall = std::chrono::steady_clock::now();
         work();
-        const double cpuSpent = cpuNow() - cpu;
+        const CpuTimes after = cpuTimesNow();
+        const double user = after.user - before.user;
+        const double kernel = after.kernel - before.kernel;
+        const double cpuSpent = user + kernel;
         const double wallSpent = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
         cpuTimes.push_back(cpuSpent);
         if (cpuSpent < best.cpuSeconds) {
-            best = Cost{cpuSpent, wallSpent};
+            best = Cost{cpuSpent, wallSpent, 0, user, kernel};
         }
     }
     std::sort(cpuTimes.begin(), cpuTimes.end());
@@ -78,14 +93,22 @@ Cost measure(int runs, const std::function<void()>& work) {
 
 void report(const char* what, const Cost& cost, double bytes) {
     if (bytes > 0) {
-        std::printf("%-34s cpu %8.1f ms  wall %8.1f ms  %6.2f GB per CPU-second\n", what, cost.cpuSeconds * 1e3,
-                    cost.wallSeconds * 1e3, bytes / 1e9 / cost.cpuSeconds);
+        std::printf("%-34s cpu %8.1f ms (user %.1f, kernel %.1f)  wall %8.1f ms  %6.2f GB per CPU-second\n", what,
+                    cost.cpuSeconds * 1e3, cost.userSeconds * 1e3, cost.kernelSeconds * 1e3, cost.wallSeconds * 1e3,
+                    bytes / 1e9 / cost.cpuSeconds);
     } else {
-        std::printf("%-34s cpu %8.1f ms  wall %8.1f ms\n", what, cost.cpuSeconds * 1e3, cost.wallSeconds * 1e3);
+        std::printf("%-34s cpu %8.1f ms (user %.1f, kernel %.1f)  wall %8.1f ms\n", what, cost.cpuSeconds * 1e3,
+                    cost.userSeconds * 1e3, cost.kernelSeconds * 1e3, cost.wallSeconds * 1e3);
     }
 }
 
-ClaudeScanRequest claudeRequest(const benchcorpus::ClaudeLogCorpus& corpus) {
+// The number of files of a corpus of `megabytes` MB, as many as a month of `fullCount` files of
+// `fullMegabytes` MB has per megabyte (at least one).
+int filesFor(double megabytes, int fullCount, double fullMegabytes) {
+    return std::max(1, static_cast<int>(std::lround(fullCount * megabytes / fullMegabytes)));
+}
+
+ClaudeScanRequest claudeRequest(const benchcorpus::ClaudeSessionMonth& corpus) {
     ClaudeScanRequest request;
     request.fullScanDue = true;
     request.now = corpus.now;
@@ -94,9 +117,10 @@ ClaudeScanRequest claudeRequest(const benchcorpus::ClaudeLogCorpus& corpus) {
     return request;
 }
 
-void claude(int projects) {
-    const benchcorpus::ClaudeLogCorpus corpus(projects, 50);
-    std::printf("Claude corpus: %zu logs, %.0f MB\n", corpus.files.size(), static_cast<double>(corpus.bytes) / 1e6);
+void claude(double megabytes) {
+    const benchcorpus::ClaudeSessionMonth corpus(filesFor(megabytes, 500, 325), megabytes);
+    std::printf("Claude corpus: %zu logs, %.0f MB, %llu usage lines\n", corpus.files.size(),
+                static_cast<double>(corpus.bytes) / 1e6, static_cast<unsigned long long>(corpus.usageLines));
     double tokens = 0;
     const int runs = benchRuns();
     const Cost full = measure(runs, [&] { tokens = claudeScan(claudeRequest(corpus)).snapshot.tokensToday; });
@@ -118,11 +142,34 @@ void claude(int projects) {
     std::printf("  cache file %.1f MB, restart %.1fx faster than a full scan (CPU)\n",
                 static_cast<double>(QFileInfo(file).size()) / 1e6, full.cpuSeconds / restart.cpuSeconds);
     std::printf("  (tokens today %.0f)\n", tokens);
+
+    // The full scan once more in a process of its own, as the application makes it at start.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--claude-full"), corpus.root, QString::number(static_cast<double>(corpus.bytes), 'f', 0),
+                 QString::number(corpus.now.secondsSinceReference, 'f', 3)});
+    child.waitForFinished(-1);
+    std::printf("%s", child.readAllStandardOutput().constData());
 }
 
-void codex(int sessions) {
-    const benchcorpus::RolloutCorpus corpus(sessions, 43, 2048, Date::now());
-    std::printf("Codex corpus: %d rollouts, %.0f MB\n", sessions, static_cast<double>(corpus.bytes()) / 1e6);
+// One full Claude scan in a fresh process (see above): prints its cost.
+int claudeAlone(const QString& root, double bytes, Date now) {
+    ClaudeScanRequest request;
+    request.fullScanDue = true;
+    request.now = now;
+    request.root = root;
+    request.calendar = AICalendar{};
+    double tokens = 0;
+    const Cost cost = measure(1, [&] { tokens = claudeScan(std::move(request)).snapshot.tokensToday; });
+    report("  full scan, in a fresh process", cost, bytes);
+    std::printf("  peak RSS of that process %.0f MiB\n", maxRssMiB());
+    return tokens > 0 ? 0 : 1;
+}
+
+void codex(double megabytes) {
+    const int rollouts = filesFor(megabytes, 300, 150);
+    const benchcorpus::CodexSessionMonth corpus(rollouts, megabytes);
+    std::printf("Codex corpus: %d rollouts, %.0f MB\n", rollouts, static_cast<double>(corpus.bytes()) / 1e6);
     const AICalendar calendar = AICalendar::current();
     CodexCostLedger ledger;
     const Cost full = measure(benchRuns(), [&] {
@@ -163,14 +210,15 @@ void codex(int sessions) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(mode), corpus.root(), file,
-                     QString::number(corpus.now().adding(1).secondsSinceReference, 'f', 3)});
+                     QString::number(corpus.now().adding(1).secondsSinceReference, 'f', 3),
+                     QString::number(static_cast<double>(corpus.bytes()), 'f', 0)});
         child.waitForFinished(-1);
         std::printf("%s", child.readAllStandardOutput().constData());
     }
 }
 
 // One first update (`fromFile` false) or restart in a fresh process (see above): prints its cost.
-int codexAlone(bool fromFile, const QString& root, const QString& file, Date now) {
+int codexAlone(bool fromFile, const QString& root, const QString& file, Date now, double codexBytes) {
     std::size_t loaded = 0;
     const Cost cost = measure(1, [&] {
         const CodexCostLedger ledger =
@@ -178,7 +226,11 @@ int codexAlone(bool fromFile, const QString& root, const QString& file, Date now
                      : CodexCostLedger::update(root, std::nullopt, now, std::int64_t{1} << 40, std::nullopt);
         loaded = static_cast<std::size_t>(ledger.entries.size());
     });
-    report(fromFile ? "  restart, in a fresh process" : "  first update, in a fresh process", cost, 0);
+    report(fromFile ? "  restart, in a fresh process" : "  first update, in a fresh process", cost,
+           fromFile ? 0 : codexBytes);
+    if (!fromFile) {
+        std::printf("  peak RSS of that process %.0f MiB\n", maxRssMiB());
+    }
     return loaded > 0 ? 0 : 1;
 }
 
@@ -187,17 +239,20 @@ int codexAlone(bool fromFile, const QString& root, const QString& file, Date now
 int main(int argc, char** argv) {
     ::setenv("TZ", "UTC", 1);
     QCoreApplication app(argc, argv);
-    if (argc == 5 && (std::string_view(argv[1]) == "--codex-full" || std::string_view(argv[1]) == "--codex-restart")) {
+    if (argc == 6 && (std::string_view(argv[1]) == "--codex-full" || std::string_view(argv[1]) == "--codex-restart")) {
         return codexAlone(std::string_view(argv[1]) == "--codex-restart", QString::fromLocal8Bit(argv[2]),
-                          QString::fromLocal8Bit(argv[3]), Date{std::atof(argv[4])});
+                          QString::fromLocal8Bit(argv[3]), Date{std::atof(argv[4])}, std::atof(argv[5]));
     }
-    const int projects = argc > 1 ? std::atoi(argv[1]) : 40;
-    const int sessions = argc > 2 ? std::atoi(argv[2]) : 1000;
-    if (projects > 0) {
-        claude(projects);
+    if (argc == 5 && std::string_view(argv[1]) == "--claude-full") {
+        return claudeAlone(QString::fromLocal8Bit(argv[2]), std::atof(argv[3]), Date{std::atof(argv[4])});
     }
-    if (sessions > 0) {
-        codex(sessions);
+    const double claudeMegabytes = argc > 1 ? std::atof(argv[1]) : 325;
+    const double codexMegabytes = argc > 2 ? std::atof(argv[2]) : 150;
+    if (claudeMegabytes > 0) {
+        claude(claudeMegabytes);
+    }
+    if (codexMegabytes > 0) {
+        codex(codexMegabytes);
     }
     std::printf("peak RSS %.0f MiB\n", maxRssMiB());
     return 0;
