@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KESTREVANE_NEEDLE_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace kestrevane {
 
@@ -35,6 +39,59 @@ std::size_t anchorIndex(std::string_view needle) {
     return best;
 }
 
+#if defined(KESTREVANE_NEEDLE_AVX2)
+bool processorHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+
+// The search for needles of three bytes or more on processors with AVX2: it looks for the
+// needle's first, middle and last bytes at their distances from each other, 32 places at a time,
+// and compares the whole needle only where all three are in place. Three bytes together are rare
+// even in text dense in each of them (the quotes of JSON, the letters of prose), so the text is
+// passed over at a few instructions per 32 bytes. Should candidates turn out to be common in
+// `bytes`, the rest is handed to memmem, whose cost does not depend on the text.
+__attribute__((target("avx2"))) bool containsNeedleAvx2(std::string_view needle, std::string_view bytes) {
+    const std::size_t size = needle.size();
+    const std::size_t middle = size / 2;
+    const std::size_t last = size - 1;
+    const char* const start = bytes.data();
+    const std::size_t length = bytes.size();
+    if (length < size) {
+        return false;
+    }
+    std::size_t candidates = 0;
+    const std::size_t candidateLimit = 16 + length / 32;
+    const __m256i firstBytes = _mm256_set1_epi8(needle[0]);
+    const __m256i middleBytes = _mm256_set1_epi8(needle[middle]);
+    const __m256i lastBytes = _mm256_set1_epi8(needle[last]);
+    std::size_t place = 0;
+    for (; place + 32 + last <= length; place += 32) {  // 32 places whose bytes all lie inside
+        const __m256i atFirst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + place));
+        const __m256i atMiddle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + place + middle));
+        const __m256i atLast = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + place + last));
+        const __m256i hits = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(atFirst, firstBytes), _mm256_cmpeq_epi8(atMiddle, middleBytes)),
+            _mm256_cmpeq_epi8(atLast, lastBytes));
+        for (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+            const std::size_t at = place + static_cast<std::size_t>(std::countr_zero(mask));
+            if (std::memcmp(start + at, needle.data(), size) == 0) {
+                return true;
+            }
+            if (++candidates > candidateLimit) {
+                return ::memmem(start + at + 1, length - at - 1, needle.data(), size) != nullptr;
+            }
+        }
+    }
+    for (; place + size <= length; ++place) {  // the last places, one by one
+        if (start[place] == needle[0] && std::memcmp(start + place, needle.data(), size) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+#endif
+
 // The search looks for the needle's rarest byte and the byte next to it together, sixteen places
 // at a time, and compares the whole needle only where both are in place; a stretch without the
 // rarest byte is passed over with memchr, which runs at memory speed on log text. So text dense
@@ -48,6 +105,11 @@ bool containsNeedleAnchoredAt(std::string_view needle, std::size_t anchor, std::
     if (bytes.size() < needle.size()) {
         return false;
     }
+#if defined(KESTREVANE_NEEDLE_AVX2)
+    if (needle.size() >= 3 && processorHasAvx2()) {
+        return containsNeedleAvx2(needle, bytes);
+    }
+#endif
     const std::size_t size = needle.size();
     const char* const start = bytes.data();
     const std::size_t last = bytes.size() - size;  // the last place where the needle can start
