@@ -71,6 +71,45 @@ TEST_F(ClaudeLogReaderTest, ReadsSmallLogWholeAndOnlyAppendedLinesLater) {
     EXPECT_EQ(static_cast<std::int64_t>(done.offset), stat().size);
 }
 
+// A log as real sessions write it: CRLF line ends; long texts full of escapes and non-ASCII text
+// (raw and escaped, a surrogate pair included) beside the usage; a tool result that quotes a
+// whole assistant line, usage and all, in a line that names the assistant itself; and a last
+// line cut short at the file's end, counted once it is finished.
+TEST_F(ClaudeLogReaderTest, ReadsRealisticLinesAndOnlyTheirOwnUsage) {
+    const std::string escaped =
+        R"(let x = \"a\\b\";\n\tif (x) {\n}\n caf\u00e9 \u2192 \ud83d\ude80 )" "Gr\xc3\xb6\xc3\x9f" "e \xe6\x97\xa5";
+    std::string text;
+    while (text.size() < 9000) {
+        text += escaped;
+    }
+    const auto assistant = [&](const std::string& id, int input) {
+        return R"({"cwd":"/home/dev/code/shop","message":{"model":"claude-sonnet-4-5","id":")" + id +
+               R"(","role":"assistant","content":[{"type":"text","text":")" + text + R"("}],"usage":{"input_tokens":)" +
+               std::to_string(input) + R"(,"output_tokens":1}},"requestId":"r","type":"assistant","timestamp":")" + kTs +
+               R"("})";
+    };
+    const std::string quoting =
+        R"({"type":"user","userType":"assistant","message":{"role":"user","content":[{"type":"tool_result","content":")"
+        R"({\"type\":\"assistant\",\"requestId\":\"q\",\"message\":{\"id\":\"q\",\"model\":\"claude-sonnet-4-5\",)"
+        R"(\"usage\":{\"input_tokens\":5000,\"output_tokens\":9}},\"timestamp\":\")" + kTs + R"(\"}\n)" + text +
+        R"("}]},"timestamp":")" + kTs + R"("})";
+    const std::string last = assistant("m3", 300);
+    claudetest::writeFile(path, assistant("m1", 100) + "\r\n" + quoting + "\r\n" + assistant("m2", 20) + "\r\n" +
+                                    last.substr(0, last.size() / 2));
+    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeSeenIDs seen;
+    const ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
+    EXPECT_EQ(totalInput(record), 120);
+    EXPECT_EQ(record.ids.size(), 2u);
+    EXPECT_EQ(static_cast<std::int64_t>(record.offset), stat().size - static_cast<std::int64_t>(last.size() / 2));
+
+    claudetest::writeFile(path, last.substr(last.size() / 2) + "\r\n", true);
+    ClaudeSeenIDs again;
+    const ClaudeFileAgg finished = claudeReadAppended(record, stat(), again, ctx);
+    EXPECT_EQ(totalInput(finished), 420);
+    EXPECT_EQ(static_cast<std::int64_t>(finished.offset), stat().size);
+}
+
 TEST_F(ClaudeLogReaderTest, LargeLogStartsAtTailAndBackfillsItsHead) {
     std::string data;
     for (int i = 0; i < 40; ++i) data += line("r", std::to_string(i), kTs) + claudetest::filler(200);

@@ -214,6 +214,10 @@ TEST(JsonlLineScanner, NeedleSearchRules) {
     // general search: every place of the needle is found either way.
     const std::string quotes(5000, '"');
     const std::string underscores(5000, '_');
+    std::string dense;
+    while (dense.size() < 5000) {
+        dense += "\"xxxxsxxxx";
+    }
     const struct {
         std::string needle, bytes;
         bool found;
@@ -231,6 +235,10 @@ TEST(JsonlLineScanner, NeedleSearchRules) {
         {"token_count", "token_count" + underscores, true},
         {"token_count", underscores + "token_coun" + underscores, false},
         {"aaab", std::string(3000, 'a') + "b", true},
+        // Text in which the needle's first, middle and last bytes stand in place everywhere.
+        {"\"assistant\"", dense + "\"assistant\"", true},
+        {"\"assistant\"", dense + "\"assistan\"" + dense, false},
+        {"\"assistant\"", "\"assistant\"" + dense, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bytesContainNeedle(c.needle, c.bytes), c.found) << c.needle << " in " << c.bytes.substr(0, 40);
