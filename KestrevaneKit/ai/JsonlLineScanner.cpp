@@ -90,74 +90,6 @@ __attribute__((target("avx2"))) bool containsNeedleAvx2(std::string_view needle,
     }
     return false;
 }
-
-// Several needles of three bytes or more (at most four) in one pass, as containsNeedleAvx2 looks
-// for one: a place is a candidate when one needle's first, middle and last bytes are in place.
-__attribute__((target("avx2"))) bool containsAnyNeedleAvx2(const std::vector<std::string>& needles,
-                                                            std::string_view bytes) {
-    constexpr std::size_t kMaxNeedles = 4;
-    const std::size_t count = needles.size();
-    __m256i first[kMaxNeedles];
-    __m256i middle[kMaxNeedles];
-    __m256i last[kMaxNeedles];
-    std::size_t middleAt[kMaxNeedles];
-    std::size_t lastAt[kMaxNeedles];
-    std::size_t longest = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::string& needle = needles[k];
-        middleAt[k] = needle.size() / 2;
-        lastAt[k] = needle.size() - 1;
-        first[k] = _mm256_set1_epi8(needle[0]);
-        middle[k] = _mm256_set1_epi8(needle[middleAt[k]]);
-        last[k] = _mm256_set1_epi8(needle[lastAt[k]]);
-        longest = std::max(longest, needle.size());
-    }
-    const char* const start = bytes.data();
-    const std::size_t length = bytes.size();
-    const auto matchesAt = [&](std::size_t at) {
-        for (const std::string& needle : needles) {
-            if (at + needle.size() <= length && std::memcmp(start + at, needle.data(), needle.size()) == 0) {
-                return true;
-            }
-        }
-        return false;
-    };
-    std::size_t candidates = 0;
-    const std::size_t candidateLimit = 16 + length / 32;
-    std::size_t place = 0;
-    for (; place + 31 + longest <= length; place += 32) {  // 32 places whose bytes all lie inside
-        const __m256i atFirst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + place));
-        __m256i hits = _mm256_setzero_si256();
-        for (std::size_t k = 0; k < count; ++k) {
-            const __m256i atMiddle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + place + middleAt[k]));
-            const __m256i atLast = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(start + place + lastAt[k]));
-            hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(atFirst, first[k]),
-                                                                            _mm256_cmpeq_epi8(atMiddle, middle[k])),
-                                                           _mm256_cmpeq_epi8(atLast, last[k])));
-        }
-        for (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
-            const std::size_t at = place + static_cast<std::size_t>(std::countr_zero(mask));
-            if (matchesAt(at)) {
-                return true;
-            }
-            if (++candidates > candidateLimit) {
-                place = at + 1;
-                for (const std::string& needle : needles) {
-                    if (::memmem(start + place, length - place, needle.data(), needle.size()) != nullptr) {
-                        return true;
-                    }
-                }
-                return false;
-            }
-        }
-    }
-    for (; place < length; ++place) {  // the last places, one by one
-        if (matchesAt(place)) {
-            return true;
-        }
-    }
-    return false;
-}
 #endif
 
 // The search looks for the needle's rarest byte and the byte next to it together, sixteen places
@@ -266,16 +198,9 @@ JsonlNeedles::JsonlNeedles(std::vector<std::string> needles) : texts_(std::move(
         anchors_.push_back(anchorIndex(needle));
         longest_ = std::max(longest_, needle.size());
     }
-    oneAvx2Pass_ = texts_.size() >= 2 && texts_.size() <= 4 &&
-                   std::all_of(texts_.begin(), texts_.end(), [](const std::string& needle) { return needle.size() >= 3; });
 }
 
 bool JsonlNeedles::anyIn(std::string_view bytes) const {
-#if defined(KESTREVANE_NEEDLE_AVX2)
-    if (oneAvx2Pass_ && processorHasAvx2()) {
-        return containsAnyNeedleAvx2(texts_, bytes);
-    }
-#endif
     for (std::size_t i = 0; i < texts_.size(); ++i) {
         if (containsNeedleAnchoredAt(texts_[i], anchors_[i], bytes)) {
             return true;

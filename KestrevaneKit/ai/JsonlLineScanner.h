@@ -69,7 +69,6 @@ private:
     std::vector<std::string> texts_;
     std::vector<std::size_t> anchors_;  // per needle: where its rarest byte is
     std::size_t longest_ = 0;
-    bool oneAvx2Pass_ = false;  // two to four needles of three bytes or more: searched together
 };
 
 // Which lines are delivered. An empty needle list lets every line through; otherwise a line is
