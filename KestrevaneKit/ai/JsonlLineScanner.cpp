@@ -106,7 +106,9 @@ bool containsNeedleAnchoredAt(std::string_view needle, std::size_t anchor, std::
         return false;
     }
 #if defined(KESTREVANE_NEEDLE_AVX2)
-    if (needle.size() >= 3 && processorHasAvx2()) {
+    // A needle whose rarest byte is a quote, of which JSON is full, goes to the search of three
+    // bytes together; a rarer one (the underscore of a marker) is found faster by jumping to it.
+    if (needle.size() >= 3 && needle[anchor] == '"' && processorHasAvx2()) {
         return containsNeedleAvx2(needle, bytes);
     }
 #endif

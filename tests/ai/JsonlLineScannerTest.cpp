@@ -281,6 +281,51 @@ TEST(JsonlLineScanner, NeedleSearchAgreesWithAPlainSearchEverywhere) {
     }
 }
 
+// Several needles searched together (the rollout markers; needles of unequal lengths) at every
+// place of texts built from their bytes: the answer is always that of plain searches.
+TEST(JsonlLineScanner, SeveralNeedlesAgreeWithPlainSearchesEverywhere) {
+    const std::vector<std::vector<std::string>> sets = {{"token_count", "turn_context", "session_meta"},
+                                                        {"abc", "\"assistant\""}};
+    std::mt19937 rng(11);
+    for (const std::vector<std::string>& set : sets) {
+        const JsonlNeedles needles(set);
+        std::string alphabet = "x\"_";
+        for (const std::string& needle : set) {
+            alphabet += needle;
+        }
+        std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+        const auto plain = [&](const std::string& text) {
+            return std::any_of(set.begin(), set.end(),
+                               [&](const std::string& needle) { return text.find(needle) != std::string::npos; });
+        };
+        for (std::size_t length = 0; length <= 100; ++length) {
+            for (int round = 0; round < 20; ++round) {
+                std::string text(length, ' ');
+                for (char& c : text) {
+                    c = alphabet[pick(rng)];
+                }
+                const std::string& needle = set[rng() % set.size()];
+                if (round % 2 == 1 && length >= needle.size()) {
+                    text.replace(rng() % (length - needle.size() + 1), needle.size(), needle);
+                }
+                ASSERT_EQ(needles.anyIn(text), plain(text)) << text;
+            }
+        }
+        for (const std::string& needle : set) {
+            const std::string nearMiss = needle.substr(0, needle.size() - 1) + "#";
+            for (std::size_t at = 0; at <= 90; ++at) {
+                std::string text;
+                while (text.size() < 150) {
+                    text += nearMiss;
+                }
+                ASSERT_FALSE(needles.anyIn(text)) << text;
+                text.replace(at, needle.size(), needle);
+                ASSERT_EQ(needles.anyIn(text), plain(text)) << needle << " at " << at;
+            }
+        }
+    }
+}
+
 // ---- The safe file reader ----
 
 class LogFileTest : public ::testing::Test {
