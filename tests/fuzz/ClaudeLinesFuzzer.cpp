@@ -1,11 +1,9 @@
 // Claude Code log bytes through the line scanner into the line accounting, in chunks whose size
-// the input chooses, as a read of a log would deliver them. Every delivered line is also decoded
-// both ways: a line the quick pass accepts must decode to the same fields in the full parse.
+// the input chooses, as a read of a log would deliver them.
 #include "FuzzSupport.h"
 
 #include "ai/AICalendar.h"
 #include "ai/JsonlLineScanner.h"
-#include "ai/claude/ClaudeLineFields.h"
 #include "ai/claude/ClaudeLineParser.h"
 #include "core/Date.h"
 
@@ -29,16 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     filter.maxLineBytes = 4096;
     ClaudeFileAgg record;
     ClaudeSeenIDs seen;
-    static jsonline::LineDocumentParser parser;
-    const auto body = [&](std::string_view line) {
-        if (const std::optional<ClaudeLineFields> quick = decodeClaudeLineQuickly(line)) {
-            const std::optional<ClaudeLineFields> full = decodeClaudeLineFully(line, parser);
-            if (!full || !(*full == *quick)) {
-                __builtin_trap();  // the quick pass read a line otherwise than the full parse
-            }
-        }
-        parseClaudeLine(line, record, seen, ctx);
-    };
+    const auto body = [&](std::string_view line) { parseClaudeLine(line, record, seen, ctx); };
     JsonlWalkState state = JsonlWalkState::startingAt(0, (data[0] & 0x80) != 0);
     std::uint64_t offset = 0;
     for (std::size_t at = 0; at < bytes.size(); at += chunk) {

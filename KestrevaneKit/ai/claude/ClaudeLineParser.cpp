@@ -1,8 +1,8 @@
 #include "ai/claude/ClaudeLineParser.h"
 
+#include "ai/JsonLineDocument.h"
 #include "ai/RFC3339.h"
 #include "ai/claude/ClaudeLineDecoder.h"
-#include "ai/claude/ClaudeLineFields.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,16 +14,66 @@ namespace kestrevane {
 
 namespace {
 
-using DecodedLine = ClaudeLineFields;
-using MaybeNumber = ClaudeMaybeNumber;
+using jsonline::numberMember;
+using jsonline::objectMember;
+using jsonline::stringMember;
 
-// The line's fields: from the quick pass when it vouches for the line, else from the full parse;
-// absent when the line is not a JSON object.
-std::optional<DecodedLine> decode(std::string_view bytes, ClaudeParseCtx& ctx) {
-    if (std::optional<DecodedLine> quick = decodeClaudeLineQuickly(bytes)) {
-        return quick;
+// A usage number: the JSON number as a double, or nothing (missing key or another type).
+using MaybeNumber = std::optional<double>;
+
+// Everything of a line that the accounting looks at, decoded before any rule runs. The texts are
+// views into the decoder's document, valid until the next line is decoded.
+struct DecodedLine {
+    bool isAssistant = false;
+    bool messageIsObject = false;
+    std::optional<std::string_view> model;
+    std::string_view requestId;
+    std::string_view messageId;
+    bool usageIsObject = false;
+    MaybeNumber input, output, cacheRead, cacheCreation, oneHour;
+    bool fast = false;
+    std::optional<std::string_view> timestamp;
+    std::optional<std::string_view> cwd;
+};
+
+void decodeUsage(jsonline::dom::object usage, DecodedLine& line) {
+    line.input = numberMember(usage, "input_tokens");
+    line.output = numberMember(usage, "output_tokens");
+    line.cacheRead = numberMember(usage, "cache_read_input_tokens");
+    line.cacheCreation = numberMember(usage, "cache_creation_input_tokens");
+    if (const auto creation = objectMember(usage, "cache_creation")) {
+        line.oneHour = numberMember(*creation, "ephemeral_1h_input_tokens");
     }
-    return decodeClaudeLineFully(bytes, ctx.decoder().parser);
+    const auto speed = stringMember(usage, "speed");
+    line.fast = speed && *speed == "fast";
+}
+
+void decodeMessage(jsonline::dom::object message, DecodedLine& line) {
+    line.model = stringMember(message, "model");
+    line.messageId = stringMember(message, "id").value_or(std::string_view());
+    if (const auto usage = objectMember(message, "usage")) {
+        line.usageIsObject = true;
+        decodeUsage(*usage, line);
+    }
+}
+
+// The line parsed and validated whole; absent when it is not a JSON object.
+std::optional<DecodedLine> decode(std::string_view bytes, ClaudeParseCtx& ctx) {
+    const std::optional<jsonline::dom::object> root = ctx.decoder().parser.parseObject(bytes);
+    if (!root) {
+        return std::nullopt;
+    }
+    DecodedLine line;
+    line.cwd = stringMember(*root, "cwd");
+    if (const auto message = objectMember(*root, "message")) {
+        line.messageIsObject = true;
+        decodeMessage(*message, line);
+    }
+    line.requestId = stringMember(*root, "requestId").value_or(std::string_view());
+    const auto type = stringMember(*root, "type");
+    line.isAssistant = type && *type == "assistant";
+    line.timestamp = stringMember(*root, "timestamp");
+    return line;
 }
 
 // A present usage number that is finite and not negative.
