@@ -11,6 +11,8 @@
 //   bench_log_readers_end_to_end [claude-MB=325] [codex-MB=150]
 // A month at full size: 500 Claude Code logs of about 325 MB and 300 Codex rollouts of about
 // 150 MB (the number of files scales with the size; 0 skips a reader).
+// Goals, counting kernel time: the Claude full scan at least 2 GB per CPU-second, the Codex first
+// update at least 1 (each line ending "GB per CPU-second" is judged against its reader's goal).
 // KESTREVANE_BENCH_RUNS=<n> runs each full scan and restart n times instead of 5 (the cheapest
 // counts; the median is shown beside it), for steadier figures on a busy machine.
 #include "ClaudeLogCorpus.h"
@@ -91,11 +93,16 @@ Cost measure(int runs, const std::function<void()>& work) {
     return best;
 }
 
-void report(const char* what, const Cost& cost, double bytes) {
+// The goals, in GB per CPU-second.
+constexpr double kClaudeGoal = 2.0;
+constexpr double kCodexGoal = 1.0;
+
+void report(const char* what, const Cost& cost, double bytes, double goal = 0) {
     if (bytes > 0) {
-        std::printf("%-34s cpu %8.1f ms (user %.1f, kernel %.1f)  wall %8.1f ms  %6.2f GB per CPU-second\n", what,
+        const double rate = bytes / 1e9 / cost.cpuSeconds;
+        std::printf("%-34s cpu %8.1f ms (user %.1f, kernel %.1f)  wall %8.1f ms  %6.2f GB per CPU-second%s\n", what,
                     cost.cpuSeconds * 1e3, cost.userSeconds * 1e3, cost.kernelSeconds * 1e3, cost.wallSeconds * 1e3,
-                    bytes / 1e9 / cost.cpuSeconds);
+                    rate, goal <= 0 ? "" : rate >= goal ? " (goal met)" : " (goal missed)");
     } else {
         std::printf("%-34s cpu %8.1f ms (user %.1f, kernel %.1f)  wall %8.1f ms\n", what, cost.cpuSeconds * 1e3,
                     cost.userSeconds * 1e3, cost.kernelSeconds * 1e3, cost.wallSeconds * 1e3);
@@ -124,7 +131,7 @@ void claude(double megabytes) {
     double tokens = 0;
     const int runs = benchRuns();
     const Cost full = measure(runs, [&] { tokens = claudeScan(claudeRequest(corpus)).snapshot.tokensToday; });
-    report("Claude full scan", full, static_cast<double>(corpus.bytes));
+    report("Claude full scan", full, static_cast<double>(corpus.bytes), kClaudeGoal);
     std::printf("  best of %d runs; median cpu %.1f ms, %.2f GB per CPU-second\n", runs, full.medianCpuSeconds * 1e3,
                 static_cast<double>(corpus.bytes) / 1e9 / full.medianCpuSeconds);
 
@@ -161,7 +168,7 @@ int claudeAlone(const QString& root, double bytes, Date now) {
     request.calendar = AICalendar{};
     double tokens = 0;
     const Cost cost = measure(1, [&] { tokens = claudeScan(std::move(request)).snapshot.tokensToday; });
-    report("  full scan, in a fresh process", cost, bytes);
+    report("  full scan, in a fresh process", cost, bytes, kClaudeGoal);
     std::printf("  peak RSS of that process %.0f MiB\n", maxRssMiB());
     return tokens > 0 ? 0 : 1;
 }
@@ -176,7 +183,7 @@ void codex(double megabytes) {
         ledger = CodexCostLedger::update(corpus.root(), std::nullopt, corpus.now(), std::int64_t{1} << 40,
                                          std::nullopt, nullptr, calendar);
     });
-    report("Codex ledger first update", full, static_cast<double>(corpus.bytes()));
+    report("Codex ledger first update", full, static_cast<double>(corpus.bytes()), kCodexGoal);
     std::printf("  median cpu %.1f ms\n", full.medianCpuSeconds * 1e3);
     std::printf("  %lld entries, complete %d\n", static_cast<long long>(ledger.entries.size()), ledger.complete ? 1 : 0);
 
@@ -227,7 +234,7 @@ int codexAlone(bool fromFile, const QString& root, const QString& file, Date now
         loaded = static_cast<std::size_t>(ledger.entries.size());
     });
     report(fromFile ? "  restart, in a fresh process" : "  first update, in a fresh process", cost,
-           fromFile ? 0 : codexBytes);
+           fromFile ? 0 : codexBytes, kCodexGoal);
     if (!fromFile) {
         std::printf("  peak RSS of that process %.0f MiB\n", maxRssMiB());
     }

@@ -205,6 +205,36 @@ TEST(ClaudeLineParser, WrongJsonTypeInAnyFieldCountsAsAbsent) {
     EXPECT_FALSE(cwd.record.projectResolved);
 }
 
+// A key written twice in one object: the first occurrence counts at every level, also when it
+// has another type than the one read (then the key counts as absent), and keys of the same
+// names nested in other objects (a tool's input) count for nothing.
+TEST(ClaudeLineParser, TheFirstOfARepeatedKeyCountsAndNestedNamesDoNot) {
+    const std::string usage = R"("usage":{"input_tokens":5,"input_tokens":900,"output_tokens":"x","output_tokens":7,)"
+                              R"("cache_creation_input_tokens":40,"cache_creation":{"ephemeral_1h_input_tokens":30},)"
+                              R"("cache_creation":{"ephemeral_1h_input_tokens":1}})";
+    Harness h;
+    h.feed(R"({"type":"assistant","type":"user","timestamp":"2025-03-01T10:00:00Z","timestamp":"bad",)"
+           R"("cwd":"/w/first","cwd":"/w/second","requestId":"r1","requestId":"r2",)"
+           R"("message":{"model":"claude-sonnet-4-5","model":"other","id":"m1","content":[{"type":"tool_use",)"
+           R"("input":{"type":"user","model":"nested","usage":{"input_tokens":777}}}],)" +
+           usage + R"(},"message":{"model":"late"}})");
+    const ClaudeTokens* b = h.bucket();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->input, 5);
+    EXPECT_EQ(b->output, 0);  // the first "output_tokens" is text: absent
+    EXPECT_FALSE(b->pricingComplete);
+    EXPECT_EQ(b->cacheCreate1h, 30);
+    EXPECT_EQ(b->cacheCreate, 10);
+    EXPECT_EQ(h.record.project, QStringLiteral("first"));
+    EXPECT_EQ(h.record.ids.count(claudeMessageHash("r1", "m1")), 1u);
+
+    // A first "message" that is no object leaves the line without one.
+    Harness text;
+    text.feed(std::string(R"({"type":"assistant","timestamp":"2025-03-01T10:00:00Z","message":"text",)"
+                          R"("message":{"model":"claude-sonnet-4-5","usage":{"input_tokens":5}}})"));
+    EXPECT_TRUE(text.record.byDayModel.empty());
+}
+
 TEST(ClaudeLineParser, IgnoresNonAssistantSyntheticAndBrokenLines) {
     Harness h;
     json user = assistantLine();

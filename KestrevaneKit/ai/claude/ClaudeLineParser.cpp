@@ -15,8 +15,6 @@ namespace kestrevane {
 namespace {
 
 using jsonline::numberMember;
-using jsonline::objectMember;
-using jsonline::stringMember;
 
 // A usage number: the JSON number as a double, or nothing (missing key or another type).
 using MaybeNumber = std::optional<double>;
@@ -36,24 +34,74 @@ struct DecodedLine {
     std::optional<std::string_view> cwd;
 };
 
-void decodeUsage(jsonline::dom::object usage, DecodedLine& line) {
-    line.input = numberMember(usage, "input_tokens");
-    line.output = numberMember(usage, "output_tokens");
-    line.cacheRead = numberMember(usage, "cache_read_input_tokens");
-    line.cacheCreation = numberMember(usage, "cache_creation_input_tokens");
-    if (const auto creation = objectMember(usage, "cache_creation")) {
-        line.oneHour = numberMember(*creation, "ephemeral_1h_input_tokens");
+// Each object is passed over once, its keys matched as they come; for each key the first
+// occurrence counts (as a look-up by key would find it), and a value of another type than the
+// one read counts as absent.
+
+// True the first time `bit` is asked for.
+bool firstOf(unsigned& seen, unsigned bit) {
+    const bool first = (seen & bit) == 0;
+    seen |= bit;
+    return first;
+}
+
+std::optional<std::string_view> textOf(jsonline::dom::element value) {
+    std::string_view text;
+    if (value.get_string().get(text) != simdjson::SUCCESS) {
+        return std::nullopt;
     }
-    const auto speed = stringMember(usage, "speed");
-    line.fast = speed && *speed == "fast";
+    return text;
+}
+
+MaybeNumber numberOf(jsonline::dom::element value) {
+    double number = 0;
+    if (value.get_double().get(number) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+void decodeUsage(jsonline::dom::object usage, DecodedLine& line) {
+    unsigned seen = 0;
+    for (const jsonline::dom::key_value_pair field : usage) {
+        const std::string_view key = field.key;
+        if (key == "input_tokens") {
+            if (firstOf(seen, 1)) line.input = numberOf(field.value);
+        } else if (key == "output_tokens") {
+            if (firstOf(seen, 2)) line.output = numberOf(field.value);
+        } else if (key == "cache_read_input_tokens") {
+            if (firstOf(seen, 4)) line.cacheRead = numberOf(field.value);
+        } else if (key == "cache_creation_input_tokens") {
+            if (firstOf(seen, 8)) line.cacheCreation = numberOf(field.value);
+        } else if (key == "cache_creation") {
+            jsonline::dom::object creation;
+            if (firstOf(seen, 16) && field.value.get_object().get(creation) == simdjson::SUCCESS) {
+                line.oneHour = numberMember(creation, "ephemeral_1h_input_tokens");
+            }
+        } else if (key == "speed") {
+            if (firstOf(seen, 32)) {
+                const auto speed = textOf(field.value);
+                line.fast = speed && *speed == "fast";
+            }
+        }
+    }
 }
 
 void decodeMessage(jsonline::dom::object message, DecodedLine& line) {
-    line.model = stringMember(message, "model");
-    line.messageId = stringMember(message, "id").value_or(std::string_view());
-    if (const auto usage = objectMember(message, "usage")) {
-        line.usageIsObject = true;
-        decodeUsage(*usage, line);
+    unsigned seen = 0;
+    for (const jsonline::dom::key_value_pair field : message) {
+        const std::string_view key = field.key;
+        if (key == "model") {
+            if (firstOf(seen, 1)) line.model = textOf(field.value);
+        } else if (key == "id") {
+            if (firstOf(seen, 2)) line.messageId = textOf(field.value).value_or(std::string_view());
+        } else if (key == "usage") {
+            jsonline::dom::object usage;
+            if (firstOf(seen, 4) && field.value.get_object().get(usage) == simdjson::SUCCESS) {
+                line.usageIsObject = true;
+                decodeUsage(usage, line);
+            }
+        }
     }
 }
 
@@ -64,15 +112,28 @@ std::optional<DecodedLine> decode(std::string_view bytes, ClaudeParseCtx& ctx) {
         return std::nullopt;
     }
     DecodedLine line;
-    line.cwd = stringMember(*root, "cwd");
-    if (const auto message = objectMember(*root, "message")) {
-        line.messageIsObject = true;
-        decodeMessage(*message, line);
+    unsigned seen = 0;
+    for (const jsonline::dom::key_value_pair field : *root) {
+        const std::string_view key = field.key;
+        if (key == "type") {
+            if (firstOf(seen, 1)) {
+                const auto type = textOf(field.value);
+                line.isAssistant = type && *type == "assistant";
+            }
+        } else if (key == "message") {
+            jsonline::dom::object message;
+            if (firstOf(seen, 2) && field.value.get_object().get(message) == simdjson::SUCCESS) {
+                line.messageIsObject = true;
+                decodeMessage(message, line);
+            }
+        } else if (key == "requestId") {
+            if (firstOf(seen, 4)) line.requestId = textOf(field.value).value_or(std::string_view());
+        } else if (key == "timestamp") {
+            if (firstOf(seen, 8)) line.timestamp = textOf(field.value);
+        } else if (key == "cwd") {
+            if (firstOf(seen, 16)) line.cwd = textOf(field.value);
+        }
     }
-    line.requestId = stringMember(*root, "requestId").value_or(std::string_view());
-    const auto type = stringMember(*root, "type");
-    line.isAssistant = type && *type == "assistant";
-    line.timestamp = stringMember(*root, "timestamp");
     return line;
 }
 
