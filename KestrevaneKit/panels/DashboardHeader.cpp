@@ -20,7 +20,7 @@ constexpr double dotSize = 7;
 constexpr double gap = 7;
 constexpr double breathMs = 1000;
 constexpr double dimmed = 0.35;
-constexpr double opacityStep = 0.025;
+constexpr double opacityStep = 0.05;
 constexpr int frameMs = 40;
 
 QString title() { return QString::fromUtf8(paneltexts::dashboardTitle); }
