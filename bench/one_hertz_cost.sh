@@ -7,11 +7,14 @@
 #   bench/one_hertz_cost.sh                      # the Release app in build/release, headless
 #   bench/one_hertz_cost.sh --hogs 0             # on a quiet machine
 #   bench/one_hertz_cost.sh --seconds 120 --hog-mb 1000 -- /path/to/kestrevane --some-flag
+#   bench/one_hertz_cost.sh --logs /tmp/loghome    # beside a month of usage logs
 #
 # Everything after "--" is the command to measure; it must run the measured program itself (no
 # wrapper such as xvfb-run: start the X server separately and pass DISPLAY instead). Without a
 # DISPLAY the app runs on Qt's offscreen platform. The app gets an empty home and data folder, so
-# it reads no usage logs and leaves the user's state alone.
+# it reads no usage logs and leaves the user's state alone. With --logs HOME it runs with that home
+# instead, to read the usage logs there (.claude and .codex, written by bench/generate_usage_logs.py),
+# and the window starts once the first scan has saved the Claude usage cache (caches warm).
 #
 # Needs: btop, tmux, python3 (for the large processes). Goal: the app at most half of btop's CPU.
 set -euo pipefail
@@ -20,6 +23,7 @@ seconds=60
 warmup=5
 hogs=3
 hog_mb=500
+logs=
 root="$(cd "$(dirname "$0")/.." && pwd)"
 command=()
 
@@ -34,6 +38,7 @@ while [ $# -gt 0 ]; do
     --warmup) warmup=$2; shift 2 ;;
     --hogs) hogs=$2; shift 2 ;;
     --hog-mb) hog_mb=$2; shift 2 ;;
+    --logs) logs=$2; shift 2 ;;
     -h|--help) usage 0 ;;
     --) shift; command=("$@"); break ;;
     *) echo "unknown option: $1" >&2; usage 2 ;;
@@ -75,6 +80,10 @@ resident_mib() {
   awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"
 }
 
+anonymous_mib() {
+  awk '/^RssAnon:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"
+}
+
 # The large processes: each holds hog_mb of touched pages until killed.
 for ((i = 0; i < hogs; i++)); do
   python3 -c "import time; b = b'\\x01' * ($hog_mb << 20); time.sleep(1e9)" &
@@ -94,15 +103,24 @@ btop_pid=$(tmux -L "$socket" list-panes -F '#{pane_pid}')
 # The application, with an empty home.
 mkdir -p "$work/home" "$work/data" "$work/runtime"
 chmod 700 "$work/runtime"
+home="$work/home"
+if [ -n "$logs" ]; then home=$(cd "$logs" && pwd); fi
 platform=${QT_QPA_PLATFORM:-}
 if [ -z "$platform" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then platform=offscreen; fi
-HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/home/.config" \
+HOME="$home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/home/.config" \
   XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM="$platform" \
   "${command[@]}" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
 
 sleep "$warmup"
+if [ -n "$logs" ]; then
+  until [ -n "$(find "$work/data" -name 'claude-usage-cache.json' 2>/dev/null)" ]; do
+    [ -d "/proc/$app_pid" ] || break
+    sleep 1
+  done
+  sleep 10
+fi
 for pid in "$app_pid" "$btop_pid"; do
   [ -d "/proc/$pid" ] || { echo "process $pid ended early; app log:" >&2; cat "$work/app.log" >&2; exit 1; }
 done
@@ -112,6 +130,7 @@ sleep "$seconds"
 app_end=$(cpu_ticks "$app_pid")
 btop_end=$(cpu_ticks "$btop_pid")
 app_rss=$(resident_mib "$app_pid")
+app_anon=$(anonymous_mib "$app_pid")
 btop_rss=$(resident_mib "$btop_pid")
 
 report() { # name ticks rss
@@ -122,6 +141,7 @@ echo "one-hertz cost: ${seconds} s after ${warmup} s warm-up, ${hogs} processes 
      "$(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "command: ${command[*]}"
 report app $((app_end - app_start)) "$app_rss"
+echo "app anonymous memory $app_anon MiB${logs:+ (with the logs in $logs)}"
 report btop $((btop_end - btop_start)) "$btop_rss"
 awk -v a=$((app_end - app_start)) -v b=$((btop_end - btop_start)) \
   'BEGIN { if (b > 0) printf "app / btop = %.2f (goal: at most 0.50)\n", a / b; else print "btop used no measurable CPU" }'

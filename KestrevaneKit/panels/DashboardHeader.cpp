@@ -20,8 +20,8 @@ constexpr double dotSize = 7;
 constexpr double gap = 7;
 constexpr double breathMs = 1000;
 constexpr double dimmed = 0.35;
-constexpr double opacityStep = 0.025;
-constexpr int frameMs = 40;
+constexpr double opacityStep = 0.1;
+constexpr int frameMs = 80;
 
 QString title() { return QString::fromUtf8(paneltexts::dashboardTitle); }
 QString subtitle() { return QString::fromUtf8(paneltexts::dashboardSubtitle); }
@@ -43,7 +43,7 @@ void DashboardHeader::showEvent(QShowEvent* event) {
         return;
     }
     // Between full and 0.35 opacity, a second each way, while the header is on screen. A coarse
-    // timer at 25 frames a second drives it: the app wakes no more often than the dot changes.
+    // timer at 12.5 frames a second drives it: the app wakes no more often than the dot changes.
     if (breathing_ == nullptr) {
         breathing_ = new QTimer(this);
         breathing_->setInterval(frameMs);

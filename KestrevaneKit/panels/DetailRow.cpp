@@ -30,6 +30,11 @@ DetailRow::DetailRow(const QString& label, const QString& value, std::optional<d
 
 void DetailRow::setContent(const QString& label, const QString& value, std::optional<double> pct,
                            std::optional<QColor> meterColor) {
+    if (label == label_ && value == value_ && pct == pct_ && meterColor == meterColor_) {
+        return;
+    }
+    // The row repaints its texts only when they change; a new fraction moves the meter alone.
+    const bool textsChanged = label != label_ || value != value_;
     label_ = label;
     value_ = value;
     pct_ = pct;
@@ -46,7 +51,9 @@ void DetailRow::setContent(const QString& label, const QString& value, std::opti
     }
     placeMeter();
     refreshAccessibility();
-    update();
+    if (textsChanged) {
+        update();
+    }
 }
 
 void DetailRow::setEnvironment(const ViewEnvironment& environment) {

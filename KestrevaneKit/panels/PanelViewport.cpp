@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrevane {
 
@@ -116,8 +118,18 @@ void PanelViewport::fitContent() {
     content_->resize(width, std::max(contentHeight(width), scroll_->viewport()->height()));
 }
 
-void PanelViewport::paintEvent(QPaintEvent*) {
+void PanelViewport::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    // Most repaints are a figure or a bar inside: away from the rounded corners the background is
+    // a plain fill of the repainted area, not the whole rounded shape rasterized again.
+    const int corner = static_cast<int>(std::ceil(cornerRadius));
+    const QRegion inner = QRegion(rect().adjusted(corner, 0, -corner, 0)) + QRegion(rect().adjusted(0, corner, 0, -corner));
+    if ((event->region() - inner).isEmpty()) {
+        for (const QRect& area : event->region()) {
+            painter.fillRect(area, environment_.theme.panel);
+        }
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);

@@ -12,7 +12,12 @@ namespace kestrevane {
 
 namespace {
 constexpr double dimmedOpacity = 0.3;
-}
+// The fade repaints in steps of this much opacity: fourteen frames the eye can't tell from a
+// smooth fade, not one per animation step.
+constexpr double paintedStep = 0.05;
+
+double stepped(double opacity) { return std::round(opacity / paintedStep) * paintedStep; }
+} // namespace
 
 VTick::VTick(const QString& text, const QFont& font, const QColor& color, double tracking,
              const ViewEnvironment& environment, QWidget* parent)
@@ -41,6 +46,7 @@ void VTick::setText(const QString& text) {
         delete fade_;
     }
     opacity_ = dimmedOpacity;
+    paintedOpacity_ = dimmedOpacity;
     auto* fade = new QVariantAnimation(this);
     fade->setStartValue(dimmedOpacity);
     fade->setEndValue(1.0);
@@ -48,7 +54,11 @@ void VTick::setText(const QString& text) {
     fade->setEasingCurve(Motion::fade().curve);
     connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         opacity_ = value.toDouble();
-        update();
+        const double painted = opacity_ >= 1 ? 1.0 : stepped(opacity_);
+        if (painted != paintedOpacity_) {
+            paintedOpacity_ = painted;
+            update();
+        }
     });
     fade_ = fade;
     fade->start(QAbstractAnimation::DeleteWhenStopped);
@@ -68,6 +78,7 @@ void VTick::setEnvironment(const ViewEnvironment& environment) {
     if (environment_.reduceMotion && fade_) {
         fade_->stop();
         opacity_ = 1;
+        paintedOpacity_ = 1;
     }
     update();
 }
@@ -84,7 +95,7 @@ QSize VTick::sizeHint() const {
 void VTick::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setOpacity(opacity_);
+    painter.setOpacity(paintedOpacity_);
     painter.setFont(shownFont());
     painter.setPen(color_);
     painter.drawText(QPointF(0, baseline()), text_);

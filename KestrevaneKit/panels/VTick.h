@@ -1,6 +1,7 @@
 #pragma once
 // A live figure that ticks when its text changes: it dims to 0.3 at once and fades back to full
-// strength with the fade motion (ease out, 0.4 s). Nothing moves with reduce motion on. The fade
+// strength with the fade motion (ease out, 0.4 s), repainting only when the fade has moved by a
+// visible step. Nothing moves with reduce motion on. The fade
 // is a QVariantAnimation, so a test's animation driver sets its clock.
 #include "theme/ViewEnvironment.h"
 
@@ -43,7 +44,8 @@ private:
     QColor color_;
     double tracking_;
     ViewEnvironment environment_;
-    double opacity_ = 1;
+    double opacity_ = 1;         // the fade's value
+    double paintedOpacity_ = 1;  // the value last painted, in whole steps
     QPointer<QVariantAnimation> fade_;
 };
 

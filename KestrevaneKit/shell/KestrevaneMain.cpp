@@ -5,6 +5,7 @@
 #include "shell/ShellTexts.h"
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
+#include "theme/AnimationFrameClock.h"
 
 #include <QApplication>
 
@@ -24,6 +25,8 @@ int run(int argc, char** argv) {
     selectX11Platform();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    AnimationFrameClock frameClock;
+    frameClock.install();
 
     QString folderError;
     const QString folder = SingleInstance::standardFolder(&folderError);

@@ -35,11 +35,11 @@ void AnimatedFraction::setTarget(double fraction, bool animate) {
     animation->setDuration(Motion::meter().durationMs);
     animation->setEasingCurve(Motion::meter().curve);
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        // Repaints only when the fill's end moves by a quarter of a pixel: a small change takes a
-        // few frames, not one per animation step.
+        // Repaints only when the fill's end moves by half a pixel: a small change takes a few
+        // frames, not one per animation step.
         const double before = shown_;
         shown_ = value.toDouble();
-        if (std::round(before * extent() * 4) != std::round(shown_ * extent() * 4)) {
+        if (std::round(before * extent() * 2) != std::round(shown_ * extent() * 2) || shown_ == target_) {
             owner_->update();
         }
     });
@@ -68,6 +68,9 @@ void MeterBar::setPct(double pct) {
 }
 
 void MeterBar::setColors(const QColor& color, const QColor& track) {
+    if (color == color_ && track == track_) {
+        return;
+    }
     color_ = color;
     track_ = track;
     update();
@@ -98,6 +101,9 @@ void VBar::setPct(double pct) {
 }
 
 void VBar::setColors(const QColor& color, const QColor& track) {
+    if (color == color_ && track == track_) {
+        return;
+    }
     color_ = color;
     track_ = track;
     update();

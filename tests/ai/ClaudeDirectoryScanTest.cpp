@@ -138,14 +138,18 @@ TEST(ClaudeDirectoryScan, QuickRefreshReadsOnlyAppendedBytesAndFingerprintForces
     EXPECT_TRUE(first.didFullScan);
     EXPECT_FALSE(first.changed);
 
-    // Nothing changed: a quick refresh reads nothing and changes nothing.
+    // Nothing changed: a quick refresh reads nothing and changes nothing, and the snapshot is
+    // brought to the new time from what the last one was folded from.
     ClaudeScanRequest quiet = request(home, first.cache, false);
     quiet.previousFingerprint = first.directoryFingerprint;
     quiet.currentFile = first.currentFile;
+    quiet.basis = first.basis;
     ClaudeParseResult same = claudeScan(std::move(quiet));
     EXPECT_FALSE(same.didFullScan);
     EXPECT_FALSE(same.changed);
     EXPECT_EQ(same.snapshot, first.snapshot);
+    ASSERT_TRUE(same.basis);
+    EXPECT_EQ(same.basis, first.basis);
 
     // An appended line of the current log is read by the quick refresh (the project folder's
     // time does not change when a file grows).
@@ -154,10 +158,12 @@ TEST(ClaudeDirectoryScan, QuickRefreshReadsOnlyAppendedBytesAndFingerprintForces
     ClaudeScanRequest grow = request(home, first.cache, false);
     grow.previousFingerprint = first.directoryFingerprint;
     grow.currentFile = first.currentFile;
+    grow.basis = same.basis;
     ClaudeParseResult grown = claudeScan(std::move(grow));
     EXPECT_FALSE(grown.didFullScan);
     EXPECT_TRUE(grown.changed);
     EXPECT_EQ(grown.snapshot.tokensToday, before + 10);
+    EXPECT_NE(grown.basis, same.basis);
 
     // A new session in a project folder changes the fingerprint: full scan although not due.
     const QString fresh = home.projects() + QStringLiteral("/-home-dev-code-blog/session-c.jsonl");

@@ -178,3 +178,36 @@ TEST(ClaudeSnapshotBuilder, SessionActivityBuckets) {
     EXPECT_EQ(buckets[36], 4);
     EXPECT_EQ(claudeSessionActivity(samples, now, 38, 0), std::vector<double>(38, 0.0));
 }
+
+TEST(ClaudeSnapshotBuilder, UnchangedLogsAreBroughtToALaterTimeOfTheSameDayLikeAFreshBuild) {
+    testsupport::ScopedTimeZone tz("America/New_York");
+    const Date built = local(2025, 3, 12, 15);
+    ClaudeCache cache;
+    cache["/p/a.jsonl"] = recordWith("shop", {{dayOf(2025, 3, 12), "claude-sonnet-4-5", tokens(M, M, 2 * M)},
+                                              {dayOf(2025, 3, 5), "claude-opus-4-1", tokens(M)},
+                                              {dayOf(2025, 2, 27), "claude-sonnet-4-5", tokens(3 * M)}});
+    cache["/p/a.jsonl"].recent = {{built.adding(-17000), 40}, {built.adding(-600), 7}, {built.adding(-5), 9}};
+    cache["/p/b.jsonl"] = recordWith("blog", {{dayOf(2025, 3, 12), "mystery-model", tokens(10)}});
+    cache["/p/b.jsonl"].recent = {{built.adding(-3000), 5}};
+    const ClaudePriceTable prices = builtInClaudePrices();
+    const ClaudeSnapshotBasis basis = buildClaudeSnapshotBasis(cache, built, prices, AICalendar{});
+    EXPECT_EQ(basis.snapshot, buildClaudeSnapshot(cache, built, prices, AICalendar{}));
+
+    // Later the same day the recent samples move between activity buckets or leave the window,
+    // and the comparisons' "so far" moves: every field equals a fresh build's.
+    for (const double later : {0.0, 5.0, 300.0, 1001.0, 3600.0, 8.9 * 3600}) {
+        SCOPED_TRACE(later);
+        const Date now = built.adding(later);
+        const std::optional<ClaudeSnapshot> moved = claudeSnapshotAt(basis, now, prices, AICalendar{});
+        ASSERT_TRUE(moved.has_value());
+        EXPECT_EQ(*moved, buildClaudeSnapshot(cache, now, prices, AICalendar{}));
+    }
+    // Another day, other prices or another first weekday: fold the logs again.
+    ClaudePriceTable dearer = prices;
+    dearer.begin()->second.input *= 2;
+    AICalendar sunday;
+    sunday.firstDayOfWeek = Qt::Sunday;
+    EXPECT_FALSE(claudeSnapshotAt(basis, local(2025, 3, 13, 0, 1), prices, AICalendar{}).has_value());
+    EXPECT_FALSE(claudeSnapshotAt(basis, built, dearer, AICalendar{}).has_value());
+    EXPECT_FALSE(claudeSnapshotAt(basis, built, prices, sunday).has_value());
+}

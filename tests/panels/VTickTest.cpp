@@ -74,3 +74,34 @@ TEST_F(VTickTest, ReduceMotionAndHiddenFiguresNeverDim) {
     hidden.setText(QStringLiteral("12"));
     EXPECT_DOUBLE_EQ(hidden.shownOpacity(), 1.0);
 }
+
+namespace {
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(VTickTest, TheFadeRepaintsInVisibleStepsNotEveryAnimationFrame) {
+    auto tick = shownTick(false);
+    PaintCounter counter;
+    tick->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    tick->setText(QStringLiteral("43"));
+    driver.step(1);
+    // 60 frames a second over the 0.4 s fade: 24 animation steps.
+    counter.paints = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        driver.step(16);
+        QCoreApplication::processEvents();  // paints what the frame marked for update
+    }
+    EXPECT_DOUBLE_EQ(tick->shownOpacity(), 1.0);
+    EXPECT_FALSE(tick->isAnimating());
+    EXPECT_GE(counter.paints, 5);
+    EXPECT_LE(counter.paints, 15);
+}

@@ -273,9 +273,23 @@ ClaudeParseResult claudeScan(ClaudeScanRequest request) {
     const bool rootIsProjects = QFileInfo(QDir::cleanPath(request.root)).fileName() == QLatin1String("projects");
     const std::optional<QString> priceFolder =
         rootIsProjects ? std::nullopt : std::optional<QString>(QDir::cleanPath(request.root));
-    result.snapshot = buildClaudeSnapshot(state.cache, request.now, priceFolder, request.calendar);
-    result.snapshot.readingOlderSessions =
+    const ClaudePriceTable prices = loadClaudePrices(priceFolder);
+    std::optional<ClaudeSnapshot> unchanged;
+    if (!state.changed && request.basis) {
+        unchanged = claudeSnapshotAt(*request.basis, request.now, prices, request.calendar);
+    }
+    if (unchanged) {
+        result.snapshot = std::move(*unchanged);
+        result.basis = std::move(request.basis);
+    } else {
+        auto basis = std::make_shared<ClaudeSnapshotBasis>(
+            buildClaudeSnapshotBasis(state.cache, request.now, prices, request.calendar));
+        result.snapshot = basis->snapshot;
+        result.basis = std::move(basis);
+    }
+    result.olderHeadsPending =
         std::any_of(state.cache.begin(), state.cache.end(), [](const auto& item) { return item.second.truncated; });
+    result.snapshot.readingOlderSessions = result.olderHeadsPending;
 
     if (request.persistence && request.persistence->saveDue && (state.changed || request.persistence->pendingChanges) &&
         !ctx.isCancelled()) {

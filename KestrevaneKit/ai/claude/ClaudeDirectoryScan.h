@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,9 +30,14 @@ struct ClaudePersistence {
 };
 
 // Everything a run hands back.
+struct ClaudeSnapshotBasis;
+
 struct ClaudeParseResult {
     ClaudeCache cache;
     ClaudeSnapshot snapshot;
+    // What the snapshot was folded from; handed to the next run with the cache.
+    std::shared_ptr<const ClaudeSnapshotBasis> basis;
+    bool olderHeadsPending = false;  // some log was read only from its end so far
     std::optional<QString> currentFile;
     bool didFullScan = false;
     ClaudeFingerprint directoryFingerprint;
@@ -47,6 +53,9 @@ inline constexpr std::size_t kClaudeHotLimit = 64;
 // The inputs of one run.
 struct ClaudeScanRequest {
     ClaudeCache cache;
+    // The previous run's basis, for this cache: when the run changes no log, the snapshot is
+    // brought up to `now` from it instead of folding every log again.
+    std::shared_ptr<const ClaudeSnapshotBasis> basis;
     bool fullScanDue = false;
     ClaudeFingerprint previousFingerprint;
     std::optional<QString> currentFile;

@@ -156,6 +156,29 @@ ClaudePriceTable resolvedPrices(const std::map<Date, ClaudeDayBuckets>& perDay, 
 
 ClaudeSnapshot buildClaudeSnapshot(const ClaudeCache& cache, Date now, const ClaudePriceTable& allPrices,
                                    const AICalendar& calendar) {
+    return buildClaudeSnapshotBasis(cache, now, allPrices, calendar).snapshot;
+}
+
+namespace {
+constexpr int kActivityBuckets = 38;
+constexpr double kActivitySpan = 18000;  // five hours
+} // namespace
+
+std::optional<ClaudeSnapshot> claudeSnapshotAt(const ClaudeSnapshotBasis& basis, Date now,
+                                               const ClaudePriceTable& prices, const AICalendar& calendar) {
+    if (calendar.localDate(now) != basis.day || calendar.firstDayOfWeek != basis.firstDayOfWeek ||
+        prices != basis.prices) {
+        return std::nullopt;
+    }
+    ClaudeSnapshot s = basis.snapshot;
+    s.sessionActivity = claudeSessionActivity(basis.recent, now, kActivityBuckets, kActivitySpan);
+    s.comparisons = AICalc::comparisons(basis.dated, now, calendar);
+    return s;
+}
+
+ClaudeSnapshotBasis buildClaudeSnapshotBasis(const ClaudeCache& cache, Date now, const ClaudePriceTable& allPrices,
+                                             const AICalendar& calendar) {
+    ClaudeSnapshotBasis basis;
     const QDate todayDate = calendar.localDate(now);
     const Date today = calendar.startOf(todayDate);
     const Date sevenStart = calendar.startOf(todayDate.addDays(-6));
@@ -263,7 +286,7 @@ ClaudeSnapshot buildClaudeSnapshot(const ClaudeCache& cache, Date now, const Cla
     if (projects.size() > 6) projects.resize(6);
     s.projects = claudeProjectShares(projects, s.tokensToday);
 
-    s.sessionActivity = claudeSessionActivity(recent, now, 38, 18000);
+    s.sessionActivity = claudeSessionActivity(recent, now, kActivityBuckets, kActivitySpan);
 
     std::vector<std::pair<std::string, double>> monthOrder;
     for (const auto& [model, tokens] : monthModels) monthOrder.emplace_back(model, tokens.total());
@@ -291,7 +314,13 @@ ClaudeSnapshot buildClaudeSnapshot(const ClaudeCache& cache, Date now, const Cla
     s.readingOlderSessions = false;
     s.planLabel = aitexts::localUsagePlan();
     s.elapsedDaysThisMonth = todayDate.day();
-    return s;
+    basis.snapshot = std::move(s);
+    basis.day = todayDate;
+    basis.prices = allPrices;
+    basis.firstDayOfWeek = calendar.firstDayOfWeek;
+    basis.recent = std::move(recent);
+    basis.dated = std::move(dated);
+    return basis;
 }
 
 } // namespace kestrevane

@@ -3,6 +3,7 @@
 // and the panels show: today's tokens and cost, month to date, cache hits, model and project
 // splits, recent activity, fourteen days of spend, per-model and per-project costs, comparisons
 // and the notes on usage without a price.
+#include "ai/AICalc.h"
 #include "ai/AICalendar.h"
 #include "ai/claude/ClaudePrices.h"
 #include "ai/claude/ClaudeRecords.h"
@@ -23,6 +24,24 @@ ClaudeSnapshot buildClaudeSnapshot(const ClaudeCache& cache, Date now, const std
 // The same with a price table given.
 ClaudeSnapshot buildClaudeSnapshot(const ClaudeCache& cache, Date now, const ClaudePriceTable& prices,
                                    const AICalendar& calendar);
+
+// A snapshot with what it was folded from, so that a poll that found every log unchanged brings it
+// up to the new time without folding every log again.
+struct ClaudeSnapshotBasis {
+    ClaudeSnapshot snapshot;
+    QDate day;                                // the local day it was built on
+    ClaudePriceTable prices;                  // the prices it was built with
+    Qt::DayOfWeek firstDayOfWeek = Qt::Monday;
+    std::vector<ClaudeRecent> recent;         // the recent samples of every log
+    std::vector<AICalc::DatedUsage> dated;    // the fourteen days of usage, oldest first
+};
+
+ClaudeSnapshotBasis buildClaudeSnapshotBasis(const ClaudeCache& cache, Date now, const ClaudePriceTable& prices,
+                                             const AICalendar& calendar);
+// The snapshot of the same logs at `now`, equal to a fresh build; none when `now` falls on
+// another day or the prices or the calendar changed since the basis was built.
+std::optional<ClaudeSnapshot> claudeSnapshotAt(const ClaudeSnapshotBasis& basis, Date now,
+                                               const ClaudePriceTable& prices, const AICalendar& calendar);
 
 // The snapshot published when no log folder is known.
 ClaudeSnapshot emptyClaudeSnapshot();

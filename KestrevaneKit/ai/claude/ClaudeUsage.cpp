@@ -76,6 +76,8 @@ bool ClaudeUsage::resolveSource() {
         parseToken_->cancel();
     }
     cache_.clear();
+    basis_.reset();
+    olderHeadsPending_ = false;
     currentFile_.reset();
     lastDirectoryScan_.reset();
     directoryFingerprint_.clear();
@@ -106,6 +108,8 @@ void ClaudeUsage::resetForTimeZone(const QString& zone) {
     }
     isRefreshing_ = false;
     cache_.clear();
+    basis_.reset();
+    olderHeadsPending_ = false;
     currentFile_.reset();
     lastDirectoryScan_.reset();
     directoryFingerprint_.clear();
@@ -174,6 +178,8 @@ void ClaudeUsage::refresh() {
     // result (stop, a new folder, a new zone) also starts from an empty cache.
     request.cache = std::move(cache_);
     cache_.clear();
+    request.basis = std::move(basis_);
+    basis_.reset();
     request.previousFingerprint = directoryFingerprint_;
     request.currentFile = currentFile_;
     request.now = env_.clock->now();
@@ -184,8 +190,7 @@ void ClaudeUsage::refresh() {
                                             !persistedAt_ || monotonicNow - *persistedAt_ >= saveInterval,
                                             unsavedChanges_, zone};
     request.calendar = AICalc::calendar();
-    const bool olderHeadsPending = std::any_of(request.cache.begin(), request.cache.end(),
-                                               [](const auto& item) { return item.second.truncated; });
+    const bool olderHeadsPending = olderHeadsPending_;
 
     isRefreshing_ = true;
     CancellationToken token;
@@ -228,6 +233,8 @@ void ClaudeUsage::applyParseResult(quint64 generation, const QString& zone, doub
         return;
     }
     cache_ = std::move(result.cache);
+    basis_ = std::move(result.basis);
+    olderHeadsPending_ = result.olderHeadsPending;
     currentFile_ = result.currentFile;
     directoryFingerprint_ = std::move(result.directoryFingerprint);
     if (result.didFullScan) {

@@ -82,6 +82,8 @@ private:
     std::optional<QByteArray> sourceBookmark_;
     bool sourceWasAttempted_ = false;
     ClaudeCache cache_;
+    std::shared_ptr<const ClaudeSnapshotBasis> basis_;  // travels with cache_
+    bool olderHeadsPending_ = false;
     std::optional<QString> currentFile_;
     std::optional<double> lastDirectoryScan_;  // monotonic seconds
     ClaudeFingerprint directoryFingerprint_;

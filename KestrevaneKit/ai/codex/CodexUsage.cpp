@@ -202,7 +202,10 @@ void CodexUsage::refresh() {
     std::vector<CodexLogCache> cachedLogs = std::move(cachedLogs_);
     cachedLogs_.clear();
     const std::optional<CodexLimitReading> mainLimits = mainLimits_;
-    const std::optional<CodexCostLedger> ledger = costLedger_;
+    // So does the ledger: a scan that is cancelled belongs to a stop or a new source, after
+    // which the ledger starts again from its file.
+    std::optional<CodexCostLedger> ledger = std::move(costLedger_);
+    costLedger_.reset();
     const QString root = *sourceRoot_;
     const CodexSnapshot current = store_ ? store_->codex() : CodexSnapshot::empty();
     const std::optional<QString> ledgerFile = options_.persistLedger ? options_.ledgerFile : std::nullopt;
@@ -210,10 +213,10 @@ void CodexUsage::refresh() {
     const bool background = !(ledger && ledger->complete);
     const QPointer<CodexUsage> self(this);
 
-    pool_.start([=, cachedLogs = std::move(cachedLogs)]() mutable {
+    pool_.start([=, cachedLogs = std::move(cachedLogs), ledger = std::move(ledger)]() mutable {
         QThread::currentThread()->setPriority(background ? QThread::IdlePriority : QThread::LowPriority);
         ScanOutcome outcome = scan(lastPath, lastMTime, walk, root, std::move(cachedLogs), mainLimits, started, &token);
-        const CodexCostLedger updated = CodexCostLedger::update(root, ledger, started,
+        CodexCostLedger updated = CodexCostLedger::update(root, ledger, started,
                                                                 CodexCostLedger::kServiceByteBudget, ledgerFile, &token);
         if (token.isCancelled()) {
             return;
@@ -238,9 +241,9 @@ void CodexUsage::refresh() {
         }
         // Queued to the service's thread; dropped by Qt when the service is gone by then.
         QMetaObject::invokeMethod(
-            self.data(), [self, outcome = std::move(outcome), updated, final, token]() mutable {
+            self.data(), [self, outcome = std::move(outcome), updated = std::move(updated), final, token]() mutable {
                 if (self) {
-                    self->applyScanOutcome(outcome, updated, final, token);
+                    self->applyScanOutcome(outcome, std::move(updated), final, token);
                 }
             },
             Qt::QueuedConnection);
@@ -328,7 +331,7 @@ CodexUsage::ScanOutcome CodexUsage::scan(const std::optional<QString>& lastPath,
     return outcome;
 }
 
-void CodexUsage::applyScanOutcome(ScanOutcome& outcome, const CodexCostLedger& ledger,
+void CodexUsage::applyScanOutcome(ScanOutcome& outcome, CodexCostLedger&& ledger,
                                   const CodexSnapshot& final, const CancellationToken& token) {
     if (token.isCancelled()) {
         return;
@@ -367,7 +370,7 @@ void CodexUsage::applyScanOutcome(ScanOutcome& outcome, const CodexCostLedger& l
         publishFinal = true;
         break;
     }
-    costLedger_ = ledger;
+    costLedger_ = std::move(ledger);
     // One write of the finished snapshot (limits and costs together), then its history value.
     if (publishFinal) {
         publish(final);

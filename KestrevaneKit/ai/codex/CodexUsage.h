@@ -88,7 +88,7 @@ private:
     bool resolveSource();
     void scheduleTimer();
     void publish(const CodexSnapshot& snapshot);
-    void applyScanOutcome(ScanOutcome& outcome, const CodexCostLedger& ledger, const CodexSnapshot& final,
+    void applyScanOutcome(ScanOutcome& outcome, CodexCostLedger&& ledger, const CodexSnapshot& final,
                           const CancellationToken& token);
     void cancelScan();
     Date now() const;
