@@ -36,8 +36,7 @@ MenuBarStrip::MenuBarStrip(MetricStore& store, AppState& state, StripLayout* lay
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(0);
     connect(&flushTimer_, &QTimer::timeout, this, [this] { flushChanges(); });
-    animationTimer_.setInterval(100);
-    connect(&animationTimer_, &QTimer::timeout, this, &MenuBarStrip::animationTick);
+    connect(&animationTimer_, &QTimer::timeout, this, &MenuBarStrip::stepAnimation);
     fadeTimer_.setInterval(16);
     connect(&fadeTimer_, &QTimer::timeout, this, &MenuBarStrip::fadeTick);
     fadeClock_.start();
@@ -218,11 +217,17 @@ void MenuBarStrip::relayout() {
     updateAnimation();
 }
 
-void MenuBarStrip::repaintItem(ModuleID module) {
+void MenuBarStrip::repaintItem(ModuleID module, bool now) {
     const auto frame = frames_.find(module);
-    if (frame != frames_.end()) {
-        lastRepaintRegion_ += frame->second.toAlignedRect();
-        update(frame->second.toAlignedRect());
+    if (frame == frames_.end()) {
+        return;
+    }
+    const QRect rect = frame->second.toAlignedRect();
+    lastRepaintRegion_ += rect;
+    if (now) {
+        repaint(rect);
+    } else {
+        update(rect);
     }
 }
 
@@ -443,31 +448,42 @@ double MenuBarStrip::animationSeconds() const {
 }
 
 void MenuBarStrip::updateAnimation() {
-    const bool any = std::any_of(models_.begin(), models_.end(), [this](const auto& entry) {
-        return stripItemAnimates(entry.second, reduceMotion_);
-    });
-    if (any && !animationTimer_.isActive()) {
-        animationTimer_.start();
-    } else if (!any) {
+    int interval = 0;
+    for (const auto& [module, model] : models_) {
+        if (stripItemAnimates(model, reduceMotion_)) {
+            const int own = stripItemAnimationIntervalMs(model);
+            interval = interval == 0 ? own : std::min(interval, own);
+        }
+    }
+    if (interval == 0) {
         animationTimer_.stop();
+    } else if (!animationTimer_.isActive() || animationTimer_.interval() != interval) {
+        animationFrame_ = 0;
+        animationTimer_.start(interval);
     }
 }
 
-void MenuBarStrip::animationTick() {
-    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    const bool equaliserDue = nowMs - lastEqualiserFrameMs_ >= 200;
+int MenuBarStrip::stepAnimation() {
+    lastRepaintRegion_ = QRegion();
+    if (!animationTimer_.isActive()) {
+        return 0;
+    }
+    // An item slower than the timer takes every n-th frame.
+    const int interval = std::max(animationTimer_.interval(), 1);
+    const std::uint64_t frame = animationFrame_++;
+    int repainted = 0;
     for (const auto& [module, model] : models_) {
         if (!stripItemAnimates(model, reduceMotion_)) {
             continue;
         }
-        if (module == ModuleID::mus && !equaliserDue) {
+        const auto every = static_cast<std::uint64_t>(std::max(stripItemAnimationIntervalMs(model) / interval, 1));
+        if (frame % every != 0) {
             continue;
         }
-        repaintItem(module);
+        repaintItem(module, true);
+        ++repainted;
     }
-    if (equaliserDue) {
-        lastEqualiserFrameMs_ = nowMs;
-    }
+    return repainted;
 }
 
 } // namespace kestrevane

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -58,8 +59,13 @@ public:
     void setDesktopSettings(const DesktopSettings& settings);
     bool screenReaderRunning() const { return screenReader_; }
     bool reduceMotion() const { return reduceMotion_; }
-    // Whether a loading arc or a playing equaliser is being animated.
+    // Whether a loading arc or a playing equaliser is being animated, and how often the animation
+    // wakes: at the rate of the fastest animated item (the equaliser alone wakes five times a second).
     bool isAnimating() const { return animationTimer_.isActive(); }
+    int animationIntervalMs() const { return animationTimer_.interval(); }
+    // One animation frame, as the animation timer runs it: schedules the animated items that are due
+    // (only their frames) and returns how many.
+    int stepAnimation();
     // The animation clock (seconds since 2001-01-01); the wall clock unless set.
     void setAnimationClock(std::function<double()> clock) { animationClock_ = std::move(clock); }
 
@@ -100,10 +106,11 @@ private:
     void schedule();
     // Rebuilds every model and frame; reports the width when it changed.
     void relayout();
-    void repaintItem(ModuleID module);
+    // Schedules the item's frame for the next paint, or (`now`, the animation's frames) paints it at
+    // once in this turn of the event loop, without posting a paint request of its own.
+    void repaintItem(ModuleID module, bool now = false);
     void setHovered(std::optional<ModuleID> module);
     void updateAnimation();
-    void animationTick();
     double animationSeconds() const;
     // The chrome fades over 0.08 s, eased out, when an item's hover or selection changes.
     void fadeChrome(ModuleID module, bool wasActive, bool wasHovered);
@@ -125,7 +132,7 @@ private:
     bool layoutDirty_ = false;
     QTimer flushTimer_;
     QTimer animationTimer_;
-    qint64 lastEqualiserFrameMs_ = 0;
+    std::uint64_t animationFrame_ = 0;
     QRegion lastRepaintRegion_;
     struct ChromeFade {
         double fromBackground = 0;
