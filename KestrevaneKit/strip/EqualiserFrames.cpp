@@ -21,23 +21,44 @@ constexpr double cycleSeconds = 2 * std::numbers::pi / 4.2;
 constexpr double stepSeconds = cycleSeconds / equaliserFrameSteps;
 // Offsets are kept to 1/64 of a device pixel.
 constexpr double offsetSteps = 64;
-constexpr std::size_t maxFrames = 4 * equaliserFrameSteps;
+constexpr std::size_t maxCycles = 4;
 
-struct FrameKey {
-    int index;
+struct CycleKey {
     QRgba64 color;
     double scale;
     int offsetX;
     int offsetY;
-    bool operator<(const FrameKey& other) const {
-        return std::tie(index, color, scale, offsetX, offsetY) <
-               std::tie(other.index, other.color, other.scale, other.offsetX, other.offsetY);
+    bool operator<(const CycleKey& other) const {
+        return std::tie(color, scale, offsetX, offsetY) <
+               std::tie(other.color, other.scale, other.offsetX, other.offsetY);
     }
 };
 
-std::map<FrameKey, QImage>& frames() {
-    static std::map<FrameKey, QImage> kept;
+// One cycle: frame i in the square at i × side.
+struct Cycle {
+    QImage frames;
+    int side = 0;
+};
+
+std::map<CycleKey, Cycle>& cycles() {
+    static std::map<CycleKey, Cycle> kept;
     return kept;
+}
+
+Cycle drawCycle(const CycleKey& key, const QColor& color) {
+    Cycle cycle;
+    cycle.side = static_cast<int>(std::ceil(glyphSide * key.scale)) + 1;
+    cycle.frames = QImage(cycle.side * equaliserFrameSteps, cycle.side, QImage::Format_ARGB32_Premultiplied);
+    cycle.frames.setDevicePixelRatio(key.scale);
+    cycle.frames.fill(Qt::transparent);
+    QPainter painter(&cycle.frames);
+    const double side = cycle.side / key.scale;
+    const QPointF offset(key.offsetX / offsetSteps / key.scale, key.offsetY / offsetSteps / key.scale);
+    for (int index = 0; index < equaliserFrameSteps; ++index) {
+        const QRectF frame(offset + QPointF(index * side, 0), QSizeF(glyphSide, glyphSide));
+        paintEQGlyph(painter, frame, color, equaliserFrameHeights(index));
+    }
+    return cycle;
 }
 
 } // namespace
@@ -70,30 +91,23 @@ void paintEqualiserFrame(QPainter& painter, const QRectF& area, const QColor& co
     const QPointF whole(std::floor(corner.x()), std::floor(corner.y()));
     const int offsetX = static_cast<int>(std::round((corner.x() - whole.x()) * offsetSteps));
     const int offsetY = static_cast<int>(std::round((corner.y() - whole.y()) * offsetSteps));
-    const FrameKey key{index, color.rgba64(), scale, offsetX, offsetY};
+    const CycleKey key{color.rgba64(), scale, offsetX, offsetY};
 
-    auto& kept = frames();
+    auto& kept = cycles();
     auto found = kept.find(key);
     if (found == kept.end()) {
-        if (kept.size() >= maxFrames) {
+        if (kept.size() >= maxCycles) {
             kept.clear();
         }
-        const int side = static_cast<int>(std::ceil(glyphSide * scale)) + 1;
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(scale);
-        image.fill(Qt::transparent);
-        QPainter framePainter(&image);
-        const QPointF offset(offsetX / offsetSteps / scale, offsetY / offsetSteps / scale);
-        paintEQGlyph(framePainter, QRectF(offset, QSizeF(glyphSide, glyphSide)), color, equaliserFrameHeights(index));
-        framePainter.end();
-        found = kept.emplace(key, std::move(image)).first;
+        found = kept.emplace(key, drawCycle(key, color)).first;
     }
+    const Cycle& cycle = found->second;
     painter.save();
     painter.resetTransform();
-    painter.drawImage(whole / scale, found->second);
+    painter.drawImage(whole / scale, cycle.frames, QRect(index * cycle.side, 0, cycle.side, cycle.side));
     painter.restore();
 }
 
-std::size_t equaliserFramesKept() { return frames().size(); }
+std::size_t equaliserCyclesKept() { return cycles().size(); }
 
 } // namespace kestrevane

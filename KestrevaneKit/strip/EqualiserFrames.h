@@ -1,8 +1,9 @@
 #pragma once
 // The playing equaliser, drawn five times a second for as long as music plays. Its bars move with
 // one phase, sin(4.2 t), that repeats every 2π / 4.2 s; the phase is taken on a grid of
-// `equaliserFrameSteps` frames per cycle (about 15.6 ms apart, finer than a display refresh), and
-// each frame is drawn once into an image per colour, scale and pixel offset and copied after that.
+// `equaliserFrameSteps` frames per cycle (about 15.6 ms apart, finer than a display refresh). The
+// whole cycle is drawn at once, side by side into one image per colour, scale and pixel offset,
+// when it is first needed; every frame after that is a copy out of it.
 #include <QColor>
 #include <QRectF>
 
@@ -24,7 +25,7 @@ std::array<double, 3> equaliserFrameHeights(int index);
 // it. Under a transform other than a translation it is drawn directly.
 void paintEqualiserFrame(QPainter& painter, const QRectF& area, const QColor& color, double seconds);
 
-// How many frames are kept (they are dropped together past a few colours' worth).
-std::size_t equaliserFramesKept();
+// How many cycles are kept (they are dropped together past a few colours' worth).
+std::size_t equaliserCyclesKept();
 
 } // namespace kestrevane

@@ -1,5 +1,5 @@
-// The playing equaliser's frames: on a fine grid of its cycle, and copied from images that look
-// like the glyph drawn directly.
+// The playing equaliser's frames: on a fine grid of its cycle, and copied from a drawn cycle that
+// looks like the glyph drawn directly.
 #include "strip/EqualiserFrames.h"
 
 #include "theme/GlyphGeometry.h"
@@ -97,20 +97,21 @@ TEST(EqualiserFrames, ACopiedFrameLooksLikeTheGlyphDrawnDirectly) {
     }
 }
 
-TEST(EqualiserFrames, AFrameIsDrawnOnceAndThenCopied) {
+TEST(EqualiserFrames, ACycleIsDrawnOnceAndThenCopied) {
     QImage image = canvas(2);
     QPainter painter(&image);
     const QRectF area(0, 0, 22, 22);
     paintEqualiserFrame(painter, area, Qt::white, 55.5);
-    const std::size_t kept = equaliserFramesKept();
-    paintEqualiserFrame(painter, area, Qt::white, 55.5);
-    paintEqualiserFrame(painter, area, Qt::white, 55.5 + cycle);
-    EXPECT_EQ(equaliserFramesKept(), kept);
-    // Another colour is a frame of its own; the kept frames stay bounded however long it plays.
-    paintEqualiserFrame(painter, area, Qt::black, 55.5);
-    EXPECT_EQ(equaliserFramesKept(), kept + 1);
-    for (int frame = 0; frame < 10 * equaliserFrameSteps; ++frame) {
-        paintEqualiserFrame(painter, area, QColor(frame % 7, 0, 0), frame * 0.2);
+    const std::size_t kept = equaliserCyclesKept();
+    for (int frame = 0; frame < 2 * equaliserFrameSteps; ++frame) {
+        paintEqualiserFrame(painter, area, Qt::white, 55.5 + frame * 0.2);
     }
-    EXPECT_LE(equaliserFramesKept(), static_cast<std::size_t>(4 * equaliserFrameSteps));
+    EXPECT_EQ(equaliserCyclesKept(), kept);
+    // Another colour is a cycle of its own; the kept cycles stay bounded however many there are.
+    paintEqualiserFrame(painter, area, Qt::black, 55.5);
+    EXPECT_EQ(equaliserCyclesKept(), kept + 1);
+    for (int colour = 0; colour < 20; ++colour) {
+        paintEqualiserFrame(painter, area, QColor(colour, 0, 0), colour * 0.2);
+    }
+    EXPECT_LE(equaliserCyclesKept(), 4u);
 }
