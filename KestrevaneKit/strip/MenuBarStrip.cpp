@@ -22,10 +22,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrevane {
 
 namespace sm = stripmetrics;
+
+namespace {
+// The sampling tick's period: the store's `now` moves on once a second.
+constexpr int sampleTickMs = 1000;
+} // namespace
 
 MenuBarStrip::MenuBarStrip(MetricStore& store, AppState& state, StripLayout* layout, Callbacks callbacks,
                            QWidget* parent)
@@ -36,6 +42,7 @@ MenuBarStrip::MenuBarStrip(MetricStore& store, AppState& state, StripLayout* lay
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(0);
     connect(&flushTimer_, &QTimer::timeout, this, [this] { flushChanges(); });
+    animationTimer_.setSingleShot(true);
     connect(&animationTimer_, &QTimer::timeout, this, &MenuBarStrip::stepAnimation);
     fadeTimer_.setInterval(16);
     connect(&fadeTimer_, &QTimer::timeout, this, &MenuBarStrip::fadeTick);
@@ -93,6 +100,7 @@ void MenuBarStrip::connectInputs() {
     on(&MetricStore::claudeChanged, {M::cc});
     on(&MetricStore::codexChanged, {M::cx});
     on(&MetricStore::nowChanged, {M::clk, M::cx});
+    connect(&store_, &MetricStore::nowChanged, this, &MenuBarStrip::animateWithTick);
     on(&MetricStore::ringsChanged,
        {M::cpu, M::gpu, M::mem, M::net, M::sen, M::cx, M::fan, M::gpuTemp, M::power, M::diskIO});
     stateOn(&AppState::helperStatusChanged, {M::gpu, M::sen, M::fan, M::gpuTemp});
@@ -127,13 +135,14 @@ void MenuBarStrip::schedule() {
 int MenuBarStrip::flushChanges() {
     flushTimer_.stop();
     lastRepaintRegion_ = QRegion();
+    const int framed = std::exchange(tickFrameDue_, false) ? animationFrame(false) : 0;
     if (layoutDirty_) {
         layoutDirty_ = false;
         dirty_.clear();
         relayout();
         return static_cast<int>(items_.size());
     }
-    int repainted = 0;
+    int repainted = framed;
     bool widthChanged = false;
     const std::set<ModuleID> dirty = std::move(dirty_);
     dirty_.clear();
@@ -457,30 +466,55 @@ void MenuBarStrip::updateAnimation() {
     }
     if (interval == 0) {
         animationTimer_.stop();
-    } else if (!animationTimer_.isActive() || animationTimer_.interval() != interval) {
+        frameIntervalMs_ = 0;
+    } else if (frameIntervalMs_ != interval) {
+        frameIntervalMs_ = interval;
         animationFrame_ = 0;
         animationTimer_.start(interval);
     }
 }
 
+void MenuBarStrip::animateWithTick() {
+    // The tick wakes the app anyway: its frame is painted with the tick's readings (see
+    // flushChanges), and the timer's frames follow it.
+    if (frameIntervalMs_ == 0) {
+        return;
+    }
+    animationFrame_ = 0;
+    tickFrameDue_ = true;
+    schedule();
+    animationTimer_.start(frameIntervalMs_);
+}
+
 int MenuBarStrip::stepAnimation() {
     lastRepaintRegion_ = QRegion();
-    if (!animationTimer_.isActive()) {
+    const int repainted = animationFrame(true);
+    if (frameIntervalMs_ > 0) {
+        // The frame that would fall on the next tick waits for it (half a frame longer, should the
+        // tick be late), so the tick's own wakeup draws it.
+        const auto perTick = static_cast<std::uint64_t>(std::max(sampleTickMs / frameIntervalMs_, 1));
+        animationTimer_.start(animationFrame_ % perTick == 0 ? frameIntervalMs_ * 3 / 2 : frameIntervalMs_);
+    }
+    return repainted;
+}
+
+int MenuBarStrip::animationFrame(bool now) {
+    if (frameIntervalMs_ == 0) {
         return 0;
     }
     // An item slower than the timer takes every n-th frame.
-    const int interval = std::max(animationTimer_.interval(), 1);
     const std::uint64_t frame = animationFrame_++;
     int repainted = 0;
     for (const auto& [module, model] : models_) {
         if (!stripItemAnimates(model, reduceMotion_)) {
             continue;
         }
-        const auto every = static_cast<std::uint64_t>(std::max(stripItemAnimationIntervalMs(model) / interval, 1));
+        const auto every =
+            static_cast<std::uint64_t>(std::max(stripItemAnimationIntervalMs(model) / frameIntervalMs_, 1));
         if (frame % every != 0) {
             continue;
         }
-        repaintItem(module, true);
+        repaintItem(module, now);
         ++repainted;
     }
     return repainted;

@@ -351,3 +351,24 @@ TEST(MenuBarStrip, APlayingPositionThatMovesOnRepaintsNothing) {
     EXPECT_EQ(f.strip->flushChanges(), 1);
     EXPECT_EQ(f.strip->lastRepaintRegion(), QRegion(f.strip->itemFrame(ModuleID::mus)->toAlignedRect()));
 }
+
+TEST(MenuBarStrip, TheSamplingTickTakesAnEqualiserFrameAndTheTimerWaitsForTheNext) {
+    StripFixture f({}, {ModuleID::cpu, ModuleID::mus});
+    f.store.setNowPlaying(playing(true));
+    f.strip->flushChanges();
+    const QRegion equaliser(f.strip->itemFrame(ModuleID::mus)->toAlignedRect());
+    for (int second = 1; second <= 2; ++second) {
+        f.store.setNow(Date::fromUnix(1765700000 + second));
+        // Painted with the tick's readings.
+        EXPECT_EQ(f.strip->flushChanges(), 1);
+        EXPECT_EQ(f.strip->lastRepaintRegion(), equaliser);
+        EXPECT_EQ(f.strip->nextAnimationFrameMs(), 200);
+        // Four frames of the timer, then the fifth is the next tick's.
+        std::vector<int> delays;
+        for (int frame = 0; frame < 4; ++frame) {
+            EXPECT_EQ(f.strip->stepAnimation(), 1);
+            delays.push_back(f.strip->nextAnimationFrameMs());
+        }
+        EXPECT_EQ(delays, (std::vector<int>{200, 200, 200, 300}));
+    }
+}
