@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <cmath>
 
@@ -74,14 +75,22 @@ PanelController::PanelController(MetricStore& store, AppState& state, StripLayou
             &PanelController::dismissForEnvironmentChange);
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // Leaving the application closes the panel once the application has been active with the panel
+        // open: it became active, or a window of ours took the focus (the panel's own activation may
+        // move the focus from another window of ours and leave the application's state as it was).
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
             if (!isOpen()) {
                 return;
             }
             if (appState == Qt::ApplicationActive) {
-                appWasActive_ = true;
-            } else if (appWasActive_) {
+                activatedWhileOpen_ = true;
+            } else if (activatedWhileOpen_) {
                 close();
+            }
+        });
+        connect(app, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+            if (window != nullptr && isOpen()) {
+                activatedWhileOpen_ = true;
             }
         });
         const auto watchScreen = [this](QScreen* screen) {
@@ -432,7 +441,11 @@ void PanelController::installMonitors() {
         return;
     }
     monitorsInstalled_ = true;
-    appWasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    // The application's state now may be that of a window of ours that has just lost the focus (Qt
+    // tells of a lost focus a moment late, in case it comes straight back): the panel opened by a
+    // click right after Settings was hidden or Escape closed the panel must not close on that late
+    // word. Only an activation that comes while the panel is open counts.
+    activatedWhileOpen_ = false;
     qApp->installEventFilter(this);
     buttons_->start();
 }

@@ -4,8 +4,8 @@
 //
 // Dismissal: Escape and clicks in our own windows come from an application event filter (the
 // pure rule in PanelKeyAction); clicks anywhere else from XInput2 raw button events; plus the
-// application going inactive, another application's window becoming active, another desktop,
-// sleep and lock.
+// application going inactive after it was active with the panel open, another application's window
+// becoming active, another desktop, sleep and lock.
 #include "core/Clock.h"
 #include "core/ModuleID.h"
 #include "panels/MetricPanel.h"
@@ -128,7 +128,7 @@ private:
     bool isPositioning_ = false;
     bool growQueued_ = false;
     bool monitorsInstalled_ = false;
-    bool appWasActive_ = false;
+    bool activatedWhileOpen_ = false;
     bool reduceMotion_ = false;
     MetricSpecBuilder specBuilder_;
     PanelBodies bodies_;

@@ -189,13 +189,16 @@ SESSION_application_keys_close_the_panel_first = {"screen": (1280, 800), "state"
 
 
 def scenario_application_keys_close_the_panel_first(session):
-    # Each key in a launch of its own.
+    # One launch for the three keys, and each window a key opens is hidden with Ctrl+W before the
+    # next key: the click that opens the panel right after Escape or Ctrl+W must not be undone by
+    # the late word of the focus the hidden window (or the closed panel) lost.
+    app = session.launch()
     for keys, role in APPLICATION_KEYS:
-        app = session.launch()
         strip, panel = open_panel(session, app)
         session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
         session.key(keys)
         wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"{keys} to close the panel")
+        window = None
         if role is not None:
             window = session.wait_for_window(role)
             assert panel_closed(session), f"{keys}: the panel is open over the {role} window"
@@ -208,7 +211,9 @@ def scenario_application_keys_close_the_panel_first(session):
         session.run(["xdotool", "mousemove", "--window", reopened, "40", "40"])
         session.key("Escape")
         wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"Escape to close the panel after {keys}")
-        quit_app(app)
+        if window is not None:
+            hide_window(session, window, role)
+    quit_app(app)
 
 
 # How long a panel's measured height is reused for another opening (the panel's height cache).

@@ -267,6 +267,37 @@ TEST_F(PanelControllerTest, EnvironmentChangesAndAClearedActiveClose) {
     EXPECT_FALSE(controller->panelWindow()->isVisible());
 }
 
+TEST_F(PanelControllerTest, OnlyLeavingTheApplicationAfterThePanelOpenedClosesIt) {
+    // Qt tells of a window's lost focus a moment late, in case the focus comes straight back. A
+    // panel opened in that moment (a click on the strip right after Settings was hidden, or right
+    // after Escape closed the panel) must not take that late word for the user leaving.
+    const auto leave = [] {
+        emit qApp->focusWindowChanged(nullptr);
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    };
+    QWidget settings;
+    settings.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    settings.hide();
+
+    for (const char* opening : {"after another window of ours was hidden", "after the panel itself closed"}) {
+        SCOPED_TRACE(opening);
+        controller->show(ModuleID::cpu);
+        leave();
+        EXPECT_TRUE(controller->isOpen());
+        // Once the panel has had the focus, leaving the application closes it.
+        emit qApp->focusWindowChanged(controller->panelWindow()->windowHandle());
+        leave();
+        EXPECT_FALSE(controller->isOpen());
+    }
+    // The application becoming active while the panel is open counts as much.
+    controller->show(ModuleID::cpu);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    leave();
+    EXPECT_FALSE(controller->isOpen());
+}
+
 TEST_F(PanelControllerTest, CornerDragSavesTheSizeOnceAndHoverWaits) {
     controller->show(ModuleID::cpu);
     int prefsChanges = 0;
