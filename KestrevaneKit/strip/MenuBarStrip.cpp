@@ -22,10 +22,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrevane {
 
 namespace sm = stripmetrics;
+
+namespace {
+// The sampling tick's period: the store's `now` moves on once a second.
+constexpr int sampleTickMs = 1000;
+} // namespace
 
 MenuBarStrip::MenuBarStrip(MetricStore& store, AppState& state, StripLayout* layout, Callbacks callbacks,
                            QWidget* parent)
@@ -36,8 +42,8 @@ MenuBarStrip::MenuBarStrip(MetricStore& store, AppState& state, StripLayout* lay
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(0);
     connect(&flushTimer_, &QTimer::timeout, this, [this] { flushChanges(); });
-    animationTimer_.setInterval(100);
-    connect(&animationTimer_, &QTimer::timeout, this, &MenuBarStrip::animationTick);
+    animationTimer_.setSingleShot(true);
+    connect(&animationTimer_, &QTimer::timeout, this, &MenuBarStrip::stepAnimation);
     fadeTimer_.setInterval(16);
     connect(&fadeTimer_, &QTimer::timeout, this, &MenuBarStrip::fadeTick);
     fadeClock_.start();
@@ -94,6 +100,7 @@ void MenuBarStrip::connectInputs() {
     on(&MetricStore::claudeChanged, {M::cc});
     on(&MetricStore::codexChanged, {M::cx});
     on(&MetricStore::nowChanged, {M::clk, M::cx});
+    connect(&store_, &MetricStore::nowChanged, this, &MenuBarStrip::animateWithTick);
     on(&MetricStore::ringsChanged,
        {M::cpu, M::gpu, M::mem, M::net, M::sen, M::cx, M::fan, M::gpuTemp, M::power, M::diskIO});
     stateOn(&AppState::helperStatusChanged, {M::gpu, M::sen, M::fan, M::gpuTemp});
@@ -128,13 +135,14 @@ void MenuBarStrip::schedule() {
 int MenuBarStrip::flushChanges() {
     flushTimer_.stop();
     lastRepaintRegion_ = QRegion();
+    const int framed = std::exchange(tickFrameDue_, false) ? animationFrame(false) : 0;
     if (layoutDirty_) {
         layoutDirty_ = false;
         dirty_.clear();
         relayout();
         return static_cast<int>(items_.size());
     }
-    int repainted = 0;
+    int repainted = framed;
     bool widthChanged = false;
     const std::set<ModuleID> dirty = std::move(dirty_);
     dirty_.clear();
@@ -218,11 +226,17 @@ void MenuBarStrip::relayout() {
     updateAnimation();
 }
 
-void MenuBarStrip::repaintItem(ModuleID module) {
+void MenuBarStrip::repaintItem(ModuleID module, bool now) {
     const auto frame = frames_.find(module);
-    if (frame != frames_.end()) {
-        lastRepaintRegion_ += frame->second.toAlignedRect();
-        update(frame->second.toAlignedRect());
+    if (frame == frames_.end()) {
+        return;
+    }
+    const QRect rect = frame->second.toAlignedRect();
+    lastRepaintRegion_ += rect;
+    if (now) {
+        repaint(rect);
+    } else {
+        update(rect);
     }
 }
 
@@ -443,31 +457,67 @@ double MenuBarStrip::animationSeconds() const {
 }
 
 void MenuBarStrip::updateAnimation() {
-    const bool any = std::any_of(models_.begin(), models_.end(), [this](const auto& entry) {
-        return stripItemAnimates(entry.second, reduceMotion_);
-    });
-    if (any && !animationTimer_.isActive()) {
-        animationTimer_.start();
-    } else if (!any) {
+    int interval = 0;
+    for (const auto& [module, model] : models_) {
+        if (stripItemAnimates(model, reduceMotion_)) {
+            const int own = stripItemAnimationIntervalMs(model);
+            interval = interval == 0 ? own : std::min(interval, own);
+        }
+    }
+    if (interval == 0) {
         animationTimer_.stop();
+        frameIntervalMs_ = 0;
+    } else if (frameIntervalMs_ != interval) {
+        frameIntervalMs_ = interval;
+        animationFrame_ = 0;
+        animationTimer_.start(interval);
     }
 }
 
-void MenuBarStrip::animationTick() {
-    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    const bool equaliserDue = nowMs - lastEqualiserFrameMs_ >= 200;
+void MenuBarStrip::animateWithTick() {
+    // The tick wakes the app anyway: its frame is painted with the tick's readings (see
+    // flushChanges), and the timer's frames follow it.
+    if (frameIntervalMs_ == 0) {
+        return;
+    }
+    animationFrame_ = 0;
+    tickFrameDue_ = true;
+    schedule();
+    animationTimer_.start(frameIntervalMs_);
+}
+
+int MenuBarStrip::stepAnimation() {
+    lastRepaintRegion_ = QRegion();
+    const int repainted = animationFrame(true);
+    if (frameIntervalMs_ > 0) {
+        // The frame that would fall on the next tick waits for it (half a frame longer, should the
+        // tick be late), so the tick's own wakeup draws it.
+        const auto perTick = static_cast<std::uint64_t>(std::max(sampleTickMs / frameIntervalMs_, 1));
+        animationTimer_.start(animationFrame_ % perTick == 0 ? frameIntervalMs_ * 3 / 2 : frameIntervalMs_);
+    }
+    return repainted;
+}
+
+int MenuBarStrip::animationFrame(bool now) {
+    if (frameIntervalMs_ == 0) {
+        return 0;
+    }
+    // An item slower than the timer takes every n-th frame.
+    const std::uint64_t frame = animationFrame_++;
+    int repainted = 0;
     for (const auto& [module, model] : models_) {
         if (!stripItemAnimates(model, reduceMotion_)) {
             continue;
         }
-        if (module == ModuleID::mus && !equaliserDue) {
+        const auto every =
+            static_cast<std::uint64_t>(std::max(stripItemAnimationIntervalMs(model) / frameIntervalMs_, 1));
+        if (frame % every != 0) {
             continue;
         }
-        repaintItem(module);
+        repaintItem(module, now);
+        ++repainted;
     }
-    if (equaliserDue) {
-        lastEqualiserFrameMs_ = nowMs;
-    }
+    return repainted;
 }
 
 } // namespace kestrevane

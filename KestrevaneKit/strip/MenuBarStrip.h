@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -58,8 +59,17 @@ public:
     void setDesktopSettings(const DesktopSettings& settings);
     bool screenReaderRunning() const { return screenReader_; }
     bool reduceMotion() const { return reduceMotion_; }
-    // Whether a loading arc or a playing equaliser is being animated.
-    bool isAnimating() const { return animationTimer_.isActive(); }
+    // Whether a loading arc or a playing equaliser is being animated, and how often the animation
+    // wakes: at the rate of the fastest animated item (the equaliser alone wakes five times a second).
+    bool isAnimating() const { return frameIntervalMs_ > 0; }
+    int animationIntervalMs() const { return frameIntervalMs_; }
+    // How long after the last frame the next one comes.
+    int nextAnimationFrameMs() const { return animationTimer_.interval(); }
+    // One animation frame, as the animation timer runs it: paints the animated items that are due
+    // (only their frames) and returns how many. The sampling tick (the store's `now` moving on)
+    // takes a frame too, painted with the tick's readings; the timer's frames follow it, and the
+    // one that would fall on the next tick waits for that tick instead of waking the app.
+    int stepAnimation();
     // The animation clock (seconds since 2001-01-01); the wall clock unless set.
     void setAnimationClock(std::function<double()> clock) { animationClock_ = std::move(clock); }
 
@@ -81,7 +91,8 @@ public:
     QMenu* createContextMenu(ModuleID module, QWidget* parent);
 
     // Applies pending store and state changes now (they are otherwise applied once per event-loop
-    // turn). Returns the number of items scheduled for repainting.
+    // turn), with the animation frame a tick asked for. Returns the number of items scheduled for
+    // repainting.
     int flushChanges();
     // The area the last flush scheduled for repainting.
     const QRegion& lastRepaintRegion() const { return lastRepaintRegion_; }
@@ -100,10 +111,13 @@ private:
     void schedule();
     // Rebuilds every model and frame; reports the width when it changed.
     void relayout();
-    void repaintItem(ModuleID module);
+    // Schedules the item's frame for the next paint, or (`now`, the animation's frames) paints it at
+    // once in this turn of the event loop, without posting a paint request of its own.
+    void repaintItem(ModuleID module, bool now = false);
     void setHovered(std::optional<ModuleID> module);
     void updateAnimation();
-    void animationTick();
+    int animationFrame(bool now);
+    void animateWithTick();
     double animationSeconds() const;
     // The chrome fades over 0.08 s, eased out, when an item's hover or selection changes.
     void fadeChrome(ModuleID module, bool wasActive, bool wasHovered);
@@ -125,7 +139,9 @@ private:
     bool layoutDirty_ = false;
     QTimer flushTimer_;
     QTimer animationTimer_;
-    qint64 lastEqualiserFrameMs_ = 0;
+    int frameIntervalMs_ = 0;          // 0 while nothing animates
+    std::uint64_t animationFrame_ = 0; // frames since the last tick
+    bool tickFrameDue_ = false;        // the tick's frame, painted with the next flush
     QRegion lastRepaintRegion_;
     struct ChromeFade {
         double fromBackground = 0;

@@ -1,5 +1,6 @@
 #include "strip/StripItemPainter.h"
 
+#include "strip/EqualiserFrames.h"
 #include "strip/StripChartPainter.h"
 #include "strip/StripFonts.h"
 #include "strip/StripFormatters.h"
@@ -297,7 +298,11 @@ private:
         if (!m_.hasTrack) {
             color = withOpacity(color, 0.45);
         }
-        paintEQGlyph(p_, area, color, eqBarHeights(m_.playing, c_.reduceMotion, c_.seconds));
+        if (m_.playing && !c_.reduceMotion) {
+            paintEqualiserFrame(p_, area, color, c_.seconds);
+        } else {
+            paintEQGlyph(p_, area, color, eqBarHeights(m_.playing, c_.reduceMotion, c_.seconds));
+        }
     }
 
     QPainter& p_;

@@ -54,12 +54,27 @@ QVariantMap FakePlayer::playerProperties() const {
     return {{QStringLiteral("PlaybackStatus"), status_},
             {QStringLiteral("Metadata"), metadata()},
             {QStringLiteral("Volume"), volume_},
-            {QStringLiteral("Position"), position_},
+            {QStringLiteral("Position"), position()},
             {QStringLiteral("CanControl"), true},
             {QStringLiteral("CanPlay"), true},
             {QStringLiteral("CanPause"), true},
             {QStringLiteral("CanGoNext"), true},
             {QStringLiteral("CanGoPrevious"), true}};
+}
+
+qlonglong FakePlayer::position() const {
+    const bool moving = advance_ && status_ == QLatin1StringView("Playing") && playing_.isValid();
+    return position_ + (moving ? playing_.nsecsElapsed() / 1000 : 0);
+}
+
+void FakePlayer::setPosition(qlonglong microseconds) {
+    position_ = microseconds;
+    playing_.start();
+}
+
+void FakePlayer::setStatus(const QString& status) {
+    setPosition(position());
+    status_ = status;
 }
 
 void FakePlayer::changed(const QVariantMap& properties) {
@@ -74,7 +89,7 @@ void FakePlayer::command(const QString& line) {
     if (word == QLatin1StringView("title")) {
         title_ = rest;
         ++track_;
-        position_ = 0;
+        setPosition(0);
         changed({{QStringLiteral("Metadata"), metadata()}});
     } else if (word == QLatin1StringView("artist")) {
         artist_ = rest;
@@ -89,15 +104,18 @@ void FakePlayer::command(const QString& line) {
         length_ = rest.toLongLong();
         changed({{QStringLiteral("Metadata"), metadata()}});
     } else if (word == QLatin1StringView("position")) {
-        position_ = rest.toLongLong();
+        setPosition(rest.toLongLong());
     } else if (word == QLatin1StringView("play") || word == QLatin1StringView("pause")) {
-        status_ = word == QLatin1StringView("play") ? QStringLiteral("Playing") : QStringLiteral("Paused");
+        setStatus(word == QLatin1StringView("play") ? QStringLiteral("Playing") : QStringLiteral("Paused"));
         changed({{QStringLiteral("PlaybackStatus"), status_}});
     } else if (word == QLatin1StringView("volume")) {
         volume_ = rest.toDouble();
         changed({{QStringLiteral("Volume"), volume_}});
     } else if (word == QLatin1StringView("deny")) {
         deny_ = true;
+    } else if (word == QLatin1StringView("advance")) {
+        setPosition(position());
+        advance_ = true;
     }
     report(QStringLiteral("ok ") + word);
 }
@@ -145,7 +163,7 @@ bool FakePlayer::handleMessage(const QDBusMessage& message, const QDBusConnectio
     }
     if (interface == playerInterface || interface.isEmpty()) {
         if (member == QLatin1StringView("PlayPause")) {
-            status_ = status_ == QLatin1StringView("Playing") ? QStringLiteral("Paused") : QStringLiteral("Playing");
+            setStatus(status_ == QLatin1StringView("Playing") ? QStringLiteral("Paused") : QStringLiteral("Playing"));
             connection.send(message.createReply());
             changed({{QStringLiteral("PlaybackStatus"), status_}});
             report(QStringLiteral("PlayPause ") + status_);
@@ -153,7 +171,7 @@ bool FakePlayer::handleMessage(const QDBusMessage& message, const QDBusConnectio
         }
         if (member == QLatin1StringView("Next") || member == QLatin1StringView("Previous")) {
             ++track_;
-            position_ = 0;
+            setPosition(0);
             connection.send(message.createReply());
             changed({{QStringLiteral("Metadata"), metadata()}});
             report(member);

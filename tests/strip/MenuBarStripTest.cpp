@@ -28,8 +28,8 @@ struct StripFixture {
     std::vector<qreal> widths;
     std::unique_ptr<MenuBarStrip> strip;
 
-    explicit StripFixture(std::set<ModuleID> hidden = {}) {
-        std::vector<ModuleID> order{ModuleID::cpu, ModuleID::mem, ModuleID::net};
+    explicit StripFixture(std::set<ModuleID> hidden = {},
+                          std::vector<ModuleID> order = {ModuleID::cpu, ModuleID::mem, ModuleID::net}) {
         state.setOrder(order);
         state.setHidden(hidden);
         MenuBarStrip::Callbacks callbacks;
@@ -61,6 +61,17 @@ void release(QWidget* w, QPoint at) { sendMouse(w, QEvent::MouseButtonRelease, a
 void click(QWidget* w, QPoint at) {
     press(w, at);
     release(w, at);
+}
+
+NowPlayingSnapshot playing(bool isPlaying, double positionSec = 12) {
+    NowPlayingSnapshot snapshot = NowPlayingSnapshot::nothingPlaying();
+    snapshot.hasTrack = true;
+    snapshot.title = QStringLiteral("So What");
+    snapshot.artist = QStringLiteral("Miles Davis");
+    snapshot.durationSec = 545;
+    snapshot.positionSec = positionSec;
+    snapshot.isPlaying = isPlaying;
+    return snapshot;
 }
 
 QAccessibleInterface* childNamed(QAccessibleInterface* strip, const QString& name) {
@@ -254,4 +265,110 @@ TEST(MenuBarStrip, LoadingArcTurnsOnlyWithoutReduceMotion) {
     f.store.setCpu(CPUSnapshot{});
     f.strip->flushChanges();
     EXPECT_FALSE(f.strip->isAnimating());
+}
+
+TEST(MenuBarStrip, EqualiserAnimatesFiveTimesASecondOnlyWhilePlaying) {
+    StripFixture f({}, {ModuleID::cpu, ModuleID::mus});
+    f.strip->flushChanges();
+    EXPECT_FALSE(f.strip->isAnimating()); // nothing playing
+    f.store.setNowPlaying(playing(true));
+    f.strip->flushChanges();
+    EXPECT_TRUE(f.strip->isAnimating());
+    EXPECT_EQ(f.strip->animationIntervalMs(), 200);
+    // Paused, unavailable, under reduce motion or hidden: no timer at all.
+    f.store.setNowPlaying(playing(false));
+    f.strip->flushChanges();
+    EXPECT_FALSE(f.strip->isAnimating());
+    f.store.setNowPlaying(playing(true));
+    f.strip->flushChanges();
+    DesktopSettings settings;
+    settings.reduceMotion = true;
+    f.strip->setDesktopSettings(settings);
+    EXPECT_FALSE(f.strip->isAnimating());
+    settings.reduceMotion = false;
+    f.strip->setDesktopSettings(settings);
+    EXPECT_TRUE(f.strip->isAnimating());
+    f.state.toggleHidden(ModuleID::mus);
+    f.strip->flushChanges();
+    EXPECT_FALSE(f.strip->isAnimating());
+    f.state.toggleHidden(ModuleID::mus);
+    f.strip->flushChanges();
+    EXPECT_TRUE(f.strip->isAnimating());
+    f.store.setNowPlaying(NowPlayingSnapshot::unavailable());
+    f.strip->flushChanges();
+    EXPECT_FALSE(f.strip->isAnimating());
+}
+
+TEST(MenuBarStrip, AnimationFramesRepaintOnlyTheAnimatedItemsAtTheirOwnRate) {
+    StripFixture f({}, {ModuleID::cpu, ModuleID::mem, ModuleID::mus});
+    MemSnapshot mem;
+    mem.totalGB = 16;
+    mem.pressureAvailable = true;
+    f.store.setMem(mem);
+    f.store.setNowPlaying(playing(true));
+    f.strip->flushChanges();
+    const QRect equaliser = f.strip->itemFrame(ModuleID::mus)->toAlignedRect();
+    // The equaliser alone: every frame repaints its item and nothing else.
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(f.strip->stepAnimation(), 1);
+        EXPECT_EQ(f.strip->lastRepaintRegion(), QRegion(equaliser));
+    }
+    // With a loading arc the frames come twice as often; the equaliser keeps its five a second.
+    CPUSnapshot cpu;
+    cpu.priming = true;
+    f.store.setCpu(cpu);
+    f.strip->flushChanges();
+    EXPECT_EQ(f.strip->animationIntervalMs(), 100);
+    const QRect arc = f.strip->itemFrame(ModuleID::cpu)->toAlignedRect();
+    std::vector<int> repainted;
+    for (int frame = 0; frame < 4; ++frame) {
+        repainted.push_back(f.strip->stepAnimation());
+        EXPECT_TRUE(f.strip->lastRepaintRegion().contains(arc));
+        EXPECT_EQ(f.strip->lastRepaintRegion().contains(equaliser), repainted.back() == 2);
+        EXPECT_FALSE(f.strip->lastRepaintRegion().intersects(f.strip->itemFrame(ModuleID::mem)->toAlignedRect()));
+    }
+    EXPECT_EQ(repainted, (std::vector<int>{2, 1, 2, 1}));
+    // Paused, no frame repaints anything.
+    f.store.setCpu(CPUSnapshot{});
+    f.store.setNowPlaying(playing(false));
+    f.strip->flushChanges();
+    EXPECT_EQ(f.strip->stepAnimation(), 0);
+}
+
+TEST(MenuBarStrip, APlayingPositionThatMovesOnRepaintsNothing) {
+    StripFixture f({}, {ModuleID::cpu, ModuleID::mus});
+    f.store.setNowPlaying(playing(true, 12));
+    f.strip->flushChanges();
+    const std::size_t widthReports = f.widths.size();
+    for (const double position : {13.0, 14.0, 15.0}) {
+        f.store.setNowPlaying(playing(true, position));
+        EXPECT_EQ(f.strip->flushChanges(), 0);
+        EXPECT_TRUE(f.strip->lastRepaintRegion().isEmpty());
+    }
+    EXPECT_EQ(f.widths.size(), widthReports);
+    // A pause does repaint the item, and only it.
+    f.store.setNowPlaying(playing(false, 15));
+    EXPECT_EQ(f.strip->flushChanges(), 1);
+    EXPECT_EQ(f.strip->lastRepaintRegion(), QRegion(f.strip->itemFrame(ModuleID::mus)->toAlignedRect()));
+}
+
+TEST(MenuBarStrip, TheSamplingTickTakesAnEqualiserFrameAndTheTimerWaitsForTheNext) {
+    StripFixture f({}, {ModuleID::cpu, ModuleID::mus});
+    f.store.setNowPlaying(playing(true));
+    f.strip->flushChanges();
+    const QRegion equaliser(f.strip->itemFrame(ModuleID::mus)->toAlignedRect());
+    for (int second = 1; second <= 2; ++second) {
+        f.store.setNow(Date::fromUnix(1765700000 + second));
+        // Painted with the tick's readings.
+        EXPECT_EQ(f.strip->flushChanges(), 1);
+        EXPECT_EQ(f.strip->lastRepaintRegion(), equaliser);
+        EXPECT_EQ(f.strip->nextAnimationFrameMs(), 200);
+        // Four frames of the timer, then the fifth is the next tick's.
+        std::vector<int> delays;
+        for (int frame = 0; frame < 4; ++frame) {
+            EXPECT_EQ(f.strip->stepAnimation(), 1);
+            delays.push_back(f.strip->nextAnimationFrameMs());
+        }
+        EXPECT_EQ(delays, (std::vector<int>{200, 200, 200, 300}));
+    }
 }
