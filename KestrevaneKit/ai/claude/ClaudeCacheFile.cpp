@@ -266,6 +266,13 @@ public:
     explicit JsonText(std::string& out) : out_(out) {}
 
     void raw(std::string_view text) { out_.append(text); }
+    // A comma before every element of a list but its first.
+    void separate(bool& first) {
+        if (!first) {
+            out_ += ',';
+        }
+        first = false;
+    }
     void text(std::string_view value) {
         if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
             out_ += SortedJson(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -332,14 +339,12 @@ void encodeRecord(JsonText& j, const ClaudeFileAgg& r, Date claimCutoff) {
     j.raw("{\"byDayModel\":[");
     bool first = true;
     for (const auto& [day, buckets] : r.byDayModel) {
-        j.raw(first ? "" : ",");
-        first = false;
+        j.separate(first);
         j.number(day.secondsSinceReference);
         j.raw(",{");
         bool firstModel = true;
         for (const auto& [model, tokens] : buckets) {
-            j.raw(firstModel ? "" : ",");
-            firstModel = false;
+            j.separate(firstModel);
             j.key(model);
             encodeTokens(j, tokens);
         }
@@ -351,8 +356,7 @@ void encodeRecord(JsonText& j, const ClaudeFileAgg& r, Date claimCutoff) {
         if (claim.day < claimCutoff) {
             continue;
         }
-        j.raw(first ? "" : ",");
-        first = false;
+        j.separate(first);
         j.number(hash);
         j.raw(",{\"day\":");
         j.number(claim.day.secondsSinceReference);
@@ -369,8 +373,7 @@ void encodeRecord(JsonText& j, const ClaudeFileAgg& r, Date claimCutoff) {
     j.raw(",\"ids\":[");
     first = true;
     for (std::uint64_t id : r.ids) {
-        j.raw(first ? "" : ",");
-        first = false;
+        j.separate(first);
         j.number(id);
     }
     j.raw("],\"inode\":");
@@ -386,8 +389,8 @@ void encodeRecord(JsonText& j, const ClaudeFileAgg& r, Date claimCutoff) {
     j.raw(",\"recent\":[");
     first = true;
     for (const ClaudeRecent& sample : r.recent) {
-        j.raw(first ? "{\"date\":" : ",{\"date\":");
-        first = false;
+        j.separate(first);
+        j.raw("{\"date\":");
         j.number(sample.date.secondsSinceReference);
         j.raw(",\"tokens\":");
         j.number(sample.tokens);
