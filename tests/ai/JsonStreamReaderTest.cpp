@@ -70,8 +70,13 @@ Document document(unsigned seed) {
     doc.text = "{";
     for (int i = 0; i < 60; ++i) {
         std::string key = trickyString(rng);
-        std::string value = i % 3 == 0 ? "{" + trickyString(rng) + ":" + valueText(rng, 0) + "}" : valueText(rng, 0);
-        doc.text += (i > 0 ? ",\n  " : "") + key + " : " + value;
+        std::string value;
+        if (i % 3 == 0) {
+            value.append("{").append(trickyString(rng)).append(":").append(valueText(rng, 0)).append("}");
+        } else {
+            value = valueText(rng, 0);
+        }
+        doc.text.append(i > 0 ? ",\n  " : "").append(key).append(" : ").append(value);
         doc.members.emplace_back(std::move(key), std::move(value));
     }
     doc.text += "}\n";

@@ -142,7 +142,9 @@ inline void expectNothingCutOff(const Shot& shot) {
         }
     }
     for (const QWidget* part : parts) {
-        SCOPED_TRACE(part->metaObject()->className() + (" " + part->accessibleName().toStdString()));
+        std::string trace = part->metaObject()->className();
+        trace.append(" ").append(part->accessibleName().toStdString());
+        SCOPED_TRACE(trace);
         EXPECT_GE(part->y(), 0);
         EXPECT_LE(part->y() + part->height(), part->parentWidget()->height());
         if (part->hasHeightForWidth()) {
