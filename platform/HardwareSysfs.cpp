@@ -1,7 +1,7 @@
 #include "platform/HardwareSysfs.h"
 
-#include <QDir>
-#include <QFile>
+#include "platform/ProcText.h"
+
 #include <algorithm>
 
 namespace kestrevane::platform::sysfs {
@@ -50,27 +50,14 @@ bool naturalLess(const QString& a, const QString& b)
 
 std::optional<QByteArray> readText(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Plain system calls (no QFile: these reads run every tick). sysfs files report a size of
+    // 4096 whatever they hold, so this reads until the end; attribute files are small, and the
+    // read is capped so nothing unbounded is ever kept. EIO, ENODATA, ENXIO… read as nothing.
+    FileText text = readFileText(path, 65536);
+    if (!text.ok()) {
         return std::nullopt;
     }
-    // sysfs files report a size of 4096 whatever they hold; read until end instead.
-    QByteArray data;
-    char buffer[4096];
-    for (;;) {
-        const qint64 got = file.read(buffer, sizeof buffer);
-        if (got < 0) {
-            return std::nullopt; // EIO, ENODATA, ENXIO…
-        }
-        if (got == 0) {
-            break;
-        }
-        data.append(buffer, static_cast<qsizetype>(got));
-        if (data.size() > 65536) {
-            break; // attribute files are small; never read unbounded data
-        }
-    }
-    return data.trimmed();
+    return text.bytes.trimmed();
 }
 
 std::optional<qint64> parseInt(const QByteArray& text)
@@ -104,11 +91,10 @@ QString readString(const QString& path)
 
 QStringList listEntries(const QString& dir)
 {
-    QDir folder(dir);
-    if (!folder.exists()) {
-        return {};
-    }
-    QStringList names = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
+    // A plain directory read: this runs every tick for several class folders, and QDir's
+    // machinery costs several times the read itself. Hidden names are left out.
+    QStringList names = folderEntries(dir);
+    names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
     std::stable_sort(names.begin(), names.end(), naturalLess);
     return names;
 }

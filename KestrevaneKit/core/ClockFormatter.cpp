@@ -9,6 +9,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -18,6 +20,20 @@ struct ClockFormatter::Impl {
     std::unique_ptr<icu::DateFormat> format;
     QString pattern;
     QString timeZone;
+    // True when the pattern shows nothing finer than minutes: the text then depends only on the
+    // local minute and the zone's offset, and is remembered for the rest of that minute.
+    bool minuteResolution = false;
+
+    // The last text and what it was made from (the clock asks once a second for a text that
+    // changes once a minute, and formatting is by far the dearest part of making it).
+    struct Last {
+        bool valid = false;
+        double key = 0;
+        std::int32_t offset = 0;
+        QString text;
+    };
+    mutable std::mutex lastLock;
+    mutable Last last;
 };
 
 namespace {
@@ -45,6 +61,20 @@ icu::TimeZone* icuTimeZone(const QString& id) {
     return zone;
 }
 
+// True when an ICU pattern has a field finer than minutes: seconds ("s"), fractions ("S") or
+// the milliseconds of the day ("A"). Quoted literal text doesn't count.
+bool showsSeconds(const QString& pattern) {
+    bool quoted = false;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (!quoted && (c == QLatin1Char('s') || c == QLatin1Char('S') || c == QLatin1Char('A'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::shared_ptr<const ClockFormatter::Impl> finish(std::unique_ptr<icu::DateFormat> format, const QString& timeZone) {
     if (!format) {
         return nullptr;
@@ -55,6 +85,7 @@ std::shared_ptr<const ClockFormatter::Impl> finish(std::unique_ptr<icu::DateForm
         icu::UnicodeString pattern;
         simple->toPattern(pattern);
         impl->pattern = fromIcu(pattern);
+        impl->minuteResolution = !showsSeconds(impl->pattern);
     }
     impl->format = std::move(format);
     impl->timeZone = timeZone;
@@ -109,10 +140,37 @@ QString ClockFormatter::format(Date date) const {
         return {};
     }
     // DateFormat::format(UDate) works on a copy of the formatter's calendar, so concurrent calls
-    // on one shared formatter are safe.
+    // on one shared formatter are safe; the remembered text has a lock of its own.
+    const UDate when = date.toUnix() * 1000.0;
+    double key = when;
+    std::int32_t offset = 0;
+    if (impl_->minuteResolution) {
+        // The local minute, in the zone's offset at that instant (which may be any number of
+        // seconds in historical zones), and the offset itself for patterns that name the zone.
+        std::int32_t raw = 0;
+        std::int32_t dst = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        impl_->format->getTimeZone().getOffset(when, false, raw, dst, status);
+        if (U_SUCCESS(status)) {
+            offset = raw + dst;
+            key = std::floor((when + offset) / 60000.0);
+        } else {
+            offset = INT32_MIN; // keyed by the instant, like a pattern with seconds
+        }
+    }
+    {
+        std::lock_guard guard(impl_->lastLock);
+        const Impl::Last& last = impl_->last;
+        if (last.valid && last.key == key && last.offset == offset) {
+            return last.text;
+        }
+    }
     icu::UnicodeString out;
-    impl_->format->format(date.toUnix() * 1000.0, out);
-    return fromIcu(out);
+    impl_->format->format(when, out);
+    QString text = fromIcu(out);
+    std::lock_guard guard(impl_->lastLock);
+    impl_->last = {true, key, offset, text};
+    return text;
 }
 
 QString ClockFormatter::pattern() const { return impl_ ? impl_->pattern : QString(); }

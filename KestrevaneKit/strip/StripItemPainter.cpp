@@ -5,6 +5,7 @@
 #include "strip/StripFonts.h"
 #include "strip/StripFormatters.h"
 #include "strip/StripMetrics.h"
+#include "strip/TextWidthCache.h"
 #include "theme/GlyphGeometry.h"
 #include "theme/GlyphPainter.h"
 #include "theme/SymbolGlyphs.h"
@@ -28,19 +29,19 @@ QColor withOpacity(const QColor& color, double opacity) { return stripWithOpacit
 // Measured once and drawn at its baseline (no layout pass).
 void drawFitted(QPainter& painter, const QRectF& frame, const QString& text, QFont font, const QColor& color,
                 Qt::Alignment alignment, double minScale) {
-    QFontMetricsF metrics(font);
-    double advance = metrics.horizontalAdvance(text);
+    TextWidthCache& widths = TextWidthCache::forThisThread();
+    double advance = widths.advance(text, font);
     QString shown = text;
     if (advance > frame.width() && advance > 0) {
         const double factor = std::max(frame.width() / advance, minScale);
         font.setPointSizeF(font.pointSizeF() * factor);
-        metrics = QFontMetricsF(font);
-        advance = metrics.horizontalAdvance(text);
+        advance = widths.advance(text, font);
         if (advance > frame.width() + 0.01) {
-            shown = metrics.elidedText(text, Qt::ElideRight, frame.width());
-            advance = metrics.horizontalAdvance(shown);
+            shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, frame.width());
+            advance = widths.advance(shown, font);
         }
     }
+    const QFontMetricsF metrics(font);
     double x = frame.left();
     if (alignment & Qt::AlignRight) {
         x = frame.right() - advance;

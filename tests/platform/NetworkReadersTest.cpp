@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ifaddrs.h>
+#include <net/if.h>
+
 using namespace kestrevane::platform;
 
 namespace {
@@ -74,4 +77,24 @@ TEST(InterfaceAddressReader, NoAddressForUnknownInterfaces) {
     EXPECT_TRUE(InterfaceAddressReader::ipv4Address(QString()).isEmpty());
     EXPECT_TRUE(InterfaceAddressReader::ipv4Address(QStringLiteral("no-such-if0")).isEmpty());
     EXPECT_EQ(InterfaceAddressReader::ipv4Address(QStringLiteral("lo")), QStringLiteral("127.0.0.1"));
+    const QString tooLong(IFNAMSIZ + 4, QLatin1Char('x'));
+    EXPECT_TRUE(InterfaceAddressReader::ipv4Address(tooLong).isEmpty());
+}
+
+TEST(InterfaceAddressReader, TheKernelsAnswerIsTheListingsFirstAddressForEveryInterface) {
+    // Every interface of this machine, with and without an IPv4 address, and their labels.
+    ifaddrs* list = nullptr;
+    ASSERT_EQ(::getifaddrs(&list), 0);
+    QStringList names;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (entry->ifa_name && !names.contains(QString::fromLocal8Bit(entry->ifa_name))) {
+            names << QString::fromLocal8Bit(entry->ifa_name);
+        }
+    }
+    ::freeifaddrs(list);
+    ASSERT_TRUE(names.contains(QStringLiteral("lo")));
+    for (const QString& name : names) {
+        EXPECT_EQ(InterfaceAddressReader::ipv4Address(name), InterfaceAddressReader::ipv4AddressFromListing(name))
+            << name.toStdString();
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace kestrevane {
 namespace {
@@ -71,6 +72,49 @@ TEST_F(ClockFormattersTest, InvalidateEmptiesBothCachesAndOldHandlesKeepWorking)
 TEST_F(ClockFormattersTest, AnEmptyFormatterFormatsAsEmpty) {
     EXPECT_EQ(ClockFormatter().format(sample()), QString());
     EXPECT_EQ(ClockFormatter().pattern(), QString());
+}
+
+// A formatter remembers its last text for the rest of a minute when its pattern shows no seconds.
+// Each instant below is formatted right after the one before it on one formatter, and must read
+// as a new formatter reads it: across a minute's end, a change of summer time, a zone whose
+// offset had seconds (Liberia before 1972: the local minute turns at 30 s past the UTC minute),
+// and patterns with seconds or the zone's name.
+TEST_F(ClockFormattersTest, ARememberedTextIsWhatAFreshFormatterWouldSay) {
+    const auto at = [](int year, int month, int day, int hour, int minute, int second) {
+        return Date::fromQDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc()));
+    };
+    struct Case {
+        const char* pattern;
+        const char* zone;
+        std::vector<Date> instants;
+    };
+    const Case cases[] = {
+        {"HH:mm", "UTC", {at(2026, 3, 5, 9, 41, 0), at(2026, 3, 5, 9, 41, 59), at(2026, 3, 5, 9, 42, 0)}},
+        // 01:59 CET, then 03:00 CEST one second later.
+        {"HH:mm z", "Europe/Berlin", {at(2026, 3, 29, 0, 59, 30), at(2026, 3, 29, 0, 59, 59), at(2026, 3, 29, 1, 0, 0)}},
+        // 02:30 CEST, then 02:30 CET an hour later: the same local minute in another offset.
+        {"HH:mm z", "Europe/Berlin", {at(2026, 10, 25, 0, 30, 0), at(2026, 10, 25, 1, 30, 0)}},
+        {"HH:mm", "Africa/Monrovia", {at(1970, 6, 1, 12, 0, 0), at(1970, 6, 1, 12, 0, 29), at(1970, 6, 1, 12, 0, 30),
+                                      at(1970, 6, 1, 12, 0, 59), at(1970, 6, 1, 12, 1, 0)}},
+        {"HH:mm:ss", "UTC", {at(2026, 3, 5, 9, 41, 0), at(2026, 3, 5, 9, 41, 1), at(2026, 3, 5, 9, 41, 1)}},
+        {"HH:mm 'sharp'", "UTC", {at(2026, 3, 5, 9, 41, 0), at(2026, 3, 5, 9, 41, 58), at(2026, 3, 5, 9, 42, 0)}},
+        // Back in time, and to another day at the same minute.
+        {"d MMM HH:mm", "UTC", {at(2026, 3, 5, 9, 42, 0), at(2026, 3, 5, 9, 41, 0), at(2026, 3, 6, 9, 41, 0)}},
+    };
+    for (const Case& c : cases) {
+        const QString pattern = QString::fromLatin1(c.pattern);
+        const QString zone = QString::fromLatin1(c.zone);
+        const ClockFormatter shared = ClockFormatter::fromPattern(pattern, us, zone);
+        QStringList texts;
+        for (const Date& instant : c.instants) {
+            const QString fresh = ClockFormatter::fromPattern(pattern, us, zone).format(instant);
+            EXPECT_EQ(shared.format(instant), fresh) << c.pattern << " in " << c.zone << " at " << instant.toUnix();
+            texts << fresh;
+        }
+        // Each case's instants do show more than one text.
+        texts.removeDuplicates();
+        EXPECT_GT(texts.size(), 1) << c.pattern << " in " << c.zone;
+    }
 }
 
 // Run once by hand under ThreadSanitizer as well (see the clock notes in docs/architecture.md).
