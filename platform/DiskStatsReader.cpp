@@ -10,7 +10,7 @@ namespace kestrevane::platform {
 
 DiskStatsReader::DiskStatsReader(QString root)
     : root_(std::move(root)),
-      path_(rootedPath(root_, QStringLiteral("proc/diskstats"))),
+      file_(rootedPath(root_, QStringLiteral("proc/diskstats"))),
       sysBlock_(rootedPath(root_, QStringLiteral("sys/block"))) {}
 
 bool DiskStatsReader::isWholeDisk(const QByteArray& name) const {
@@ -33,7 +33,7 @@ bool DiskStatsReader::isWholeDisk(const QByteArray& name) const {
 }
 
 std::optional<DiskCounters> DiskStatsReader::read() const {
-    const auto text = readFileBytes(path_, 1 << 20);
+    const auto text = file_.readBytes(1 << 20);
     if (!text) return std::nullopt;
     DiskCounters sum;
     bool any = false;

@@ -2,6 +2,7 @@
 // /proc/diskstats summed over whole physical disks: partitions, loop, ram and zram devices are
 // left out, and stacked devices (device-mapper, md) too, since their I/O already shows on the disks
 // beneath them, so every transfer is counted once.
+#include "platform/KeptFile.h"
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
 
 private:
     QString root_;
-    QString path_;
+    KeptFile file_;
     QString sysBlock_;
     mutable QHash<QByteArray, bool> wholeDiskCache_; // the answer per name, asked once
 };

@@ -5,10 +5,10 @@
 namespace kestrevane::platform {
 
 LoadAverageReader::LoadAverageReader(QString root)
-    : path_(rootedPath(root, QStringLiteral("proc/loadavg"))) {}
+    : file_(rootedPath(root, QStringLiteral("proc/loadavg"))) {}
 
 std::optional<std::array<double, 3>> LoadAverageReader::read() const {
-    const auto text = readFileBytes(path_, 4096);
+    const auto text = file_.readBytes(4096);
     if (!text) return std::nullopt;
     return parse(*text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // /proc/loadavg: the 1-, 5- and 15-minute load averages.
+#include "platform/KeptFile.h"
 #include <QString>
 #include <array>
 #include <optional>
@@ -14,7 +15,7 @@ public:
     static std::optional<std::array<double, 3>> parse(const QByteArray& text);
 
 private:
-    QString path_;
+    KeptFile file_;
 };
 
 } // namespace kestrevane::platform

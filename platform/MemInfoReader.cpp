@@ -4,10 +4,10 @@
 
 namespace kestrevane::platform {
 
-MemInfoReader::MemInfoReader(QString root) : path_(rootedPath(root, QStringLiteral("proc/meminfo"))) {}
+MemInfoReader::MemInfoReader(QString root) : file_(rootedPath(root, QStringLiteral("proc/meminfo"))) {}
 
 std::optional<MemInfo> MemInfoReader::read() const {
-    const auto text = readFileBytes(path_, 64 * 1024);
+    const auto text = file_.readBytes(64 * 1024);
     if (!text) return std::nullopt;
     return parse(*text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // /proc/meminfo: the kernel's memory figures, in bytes.
+#include "platform/KeptFile.h"
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -35,7 +36,7 @@ public:
     static std::optional<MemInfo> parse(const QByteArray& text);
 
 private:
-    QString path_;
+    KeptFile file_;
 };
 
 } // namespace kestrevane::platform

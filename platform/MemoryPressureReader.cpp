@@ -5,10 +5,10 @@
 namespace kestrevane::platform {
 
 MemoryPressureReader::MemoryPressureReader(QString root)
-    : path_(rootedPath(root, QStringLiteral("proc/pressure/memory"))) {}
+    : file_(rootedPath(root, QStringLiteral("proc/pressure/memory"))) {}
 
 std::optional<MemoryPressure> MemoryPressureReader::read() const {
-    const auto text = readFileBytes(path_, 4096);
+    const auto text = file_.readBytes(4096);
     if (!text) return std::nullopt;
     return parse(*text);
 }

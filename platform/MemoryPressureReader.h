@@ -1,5 +1,6 @@
 #pragma once
 // /proc/pressure/memory (pressure stall information), where the kernel provides it.
+#include "platform/KeptFile.h"
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -19,7 +20,7 @@ public:
     static std::optional<MemoryPressure> parse(const QByteArray& text);
 
 private:
-    QString path_;
+    KeptFile file_;
 };
 
 } // namespace kestrevane::platform

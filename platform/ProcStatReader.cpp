@@ -4,10 +4,10 @@
 
 namespace kestrevane::platform {
 
-ProcStatReader::ProcStatReader(QString root) : path_(rootedPath(root, QStringLiteral("proc/stat"))) {}
+ProcStatReader::ProcStatReader(QString root) : file_(rootedPath(root, QStringLiteral("proc/stat"))) {}
 
 std::optional<ProcStat> ProcStatReader::read() const {
-    const auto text = readFileBytes(path_);
+    const auto text = file_.readBytes();
     if (!text) return std::nullopt;
     return parse(*text);
 }

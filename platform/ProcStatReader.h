@@ -1,5 +1,6 @@
 #pragma once
 // /proc/stat: per-CPU tick counters and the boot time.
+#include "platform/KeptFile.h"
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -34,7 +35,7 @@ public:
     static std::optional<ProcStat> parse(const QByteArray& text);
 
 private:
-    QString path_;
+    KeptFile file_;
 };
 
 } // namespace kestrevane::platform

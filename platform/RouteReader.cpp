@@ -4,10 +4,10 @@
 
 namespace kestrevane::platform {
 
-RouteReader::RouteReader(QString root) : path_(rootedPath(root, QStringLiteral("proc/net/route"))) {}
+RouteReader::RouteReader(QString root) : file_(rootedPath(root, QStringLiteral("proc/net/route"))) {}
 
 std::optional<DefaultRoute> RouteReader::read() const {
-    const auto text = readFileBytes(path_, 1 << 20);
+    const auto text = file_.readBytes(1 << 20);
     if (!text) return std::nullopt;
     return parse(*text);
 }

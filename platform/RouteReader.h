@@ -1,6 +1,7 @@
 #pragma once
 // The primary IPv4 interface and router: the default route of /proc/net/route with the lowest
 // metric. The loopback interface is never primary.
+#include "platform/KeptFile.h"
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -21,7 +22,7 @@ public:
     static std::optional<DefaultRoute> parse(const QByteArray& text);
 
 private:
-    QString path_;
+    KeptFile file_;
 };
 
 } // namespace kestrevane::platform

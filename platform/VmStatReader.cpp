@@ -4,10 +4,10 @@
 
 namespace kestrevane::platform {
 
-VmStatReader::VmStatReader(QString root) : path_(rootedPath(root, QStringLiteral("proc/vmstat"))) {}
+VmStatReader::VmStatReader(QString root) : file_(rootedPath(root, QStringLiteral("proc/vmstat"))) {}
 
 std::optional<VmStat> VmStatReader::read() const {
-    const auto text = readFileBytes(path_, 256 * 1024);
+    const auto text = file_.readBytes(256 * 1024);
     if (!text) return std::nullopt;
     return parse(*text);
 }

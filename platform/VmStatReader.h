@@ -1,5 +1,6 @@
 #pragma once
 // /proc/vmstat: cumulative paging and swapping counters since boot.
+#include "platform/KeptFile.h"
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
     static std::optional<VmStat> parse(const QByteArray& text);
 
 private:
-    QString path_;
+    KeptFile file_;
 };
 
 } // namespace kestrevane::platform

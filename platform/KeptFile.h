@@ -1,0 +1,35 @@
+#pragma once
+// A kernel status file (/proc/stat, /proc/meminfo …) read whole, again and again, through one
+// descriptor kept open: each read starts at offset 0, where the kernel builds the text afresh,
+// so a tick costs one or two reads instead of opening, reading and closing the file by name.
+// Anything that is not a procfs file (a recorded tree in tests, a file replaced between reads) is
+// opened by name for every read, as readFileText does. Errors read as readFileText reports them;
+// after a failed read the descriptor is dropped and the next read opens the file again.
+// One thread at a time (the samplers read on the main thread).
+#include "platform/ProcText.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace kestrevane::platform {
+
+class KeptFile {
+public:
+    explicit KeptFile(const QString& path);
+    // A copy names the same file and opens its own descriptor when it first reads.
+    KeptFile(const KeptFile& other);
+    KeptFile& operator=(const KeptFile& other);
+    ~KeptFile();
+
+    FileText read(qsizetype limit = 1 << 20) const;
+    std::optional<QByteArray> readBytes(qsizetype limit = 1 << 20) const;
+
+private:
+    void close() const;
+
+    QByteArray path_;
+    mutable int fd_ = -1;
+    mutable bool byName_ = false; // not procfs: open by name each time
+};
+
+} // namespace kestrevane::platform
