@@ -7,7 +7,8 @@ namespace kestrevane::platform {
 
 ProcessMemoryReader::ProcessMemoryReader(QString root)
     : root_(std::move(root)),
-      statuses_(rootedPath(root_, QStringLiteral("proc")).toLocal8Bit(), QByteArrayLiteral("status")) {}
+      statuses_(rootedPath(root_, QStringLiteral("proc")).toLocal8Bit(), QByteArrayLiteral("status")),
+      statms_(rootedPath(root_, QStringLiteral("proc")).toLocal8Bit(), QByteArrayLiteral("statm")) {}
 
 namespace {
 
@@ -50,17 +51,35 @@ std::optional<std::uint64_t> ProcessMemoryReader::footprintFromStatus(const char
     return own.value_or(0) + swap.value_or(0);
 }
 
+bool ProcessMemoryReader::statmShowsNoMemory(const char* text, std::size_t length) {
+    const QByteArrayView view(text, static_cast<qsizetype>(length));
+    const auto fields = splitFields(view.trimmed());
+    return !fields.isEmpty() && parseUnsigned(fields[0]) == 0u;
+}
+
 std::vector<ProcessFootprint> ProcessMemoryReader::footprints() {
     std::vector<ProcessFootprint> list;
+    std::unordered_set<std::int32_t> withoutMemory;
     char buffer[4096];
     statuses_.beginPass();
+    statms_.beginPass();
     for (const std::int32_t pid : ProcessListReader(root_).pids()) {
+        if (withoutMemory_.count(pid) != 0) {
+            const ssize_t n = statms_.read(pid, buffer, sizeof buffer);
+            if (n > 0 && statmShowsNoMemory(buffer, static_cast<std::size_t>(n))) {
+                withoutMemory.insert(pid);
+                continue;
+            }
+        }
         const ssize_t n = statuses_.read(pid, buffer, sizeof buffer);
         if (n <= 0) continue;
         const auto bytes = footprintFromStatus(buffer, static_cast<std::size_t>(n));
+        if (!bytes) withoutMemory.insert(pid);
         if (bytes && *bytes > 0) list.push_back({pid, *bytes});
     }
     statuses_.endPass();
+    statms_.endPass();
+    withoutMemory_ = std::move(withoutMemory);
     return list;
 }
 

@@ -3,11 +3,16 @@
 // RssShmem + VmSwap (anonymous and shared-memory pages in RAM, and what was swapped out), the
 // closest Linux figure to an application's footprint; VmRSS + VmSwap on kernels without RssAnon.
 // Each listed process's status stays open from one read to the next (see ProcFileHandles).
+// Kernel threads have no memory of their own and are most of the list on many machines: once a
+// process's status shows no memory fields, later passes ask only its statm, a far cheaper file
+// whose sizes are all zero while the process has no memory (a kernel thread, a zombie), and read
+// the status again as soon as they are not (the id was reused by a new process).
 #include "platform/ProcFileHandles.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrevane::platform {
@@ -28,10 +33,14 @@ public:
     // One "<key>: <n> kB" field of a status text, in bytes.
     static std::optional<std::uint64_t> parseKiBField(const char* text, std::size_t length,
                                                       const char* key);
+    // True for a statm text whose total size is zero (no memory: a kernel thread or a zombie).
+    static bool statmShowsNoMemory(const char* text, std::size_t length);
 
 private:
     QString root_;
     ProcFileHandles statuses_;
+    ProcFileHandles statms_;
+    std::unordered_set<std::int32_t> withoutMemory_; // at the last pass
 };
 
 } // namespace kestrevane::platform

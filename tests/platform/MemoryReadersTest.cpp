@@ -3,6 +3,7 @@
 #include "platform/MemoryPressureReader.h"
 #include "platform/ProcessMemoryReader.h"
 #include "platform/VmStatReader.h"
+#include "platform/SysfsTreeBuilder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,40 @@ TEST(MemoryPressureReader, ReadsTenSecondAveragesWhereTheKernelHasThem) {
     EXPECT_FALSE(MemoryPressureReader(machine("linux-vm")).read()); // kernel without PSI
     EXPECT_FALSE(MemoryPressureReader::parse("some avg10=abc avg60=0\n"));
     EXPECT_FALSE(MemoryPressureReader::parse("full avg10=1.0\n"));
+}
+
+// A process without memory (a kernel thread) is later checked through its statm only; once that
+// shows memory (its id now names a new process), or can't be read, its status is read again.
+TEST(ProcessMemoryReader, AnIdWithoutMemoryIsReadAgainOnceItHasMemory) {
+    testsupport::SysfsTree tree;
+    const QByteArray kernelThread = "Name:\tkworker/0:1\nState:\tI\nThreads:\t1";
+    tree.write(QStringLiteral("proc/2/status"), kernelThread);
+    tree.write(QStringLiteral("proc/2/statm"), "0 0 0 0 0 0 0");
+    tree.write(QStringLiteral("proc/3/status"), kernelThread);
+    tree.write(QStringLiteral("proc/3/statm"), "0 0 0 0 0 0 0");
+    tree.write(QStringLiteral("proc/100/status"), "Name:\tshell\nVmRSS:\t 900 kB\nRssAnon:\t 100 kB");
+    tree.write(QStringLiteral("proc/100/statm"), "500 225 200 10 0 40 0");
+    ProcessMemoryReader reader(tree.root());
+    const auto pids = [&reader] {
+        std::vector<std::pair<std::int32_t, std::uint64_t>> found;
+        for (const auto& f : reader.footprints()) found.emplace_back(f.pid, f.bytes / 1024);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    using Found = std::vector<std::pair<std::int32_t, std::uint64_t>>;
+    EXPECT_EQ(pids(), (Found{{100, 100}}));
+    EXPECT_EQ(pids(), (Found{{100, 100}}));
+    // One id now names a new process, whose statm shows memory; the other's process is gone.
+    tree.write(QStringLiteral("proc/2/status"), "Name:\teditor\nVmRSS:\t 900 kB\nRssAnon:\t 300 kB");
+    tree.write(QStringLiteral("proc/2/statm"), "900 225 0 10 0 75 0");
+    tree.remove(QStringLiteral("proc/3/status"));
+    tree.remove(QStringLiteral("proc/3/statm"));
+    QDir(tree.root() + QStringLiteral("/proc/3")).removeRecursively();
+    EXPECT_EQ(pids(), (Found{{2, 300}, {100, 100}}));
+    // Its id comes back for a process with memory: read afresh.
+    tree.write(QStringLiteral("proc/3/status"), "Name:\tbrowser\nVmRSS:\t 900 kB\nRssAnon:\t 700 kB");
+    tree.write(QStringLiteral("proc/3/statm"), "0 0 0 0 0 0 0");
+    EXPECT_EQ(pids(), (Found{{2, 300}, {3, 700}, {100, 100}}));
 }
 
 TEST(ProcessMemoryReader, FootprintsAreTheProcessesOwnMemory) {
