@@ -15,7 +15,26 @@ bool safeName(const QString& name) {
 } // namespace
 
 NetInterfaceReader::NetInterfaceReader(QString root)
-    : netDir_(rootedPath(root, QStringLiteral("sys/class/net/"))) {}
+    : netDir_(rootedPath(root, QStringLiteral("sys/class/net/"))),
+      deviceList_(rootedPath(root, QStringLiteral("proc/net/dev"))) {}
+
+std::optional<InterfaceCounters> NetInterfaceReader::countersFromDeviceList(QByteArrayView text,
+                                                                           QByteArrayView name) {
+    // "  eth0: <rx bytes> <rx packets> … (8 receive fields) <tx bytes> …"; the name may be padded,
+    // and old kernels wrote no space between the colon and a long first number.
+    std::optional<InterfaceCounters> found;
+    forEachLine(text, [&](QByteArrayView line) {
+        if (found) return;
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0 || line.first(colon).trimmed() != name) return;
+        const auto fields = splitFields(line.sliced(colon + 1));
+        if (fields.size() < 16) return;
+        const auto rx = parseUnsigned(fields[0]);
+        const auto tx = parseUnsigned(fields[8]);
+        if (rx && tx) found = InterfaceCounters{*rx, *tx};
+    });
+    return found;
+}
 
 QStringList NetInterfaceReader::names() const {
     QStringList list = folderEntries(netDir_);
@@ -37,6 +56,9 @@ std::optional<unsigned> NetInterfaceReader::flags(const QString& name) const {
 
 std::optional<InterfaceCounters> NetInterfaceReader::counters(const QString& name) const {
     if (!safeName(name)) return std::nullopt;
+    if (const auto list = deviceList_.readBytes(256 * 1024)) {
+        if (const auto listed = countersFromDeviceList(*list, name.toLocal8Bit())) return listed;
+    }
     const QString base = netDir_ + name + QStringLiteral("/statistics/");
     const auto rx = readFileBytes(base + QStringLiteral("rx_bytes"), 64);
     const auto tx = readFileBytes(base + QStringLiteral("tx_bytes"), 64);

@@ -1,6 +1,10 @@
 #pragma once
-// Network interfaces from /sys/class/net: flags, byte counters (statistics/rx_bytes, tx_bytes) and
-// what kind of link each one is.
+// Network interfaces from /sys/class/net: flags, byte counters and what kind of link each one is.
+// The counters are read every tick: from /proc/net/dev (one kernel file for every interface, kept
+// open), else from the interface's statistics/rx_bytes and tx_bytes.
+#include "platform/KeptFile.h"
+
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -33,8 +37,13 @@ public:
     // Nothing when the interface does not exist.
     std::optional<InterfaceKindInfo> kindInfo(const QString& name) const;
 
+    // The counters of one interface in a /proc/net/dev text; nothing when it isn't listed or
+    // its line is malformed.
+    static std::optional<InterfaceCounters> countersFromDeviceList(QByteArrayView text, QByteArrayView name);
+
 private:
     QString netDir_;
+    KeptFile deviceList_;
 };
 
 } // namespace kestrevane::platform

@@ -2,6 +2,7 @@
 #include "platform/InterfaceAddressReader.h"
 #include "platform/NetInterfaceReader.h"
 #include "platform/RouteReader.h"
+#include "platform/SysfsTreeBuilder.h"
 #include "platform/WirelessReader.h"
 #include "support/TestSupport.h"
 
@@ -71,6 +72,45 @@ TEST(WirelessReader, SignalAndNoiseFromProcNetWireless) {
     EXPECT_EQ(WirelessReader::parse("wlan1: 0000 50. -61. -92. 0\n"), (WirelessLink{"wlan1", -61, -92}));
     EXPECT_FALSE(WirelessReader::parse("Inter-| sta-|   Quality\n face | tus | link level noise\n"));
     EXPECT_FALSE(WirelessReader::parse("wlan0: 0000 70.\n"));
+}
+
+// The byte counters come from the kernel's device list when it lists the interface, and from the
+// interface's own statistics files otherwise.
+TEST(NetInterfaceReader, CountersFromTheDeviceListElseFromTheStatisticsFiles) {
+    testsupport::SysfsTree tree;
+    tree.write(QStringLiteral("proc/net/dev"),
+               "Inter-|   Receive                                                |  Transmit\n"
+               " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop fifo colls carrier compressed\n"
+               "    lo:     700       7    0    0    0     0          0         0      700       7    0    0    0     0       0          0\n"
+               " veth0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"
+               "  eth0:4000000000 30 0 0 0 0 0 0 5000 40 0 0 0 0 0 0\n"
+               " wlan0: 12 34");
+    for (const char* name : {"eth0", "wlan0", "lo"}) {
+        const QString base = QStringLiteral("sys/class/net/%1/statistics/").arg(QLatin1String(name));
+        tree.write(base + QStringLiteral("rx_bytes"), "111");
+        tree.write(base + QStringLiteral("tx_bytes"), "222");
+    }
+    const NetInterfaceReader reader(tree.root());
+    struct Case {
+        const char* name;
+        std::uint64_t rx, tx;
+    };
+    const Case cases[] = {
+        {"eth0", 4000000000u, 5000}, // no space after the colon
+        {"lo", 700, 700},
+        {"wlan0", 111, 222},         // listed with a cut line: its own files
+    };
+    for (const Case& c : cases) {
+        const auto counters = reader.counters(QString::fromLatin1(c.name));
+        ASSERT_TRUE(counters) << c.name;
+        EXPECT_EQ(counters->rxBytes, c.rx) << c.name;
+        EXPECT_EQ(counters->txBytes, c.tx) << c.name;
+    }
+    EXPECT_FALSE(reader.counters(QStringLiteral("eth1")));
+    const QByteArray list = "  eth0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n   th0: 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9";
+    EXPECT_FALSE(NetInterfaceReader::countersFromDeviceList(list, "th"));
+    EXPECT_EQ(NetInterfaceReader::countersFromDeviceList(list, "th0")->rxBytes, 9u);
+    EXPECT_FALSE(NetInterfaceReader::countersFromDeviceList(" eth0: x 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", "eth0"));
 }
 
 TEST(InterfaceAddressReader, NoAddressForUnknownInterfaces) {
