@@ -42,14 +42,22 @@ DashboardHeader::BreathStep DashboardHeader::breathStep(qint64 elapsedMs) {
         const double phase = std::fmod(static_cast<double>(ms), 2 * breathMs) / breathMs;
         const double towardsDim = curve.valueForProgress(phase <= 1 ? phase : 2 - phase);
         const double opacity = 1 - (1 - dimmed) * towardsDim;
-        // Steps the eye can't tell from a smooth fade.
-        return std::round(opacity / opacityStep) * opacityStep;
+        // Steps the eye can't tell from a smooth fade; the dimmest rounds up to its own step
+        // rather than flickering to the one below for a moment at the turn.
+        return std::floor(opacity / opacityStep + 0.5 + 1e-9) * opacityStep;
     };
     const double now = shownAt(elapsedMs);
     // The first millisecond that shows another step: the dot changes a few times a second, and
-    // the header wakes only then.
-    qint64 next = 1;
-    while (next < static_cast<qint64>(2 * breathMs) && shownAt(elapsedMs + next) == now) {
+    // the header wakes only then. A step lasts far longer than `stride`, so striding past one is
+    // impossible; the last stride is then walked a millisecond at a time.
+    constexpr qint64 stride = 8;
+    constexpr auto cycle = static_cast<qint64>(2 * breathMs);
+    qint64 next = stride;
+    while (next < cycle && shownAt(elapsedMs + next) == now) {
+        next += stride;
+    }
+    next -= stride - 1;
+    while (next < cycle && shownAt(elapsedMs + next) == now) {
         ++next;
     }
     return {now, next};

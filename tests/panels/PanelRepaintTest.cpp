@@ -8,6 +8,9 @@
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "panels/DashCard.h"
+#include "panels/DetailRow.h"
+#include "panels/MetricPanel.h"
+#include "panels/MetricPanelParts.h"
 #include "panels/DashboardHeader.h"
 #include "panels/DashboardPanel.h"
 #include "panels/PanelHost.h"
@@ -189,6 +192,23 @@ TEST(PanelRepaintTest, ACardRepaintsOnlyTheLineThatChangedAndNothingUnderTheView
     }
 }
 
+TEST(PanelRepaintTest, ARowWhoseValueChangesRepaintsTheValueAlone) {
+    OpenPanel open(ModuleID::cpu, true);
+    auto* panel = static_cast<MetricPanel*>(open.host->moduleView());
+    ASSERT_NE(panel->rowList(), nullptr);
+    DetailRow* idle = panel->rowList()->rows().front();
+    const QString before = idle->value();
+    CPUSnapshot cpu = open.fixture.store.cpu();
+    cpu.total += 9;
+    open.fixture.store.setCpu(cpu);
+    OpenPanel::settle();
+
+    ASSERT_NE(idle->value(), before);
+    ASSERT_TRUE(open.log.paintedAny(idle));
+    EXPECT_FALSE(open.log.painted[idle].intersects(idle->labelRect().toAlignedRect()));
+    EXPECT_TRUE(open.log.painted[idle].intersects(idle->valueRect().toAlignedRect()));
+}
+
 TEST(PanelRepaintTest, OneSamplingTickIsOnePaintPass) {
     for (const ModuleID module : {ModuleID::dash, ModuleID::cpu}) {
         SCOPED_TRACE(rawValue(module).toStdString());
@@ -225,7 +245,7 @@ TEST(PanelRepaintTest, TheBreathingDotWakesTheHeaderOnlyToShowANewStep) {
         ASSERT_GE(step.msUntilNext, 1) << at;
         EXPECT_EQ(DashboardHeader::breathStep(at + step.msUntilNext - 1).opacity, step.opacity) << at;
         EXPECT_NE(DashboardHeader::breathStep(at + step.msUntilNext).opacity, step.opacity) << at;
-        EXPECT_GE(step.opacity, 0.3);
+        EXPECT_GE(step.opacity, 0.35);
         EXPECT_LE(step.opacity, 1.0);
     }
     // A few steps a second, not a frame every few milliseconds.
