@@ -20,7 +20,9 @@ constexpr double dotSize = 7;
 constexpr double gap = 7;
 constexpr double breathMs = 1000;
 constexpr double dimmed = 0.35;
-constexpr double opacityStep = 0.1;
+// The fade shows this many steps each way: each step wakes the app and sends a frame to the
+// display, and on a dot this small five look as smooth as ten.
+constexpr int fadeSteps = 5;
 
 QString title() { return QString::fromUtf8(paneltexts::dashboardTitle); }
 QString subtitle() { return QString::fromUtf8(paneltexts::dashboardSubtitle); }
@@ -41,10 +43,7 @@ DashboardHeader::BreathStep DashboardHeader::breathStep(qint64 elapsedMs) {
     const auto shownAt = [](qint64 ms) {
         const double phase = std::fmod(static_cast<double>(ms), 2 * breathMs) / breathMs;
         const double towardsDim = curve.valueForProgress(phase <= 1 ? phase : 2 - phase);
-        const double opacity = 1 - (1 - dimmed) * towardsDim;
-        // Steps the eye can't tell from a smooth fade; the dimmest rounds up to its own step
-        // rather than flickering to the one below for a moment at the turn.
-        return std::floor(opacity / opacityStep + 0.5 + 1e-9) * opacityStep;
+        return 1 - (1 - dimmed) * std::round(towardsDim * fadeSteps) / fadeSteps;
     };
     const double now = shownAt(elapsedMs);
     // The first millisecond that shows another step: the dot changes a few times a second, and
@@ -92,7 +91,8 @@ void DashboardHeader::breathe() {
     // The dot alone changes: the header repaints its few pixels, never the texts.
     if (step.opacity != dotOpacity_) {
         dotOpacity_ = step.opacity;
-        update(dotRect());
+        // Painted and sent to the display now, in this wake-up, rather than in another one.
+        repaint(dotRect());
     }
     breathing_->start(static_cast<int>(step.msUntilNext));
 }

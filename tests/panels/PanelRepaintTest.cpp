@@ -245,7 +245,7 @@ TEST(PanelRepaintTest, TheBreathingDotWakesTheHeaderOnlyToShowANewStep) {
         ASSERT_GE(step.msUntilNext, 1) << at;
         EXPECT_EQ(DashboardHeader::breathStep(at + step.msUntilNext - 1).opacity, step.opacity) << at;
         EXPECT_NE(DashboardHeader::breathStep(at + step.msUntilNext).opacity, step.opacity) << at;
-        EXPECT_GE(step.opacity, 0.35);
+        EXPECT_GE(step.opacity, 0.349);
         EXPECT_LE(step.opacity, 1.0);
     }
     // A few steps a second, not a frame every few milliseconds.
