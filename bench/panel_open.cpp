@@ -4,6 +4,11 @@
 // other hardware panels (sensors and battery included) in classic, the dashboard with every card
 // filled, the app menu, and the Claude Code and Codex panels on each tab with a month of usage.
 // Goal: under 16 ms (one frame) each.
+//
+// A second of an open panel: the dashboard and the CPU panel shown in their window (offscreen),
+// a tick's readings arriving (CPU, memory, network, the time) and the repaint they cause, without
+// animations; and one step of the dashboard's breathing dot. Reported per tick or step: the
+// painting the app does on screen every second a panel stays open.
 #include "panels/DashboardFixture.h"
 #include "panels/PanelFixtureStores.h"
 #include "ai/AIPanelFixtures.h"
@@ -12,9 +17,12 @@
 
 #include "core/AppState.h"
 #include "core/MetricStore.h"
+#include "panels/DashboardHeader.h"
+#include "panels/DashboardPanel.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelSizing.h"
 #include "panels/PanelViewport.h"
+#include "panels/PanelWindow.h"
 #include "theme/Chrome.h"
 #include "theme/FontRegistration.h"
 
@@ -81,8 +89,78 @@ void BM_OpenClaudePanelCosts(benchmark::State& run) { openPanel(run, ModuleID::c
 void BM_OpenCodexPanelLimits(benchmark::State& run) { openPanel(run, ModuleID::cx, PanelLayout::classic, AITab::limits); }
 void BM_OpenCodexPanelCosts(benchmark::State& run) { openPanel(run, ModuleID::cx, PanelLayout::classic, AITab::costs); }
 
+// The panel of `module` open in its window, painted once.
+struct ShownPanel {
+    explicit ShownPanel(ModuleID module) : fixture(panelfixtures::Machine::laptop) {
+        if (module == ModuleID::dash) {
+            dashfixture::fillLaptop(fixture.store);
+        }
+        fixture.state.setActive(module);
+        ViewEnvironment env;
+        env.theme = fixture.state.theme();
+        env.fonts = Fonts{fixture.state.skin()};
+        env.reduceMotion = true;
+        host = new PanelHost(module, fixture.store, fixture.state, env, PanelCallbacks{});
+        window.setViewport(new PanelViewport(host, env, panelShowsControls(module), ViewportCallbacks{}), env);
+        const int width = static_cast<int>(panelDefaultWidth(module));
+        window.resize(width, host->heightForWidth(width) + static_cast<int>(panelControlsHeight(module)));
+        window.show();
+        settle();
+    }
+    static void settle() {
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+        }
+    }
+    // One tick's readings, alternating between two values so every figure changes.
+    void tick(int n) {
+        MetricStore& store = fixture.store;
+        CPUSnapshot cpu = store.cpu();
+        cpu.total = 20 + n % 2 * 17;
+        for (std::size_t i = 0; i < cpu.perCore.size(); ++i) {
+            cpu.perCore[i] = (static_cast<int>(i) * 13 + n % 2 * 29) % 100;
+        }
+        store.setCpu(cpu);
+        MemSnapshot mem = store.mem();
+        mem.usedGB = 9 + n % 2;
+        store.setMem(mem);
+        NetSnapshot net = store.net();
+        net.downKBs = 800 + n % 2 * 700;
+        store.setNet(net);
+        store.setNow(store.now().adding(1));
+        settle();
+    }
+
+    panelfixtures::PanelFixture fixture;
+    PanelWindow window;
+    PanelHost* host = nullptr;
+};
+
+void readingArrives(benchmark::State& run, ModuleID module) {
+    ShownPanel shown(module);
+    int n = 0;
+    for (auto _ : run) {
+        shown.tick(++n);
+    }
+}
+
+void BM_DashboardReadingArrives(benchmark::State& run) { readingArrives(run, ModuleID::dash); }
+void BM_CpuPanelReadingArrives(benchmark::State& run) { readingArrives(run, ModuleID::cpu); }
+
+void BM_DashboardDotStep(benchmark::State& run) {
+    ShownPanel shown(ModuleID::dash);
+    DashboardHeader* header = static_cast<DashboardPanel*>(shown.host->moduleView())->header();
+    for (auto _ : run) {
+        header->update(QRect(0, header->height() / 2 - 5, 10, 10));  // what a step of the dot repaints
+        ShownPanel::settle();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_DashboardReadingArrives)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CpuPanelReadingArrives)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DashboardDotStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenCpuPanelClassic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCpuPanelTiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCpuPanelHero)->Unit(benchmark::kMillisecond);

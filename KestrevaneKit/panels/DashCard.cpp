@@ -8,12 +8,14 @@
 #include "theme/TextDrawing.h"
 
 #include <QEnterEvent>
+#include <QPaintEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrevane {
 
@@ -27,6 +29,8 @@ constexpr double spacing = 3;
 constexpr double bandHeight = 24;
 constexpr double gaugeHeight = 6;
 constexpr double radius = 10;
+// How far the sparkline's stroke and end dot may reach outside the band.
+constexpr double bandBleed = 3;
 
 QFont labelFont(const ViewEnvironment& env) { return withLetterSpacing(env.fonts.label(10, QFont::DemiBold), 0.5); }
 QFont valueFont(const ViewEnvironment& env) { return env.fonts.label(17, QFont::DemiBold); }
@@ -51,9 +55,50 @@ void DashCard::setSpec(const DashCardSpec& spec) {
     if (spec == spec_) {
         return;
     }
-    spec_ = spec;
-    refreshAccessibility();
-    update();
+    const DashCardSpec before = std::exchange(spec_, spec);
+    if (before.label != spec_.label || before.value != spec_.value || before.sub != spec_.sub) {
+        refreshAccessibility();
+    }
+    if (before.label != spec_.label || dashCardTint(before, environment_.theme) != dashCardTint(spec_, environment_.theme)) {
+        update();
+        return;
+    }
+    // Each line and the band repaint on their own, and only when what they show changes: a gauge
+    // whose fill keeps its width, or a new reading with the same text, repaints nothing.
+    const TextRects texts = textRects();
+    if (before.value != spec_.value) {
+        update(texts.value.toAlignedRect());
+    }
+    if (before.sub != spec_.sub) {
+        update(texts.sub.toAlignedRect());
+    }
+    if (!bandLooksTheSame(before, spec_)) {
+        update(bandRect().adjusted(-bandBleed, -bandBleed, bandBleed, bandBleed).toAlignedRect());
+    }
+}
+
+bool DashCard::bandLooksTheSame(const DashCardSpec& a, const DashCardSpec& b) const {
+    if (a.gauge.has_value() != b.gauge.has_value()) {
+        return false;
+    }
+    if (a.gauge) {
+        // The fill is drawn antialiased: a move of less than half a pixel is not seen.
+        const double width = bandRect().width();
+        return a.gaugeColor == b.gaugeColor &&
+               std::round(gaugeFillWidth(a.gauge, width) * 2) == std::round(gaugeFillWidth(b.gauge, width) * 2);
+    }
+    return a.samples == b.samples && (!a.samples || (a.maxV == b.maxV && a.minV == b.minV && a.slotCount == b.slotCount));
+}
+
+DashCard::TextRects DashCard::textRects() const {
+    const double innerWidth = std::max(0.0, width() - padLeading - padTrailing);
+    const double labelHeight = std::max(5.0, lineHeight(labelFont(environment_)));
+    TextRects rects;
+    rects.label = QRectF(padLeading + 10, padTop, std::max(0.0, innerWidth - 10), labelHeight);
+    const double valueTop = padTop + labelHeight + spacing;
+    rects.value = QRectF(padLeading, valueTop, innerWidth, lineHeight(valueFont(environment_)));
+    rects.sub = QRectF(padLeading, rects.value.bottom() + spacing, innerWidth, lineHeight(subFont(environment_)));
+    return rects;
 }
 
 void DashCard::refreshAccessibility() {
@@ -97,7 +142,7 @@ void DashCard::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
-void DashCard::paintEvent(QPaintEvent*) {
+void DashCard::paintEvent(QPaintEvent* event) {
     const Theme& theme = environment_.theme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -115,40 +160,43 @@ void DashCard::paintEvent(QPaintEvent*) {
     }
 
     const QColor tint = dashCardTint(spec_, theme);
-    const double innerWidth = std::max(0.0, width() - padLeading - padTrailing);
-    double y = padTop;
+    const TextRects texts = textRects();
+    const QRect dirty = event->rect();
 
     // Dot and label.
     const QFont label = labelFont(environment_);
-    const double labelHeight = std::max(5.0, lineHeight(label));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawEllipse(QPointF(padLeading + 2.5, y + labelHeight / 2), 2.5, 2.5);
-    painter.setFont(label);
     const QColor secondary = smallSecondaryInk(theme, 1, tileBackdrop(theme));
-    painter.setPen(secondary);
-    const QRectF labelRect(padLeading + 10, y, std::max(0.0, innerWidth - 10), labelHeight);
-    painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(label).elidedText(spec_.label.toUpper(), Qt::ElideRight, labelRect.width()));
-    y += labelHeight + spacing;
+    if (dirty.intersects(QRectF(0, texts.label.top(), width(), texts.label.height()).toAlignedRect())) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawEllipse(QPointF(padLeading + 2.5, texts.label.center().y()), 2.5, 2.5);
+        painter.setFont(label);
+        painter.setPen(secondary);
+        painter.drawText(texts.label, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(label).elidedText(spec_.label.toUpper(), Qt::ElideRight, texts.label.width()));
+    }
 
     // Value and sub text; an empty line keeps its height.
-    const QFont value = valueFont(environment_);
-    painter.setFont(value);
-    painter.setPen(theme.text);
-    const QRectF valueRect(padLeading, y, innerWidth, lineHeight(value));
-    painter.drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(value).elidedText(spec_.value, Qt::ElideRight, innerWidth));
-    y += valueRect.height() + spacing;
-    const QFont sub = subFont(environment_);
-    painter.setFont(sub);
-    painter.setPen(secondary);
-    const QRectF subRect(padLeading, y, innerWidth, lineHeight(sub));
-    painter.drawText(subRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(sub).elidedText(spec_.sub, Qt::ElideRight, innerWidth));
+    if (dirty.intersects(texts.value.toAlignedRect())) {
+        const QFont value = valueFont(environment_);
+        painter.setFont(value);
+        painter.setPen(theme.text);
+        painter.drawText(texts.value, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(value).elidedText(spec_.value, Qt::ElideRight, texts.value.width()));
+    }
+    if (dirty.intersects(texts.sub.toAlignedRect())) {
+        const QFont sub = subFont(environment_);
+        painter.setFont(sub);
+        painter.setPen(secondary);
+        painter.drawText(texts.sub, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(sub).elidedText(spec_.sub, Qt::ElideRight, texts.sub.width()));
+    }
 
     // The band: a gauge, a sparkline or nothing.
     const QRectF band = bandRect();
+    if (!dirty.intersects(band.adjusted(-bandBleed, -bandBleed, bandBleed, bandBleed).toAlignedRect())) {
+        return;
+    }
     if (spec_.gauge) {
         const QRectF track(band.left(), band.top() + (bandHeight - gaugeHeight) / 2, band.width(), gaugeHeight);
         painter.setPen(Qt::NoPen);

@@ -32,6 +32,13 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    struct TextRects {
+        QRectF label;
+        QRectF value;
+        QRectF sub;
+    };
+    TextRects textRects() const;
+    bool bandLooksTheSame(const DashCardSpec& a, const DashCardSpec& b) const;
     void refreshAccessibility();
     double cardHeight() const;
 

@@ -20,8 +20,9 @@ constexpr double dotSize = 7;
 constexpr double gap = 7;
 constexpr double breathMs = 1000;
 constexpr double dimmed = 0.35;
-constexpr double opacityStep = 0.1;
-constexpr int frameMs = 80;
+// The fade shows this many steps each way: each step wakes the app and sends a frame to the
+// display, and on a dot this small five look as smooth as ten.
+constexpr int fadeSteps = 5;
 
 QString title() { return QString::fromUtf8(paneltexts::dashboardTitle); }
 QString subtitle() { return QString::fromUtf8(paneltexts::dashboardSubtitle); }
@@ -37,20 +38,44 @@ DashboardHeader::DashboardHeader(const ViewEnvironment& environment, QWidget* pa
 
 bool DashboardHeader::isBreathing() const { return breathing_ != nullptr && breathing_->isActive(); }
 
+DashboardHeader::BreathStep DashboardHeader::breathStep(qint64 elapsedMs) {
+    static const QEasingCurve curve(QEasingCurve::InOutQuad);
+    const auto shownAt = [](qint64 ms) {
+        const double phase = std::fmod(static_cast<double>(ms), 2 * breathMs) / breathMs;
+        const double towardsDim = curve.valueForProgress(phase <= 1 ? phase : 2 - phase);
+        return 1 - (1 - dimmed) * std::round(towardsDim * fadeSteps) / fadeSteps;
+    };
+    const double now = shownAt(elapsedMs);
+    // The first millisecond that shows another step: the dot changes a few times a second, and
+    // the header wakes only then. A step lasts far longer than `stride`, so striding past one is
+    // impossible; the last stride is then walked a millisecond at a time.
+    constexpr qint64 stride = 8;
+    constexpr auto cycle = static_cast<qint64>(2 * breathMs);
+    qint64 next = stride;
+    while (next < cycle && shownAt(elapsedMs + next) == now) {
+        next += stride;
+    }
+    next -= stride - 1;
+    while (next < cycle && shownAt(elapsedMs + next) == now) {
+        ++next;
+    }
+    return {now, next};
+}
+
 void DashboardHeader::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (environment_.reduceMotion) {
         return;
     }
-    // Between full and 0.35 opacity, a second each way, while the header is on screen. A coarse
-    // timer at 12.5 frames a second drives it: the app wakes no more often than the dot changes.
+    // Between full and 0.35 opacity, a second each way, while the header is on screen.
     if (breathing_ == nullptr) {
         breathing_ = new QTimer(this);
-        breathing_->setInterval(frameMs);
+        breathing_->setSingleShot(true);
+        breathing_->setTimerType(Qt::PreciseTimer);  // not early: an early wake would find nothing to do
         connect(breathing_, &QTimer::timeout, this, &DashboardHeader::breathe);
     }
     breathClock_.start();
-    breathing_->start();
+    breathe();
 }
 
 void DashboardHeader::hideEvent(QHideEvent* event) {
@@ -62,16 +87,14 @@ void DashboardHeader::hideEvent(QHideEvent* event) {
 }
 
 void DashboardHeader::breathe() {
-    const double phase = std::fmod(static_cast<double>(breathClock_.elapsed()), 2 * breathMs) / breathMs;
-    const double towardsDim = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(phase <= 1 ? phase : 2 - phase);
-    const double opacity = 1 - (1 - dimmed) * towardsDim;
-    // The dot alone changes, in steps the eye can't tell from a smooth fade: the header repaints
-    // its few pixels, never the texts.
-    const double stepped = std::round(opacity / opacityStep) * opacityStep;
-    if (stepped != dotOpacity_) {
-        dotOpacity_ = stepped;
-        update(dotRect());
+    const BreathStep step = breathStep(breathClock_.elapsed());
+    // The dot alone changes: the header repaints its few pixels, never the texts.
+    if (step.opacity != dotOpacity_) {
+        dotOpacity_ = step.opacity;
+        // Painted and sent to the display now, in this wake-up, rather than in another one.
+        repaint(dotRect());
     }
+    breathing_->start(static_cast<int>(step.msUntilNext));
 }
 
 QRect DashboardHeader::dotRect() const {

@@ -16,6 +16,13 @@ public:
     explicit DashboardHeader(const ViewEnvironment& environment, QWidget* parent = nullptr);
 
     double dotOpacity() const { return dotOpacity_; }
+
+    // The dot's shown opacity at a moment of the breath, and how long it shows it.
+    struct BreathStep {
+        double opacity = 1;
+        qint64 msUntilNext = 1;
+    };
+    static BreathStep breathStep(qint64 elapsedMs);
     bool isBreathing() const;
 
     QSize sizeHint() const override;

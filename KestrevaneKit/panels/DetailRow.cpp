@@ -4,6 +4,7 @@
 #include "theme/TextDrawing.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -33,10 +34,17 @@ void DetailRow::setContent(const QString& label, const QString& value, std::opti
     if (label == label_ && value == value_ && pct == pct_ && meterColor == meterColor_) {
         return;
     }
-    // The row repaints its texts only when they change; a new fraction moves the meter alone.
-    const bool textsChanged = label != label_ || value != value_;
+    // The row repaints its texts only when they change; a new fraction moves the meter alone, and
+    // a new value that leaves the columns in place repaints the value alone.
+    const bool labelChanged = label != label_;
+    const bool valueChanged = value != value_;
+    const QRectF labelBefore = labelRect();
+    const QRectF valueBefore = valueRect();
     label_ = label;
     value_ = value;
+    if (valueChanged) {
+        valueAdvance_ = QFontMetricsF(valueFont()).horizontalAdvance(value_);
+    }
     pct_ = pct;
     meterColor_ = meterColor;
     if (pct_ && !meter_) {
@@ -51,13 +59,16 @@ void DetailRow::setContent(const QString& label, const QString& value, std::opti
     }
     placeMeter();
     refreshAccessibility();
-    if (textsChanged) {
+    if (labelChanged || labelRect() != labelBefore || valueRect() != valueBefore) {
         update();
+    } else if (valueChanged) {
+        update(valueRect().toAlignedRect());
     }
 }
 
 void DetailRow::setEnvironment(const ViewEnvironment& environment) {
     environment_ = environment;
+    valueAdvance_ = QFontMetricsF(valueFont()).horizontalAdvance(value_);
     if (meter_) {
         meter_->setEnvironment(environment);
         meter_->setColors(meterColor_.value_or(environment_.theme.accent), environment_.theme.tile);
@@ -72,7 +83,7 @@ QFont DetailRow::valueFont() const { return environment_.fonts.figure(11.5, QFon
 
 double DetailRow::valueColumnWidth() const {
     const double minimum = compact_ ? 56 : 62;
-    return std::max(minimum, QFontMetricsF(valueFont()).horizontalAdvance(value_));
+    return std::max(minimum, valueAdvance_);
 }
 
 double DetailRow::contentHeight() const {
@@ -130,7 +141,7 @@ void DetailRow::refreshAccessibility() {
     setAccessibleDescription(value_);
 }
 
-void DetailRow::paintEvent(QPaintEvent*) {
+void DetailRow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme& theme = environment_.theme;
@@ -143,13 +154,15 @@ void DetailRow::paintEvent(QPaintEvent*) {
 
     QColor labelColor = theme.sub;
     labelColor.setAlphaF(static_cast<float>(std::min(1.0, labelColor.alphaF() * labelOpacityBoost)));
-    const QFont lf = labelFont();
     const QRectF labelArea = labelRect();
-    const QFontMetricsF labelMetrics(lf);
-    painter.setFont(lf);
-    painter.setPen(labelColor);
-    const QString shown = labelMetrics.elidedText(label_, Qt::ElideRight, labelArea.width());
-    painter.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    if (event->rect().intersects(labelArea.toAlignedRect())) {
+        const QFont lf = labelFont();
+        const QFontMetricsF labelMetrics(lf);
+        painter.setFont(lf);
+        painter.setPen(labelColor);
+        const QString shown = labelMetrics.elidedText(label_, Qt::ElideRight, labelArea.width());
+        painter.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
 
     painter.setFont(valueFont());
     painter.setPen(theme.text);

@@ -53,6 +53,7 @@ private:
 
     QString label_;
     QString value_;
+    double valueAdvance_ = 0;  // the value's width, measured once per change of text or font
     std::optional<double> pct_;
     std::optional<QColor> meterColor_;
     bool compact_;

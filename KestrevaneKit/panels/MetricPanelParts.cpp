@@ -105,18 +105,30 @@ void MetricReadout::setTexts(const QString& big, const QString& unit, const QStr
     const bool resized = unit != unit_ || sub != sub_;
     unit_ = unit;
     sub_ = sub;
+    const QRect figureBefore = figure_->geometry();
     figure_->setText(big);
     setAccessibleDescription(big + QLatin1Char(' ') + unit + QStringLiteral(", ") + sub);
     place();
     if (resized) {
         updateGeometry();
     }
-    update();
+    // The figure repaints itself; the unit and the line beside it only move when it changes width.
+    if (resized || figure_->geometry() != figureBefore) {
+        update();
+    }
 }
 
 void MetricReadout::setMiniChart(std::optional<SparklineSpec> spec) {
+    if (spec == mini_) {
+        return;
+    }
+    const bool shownBefore = mini_.has_value();
     mini_ = std::move(spec);
-    update();
+    if (shownBefore != mini_.has_value()) {
+        update();  // the line beside it gets or gives up the chart's room
+    } else {
+        update(miniChartRect().toAlignedRect());
+    }
 }
 
 QRectF MetricReadout::miniChartRect() const {
@@ -251,6 +263,9 @@ SparkBox::SparkBox(const ViewEnvironment& environment, QWidget* parent) : QWidge
 }
 
 void SparkBox::setSeries(SparklineSpec primary, std::optional<SparklineLineSpec> secondary) {
+    if (primary == primary_ && secondary == secondary_) {
+        return;
+    }
     primary_ = std::move(primary);
     secondary_ = std::move(secondary);
     update();

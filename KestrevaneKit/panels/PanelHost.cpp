@@ -6,6 +6,7 @@
 #include "panels/DashboardPanel.h"
 #include "panels/HelperSetupNotice.h"
 #include "panels/LayoutHeight.h"
+#include "panels/PanelGround.h"
 #include "panels/PanelPlaceholder.h"
 #include "theme/Chrome.h"
 
@@ -75,6 +76,10 @@ PanelHost::PanelHost(ModuleID module, MetricStore& store, AppState& state, const
     if (view_ == nullptr) {
         // A module whose subsystem registered no body (or built none).
         view_ = makePanelPlaceholder(module, environment, inner_);
+    }
+    if (module != ModuleID::app) {
+        // Inside the padding the view lies on the card's flat colour, clear of the rounded corners.
+        PanelGround::install(view_, chromeBackground(environment.theme));
     }
     column->addWidget(view_);
     if (showsHelperNotice(module, state.helperStatus().state)) {

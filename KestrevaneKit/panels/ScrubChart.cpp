@@ -30,8 +30,16 @@ ScrubChart::ScrubChart(const ViewEnvironment& environment, QWidget* parent)
 }
 
 void ScrubChart::setData(ScrubChartData data) {
+    // The same samples on the same scale draw the same picture; only the scrub readout uses the
+    // formatters, so while scrubbing every new set repaints.
+    const bool same = !scrub_ && data.primary == data_.primary && data.primaryMax == data_.primaryMax &&
+                      data.primaryMin == data_.primaryMin && data.secondsPerSample == data_.secondsPerSample &&
+                      data.secondary == data_.secondary && data.secondaryMax == data_.secondaryMax &&
+                      data.hasTwo == data_.hasTwo && data.slotCount == data_.slotCount;
     data_ = std::move(data);
-    update();
+    if (!same) {
+        update();
+    }
 }
 
 void ScrubChart::setEnvironment(const ViewEnvironment& environment) {

@@ -33,6 +33,7 @@ void VTick::setText(const QString& text) {
     }
     const QSize before = sizeHint();
     text_ = text;
+    laidOutValid_ = false;
     if (sizeHint() != before) {
         updateGeometry();  // a figure of the same width leaves the panel's layout alone
     }
@@ -69,6 +70,7 @@ void VTick::setLook(const QFont& font, const QColor& color, double tracking) {
     font_ = font;
     color_ = color;
     tracking_ = tracking;
+    laidOutValid_ = false;
     updateGeometry();
     update();
 }
@@ -98,7 +100,14 @@ void VTick::paintEvent(QPaintEvent*) {
     painter.setOpacity(paintedOpacity_);
     painter.setFont(shownFont());
     painter.setPen(color_);
-    painter.drawText(QPointF(0, baseline()), text_);
+    if (!laidOutValid_) {
+        laidOut_.setTextFormat(Qt::PlainText);
+        laidOut_.setText(text_);
+        laidOut_.prepare(QTransform(), shownFont());
+        laidOutValid_ = true;
+    }
+    // The laid-out text's top is its ascent above the baseline.
+    painter.drawStaticText(QPointF(0, 0), laidOut_);
 }
 
 } // namespace kestrevane

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointer>
+#include <QStaticText>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -47,6 +48,9 @@ private:
     double opacity_ = 1;         // the fade's value
     double paintedOpacity_ = 1;  // the value last painted, in whole steps
     QPointer<QVariantAnimation> fade_;
+    // The text laid out once per change of text or look, not on every frame of the fade.
+    QStaticText laidOut_;
+    bool laidOutValid_ = false;
 };
 
 } // namespace kestrevane

@@ -28,10 +28,27 @@ public:
     void setLook(const QColor& color, double radius) {
         color_ = color;
         radius_ = radius;
+        fitMask();
         update();
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override { fitMask(); }
+
+    // The overlay owns only the ring the border is drawn in (the edges and the corners' squares):
+    // a repaint of the content inside the card passes under it without repainting the border.
+    void fitMask() {
+        const QRect all = rect();
+        const int corner = static_cast<int>(std::ceil(radius_)) + 1;
+        QRegion ring = QRegion(all) - QRegion(all.adjusted(2, 2, -2, -2));
+        for (const QPoint& at : {all.topLeft(), QPoint(all.right() - corner + 1, all.top()),
+                                 QPoint(all.left(), all.bottom() - corner + 1),
+                                 QPoint(all.right() - corner + 1, all.bottom() - corner + 1)}) {
+            ring += QRect(at, QSize(corner, corner));
+        }
+        setMask(ring);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);

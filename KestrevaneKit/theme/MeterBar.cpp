@@ -24,9 +24,13 @@ void AnimatedFraction::setTarget(double fraction, bool animate) {
     // Only a change the user can see animates; a hidden bar, or a move of less than half a pixel,
     // takes its value at once.
     if (!animate || !started_ || !owner_->isVisible() || std::abs(fraction - shown_) * extent() < 0.5) {
+        // A fill whose end stays on the same half pixel looks the same: no repaint for it.
+        const bool moves = !started_ || std::round(fraction * extent() * 2) != std::round(shown_ * extent() * 2);
         started_ = true;
         shown_ = fraction;
-        owner_->update();
+        if (moves) {
+            owner_->update();
+        }
         return;
     }
     auto* animation = new QVariantAnimation(this);
