@@ -22,7 +22,7 @@ void logReadFailure(const QString& error) { logLine(ClaudeTexts::logReadFailed(e
 JsonlReadOutcome readRange(const QString& path, std::uint64_t start, std::optional<std::uint64_t> maxBytes,
                            bool dropFirstLine, ClaudeFileAgg& record, ClaudeSeenIDs& seen, ClaudeParseCtx& ctx) {
     return readJsonlFile(path, start, maxBytes, dropFirstLine, claudeFilter(), &ctx.cancel,
-                         [&](std::string_view line) { parseClaudeLine(line, record, seen, ctx); });
+                         [&](std::string_view line) { parseClaudeLineInPlace(line, record, seen, ctx); });
 }
 
 } // namespace
