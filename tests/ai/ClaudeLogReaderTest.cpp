@@ -17,6 +17,13 @@ namespace {
 const Date kNow = Date::fromSecondsSinceReference(762523200);  // 2025-03-01T12:00:00Z
 const std::string kTs = "2025-03-01T10:00:00Z";
 
+double totalOutput(const ClaudeFileAgg& record) {
+    double sum = 0;
+    for (const auto& [day, models] : record.byDayModel)
+        for (const auto& [model, tokens] : models) sum += tokens.output;
+    return sum;
+}
+
 double totalInput(const ClaudeFileAgg& record) {
     double sum = 0;
     for (const auto& [day, models] : record.byDayModel)
@@ -255,6 +262,28 @@ TEST_F(ClaudeLogReaderTest, CountsEachLineOnceWhereverItLiesAroundAChunkEnd) {
         const ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
         EXPECT_EQ(totalInput(record), c.input);
     }
+}
+
+// A read keeps only the claims a saved cache keeps (from the start of yesterday on): the streamed
+// lines of an older message are credited while the log is read, and a later append is credited
+// to yesterday's message as before, while an older message's repeat is passed over, as after a
+// restart from the cache file.
+TEST_F(ClaudeLogReaderTest, AReadKeepsTheClaimsFromYesterdayOn) {
+    const std::string old = "2025-02-27T10:00:00Z";
+    const std::string yesterday = "2025-02-28T12:00:00Z";  // yesterday in every time zone
+    claudetest::writeFile(path, line("r", "old", old, 100, 10) + line("r", "old", old, 100, 30) +
+                                    line("r", "new", yesterday, 100, 10) + line("r", "new", yesterday, 100, 25));
+    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeSeenIDs seen;
+    const ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
+    EXPECT_EQ(totalOutput(record), 55);
+    ASSERT_EQ(record.claims.size(), 1u);
+    EXPECT_EQ(record.claims.begin()->second.output, 25);
+
+    claudetest::writeFile(path, line("r", "new", yesterday, 100, 40) + line("r", "old", old, 100, 50), true);
+    ClaudeSeenIDs seen2;
+    const ClaudeFileAgg grown = claudeReadAppended(record, stat(), seen2, ctx);
+    EXPECT_EQ(totalOutput(grown), 70);
 }
 
 TEST_F(ClaudeLogReaderTest, UnopenableLogKeepsItsPositionsAndLogsOnce) {
