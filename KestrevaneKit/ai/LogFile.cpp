@@ -19,11 +19,10 @@ namespace {
 
 std::atomic<std::uint64_t> bytesReadTotal{0};
 
-// The buffers of a read: the chunk buffer, kJsonlChunkBytes followed by kJsonlLinePadding bytes
-// that are never filled, and the storage of the line carried from one chunk to the next. Each
-// thread keeps them between reads, since fresh memory is slow to touch (every page faults in) and
-// a carried line is as long as the longest line that crossed a chunk's end; a read that starts
-// while its thread's buffers are in use (one made from inside a line handler) gets its own.
+// The chunk buffer of a read, kJsonlChunkBytes followed by kJsonlLinePadding bytes that are never
+// filled (so a line that ends the chunk can be decoded where it lies). Each thread keeps one
+// between reads, since fresh memory is slow to touch (every page faults in); a read that starts
+// while its thread's buffer is in use (one made from inside a line handler) gets a buffer of its own.
 class ChunkBuffer {
 public:
     ChunkBuffer() {
@@ -48,33 +47,16 @@ public:
 
     char* data() const { return data_; }
 
-    // Gives the thread's kept storage to `carry`, an empty line buffer that starts a read.
-    void lendCarryStorage(std::string& carry) const {
-        if (!own_) {
-            carry.swap(threadCarry);
-        }
-    }
-    // Keeps the storage of `carry` for the thread's next read when the read ended between two lines
-    // (nothing is carried) and the storage is not one of a huge line.
-    void keepCarryStorage(std::string& carry) const {
-        if (!own_ && carry.empty() && carry.capacity() <= kKeptCarryBytes) {
-            carry.swap(threadCarry);
-        }
-    }
-
 private:
     static constexpr std::size_t kBufferBytes = kJsonlChunkBytes + kJsonlLinePadding;
-    static constexpr std::size_t kKeptCarryBytes = 4 * kJsonlChunkBytes;
     static thread_local std::unique_ptr<char[]> threadBuffer;
     static thread_local bool threadBufferInUse;
-    static thread_local std::string threadCarry;
     std::unique_ptr<char[]> own_;
     char* data_ = nullptr;
 };
 
 thread_local std::unique_ptr<char[]> ChunkBuffer::threadBuffer;
 thread_local bool ChunkBuffer::threadBufferInUse = false;
-thread_local std::string ChunkBuffer::threadCarry;
 
 // Where the piece of `chunk` that starts at `from` ends: just past the last newline within
 // kJsonlCancelCheckBytes, else just past the first one after that, else at the chunk's end.
@@ -243,7 +225,6 @@ JsonlReadOutcome readJsonlFile(const QString& path, std::uint64_t startOffset,
         left = std::min(left, *maxBytes);
     }
     const ChunkBuffer buffer;
-    buffer.lendCarryStorage(outcome.state.carry);
     while (left > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kJsonlChunkBytes, left));
         const long long n = file.readAt(outcome.endOffset, buffer.data(), want, &error);
@@ -275,7 +256,6 @@ JsonlReadOutcome readJsonlFile(const QString& path, std::uint64_t startOffset,
         }
         left -= static_cast<std::uint64_t>(n);
     }
-    buffer.keepCarryStorage(outcome.state.carry);
     file.close();
     return outcome;
 }
