@@ -14,7 +14,9 @@
 // Goals, counting kernel time: the Claude full scan at least 2 GB per CPU-second, the Codex first
 // update at least 1 (each line ending "GB per CPU-second" is judged against its reader's goal).
 // KESTREVANE_BENCH_RUNS=<n> runs each full scan and restart n times instead of 5 (the cheapest
-// counts; the median is shown beside it), for steadier figures on a busy machine.
+// counts; the median is shown beside it), for steadier figures on a busy machine;
+// KESTREVANE_BENCH_FRESH_RUNS=<n> makes the full Claude scan in n fresh processes instead of 5
+// (each is shown, then the spread and the load).
 #include "ClaudeLogCorpus.h"
 #include "CodexRolloutCorpus.h"
 #include "ai/AICalendar.h"
@@ -22,6 +24,7 @@
 #include "ai/codex/CodexCostLedger.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
@@ -31,6 +34,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string_view>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -93,6 +97,32 @@ Cost measure(int runs, const std::function<void()>& work) {
     return best;
 }
 
+// How many fresh processes make the full Claude scan (KESTREVANE_BENCH_FRESH_RUNS, else 5).
+int freshRuns() {
+    const char* setting = std::getenv("KESTREVANE_BENCH_FRESH_RUNS");
+    return setting != nullptr ? std::max(1, std::atoi(setting)) : 5;
+}
+
+// The figure before "GB per CPU-second" in a report line (0 when there is none).
+double rateIn(const QByteArray& output) {
+    const qsizetype at = output.indexOf(" GB per CPU-second");
+    if (at < 0) {
+        return 0;
+    }
+    const qsizetype from = output.lastIndexOf(' ', at - 1);
+    return output.mid(from + 1, at - from - 1).toDouble();
+}
+
+// The system's load averages (1, 5 and 15 minutes) as /proc/loadavg shows them.
+std::string loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "unknown";
+    }
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() >= 3 ? (fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString() : "unknown";
+}
+
 // The goals, in GB per CPU-second.
 constexpr double kClaudeGoal = 2.0;
 constexpr double kCodexGoal = 1.0;
@@ -125,7 +155,7 @@ ClaudeScanRequest claudeRequest(const benchcorpus::ClaudeSessionMonth& corpus) {
 }
 
 void claude(double megabytes) {
-    const benchcorpus::ClaudeSessionMonth corpus(filesFor(megabytes, 500, 325), megabytes);
+    benchcorpus::ClaudeSessionMonth corpus(filesFor(megabytes, 500, 325), megabytes);
     std::printf("Claude corpus: %zu logs, %.0f MB, %llu usage lines\n", corpus.files.size(),
                 static_cast<double>(corpus.bytes) / 1e6, static_cast<unsigned long long>(corpus.usageLines));
     double tokens = 0;
@@ -150,13 +180,28 @@ void claude(double megabytes) {
                 static_cast<double>(QFileInfo(file).size()) / 1e6, full.cpuSeconds / restart.cpuSeconds);
     std::printf("  (tokens today %.0f)\n", tokens);
 
-    // The full scan once more in a process of its own, as the application makes it at start.
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--claude-full"), corpus.root, QString::number(static_cast<double>(corpus.bytes), 'f', 0),
-                 QString::number(corpus.now.secondsSinceReference, 'f', 3)});
-    child.waitForFinished(-1);
-    std::printf("%s", child.readAllStandardOutput().constData());
+    // The full scan once more in processes of their own, as the application makes it at start.
+    const QStringList arguments{QStringLiteral("--claude-full"), corpus.root,
+                                QString::number(static_cast<double>(corpus.bytes), 'f', 0),
+                                QString::number(corpus.now.secondsSinceReference, 'f', 3)};
+    std::vector<double> rates;
+    for (int i = 0; i < freshRuns(); ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        child.waitForFinished(-1);
+        const QByteArray output = child.readAllStandardOutput();
+        std::printf("%s", output.constData());
+        rates.push_back(rateIn(output));
+    }
+    std::sort(rates.begin(), rates.end());
+    std::printf("  fresh processes: %zu runs, %.2f / %.2f / %.2f GB per CPU-second (least / median / most), load %s\n",
+                rates.size(), rates.front(), rates[rates.size() / 2], rates.back(), loadAverage().c_str());
+    // KESTREVANE_BENCH_KEEP_CORPUS=1: keep the corpus and print how to scan it again alone.
+    if (std::getenv("KESTREVANE_BENCH_KEEP_CORPUS") != nullptr) {
+        corpus.dir.setAutoRemove(false);
+        std::printf("  corpus kept: %s %s\n", qPrintable(QCoreApplication::applicationFilePath()),
+                    qPrintable(arguments.join(QLatin1Char(' '))));
+    }
 }
 
 // One full Claude scan in a fresh process (see above): prints its cost.
@@ -167,8 +212,15 @@ int claudeAlone(const QString& root, double bytes, Date now) {
     request.root = root;
     request.calendar = AICalendar{};
     double tokens = 0;
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
     const Cost cost = measure(1, [&] { tokens = claudeScan(std::move(request)).snapshot.tokensToday; });
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
     report("  full scan, in a fresh process", cost, bytes, kClaudeGoal);
+    // Every page of fresh memory the scan touches faults in, which costs more than reading many
+    // kilobytes of log, most of all in a virtual machine.
+    std::printf("  page faults during the scan %ld\n", after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
     std::printf("  peak RSS of that process %.0f MiB\n", maxRssMiB());
     return tokens > 0 ? 0 : 1;
 }

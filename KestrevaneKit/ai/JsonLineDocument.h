@@ -22,9 +22,19 @@ public:
     // object is valid until the next call.
     std::optional<dom::object> parseObject(std::string_view line);
 
+    // As parseObject, without copying the line first: the kLinePadding bytes after the line must be
+    // readable memory (what they hold does not matter; they are never taken as part of the line).
+    std::optional<dom::object> parseObjectInPlace(std::string_view line);
+
 private:
+    std::optional<dom::object> parse(std::string_view line, bool copy);
+
     dom::parser parser_;
+    dom::document document_;
 };
+
+// How many bytes after a line parseObjectInPlace may read.
+inline constexpr std::size_t kLinePadding = simdjson::SIMDJSON_PADDING;
 
 // The value under `key` (the first one when a key repeats), absent when missing.
 inline std::optional<dom::element> member(dom::object object, std::string_view key) {

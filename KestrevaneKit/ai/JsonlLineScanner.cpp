@@ -39,6 +39,14 @@ std::size_t anchorIndex(std::string_view needle) {
     return best;
 }
 
+// No place: the needle does not occur.
+constexpr std::size_t kNoPlace = std::string_view::npos;
+
+// The place in `bytes` of `hit` (a result of memmem), or kNoPlace for none.
+std::size_t placeIn(std::string_view bytes, const void* hit) {
+    return hit == nullptr ? kNoPlace : static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+}
+
 #if defined(KESTREVANE_NEEDLE_AVX2)
 bool processorHasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2") != 0;
@@ -51,14 +59,14 @@ bool processorHasAvx2() {
 // even in text dense in each of them (the quotes of JSON, the letters of prose), so the text is
 // passed over at a few instructions per 32 bytes. Should candidates turn out to be common in
 // `bytes`, the rest is handed to memmem, whose cost does not depend on the text.
-__attribute__((target("avx2"))) bool containsNeedleAvx2(std::string_view needle, std::string_view bytes) {
+__attribute__((target("avx2"))) std::size_t findNeedleAvx2(std::string_view needle, std::string_view bytes) {
     const std::size_t size = needle.size();
     const std::size_t middle = size / 2;
     const std::size_t last = size - 1;
     const char* const start = bytes.data();
     const std::size_t length = bytes.size();
     if (length < size) {
-        return false;
+        return kNoPlace;
     }
     std::size_t candidates = 0;
     const std::size_t candidateLimit = 16 + length / 32;
@@ -76,19 +84,19 @@ __attribute__((target("avx2"))) bool containsNeedleAvx2(std::string_view needle,
         for (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
             const std::size_t at = place + static_cast<std::size_t>(std::countr_zero(mask));
             if (std::memcmp(start + at, needle.data(), size) == 0) {
-                return true;
+                return at;
             }
             if (++candidates > candidateLimit) {
-                return ::memmem(start + at + 1, length - at - 1, needle.data(), size) != nullptr;
+                return placeIn(bytes, ::memmem(start + at + 1, length - at - 1, needle.data(), size));
             }
         }
     }
     for (; place + size <= length; ++place) {  // the last places, one by one
         if (start[place] == needle[0] && std::memcmp(start + place, needle.data(), size) == 0) {
-            return true;
+            return place;
         }
     }
-    return false;
+    return kNoPlace;
 }
 #endif
 
@@ -97,19 +105,19 @@ __attribute__((target("avx2"))) bool containsNeedleAvx2(std::string_view needle,
 // rarest byte is passed over with memchr, which runs at memory speed on log text. So text dense
 // in that byte (the quotes of JSON) costs no call per occurrence. Should the pair turn out to be
 // common in `bytes`, the rest is handed to memmem, whose cost does not depend on the text.
-// `anchor` is anchorIndex(needle).
-bool containsNeedleAnchoredAt(std::string_view needle, std::size_t anchor, std::string_view bytes) {
+// `anchor` is anchorIndex(needle). Returns the place of the first occurrence, or kNoPlace.
+std::size_t findNeedleAnchoredAt(std::string_view needle, std::size_t anchor, std::string_view bytes) {
     if (needle.empty()) {
-        return true;
+        return 0;
     }
     if (bytes.size() < needle.size()) {
-        return false;
+        return kNoPlace;
     }
 #if defined(KESTREVANE_NEEDLE_AVX2)
     // A needle whose rarest byte is a quote, of which JSON is full, goes to the search of three
     // bytes together; a rarer one (the underscore of a marker) is found faster by jumping to it.
     if (needle.size() >= 3 && needle[anchor] == '"' && processorHasAvx2()) {
-        return containsNeedleAvx2(needle, bytes);
+        return findNeedleAvx2(needle, bytes);
     }
 #endif
     const std::size_t size = needle.size();
@@ -118,15 +126,15 @@ bool containsNeedleAnchoredAt(std::string_view needle, std::size_t anchor, std::
     std::size_t candidates = 0;
     const std::size_t candidateLimit = 16 + bytes.size() / 32;
     // Compares the needle at `place`; true once the answer is known (found, or settled by memmem).
-    bool found = false;
+    std::size_t found = kNoPlace;
     const auto settles = [&](std::size_t place) {
         if (std::memcmp(start + place, needle.data(), size) == 0) {
-            found = true;
+            found = place;
             return true;
         }
         if (++candidates > candidateLimit) {
             const char* const from = start + place + 1;
-            found = ::memmem(from, static_cast<std::size_t>(start + bytes.size() - from), needle.data(), size) != nullptr;
+            found = placeIn(bytes, ::memmem(from, static_cast<std::size_t>(start + bytes.size() - from), needle.data(), size));
             return true;
         }
         return false;
@@ -142,12 +150,12 @@ bool containsNeedleAnchoredAt(std::string_view needle, std::size_t anchor, std::
             auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(atAnchor, anchorBytes)));
             if (hits == 0) {
                 if (place + 16 > last) {
-                    return false;
+                    return kNoPlace;
                 }
                 const char* const from = start + place + 16 + anchor;
                 const void* next = std::memchr(from, needle[anchor], last - place - 15);
                 if (next == nullptr) {
-                    return false;
+                    return kNoPlace;
                 }
                 place = static_cast<std::size_t>(static_cast<const char*>(next) - start) - anchor;
                 continue;
@@ -169,14 +177,19 @@ bool containsNeedleAnchoredAt(std::string_view needle, std::size_t anchor, std::
     while (p <= lastAnchor) {
         p = static_cast<const char*>(std::memchr(p, needle[anchor], static_cast<std::size_t>(lastAnchor - p) + 1));
         if (p == nullptr) {
-            return false;
+            return kNoPlace;
         }
         if (settles(static_cast<std::size_t>(p - anchor - start))) {
             return found;
         }
         ++p;
     }
-    return false;
+    return kNoPlace;
+}
+
+// Whether `needle` occurs in `bytes` (`anchor` is anchorIndex(needle)).
+bool containsNeedleAnchoredAt(std::string_view needle, std::size_t anchor, std::string_view bytes) {
+    return findNeedleAnchoredAt(needle, anchor, bytes) != kNoPlace;
 }
 
 } // namespace
@@ -200,6 +213,16 @@ JsonlNeedles::JsonlNeedles(std::vector<std::string> needles) : texts_(std::move(
         anchors_.push_back(anchorIndex(needle));
         longest_ = std::max(longest_, needle.size());
     }
+}
+
+std::size_t JsonlNeedles::firstIn(std::string_view bytes) const {
+    std::size_t first = kNoPlace;
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        // Only an occurrence that starts before the first one found so far can come first.
+        const std::size_t reach = first == kNoPlace ? bytes.size() : std::min(bytes.size(), first + texts_[i].size());
+        first = std::min(first, findNeedleAnchoredAt(texts_[i], anchors_[i], bytes.substr(0, reach)));
+    }
+    return first;
 }
 
 bool JsonlNeedles::anyIn(std::string_view bytes) const {
@@ -300,20 +323,30 @@ bool wantedSoFar(const JsonlWalkState& state, const JsonlLineFilter& filter) {
     return filter.window ? state.carry.size() >= *filter.window : state.carryHoldsNeedle;
 }
 
+// The buffered line, with kJsonlLinePadding bytes of spare capacity after it.
+std::string_view paddedCarry(JsonlWalkState& state) {
+    if (state.carry.capacity() - state.carry.size() < kJsonlLinePadding) {
+        state.carry.reserve(state.carry.size() + kJsonlLinePadding);
+    }
+    return state.carry;
+}
+
 // The last piece of an unfinished line has arrived: the whole line to judge, compacted when it is
 // long. `wanted` says whether it holds a needle where one is looked for.
+// `needleKnown`: nothing is buffered and the piece is known to hold a needle in its searched start.
 std::string_view finishLine(JsonlWalkState& state, std::string_view piece, const JsonlLineFilter& filter,
-                            std::uint64_t& length, bool& wanted) {
+                            std::uint64_t& length, bool& wanted, bool needleKnown = false) {
     if (state.compacted) {
         appendToCarry(state, piece);
         length = state.lineBytes;
         wanted = true;  // settled before it was compacted
-        return state.carry;
+        return paddedCarry(state);
     }
     std::string_view line = piece;
     if (state.carry.empty()) {
-        wanted = lineMatchesFilter(line, filter);
+        wanted = needleKnown || lineMatchesFilter(line, filter);
     } else {
+        state.carry.reserve(state.carry.size() + piece.size() + kJsonlLinePadding);
         state.carry.append(piece);
         line = state.carry;
         if (!filter.window && !filter.needles.empty()) {
@@ -326,9 +359,9 @@ std::string_view finishLine(JsonlWalkState& state, std::string_view piece, const
     length = line.size();
     if (wanted && length > filter.compactedLineBytes && length <= filter.maxLineBytes && !state.dropNextLine) {
         startCompacting(state, line);
-        return state.carry;
+        return paddedCarry(state);
     }
-    return line;
+    return line.data() == state.carry.data() ? paddedCarry(state) : line;
 }
 
 } // namespace
@@ -337,9 +370,36 @@ void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWal
                       const JsonlLineFilter& filter, const std::function<void(std::string_view)>& body) {
     const char* const base = chunk.data();
     const std::size_t length = chunk.size();
+    // Without a window, a line without the needle is never delivered, so such lines are passed
+    // over together: the rest of the chunk is searched for the next needle once, and every line
+    // that ends before it is consumed without being looked at on its own. The line found that way
+    // is then known to be wanted when the needle lies well within its searched start, and its end
+    // is looked for from the needle on. (With one needle only: the search for several would
+    // start over after each line for those that occur later, if at all.)
+    const bool passesOverNeedlelessLines = filter.needles.count() == 1 && !filter.window;
     std::size_t pos = 0;
     while (pos < length) {
-        const void* hit = std::memchr(base + pos, '\n', length - pos);
+        std::size_t needleEnd = 0;  // when not 0: a needle of the line at `pos` ends by here
+        std::size_t newlineFrom = 0;  // the line at `pos` has no newline before this
+        if (passesOverNeedlelessLines && state.carry.empty() && !state.skipRestOfLine && !state.dropNextLine) {
+            const std::size_t from = pos;
+            const std::size_t next = filter.needles.firstIn(std::string_view(base + from, length - from));
+            const std::size_t searched = next == std::string_view::npos ? length - from : next;
+            if (const void* newline = ::memrchr(base + from, '\n', searched)) {
+                const std::size_t i = static_cast<std::size_t>(static_cast<const char*>(newline) - base);
+                state.committedOffset = chunkStart + i + 1;
+                pos = i + 1;
+                if (pos == length) {
+                    break;
+                }
+            }
+            if (next != std::string_view::npos) {
+                newlineFrom = from + next;
+                needleEnd = from + next + filter.needles.longest();
+            }
+        }
+        newlineFrom = std::max(newlineFrom, pos);
+        const void* hit = std::memchr(base + newlineFrom, '\n', length - newlineFrom);
         if (hit != nullptr) {
             const std::size_t i = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
             if (state.skipRestOfLine) {
@@ -347,8 +407,9 @@ void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWal
             } else {
                 std::uint64_t lineBytes = 0;
                 bool wanted = false;
+                const bool needleKnown = needleEnd != 0 && needleEnd <= i && needleEnd - pos <= searchedPrefix(filter);
                 const std::string_view line =
-                    finishLine(state, std::string_view(base + pos, i - pos), filter, lineBytes, wanted);
+                    finishLine(state, std::string_view(base + pos, i - pos), filter, lineBytes, wanted, needleKnown);
                 if (state.dropNextLine) {
                     state.dropNextLine = false;
                 } else if (wanted && lineBytes <= filter.maxLineBytes && line.size() <= filter.compactedLineBytes) {

@@ -47,6 +47,12 @@ inline constexpr std::size_t kJsonlCompactedLineBytes = 1024u * 1024u;
 // Size of the reads that the readers make.
 inline constexpr std::size_t kJsonlChunkBytes = 262144;
 
+// Readable bytes that follow every delivered line in memory when the chunks handed in are followed
+// by as many (as readJsonlFile's are), so a decoder may parse a line where it lies instead of
+// copying it first. They are no part of the line: a line inside a chunk is followed by the rest of
+// the chunk, a buffered line by spare capacity of its buffer.
+inline constexpr std::size_t kJsonlLinePadding = 64;
+
 // A read checks for cancellation about every this many bytes, always between two lines (a line
 // that is longer is scanned to its end first).
 inline constexpr std::size_t kJsonlCancelCheckBytes = 65536;
@@ -60,10 +66,13 @@ public:
     JsonlNeedles(std::vector<std::string> needles);  // implicit, so filters stay brace-built
 
     bool empty() const { return texts_.empty(); }
+    std::size_t count() const { return texts_.size(); }
     // The length of the longest needle (0 without needles).
     std::size_t longest() const { return longest_; }
     // True when one needle occurs in `bytes`, as bytesContainAnyNeedle.
     bool anyIn(std::string_view bytes) const;
+    // Where the first occurrence of any needle in `bytes` starts (npos when none occurs).
+    std::size_t firstIn(std::string_view bytes) const;
 
 private:
     std::vector<std::string> texts_;
@@ -125,7 +134,8 @@ struct JsonlWalkState {
 };
 
 // Delivers each complete line of `chunk` that passes `filter` to `body` (without its newline;
-// a carriage return before the newline stays). The view is valid only during the call.
+// a carriage return before the newline stays). The view is valid only during the call. A line is
+// followed by kJsonlLinePadding readable bytes when `chunk` is (see there).
 void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWalkState& state,
                       const JsonlLineFilter& filter, const std::function<void(std::string_view)>& body);
 

@@ -19,19 +19,20 @@ namespace {
 
 std::atomic<std::uint64_t> bytesReadTotal{0};
 
-// The chunk buffer of a read. Each thread keeps one between reads, since fresh memory is slow to
-// touch (every page faults in); a read that starts while its thread's buffer is in use (one made
-// from inside a line handler) gets a buffer of its own.
+// The chunk buffer of a read, kJsonlChunkBytes followed by kJsonlLinePadding bytes that are never
+// filled (so a line that ends the chunk can be decoded where it lies). Each thread keeps one
+// between reads, since fresh memory is slow to touch (every page faults in); a read that starts
+// while its thread's buffer is in use (one made from inside a line handler) gets a buffer of its own.
 class ChunkBuffer {
 public:
     ChunkBuffer() {
         if (threadBufferInUse) {
-            own_.reset(new char[kJsonlChunkBytes]);
+            own_.reset(new char[kBufferBytes]);
             data_ = own_.get();
             return;
         }
         if (!threadBuffer) {
-            threadBuffer.reset(new char[kJsonlChunkBytes]);
+            threadBuffer.reset(new char[kBufferBytes]);
         }
         threadBufferInUse = true;
         data_ = threadBuffer.get();
@@ -47,6 +48,7 @@ public:
     char* data() const { return data_; }
 
 private:
+    static constexpr std::size_t kBufferBytes = kJsonlChunkBytes + kJsonlLinePadding;
     static thread_local std::unique_ptr<char[]> threadBuffer;
     static thread_local bool threadBufferInUse;
     std::unique_ptr<char[]> own_;

@@ -75,7 +75,8 @@ struct JsonlReadOutcome {
 // The chunked read loop shared by the readers: opens `path` safely, reads from `startOffset` in
 // chunks of kJsonlChunkBytes (into a buffer its thread keeps) up to `maxBytes` (absent: up to the
 // size at open), hands every chunk to forEachJSONLLine and checks `cancel` before each
-// kJsonlCancelCheckBytes of it (at a line's end). Lines delivered before a failure or a
+// kJsonlCancelCheckBytes of it (at a line's end). Every delivered line is followed in memory by
+// kJsonlLinePadding readable bytes (no part of it). Lines delivered before a failure or a
 // cancellation stay delivered; `state.committedOffset` is just past the last consumed newline.
 // The caller applies its end-of-input rule to the returned state.
 JsonlReadOutcome readJsonlFile(const QString& path, std::uint64_t startOffset,

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace kestrevane;
 using claudetest::line;
@@ -15,6 +16,13 @@ namespace {
 
 const Date kNow = Date::fromSecondsSinceReference(762523200);  // 2025-03-01T12:00:00Z
 const std::string kTs = "2025-03-01T10:00:00Z";
+
+double totalOutput(const ClaudeFileAgg& record) {
+    double sum = 0;
+    for (const auto& [day, models] : record.byDayModel)
+        for (const auto& [model, tokens] : models) sum += tokens.output;
+    return sum;
+}
 
 double totalInput(const ClaudeFileAgg& record) {
     double sum = 0;
@@ -212,6 +220,70 @@ TEST_F(ClaudeLogReaderTest, FailedReadCommitsDeliveredLinesSoUnidentifiedLinesAr
     ClaudeSeenIDs seen2;
     ClaudeFileAgg next = claudeReadAppended(record, stat(), seen2, ctx);
     EXPECT_EQ(totalInput(next), 1000);  // not 1500
+}
+
+// Lines are decoded where they lie in the read's buffer. Whatever place a usage line takes around
+// the end of a read's chunk (ending just before it, on it, starting on it, longer than a chunk) it
+// is counted once (an unfinished last line only once finished); a line is never decoded with
+// bytes that follow it, even where they would make it valid JSON (a line one brace short, then a
+// line holding that brace).
+TEST_F(ClaudeLogReaderTest, CountsEachLineOnceWhereverItLiesAroundAChunkEnd) {
+    // A user line of exactly `size` bytes, newline included (at least 31).
+    const auto userLine = [](std::size_t size) {
+        return "{\"type\":\"user\",\"content\":\"" + std::string(size - 31, 'x') + "\"}\n";
+    };
+    const std::string usage = line("r", "1", kTs);
+    const std::string broken = line("r", "2", kTs, 5000);
+    const std::string shortOfABrace = broken.substr(0, broken.size() - 2) + "\n}\n";
+    nlohmann::json longJson = nlohmann::json::parse(usage);
+    longJson["message"]["content"] = std::string(kJsonlChunkBytes + 5000, 'q');
+    const std::string longUsage = longJson.dump() + "\n";
+    const std::size_t chunk = kJsonlChunkBytes;
+    struct Case {
+        const char* name;
+        std::string data;
+        double input = 100;
+    };
+    const Case cases[] = {
+        {"newline is the chunk's last byte", userLine(chunk - usage.size()) + usage + userLine(100)},
+        {"last byte before the newline ends the chunk", userLine(chunk - usage.size() + 1) + usage},
+        {"starts on the chunk's last byte", userLine(chunk - 1) + usage + userLine(100)},
+        {"starts the next chunk", userLine(chunk) + usage},
+        {"unfinished, ending the file on the chunk's last byte", userLine(chunk - usage.size() + 1) + usage.substr(0, usage.size() - 1), 0},
+        {"longer than a chunk", userLine(100) + longUsage + userLine(100)},
+        {"one brace short, the brace next, mid-chunk", userLine(100) + shortOfABrace + usage},
+        {"one brace short, ending the chunk", userLine(chunk - shortOfABrace.size() + 2) + shortOfABrace + usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        claudetest::writeFile(path, c.data);
+        ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+        ClaudeSeenIDs seen;
+        const ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
+        EXPECT_EQ(totalInput(record), c.input);
+    }
+}
+
+// A read keeps only the claims a saved cache keeps (from the start of yesterday on): the streamed
+// lines of an older message are credited while the log is read, and a later append is credited
+// to yesterday's message as before, while an older message's repeat is passed over, as after a
+// restart from the cache file.
+TEST_F(ClaudeLogReaderTest, AReadKeepsTheClaimsFromYesterdayOn) {
+    const std::string old = "2025-02-27T10:00:00Z";
+    const std::string yesterday = "2025-02-28T12:00:00Z";  // yesterday in every time zone
+    claudetest::writeFile(path, line("r", "old", old, 100, 10) + line("r", "old", old, 100, 30) +
+                                    line("r", "new", yesterday, 100, 10) + line("r", "new", yesterday, 100, 25));
+    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeSeenIDs seen;
+    const ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
+    EXPECT_EQ(totalOutput(record), 55);
+    ASSERT_EQ(record.claims.size(), 1u);
+    EXPECT_EQ(record.claims.begin()->second.output, 25);
+
+    claudetest::writeFile(path, line("r", "new", yesterday, 100, 40) + line("r", "old", old, 100, 50), true);
+    ClaudeSeenIDs seen2;
+    const ClaudeFileAgg grown = claudeReadAppended(record, stat(), seen2, ctx);
+    EXPECT_EQ(totalOutput(grown), 70);
 }
 
 TEST_F(ClaudeLogReaderTest, UnopenableLogKeepsItsPositionsAndLogsOnce) {

@@ -65,6 +65,43 @@ TEST(JsonlLineScanner, SplitsIdenticallyAtEveryChunkSize) {
     }
 }
 
+// Lines are decoded where they lie, reading up to kJsonlLinePadding bytes past their end: a line
+// inside a chunk has the rest of the chunk (and what follows it) after it, and a line put together
+// from several chunks, compacted or not, or delivered as the final line, has that much spare
+// capacity in its buffer, at every length and chunk size.
+TEST(JsonlLineScanner, EveryBufferedLineHasThePaddingAfterIt) {
+    std::string input;
+    for (std::size_t length = 0; length < 300; length += 7) {
+        input += std::string(length, static_cast<char>('a' + length % 26)) + "\n";
+    }
+    input += std::string(90, 'z');  // the final line, without a newline
+    JsonlLineFilter compacting;
+    compacting.compactedLineBytes = 100;
+    for (const JsonlLineFilter& filter : {JsonlLineFilter{}, compacting}) {
+        for (std::size_t size : kChunkSizes) {
+            SCOPED_TRACE(size);
+            JsonlWalkState state;
+            std::size_t buffered = 0;
+            const auto body = [&](std::string_view line) {
+                if (line.data() == state.carry.data()) {
+                    ++buffered;
+                    EXPECT_GE(state.carry.capacity() - line.size(), kJsonlLinePadding) << line.size();
+                } else {
+                    EXPECT_TRUE(line.data() >= input.data() && line.data() + line.size() < input.data() + input.size());
+                }
+            };
+            std::uint64_t chunkStart = 0;
+            for (std::size_t at = 0; at < input.size(); at += size) {
+                const std::string_view chunk = std::string_view(input).substr(at, size);
+                forEachJSONLLine(chunk, chunkStart, state, filter, body);
+                chunkStart += chunk.size();
+            }
+            EXPECT_TRUE(state.deliverFinalLine(filter, body));
+            EXPECT_GT(buffered, size < 300 ? 1u : 0u);
+        }
+    }
+}
+
 TEST(JsonlLineScanner, FiveByteFileAandBThenC) {
     WalkResult r = walk("A\nB\nC", 65536);
     EXPECT_EQ(r.lines, (std::vector<std::string>{"A", "B"}));

@@ -1,6 +1,7 @@
 #include "ai/claude/ClaudeLineParser.h"
 
 #include "ai/JsonLineDocument.h"
+#include "ai/JsonlLineScanner.h"
 #include "ai/RFC3339.h"
 #include "ai/claude/ClaudeLineDecoder.h"
 
@@ -105,9 +106,17 @@ void decodeMessage(jsonline::dom::object message, DecodedLine& line) {
     }
 }
 
+static_assert(jsonline::kLinePadding <= kJsonlLinePadding, "lines are parsed in place within the scanner's padding");
+
+// How a line reaches the decoder: copied first, or where it lies (followed by kJsonlLinePadding
+// readable bytes).
+enum class LineMemory { copied, inPlace };
+
 // The line parsed and validated whole; absent when it is not a JSON object.
-std::optional<DecodedLine> decode(std::string_view bytes, ClaudeParseCtx& ctx) {
-    const std::optional<jsonline::dom::object> root = ctx.decoder().parser.parseObject(bytes);
+std::optional<DecodedLine> decode(std::string_view bytes, ClaudeParseCtx& ctx, LineMemory memory) {
+    jsonline::LineDocumentParser& parser = ctx.decoder().parser;
+    const std::optional<jsonline::dom::object> root =
+        memory == LineMemory::inPlace ? parser.parseObjectInPlace(bytes) : parser.parseObject(bytes);
     if (!root) {
         return std::nullopt;
     }
@@ -186,10 +195,10 @@ void creditGrowth(const DecodedLine& line, ClaudeClaim& claim, ClaudeFileAgg& re
     }
 }
 
-} // namespace
-
-void parseClaudeLine(std::string_view bytes, ClaudeFileAgg& record, ClaudeSeenIDs& seen, ClaudeParseCtx& ctx) {
-    std::optional<DecodedLine> decoded = decode(bytes, ctx);
+// Counts one line (see parseClaudeLine).
+void countLine(std::string_view bytes, LineMemory memory, ClaudeFileAgg& record, ClaudeSeenIDs& seen,
+               ClaudeParseCtx& ctx) {
+    std::optional<DecodedLine> decoded = decode(bytes, ctx, memory);
     if (!decoded) {
         return;
     }
@@ -236,7 +245,7 @@ void parseClaudeLine(std::string_view bytes, ClaudeFileAgg& record, ClaudeSeenID
     bucket.pricingComplete = bucket.pricingComplete && priced;
 
     if (hash) {
-        record.claims[*hash] = ClaudeClaim{day, std::string(*line.model), output};
+        record.claims[*hash] = ClaudeClaim{day, ctx.modelName(*line.model), output};
     }
     if (*date >= ctx.recentCutoff) {
         record.recent.push_back(ClaudeRecent{*date, input + output + fiveMinute + oneHour + cacheRead});
@@ -245,6 +254,16 @@ void parseClaudeLine(std::string_view bytes, ClaudeFileAgg& record, ClaudeSeenID
         record.project = lastPathComponent(*line.cwd);
         record.projectResolved = true;
     }
+}
+
+} // namespace
+
+void parseClaudeLine(std::string_view line, ClaudeFileAgg& record, ClaudeSeenIDs& seen, ClaudeParseCtx& ctx) {
+    countLine(line, LineMemory::copied, record, seen, ctx);
+}
+
+void parseClaudeLineInPlace(std::string_view line, ClaudeFileAgg& record, ClaudeSeenIDs& seen, ClaudeParseCtx& ctx) {
+    countLine(line, LineMemory::inPlace, record, seen, ctx);
 }
 
 } // namespace kestrevane

@@ -18,4 +18,8 @@ inline constexpr std::string_view kClaudeLineNeedle = "\"assistant\"";
 // exact order of the rules). A key of the wrong JSON type counts as absent. Never throws.
 void parseClaudeLine(std::string_view line, ClaudeFileAgg& record, ClaudeSeenIDs& seen, ClaudeParseCtx& ctx);
 
+// As parseClaudeLine, decoding the line where it lies: the kJsonlLinePadding bytes after it must be
+// readable (as they are after every line that readJsonlFile delivers).
+void parseClaudeLineInPlace(std::string_view line, ClaudeFileAgg& record, ClaudeSeenIDs& seen, ClaudeParseCtx& ctx);
+
 } // namespace kestrevane

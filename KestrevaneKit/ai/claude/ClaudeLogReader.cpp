@@ -22,7 +22,7 @@ void logReadFailure(const QString& error) { logLine(ClaudeTexts::logReadFailed(e
 JsonlReadOutcome readRange(const QString& path, std::uint64_t start, std::optional<std::uint64_t> maxBytes,
                            bool dropFirstLine, ClaudeFileAgg& record, ClaudeSeenIDs& seen, ClaudeParseCtx& ctx) {
     return readJsonlFile(path, start, maxBytes, dropFirstLine, claudeFilter(), &ctx.cancel,
-                         [&](std::string_view line) { parseClaudeLine(line, record, seen, ctx); });
+                         [&](std::string_view line) { parseClaudeLineInPlace(line, record, seen, ctx); });
 }
 
 } // namespace
@@ -34,6 +34,14 @@ QString claudeProjectFromSlug(const QString& slug) {
 
 void claudePruneRecent(ClaudeFileAgg& record, const ClaudeParseCtx& ctx) {
     std::erase_if(record.recent, [&](const ClaudeRecent& sample) { return sample.date < ctx.recentCutoff; });
+}
+
+void claudePruneClaims(ClaudeFileAgg& record, const ClaudeParseCtx& ctx) {
+    const std::size_t before = record.claims.size();
+    absl::erase_if(record.claims, [&](const auto& item) { return item.second.day < ctx.claimCutoff; });
+    if (record.claims.size() != before) {
+        record.claims.rehash(0);  // as small as what is left
+    }
 }
 
 ClaudeFileAgg claudeReadNewFile(const ClaudeFileStat& stat, ClaudeSeenIDs& seen, ClaudeParseCtx& ctx) {
@@ -74,6 +82,7 @@ void claudeReadLog(ClaudeFileAgg& record, const ClaudeFileStat& stat, ClaudeSeen
     const JsonlReadOutcome out = readRange(stat.path, record.offset, std::nullopt, dropFirstLine, record, seen, ctx);
     claudeCommitForwardRead(record, stat, out);
     claudePruneRecent(record, ctx);
+    claudePruneClaims(record, ctx);
 }
 
 void claudeCommitForwardRead(ClaudeFileAgg& record, const ClaudeFileStat& stat, const JsonlReadOutcome& out) {
@@ -110,6 +119,7 @@ std::uint64_t claudeReadHead(ClaudeFileAgg& record, const QString& path, ClaudeS
         logReadFailure(out.error);
         record.truncated = false;  // given up; headOffset and headEnd keep their values
         claudePruneRecent(record, ctx);
+        claudePruneClaims(record, ctx);
         return charged;
     }
     std::uint64_t pos = out.state.resumeOffset(out.endOffset);
@@ -125,6 +135,7 @@ std::uint64_t claudeReadHead(ClaudeFileAgg& record, const QString& path, ClaudeS
             logReadFailure(out.error);
             record.truncated = false;
             claudePruneRecent(record, ctx);
+            claudePruneClaims(record, ctx);
             return end - from;
         }
         pos = out.state.resumeOffset(out.endOffset);
@@ -139,6 +150,7 @@ std::uint64_t claudeReadHead(ClaudeFileAgg& record, const QString& path, ClaudeS
         record.headOffset = pos;
     }
     claudePruneRecent(record, ctx);
+    claudePruneClaims(record, ctx);
     return charged;
 }
 

@@ -51,4 +51,8 @@ std::uint64_t claudeReadHead(ClaudeFileAgg& record, const QString& path, ClaudeS
 // Drops the recent samples dated before ctx.recentCutoff.
 void claudePruneRecent(ClaudeFileAgg& record, const ClaudeParseCtx& ctx);
 
+// Drops the claims of days before ctx.claimCutoff once a read is done, as the cache file does
+// (a message streams within a day), giving their memory back for the logs read next.
+void claudePruneClaims(ClaudeFileAgg& record, const ClaudeParseCtx& ctx);
+
 } // namespace kestrevane

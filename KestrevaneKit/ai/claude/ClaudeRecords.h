@@ -5,7 +5,9 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,10 +44,30 @@ struct ClaudeRecent {
     friend bool operator==(const ClaudeRecent&, const ClaudeRecent&) = default;
 };
 
+// A model identifier as written in a log, held by reference so that the many claims that name one
+// model can share a single copy of its text (see ClaudeParseCtx::modelName). Compares like its text.
+class ClaudeModelName {
+public:
+    ClaudeModelName() = default;
+    ClaudeModelName(std::string_view text) : text_(std::make_shared<const std::string>(text)) {}
+    ClaudeModelName(const std::string& text) : ClaudeModelName(std::string_view(text)) {}
+    ClaudeModelName(const char* text) : ClaudeModelName(std::string_view(text)) {}
+
+    std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+    operator std::string_view() const { return view(); }
+
+    friend bool operator==(const ClaudeModelName& a, const ClaudeModelName& b) {
+        return a.text_ == b.text_ || a.view() == b.view();
+    }
+
+private:
+    std::shared_ptr<const std::string> text_;
+};
+
 // One credited message: its bucket (local start of day, model as written) and the output so far.
 struct ClaudeClaim {
     Date day;
-    std::string model;
+    ClaudeModelName model;
     double output = 0;
     friend bool operator==(const ClaudeClaim&, const ClaudeClaim&) = default;
 };
