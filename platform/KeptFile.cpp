@@ -47,10 +47,7 @@ FileText KeptFile::read(qsizetype limit) const {
         const ssize_t n = ::pread(fd_, buffer, sizeof buffer, offset);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int e = errno;
-            out.error = (e == ESRCH || e == ENOENT) ? ReadError::missing
-                      : (e == EACCES || e == EPERM) ? ReadError::denied
-                                                    : ReadError::other;
+            out.error = readErrorOf(errno);
             out.bytes.clear();
             close();
             return out;

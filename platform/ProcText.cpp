@@ -16,14 +16,17 @@ QString rootedPath(const QString& root, const QString& relative) {
     return base + relative;
 }
 
+ReadError readErrorOf(int error) {
+    if (error == ENOENT || error == ESRCH || error == ENOTDIR) return ReadError::missing;
+    if (error == EACCES || error == EPERM) return ReadError::denied;
+    return ReadError::other;
+}
+
 FileText readFileText(const char* path, qsizetype limit) {
     FileText out;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        const int e = errno;
-        out.error = (e == ENOENT || e == ESRCH || e == ENOTDIR) ? ReadError::missing
-                  : (e == EACCES || e == EPERM)                 ? ReadError::denied
-                                                                : ReadError::other;
+        out.error = readErrorOf(errno);
         return out;
     }
     char buffer[4096];
@@ -31,10 +34,7 @@ FileText readFileText(const char* path, qsizetype limit) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int e = errno;
-            out.error = (e == ESRCH || e == ENOENT) ? ReadError::missing
-                      : (e == EACCES || e == EPERM) ? ReadError::denied
-                                                    : ReadError::other;
+            out.error = readErrorOf(errno);
             out.bytes.clear();
             break;
         }

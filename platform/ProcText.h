@@ -15,6 +15,10 @@ QString rootedPath(const QString& root, const QString& relative);
 
 enum class ReadError { none, missing, denied, other };
 
+// What a failed open or read means: ENOENT, ESRCH (a process gone) and ENOTDIR read as missing,
+// EACCES and EPERM as denied, anything else as other.
+ReadError readErrorOf(int error);
+
 struct FileText {
     QByteArray bytes;
     ReadError error = ReadError::none;

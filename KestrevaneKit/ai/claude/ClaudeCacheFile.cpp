@@ -528,7 +528,7 @@ bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QStri
     SortedJson otherRoots = otherRootsOf(file, timeZone, ourRoot, rootPath);
     std::string encoded;
     try {
-        encoded = encodeDocument(cache, otherRoots, ourRoot, calendar.startOfDay(now.adding(-86400)), timeZone);
+        encoded = encodeDocument(cache, otherRoots, ourRoot, claudeClaimCutoff(calendar, now), timeZone);
     } catch (const std::exception& error) {
         logSaveFailure(QString::fromUtf8(error.what()));
         return false;

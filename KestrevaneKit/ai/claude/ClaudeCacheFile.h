@@ -23,6 +23,10 @@ inline constexpr std::uint64_t kClaudeCacheMaxBytes = 134217728;
 // kClaudeCacheMaxBytes, unreadable, malformed, of another version or of another time zone.
 ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone);
 
+// The oldest day whose claims are kept: the local start of yesterday (a message streams within a
+// day). The cache file leaves older claims out, and a read drops them once done.
+inline Date claudeClaimCutoff(const AICalendar& calendar, Date now) { return calendar.startOfDay(now.adding(-86400)); }
+
 // Stores `cache` as the member `rootPath` (keeping the other roots when the file is of the same
 // version and zone), with the claims older than the start of yesterday left out. Non-finite
 // numbers are written as 0. Returns true when the file was written (atomically); failures are

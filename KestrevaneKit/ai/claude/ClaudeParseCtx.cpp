@@ -1,12 +1,13 @@
 #include "ai/claude/ClaudeParseCtx.h"
 
+#include "ai/claude/ClaudeCacheFile.h"
 #include "ai/claude/ClaudeLineDecoder.h"
 
 namespace kestrevane {
 
 ClaudeParseCtx::ClaudeParseCtx(Date nowDate, AICalendar cal, std::int64_t cap, CancellationToken token)
     : now(nowDate), calendar(cal), recentCutoff(nowDate.adding(-21600)),
-      claimCutoff(cal.startOfDay(nowDate.adding(-86400))), capBytes(cap), cancel(std::move(token)),
+      claimCutoff(claudeClaimCutoff(cal, nowDate)), capBytes(cap), cancel(std::move(token)),
       decoder_(std::make_unique<ClaudeLineDecoder>()) {}
 
 ClaudeParseCtx::~ClaudeParseCtx() = default;

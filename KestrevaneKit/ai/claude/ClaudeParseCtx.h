@@ -24,7 +24,7 @@ public:
     Date now;                 // scan start
     AICalendar calendar;
     Date recentCutoff;        // now − 6 h
-    Date claimCutoff;         // local start of yesterday: older claims are not kept
+    Date claimCutoff;         // claudeClaimCutoff: older claims are not kept
     std::int64_t capBytes;    // a first read of a larger log starts at its tail
     CancellationToken cancel;
 
