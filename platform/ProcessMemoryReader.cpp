@@ -3,6 +3,8 @@
 #include "platform/ProcText.h"
 #include "platform/ProcessListReader.h"
 
+#include <string_view>
+
 namespace kestrevane::platform {
 
 ProcessMemoryReader::ProcessMemoryReader(QString root)
@@ -60,26 +62,39 @@ bool ProcessMemoryReader::statmShowsNoMemory(const char* text, std::size_t lengt
 std::vector<ProcessFootprint> ProcessMemoryReader::footprints() {
     std::vector<ProcessFootprint> list;
     std::unordered_set<std::int32_t> withoutMemory;
+    std::unordered_map<std::int32_t, Known> known;
     char buffer[4096];
+    char statm[256];
     statuses_.beginPass();
     statms_.beginPass();
     for (const std::int32_t pid : ProcessListReader(root_).pids()) {
-        if (withoutMemory_.count(pid) != 0) {
-            const ssize_t n = statms_.read(pid, buffer, sizeof buffer);
-            if (n > 0 && statmShowsNoMemory(buffer, static_cast<std::size_t>(n))) {
-                withoutMemory.insert(pid);
-                continue;
-            }
+        const ssize_t statmLength = statms_.read(pid, statm, sizeof statm);
+        const std::string_view statmText =
+            statmLength > 0 ? std::string_view(statm, static_cast<std::size_t>(statmLength)) : std::string_view();
+        if (withoutMemory_.count(pid) != 0 && !statmText.empty() &&
+            statmShowsNoMemory(statmText.data(), statmText.size())) {
+            withoutMemory.insert(pid);
+            continue;
+        }
+        if (const auto it = known_.find(pid); it != known_.end() && !statmText.empty() && it->second.statm == statmText) {
+            list.push_back({pid, it->second.bytes});
+            known.emplace(pid, std::move(it->second));
+            continue;
         }
         const ssize_t n = statuses_.read(pid, buffer, sizeof buffer);
         if (n <= 0) continue;
         const auto bytes = footprintFromStatus(buffer, static_cast<std::size_t>(n));
-        if (!bytes) withoutMemory.insert(pid);
-        if (bytes && *bytes > 0) list.push_back({pid, *bytes});
+        if (!bytes) {
+            withoutMemory.insert(pid);
+            continue;
+        }
+        if (*bytes > 0) list.push_back({pid, *bytes});
+        if (!statmText.empty()) known.emplace(pid, Known{std::string(statmText), *bytes});
     }
     statuses_.endPass();
     statms_.endPass();
     withoutMemory_ = std::move(withoutMemory);
+    known_ = std::move(known);
     return list;
 }
 

@@ -7,11 +7,16 @@
 // process's status shows no memory fields, later passes ask only its statm, a far cheaper file
 // whose sizes are all zero while the process has no memory (a kernel thread, a zombie), and read
 // the status again as soon as they are not (the id was reused by a new process).
+// A process with memory is asked its statm first as well: while that text stays exactly as it was
+// at the last pass (its sizes and resident pages, which move with every page swapped in or out),
+// the footprint read then still holds and its status is not formatted again.
 #include "platform/ProcFileHandles.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -40,7 +45,12 @@ private:
     QString root_;
     ProcFileHandles statuses_;
     ProcFileHandles statms_;
+    struct Known {
+        std::string statm;
+        std::uint64_t bytes = 0;
+    };
     std::unordered_set<std::int32_t> withoutMemory_; // at the last pass
+    std::unordered_map<std::int32_t, Known> known_;  // processes with memory at the last pass
 };
 
 } // namespace kestrevane::platform

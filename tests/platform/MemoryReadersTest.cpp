@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cstring>
+#include <map>
 
 using namespace kestrevane::platform;
 
@@ -95,6 +95,35 @@ TEST(ProcessMemoryReader, AnIdWithoutMemoryIsReadAgainOnceItHasMemory) {
     tree.write(QStringLiteral("proc/3/status"), "Name:\tbrowser\nVmRSS:\t 900 kB\nRssAnon:\t 700 kB");
     tree.write(QStringLiteral("proc/3/statm"), "0 0 0 0 0 0 0");
     EXPECT_EQ(pids(), (Found{{2, 300}, {3, 700}, {100, 100}}));
+}
+
+// A process whose statm reads exactly as at the last pass keeps the footprint read then; any change
+// in it, or a statm that can't be read, has the status read again.
+TEST(ProcessMemoryReader, AStatusIsReadAgainOnlyWhenTheStatmMoved) {
+    testsupport::SysfsTree tree;
+    tree.write(QStringLiteral("proc/100/status"), "Name:\tshell\nVmRSS:\t 900 kB\nRssAnon:\t 100 kB");
+    tree.write(QStringLiteral("proc/100/statm"), "500 225 200 10 0 40 0");
+    tree.write(QStringLiteral("proc/200/status"), "Name:\tpager\nVmRSS:\t 900 kB\nRssAnon:\t 200 kB");
+    ProcessMemoryReader reader(tree.root());
+    const auto kib = [&reader] {
+        std::map<std::int32_t, std::uint64_t> found;
+        for (const auto& f : reader.footprints()) found[f.pid] = f.bytes / 1024;
+        return found;
+    };
+    using Found = std::map<std::int32_t, std::uint64_t>;
+    EXPECT_EQ(kib(), (Found{{100, 100}, {200, 200}}));
+    // The statuses move but only one statm does, after a pass where nothing moved.
+    tree.write(QStringLiteral("proc/100/status"), "Name:\tshell\nVmRSS:\t 900 kB\nRssAnon:\t 150 kB");
+    tree.write(QStringLiteral("proc/200/status"), "Name:\tpager\nVmRSS:\t 900 kB\nRssAnon:\t 250 kB");
+    EXPECT_EQ(kib(), (Found{{100, 100}, {200, 250}})); // 200 has no statm: read every time
+    tree.write(QStringLiteral("proc/100/statm"), "500 238 200 10 0 53 0");
+    EXPECT_EQ(kib(), (Found{{100, 150}, {200, 250}}));
+    // An id reused after a pass without it is read afresh, whatever its statm says.
+    QDir(tree.root() + QStringLiteral("/proc/100")).removeRecursively();
+    EXPECT_EQ(kib(), (Found{{200, 250}}));
+    tree.write(QStringLiteral("proc/100/status"), "Name:\teditor\nVmRSS:\t 900 kB\nRssAnon:\t 700 kB");
+    tree.write(QStringLiteral("proc/100/statm"), "500 238 200 10 0 53 0");
+    EXPECT_EQ(kib(), (Found{{100, 700}, {200, 250}}));
 }
 
 TEST(ProcessMemoryReader, FootprintsAreTheProcessesOwnMemory) {
