@@ -28,7 +28,7 @@ void KeptFile::close() const {
     fd_ = -1;
 }
 
-FileText KeptFile::read(qsizetype limit) const {
+FileText KeptFile::read(qsizetype limit, const Enough& enough) const {
     if (byName_) return readFileText(path_.constData(), limit);
     if (fd_ < 0) {
         fd_ = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
@@ -55,12 +55,13 @@ FileText KeptFile::read(qsizetype limit) const {
         if (n == 0) break;
         out.bytes.append(buffer, std::min<qsizetype>(n, limit - out.bytes.size()));
         offset += n;
+        if (enough && enough(out.bytes)) break;
     }
     return out;
 }
 
-std::optional<QByteArray> KeptFile::readBytes(qsizetype limit) const {
-    FileText text = read(limit);
+std::optional<QByteArray> KeptFile::readBytes(qsizetype limit, const Enough& enough) const {
+    FileText text = read(limit, enough);
     if (!text.ok()) return std::nullopt;
     return std::move(text.bytes);
 }

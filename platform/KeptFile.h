@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace kestrevane::platform {
 
 class KeptFile {
@@ -21,8 +23,12 @@ public:
     KeptFile& operator=(const KeptFile& other);
     ~KeptFile();
 
-    FileText read(qsizetype limit = 1 << 20) const;
-    std::optional<QByteArray> readBytes(qsizetype limit = 1 << 20) const;
+    // Reads to the end, or, with `enough`, stops after the first chunk for which it holds: a long
+    // kernel file (vmstat) is built afresh for every chunk asked of it, so a reader that needs only
+    // its head stops there.
+    using Enough = std::function<bool(QByteArrayView textSoFar)>;
+    FileText read(qsizetype limit = 1 << 20, const Enough& enough = {}) const;
+    std::optional<QByteArray> readBytes(qsizetype limit = 1 << 20, const Enough& enough = {}) const;
 
 private:
     void close() const;

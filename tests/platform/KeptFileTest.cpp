@@ -52,6 +52,13 @@ TEST(KeptFile, EachReadOfAKernelFileIsFresh) {
     ASSERT_TRUE(whole);
     EXPECT_GT(whole->size(), 16384);
     EXPECT_EQ(stat.readBytes(100)->size(), 100);
+    // A reader that has enough stops early, with the head of the same text.
+    int chunks = 0;
+    const auto head = stat.readBytes(1 << 20, [&chunks](QByteArrayView) { return ++chunks == 1; });
+    ASSERT_TRUE(head);
+    EXPECT_EQ(chunks, 1);
+    EXPECT_LT(head->size(), whole->size());
+    EXPECT_TRUE(whole->startsWith(head->left(64)));
 }
 
 TEST(KeptFile, OtherFilesAreReadByNameAndFailuresAreRetried) {
