@@ -6,6 +6,7 @@
 #include "samplers/SamplerTexts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -35,6 +36,9 @@ NetworkSampler::NetworkSampler(const QString& root, QObject* parent) : NetworkSa
 NetworkSampler::NetworkSampler(const QString& root, AddressReader addresses, QObject* parent)
     : QObject(parent), root_(root), addresses_(std::move(addresses)), routes_(root), interfaces_(root) {
     if (!addresses_) addresses_ = &platform::InterfaceAddressReader::ipv4Address;
+    if (QDir::cleanPath(root_) == QLatin1String("/")) {
+        routeWatch_ = std::make_unique<platform::RouteChangeWatch>();
+    }
 }
 
 NetworkSampler::Rates NetworkSampler::ratesBetween(const Baseline& previous, const Baseline& current) {
@@ -152,9 +156,12 @@ void NetworkSampler::startWiFiReadIfDue(double now) {
 
 void NetworkSampler::sample(MetricStore& store) {
     const double now = store.monotonicNow();
-    const auto route = routes_.read();
-    const QString primary = route ? route->interfaceName : QString();
-    const QString router = route ? route->gateway : QString();
+    // Without a default route (offline, or the table could not be read) it is looked for every tick.
+    const bool reported = routeWatch_ ? routeWatch_->changed() : true;
+    const bool routeMoved = reported || !route_;
+    if (routeMoved) route_ = routes_.read();
+    const QString primary = route_ ? route_->interfaceName : QString();
+    const QString router = route_ ? route_->gateway : QString();
 
     const Counted counted = readCounters(primary);
     NetSnapshot snapshot;
@@ -178,7 +185,8 @@ void NetworkSampler::sample(MetricStore& store) {
         previous_ = current;
     }
 
-    snapshot.ip = primary.isEmpty() ? QString() : addresses_(primary);
+    if (routeMoved) address_ = primary.isEmpty() ? QString() : addresses_(primary);
+    snapshot.ip = address_;
     startWiFiReadIfDue(now);
 
     snapshot.router = router;

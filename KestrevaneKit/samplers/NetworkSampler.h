@@ -5,6 +5,7 @@
 #include "core/NetSnapshot.h"
 #include "core/Sampler.h"
 #include "platform/NetInterfaceReader.h"
+#include "platform/RouteChangeWatch.h"
 #include "platform/RouteReader.h"
 
 #include <QHash>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -81,6 +83,11 @@ private:
     QString root_;
     AddressReader addresses_;
     platform::RouteReader routes_;
+    // On this machine's own network (not a recorded tree), the default route and the primary
+    // interface's address are read again only after the kernel reported a change.
+    std::unique_ptr<platform::RouteChangeWatch> routeWatch_;
+    std::optional<platform::DefaultRoute> route_;
+    QString address_;
     platform::NetInterfaceReader interfaces_;
 
     std::optional<Baseline> previous_;
