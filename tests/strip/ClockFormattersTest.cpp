@@ -78,11 +78,12 @@ TEST_F(ClockFormattersTest, AnEmptyFormatterFormatsAsEmpty) {
 // Each instant below is formatted right after the one before it on one formatter, and must read
 // as a new formatter reads it: across a minute's end, a change of summer time, a zone whose
 // offset had seconds (Liberia before 1972: the local minute turns at 30 s past the UTC minute),
-// and patterns with seconds or the zone's name.
+// and patterns with seconds, fractions of a second or the zone's name.
 TEST_F(ClockFormattersTest, ARememberedTextIsWhatAFreshFormatterWouldSay) {
     const auto at = [](int year, int month, int day, int hour, int minute, int second) {
         return Date::fromQDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc()));
     };
+    const auto later = [](Date date, double seconds) { return Date::fromUnix(date.toUnix() + seconds); };
     struct Case {
         const char* pattern;
         const char* zone;
@@ -97,6 +98,13 @@ TEST_F(ClockFormattersTest, ARememberedTextIsWhatAFreshFormatterWouldSay) {
         {"HH:mm", "Africa/Monrovia", {at(1970, 6, 1, 12, 0, 0), at(1970, 6, 1, 12, 0, 29), at(1970, 6, 1, 12, 0, 30),
                                       at(1970, 6, 1, 12, 0, 59), at(1970, 6, 1, 12, 1, 0)}},
         {"HH:mm:ss", "UTC", {at(2026, 3, 5, 9, 41, 0), at(2026, 3, 5, 9, 41, 1), at(2026, 3, 5, 9, 41, 1)}},
+        // Within one second, across a second's end, and fractions of a second.
+        {"HH:mm:ss", "UTC", {later(at(2026, 3, 5, 9, 41, 1), 0.001), later(at(2026, 3, 5, 9, 41, 1), 0.999),
+                             at(2026, 3, 5, 9, 41, 2), later(at(2026, 3, 5, 9, 41, 1), 0.5)}},
+        {"HH:mm 'Ss' ss", "Europe/Berlin", {at(2026, 3, 29, 0, 59, 59), later(at(2026, 3, 29, 0, 59, 59), 0.75),
+                                            at(2026, 3, 29, 1, 0, 0)}},
+        {"ss.SSS", "UTC", {later(at(2026, 3, 5, 9, 41, 1), 0.25), later(at(2026, 3, 5, 9, 41, 1), 0.5)}},
+        {"HH:mm:ss", "Africa/Monrovia", {later(at(1970, 6, 1, 12, 0, 29), 0.5), at(1970, 6, 1, 12, 0, 30)}},
         {"HH:mm 'sharp'", "UTC", {at(2026, 3, 5, 9, 41, 0), at(2026, 3, 5, 9, 41, 58), at(2026, 3, 5, 9, 42, 0)}},
         // Back in time, and to another day at the same minute.
         {"d MMM HH:mm", "UTC", {at(2026, 3, 5, 9, 42, 0), at(2026, 3, 5, 9, 41, 0), at(2026, 3, 6, 9, 41, 0)}},
