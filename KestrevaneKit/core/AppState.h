@@ -240,6 +240,17 @@ private:
     std::shared_ptr<Persistence> persistence_;
     std::unique_ptr<BatteryHistorySink> batteryHistory_;
 
+    // The last theme and what it was made from (every strip item asks for it on every tick).
+    struct ThemeMemo {
+        Skin skin;
+        std::optional<ModuleID> base;
+        bool light;
+        AccentChoice accent;
+        bool increaseContrast;
+        Theme theme;
+    };
+    mutable std::optional<ThemeMemo> themeMemo_;
+
     Appearance appearance_ = Appearance::system;
     Appearance systemAppearance_ = Appearance::dark;
     bool increaseContrast_ = false;

@@ -206,18 +206,26 @@ OKLCH AppState::paletteBase(ModuleID module) const {
 }
 
 Theme AppState::theme() const {
-    std::optional<OKLCH> base;
+    std::optional<ModuleID> baseModule;
     if (skin_ == Skin::expressive) {
-        const ModuleID module = !active_ || *active_ == ModuleID::app ? ModuleID::cpu : *active_;
-        base = kestrevane::accent(module);
+        baseModule = !active_ || *active_ == ModuleID::app ? ModuleID::cpu : *active_;
     }
     const bool light = resolvedAppearance() == Appearance::light;
+    if (themeMemo_ && themeMemo_->skin == skin_ && themeMemo_->base == baseModule && themeMemo_->light == light &&
+        themeMemo_->accent == accent_ && themeMemo_->increaseContrast == increaseContrast_) {
+        return themeMemo_->theme;
+    }
+    std::optional<OKLCH> base;
+    if (baseModule) {
+        base = kestrevane::accent(*baseModule);
+    }
     Theme theme = Theme::make(light ? Appearance::light : Appearance::dark, skin_, accent_, base);
     const OKLCH softBase = base ? *base : accentOKLCH(accent_);
     theme.accentSoft = OKLCH{light ? 0.74 : 0.86, 0.52 * softBase.c, softBase.h}.toColor(1.0);
     if (increaseContrast_) {
         theme.applyIncreasedContrast();
     }
+    themeMemo_ = ThemeMemo{skin_, baseModule, light, accent_, increaseContrast_, theme};
     return theme;
 }
 

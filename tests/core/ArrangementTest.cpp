@@ -178,6 +178,19 @@ TEST(Arrangement, LooksFollowSkinAccentAndOpenPanel) {
     const Theme cpuTheme = state.theme();
     EXPECT_NE(netTheme.accent, cpuTheme.accent);
     EXPECT_EQ(cpuTheme.accent, Theme::make(Appearance::dark, Skin::expressive, AccentChoice::blue, accent(M::cpu)).accent);
+    // Each look a theme is made from makes a new one, asked right after the last.
+    state.setSkin(Skin::native);
+    EXPECT_EQ(state.theme(), nativeTheme);
+    state.setAccent(AccentChoice::green);
+    const Theme green = state.theme();
+    EXPECT_EQ(green.accent, Theme::make(Appearance::dark, Skin::native, AccentChoice::green, std::nullopt).accent);
+    EXPECT_NE(green.accent, nativeTheme.accent);
+    state.setIncreaseContrast(true);
+    EXPECT_NE(state.theme(), green);
+    state.setIncreaseContrast(false);
+    EXPECT_EQ(state.theme(), green);
+    state.setAppearance(Appearance::light);
+    EXPECT_NE(state.theme().isLight(), green.isLight());
 
     state.modifyPrefs([](Prefs& p) { p.temperatureUnit = TemperatureUnit::celsius; });
     EXPECT_EQ(state.temperatureUnit(), TemperatureUnit::celsius);
