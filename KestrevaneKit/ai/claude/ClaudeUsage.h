@@ -83,6 +83,7 @@ private:
     bool sourceWasAttempted_ = false;
     ClaudeCache cache_;
     std::shared_ptr<const ClaudeSnapshotBasis> basis_;  // travels with cache_
+    std::optional<ClaudeCacheSummary> summary_;         // so does this
     bool olderHeadsPending_ = false;
     std::optional<QString> currentFile_;
     std::optional<double> lastDirectoryScan_;  // monotonic seconds
