@@ -30,9 +30,10 @@ bool lstatPath(const QString& path, struct stat& st) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-// Calls `visit(name, stat)` for every non-hidden entry of a directory (not following links).
-template <typename Visit>
-bool listDirectory(const QString& folder, Visit visit) {
+// Calls `visit(name, stat)` for every non-hidden entry of a directory (not following links),
+// after `beforeStat(name)`.
+template <typename Visit, typename BeforeStat>
+bool listDirectory(const QString& folder, Visit visit, BeforeStat beforeStat) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -46,6 +47,7 @@ bool listDirectory(const QString& folder, Visit visit) {
         if (entry->d_name[0] == '.') {
             continue;  // hidden, and "." and ".."
         }
+        beforeStat(entry->d_name);
         struct stat st {};
         if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
@@ -54,6 +56,11 @@ bool listDirectory(const QString& folder, Visit visit) {
     }
     ::closedir(dir);
     return true;
+}
+
+template <typename Visit>
+bool listDirectory(const QString& folder, Visit visit) {
+    return listDirectory(folder, visit, [](const char*) {});
 }
 
 bool entryStillValid(const ClaudeFileAgg& entry, const ClaudeFileStat& stat) {
@@ -235,15 +242,39 @@ std::vector<QString> claudeHotFiles(const ClaudeCacheSummary& summary, const std
     return paths;
 }
 
-ClaudeFingerprint claudeFingerprintDirectories(const QString& projectsFolder, const std::vector<QString>& hotFiles) {
+ClaudeFingerprint claudeFingerprintDirectories(const QString& projectsFolder, const std::vector<QString>& hotFiles,
+                                               ClaudeProjectsWatch* watch) {
     ClaudeFingerprint fingerprint;
-    const bool listed = listDirectory(projectsFolder, [&](const QString& name, const struct stat& st) {
-        if (S_ISDIR(st.st_mode)) {
-            fingerprint[projectsFolder + QLatin1Char('/') + name] = mtimeOf(st);
+    if (watch && watch->valid && watch->projectsFolder == projectsFolder && !watch->watch.changed()) {
+        fingerprint = watch->folders;
+    } else {
+        // Each folder is watched before it is looked at, so that no change between the two is missed.
+        if (watch) {
+            watch->valid = false;
+            watch->projectsFolder = projectsFolder;
+            watch->watch.restart();
+            watch->watch.watch(projectsFolder);
         }
-    });
-    if (!listed) {
-        return {};
+        const QByteArray encodedFolder = QFile::encodeName(projectsFolder) + '/';
+        const bool listed = listDirectory(
+            projectsFolder,
+            [&](const QString& name, const struct stat& st) {
+                if (S_ISDIR(st.st_mode)) {
+                    fingerprint[projectsFolder + QLatin1Char('/') + name] = mtimeOf(st);
+                }
+            },
+            [&](const char* name) {
+                if (watch) {
+                    watch->watch.watch(QFile::decodeName(encodedFolder + name));
+                }
+            });
+        if (!listed) {
+            return {};
+        }
+        if (watch) {
+            watch->folders = fingerprint;
+            watch->valid = true;
+        }
     }
     std::set<QString> folders;
     for (const QString& log : hotFiles) {
@@ -324,7 +355,7 @@ ClaudeParseResult claudeScan(ClaudeScanRequest request) {
     }
     const std::vector<QString> hot = claudeHotFiles(*summary, request.currentFile, request.now);
     ClaudeParseResult result;
-    result.directoryFingerprint = claudeFingerprintDirectories(projects, hot);
+    result.directoryFingerprint = claudeFingerprintDirectories(projects, hot, request.projectsWatch.get());
     result.didFullScan = request.fullScanDue || result.directoryFingerprint != request.previousFingerprint;
 
     ScanState state = result.didFullScan ? fullScan(starting, projects, ctx)

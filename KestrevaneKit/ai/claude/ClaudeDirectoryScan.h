@@ -5,6 +5,7 @@
 // touches nothing shared; every input is a copy and every output is in the result.
 #include "ai/AICalendar.h"
 #include "ai/CancellationToken.h"
+#include "ai/FolderWatch.h"
 #include "ai/LogFile.h"
 #include "ai/claude/ClaudeRecords.h"
 #include "core/ClaudeSnapshot.h"
@@ -19,6 +20,16 @@ namespace kestrevane {
 
 // Folder path -> content modification time (seconds since 2001-01-01 UTC).
 using ClaudeFingerprint = std::map<QString, double>;
+
+// The project folders' part of the fingerprint, kept from one run to the next for as long as a
+// watch on the projects folder and on every project folder tells that none of them changed. One
+// belongs to one service and is used by its scans, one at a time.
+struct ClaudeProjectsWatch {
+    FolderWatch watch;
+    QString projectsFolder;
+    ClaudeFingerprint folders;  // as last listed
+    bool valid = false;         // `folders` was listed under the current watches
+};
 
 // What a run may do with the persisted cache file.
 struct ClaudePersistence {
@@ -77,6 +88,8 @@ struct ClaudeScanRequest {
     std::optional<ClaudeCacheSummary> summary;
     bool fullScanDue = false;
     ClaudeFingerprint previousFingerprint;
+    // Spares listing the project folders while nothing changed in them (none: list every time).
+    std::shared_ptr<ClaudeProjectsWatch> projectsWatch;
     std::optional<QString> currentFile;
     Date now;
     QString root;  // the .claude folder, a chosen folder, or a folder that is itself "projects"
@@ -100,8 +113,10 @@ std::vector<QString> claudeHotFiles(const ClaudeCache& cache, const std::optiona
 std::vector<QString> claudeHotFiles(const ClaudeCacheSummary& summary, const std::optional<QString>& currentFile,
                                     Date now);
 
-// Modification times of the project folders and of the hot logs' "subagents" folders.
-ClaudeFingerprint claudeFingerprintDirectories(const QString& projectsFolder, const std::vector<QString>& hotFiles);
+// Modification times of the project folders and of the hot logs' "subagents" folders. With a
+// watch, the project folders are listed again only when the watch tells of a change.
+ClaudeFingerprint claudeFingerprintDirectories(const QString& projectsFolder, const std::vector<QString>& hotFiles,
+                                               ClaudeProjectsWatch* watch = nullptr);
 
 // The project folder name of a log: its first path piece under the projects folder, else the
 // name of its parent folder.

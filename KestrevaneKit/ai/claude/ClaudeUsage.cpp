@@ -188,6 +188,7 @@ void ClaudeUsage::refresh() {
     // So does the fingerprint: a discarded result is always followed by a full scan.
     request.previousFingerprint = std::move(directoryFingerprint_);
     directoryFingerprint_.clear();
+    request.projectsWatch = projectsWatch_;
     request.currentFile = currentFile_;
     request.now = env_.clock->now();
     request.root = *sourceRoot_;
