@@ -2,8 +2,8 @@
 // Tells, without looking at them, whether the entries of some folders may have changed since they
 // were last looked at: an inotify instance watching the folders for entries created, removed or
 // renamed and for changes of the folders' own times (the events that move a folder's modification
-// time), but not for writes into the files inside. What it cannot tell counts as a change: nothing
-// watched yet, a watch that could not be set, a full event queue, a failed read.
+// time), but not for writes into the files inside. What it cannot tell counts as a change: a watch
+// never started, a watch that could not be set, a full event queue, a failed read.
 //
 // Polled, never waited on: reading the instance is one system call that finds no event. Used by one
 // thread at a time.
