@@ -438,3 +438,23 @@ TEST(ClaudeDirectoryScan, AWatchedFingerprintEqualsAListedOneThroughEveryChangeO
         EXPECT_EQ(claudeFingerprintDirectories(projects, hot, &watch), claudeFingerprintDirectories(projects, hot));
     }
 }
+
+TEST(ClaudeDirectoryScan, AFullScanCountsOnceAMessageThatANewLogRepeatsFromAnUnchangedOne) {
+    FixtureHome home;
+    const Date now = FixtureHome::now();
+    const std::string repeated = claudetest::line("dup", "dup", "2025-03-12T14:40:00Z", 1000, 1);
+    const QString first = home.projects() + QStringLiteral("/-home-dev-code-shop/session-d.jsonl");
+    claudetest::writeFile(first, repeated);
+    claudetest::setMtime(first, now.adding(-1200));
+    PollChain chain(home);
+    const double before = chain.poll(now, true).snapshot.tokensToday;
+
+    // A resumed session copies the message into a new log: the walk reads only that log, and the
+    // message still counts once.
+    const QString second = home.projects() + QStringLiteral("/-home-dev-code-blog/session-e.jsonl");
+    claudetest::writeFile(second, repeated + claudetest::line("new", "new", "2025-03-12T14:50:00Z", 7, 3));
+    claudetest::setMtime(second, now.adding(-60));
+    const ClaudeParseResult& walked = chain.poll(now.adding(600), true);
+    EXPECT_TRUE(walked.changed);
+    EXPECT_EQ(walked.snapshot.tokensToday, before + 10);
+}
