@@ -291,3 +291,170 @@ TEST(ClaudeDirectoryScan, LinkedRootsAreResolvedOnceAndNoLinkBelowIsFollowed) {
     EXPECT_EQ(claudeScan(std::move(granted)).snapshot.tokensToday, 2946);
     EXPECT_TRUE(isValidFolder(linkedClaude, ExternalResourceKind::claudeFolder));
 }
+
+namespace {
+
+// Polls as the service makes them: each one carries the previous run's cache, basis, summary,
+// fingerprint and current log, and the service's watch of the project folders.
+struct PollChain {
+    explicit PollChain(const FixtureHome& h) : home(h) {}
+    const FixtureHome& home;
+    std::shared_ptr<ClaudeProjectsWatch> watch = std::make_shared<ClaudeProjectsWatch>();
+    ClaudeParseResult last;
+    std::int64_t capBytes = 8000000;
+    std::uint64_t headBudget = 67108864;
+
+    const ClaudeParseResult& poll(Date now, bool full = false) {
+        ClaudeScanRequest r = request(home, std::move(last.cache), full);
+        r.now = now;
+        r.basis = last.basis;
+        r.summary = last.summary;
+        r.previousFingerprint = last.directoryFingerprint;
+        r.currentFile = last.currentFile;
+        r.projectsWatch = watch;
+        r.capBytes = capBytes;
+        r.headBudget = headBudget;
+        last = claudeScan(std::move(r));
+        return last;
+    }
+};
+
+// What a run over the whole cache would find: the summary carried from poll to poll must match it.
+void expectSummaryOfTheCache(const ClaudeParseResult& result, Date now) {
+    EXPECT_EQ(result.summary, claudeSummarizeCache(result.cache, now));
+    EXPECT_EQ(result.olderHeadsPending, result.summary.headsPending);
+}
+
+} // namespace
+
+TEST(ClaudeDirectoryScan, PollsCarryTheirSummaryThroughGrowthTheHotWindowAndAClockSetBack) {
+    FixtureHome home;
+    const Date now = FixtureHome::now();
+    // The subagent's log is hot (modified 10 minutes ago) but not the current log (5 minutes ago);
+    // the blog log is not hot.
+    claudetest::setMtime(home.agentLog(), now.adding(-600));
+    claudetest::setMtime(home.shopLog(), now.adding(-300));
+    PollChain chain(home);
+    chain.poll(now, true);
+    chain.poll(now.adding(5));
+    const ClaudeParseResult& quiet = chain.poll(now.adding(10));
+    EXPECT_FALSE(quiet.didFullScan);
+    EXPECT_FALSE(quiet.changed);
+    expectSummaryOfTheCache(quiet, now.adding(10));
+    ASSERT_EQ(quiet.summary.recent.size(), 2u);
+    const double before = quiet.snapshot.tokensToday;
+
+    // A hot log that grows is read by a quick poll.
+    claudetest::writeFile(home.agentLog(), claudetest::line("g", "g", "2025-03-12T14:58:00Z", 20, 5), true);
+    claudetest::setMtime(home.agentLog(), now.adding(12));
+    const ClaudeParseResult& grown = chain.poll(now.adding(15));
+    EXPECT_FALSE(grown.didFullScan);
+    EXPECT_EQ(grown.snapshot.tokensToday, before + 25);
+    expectSummaryOfTheCache(grown, now.adding(15));
+
+    // 31 minutes on, it has left the hot window: growth waits for the next full scan.
+    const Date later = now.adding(12 + 1860);
+    expectSummaryOfTheCache(chain.poll(later), later);
+    EXPECT_TRUE(chain.last.summary.recent.empty());
+    claudetest::writeFile(home.agentLog(), claudetest::line("h", "h", "2025-03-12T15:30:00Z", 1, 1), true);
+    claudetest::setMtime(home.agentLog(), later.adding(1));
+    EXPECT_EQ(chain.poll(later.adding(5)).snapshot.tokensToday, before + 25);
+    EXPECT_EQ(chain.poll(later.adding(10), true).snapshot.tokensToday, before + 27);
+    expectSummaryOfTheCache(chain.last, later.adding(10));
+
+    // A clock set back by three hours makes older logs hot again.
+    const Date earlier = now.adding(-3 * 3600);
+    const ClaudeParseResult& back = chain.poll(earlier);
+    expectSummaryOfTheCache(back, earlier);
+    EXPECT_EQ(back.summary.recent.size(), 3u);
+}
+
+TEST(ClaudeDirectoryScan, ALogRewrittenLargerThanTheCapIsBackfilledOverLaterQuickPolls) {
+    FixtureHome home;
+    const Date now = FixtureHome::now();
+    PollChain chain(home);
+    chain.poll(now, true);
+    chain.poll(now.adding(5));
+    EXPECT_FALSE(chain.poll(now.adding(10)).olderHeadsPending);
+
+    // The current log is rewritten in place, shorter than before but longer than the cap: read
+    // anew from its end, its head then over the next polls, a slice each.
+    std::string content;
+    for (int i = 0; i < 8; ++i) {
+        content += claudetest::line("r" + std::to_string(i), "m", "2025-03-12T14:0" + std::to_string(i) + ":00Z", 10, 1);
+    }
+    ASSERT_LT(content.size(), static_cast<std::size_t>(QFileInfo(home.shopLog()).size()));
+    claudetest::writeFile(home.shopLog(), content);
+    claudetest::setMtime(home.shopLog(), now.adding(11));
+    chain.capBytes = static_cast<std::int64_t>(content.size() / 2);
+    chain.headBudget = content.size() / 4;
+    const ClaudeParseResult& tail = chain.poll(now.adding(15));
+    EXPECT_FALSE(tail.didFullScan);
+    EXPECT_TRUE(tail.olderHeadsPending);
+    EXPECT_TRUE(tail.snapshot.readingOlderSessions);
+    expectSummaryOfTheCache(tail, now.adding(15));
+    int polls = 0;
+    while (chain.last.olderHeadsPending && polls < 10) {
+        chain.poll(now.adding(20 + 5 * polls++));
+        expectSummaryOfTheCache(chain.last, now.adding(15 + 5 * polls));
+    }
+    EXPECT_GT(polls, 1);
+    EXPECT_FALSE(chain.last.olderHeadsPending);
+    const ClaudeFileAgg& record = chain.last.cache.at(home.shopLog());
+    EXPECT_EQ(inputOf(record), 80);
+}
+
+TEST(ClaudeDirectoryScan, AWatchedFingerprintEqualsAListedOneThroughEveryChangeOfTheFolders) {
+    FixtureHome home;
+    ClaudeProjectsWatch watch;
+    const QString projects = claudeProjectsFolder(home.claude());
+    const std::vector<QString> hot{home.shopLog()};
+    const QString shop = projects + QStringLiteral("/-home-dev-code-shop");
+    const QString fresh = projects + QStringLiteral("/-home-dev-code-new");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"nothing", [] {}},
+        {"a log grows", [&] { claudetest::writeFile(home.shopLog(), claudetest::line("x", "x", "2025-03-12T14:59:00Z"), true); }},
+        {"a new project folder", [&] { QDir().mkpath(fresh); }},
+        {"a log in it", [&] { claudetest::writeFile(fresh + QStringLiteral("/s.jsonl"), claudetest::line("n", "n", "2025-03-12T14:59:00Z")); }},
+        {"a log in an existing folder", [&] { claudetest::writeFile(shop + QStringLiteral("/s2.jsonl"), "{}\n"); }},
+        {"a folder's time set", [&] { claudetest::setMtime(shop, FixtureHome::now().adding(-5)); }},
+        {"a log renamed", [&] { QFile::rename(shop + QStringLiteral("/s2.jsonl"), shop + QStringLiteral("/s3.jsonl")); }},
+        {"a log removed", [&] { QFile::remove(shop + QStringLiteral("/s3.jsonl")); }},
+        {"a project folder removed", [&] { QDir(fresh).removeRecursively(); }},
+        {"the projects folder moved away", [&] { QDir().rename(projects, projects + QStringLiteral("-away")); }},
+        {"and back", [&] { QDir().rename(projects + QStringLiteral("-away"), projects); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Two folder times could fall into one clock tick: let each change get its own.
+        claudetest::setMtime(shop, FixtureHome::now().adding(-100));
+        (void)claudeFingerprintDirectories(projects, hot, &watch);
+        step.change();
+        EXPECT_EQ(claudeFingerprintDirectories(projects, hot, &watch), claudeFingerprintDirectories(projects, hot));
+        EXPECT_EQ(claudeFingerprintDirectories(projects, hot, &watch), claudeFingerprintDirectories(projects, hot));
+    }
+}
+
+TEST(ClaudeDirectoryScan, AFullScanCountsOnceAMessageThatANewLogRepeatsFromAnUnchangedOne) {
+    FixtureHome home;
+    const Date now = FixtureHome::now();
+    const std::string repeated = claudetest::line("dup", "dup", "2025-03-12T14:40:00Z", 1000, 1);
+    const QString first = home.projects() + QStringLiteral("/-home-dev-code-shop/session-d.jsonl");
+    claudetest::writeFile(first, repeated);
+    claudetest::setMtime(first, now.adding(-1200));
+    PollChain chain(home);
+    const double before = chain.poll(now, true).snapshot.tokensToday;
+
+    // A resumed session copies the message into a new log: the walk reads only that log, and the
+    // message still counts once.
+    const QString second = home.projects() + QStringLiteral("/-home-dev-code-blog/session-e.jsonl");
+    claudetest::writeFile(second, repeated + claudetest::line("new", "new", "2025-03-12T14:50:00Z", 7, 3));
+    claudetest::setMtime(second, now.adding(-60));
+    const ClaudeParseResult& walked = chain.poll(now.adding(600), true);
+    EXPECT_TRUE(walked.changed);
+    EXPECT_EQ(walked.snapshot.tokensToday, before + 10);
+}

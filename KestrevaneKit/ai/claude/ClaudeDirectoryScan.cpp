@@ -30,9 +30,10 @@ bool lstatPath(const QString& path, struct stat& st) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-// Calls `visit(name, stat)` for every non-hidden entry of a directory (not following links).
-template <typename Visit>
-bool listDirectory(const QString& folder, Visit visit) {
+// Calls `visit(name, stat)` for every non-hidden entry of a directory (not following links),
+// after `beforeStat(name)`.
+template <typename Visit, typename BeforeStat>
+bool listDirectory(const QString& folder, Visit visit, BeforeStat beforeStat) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -46,6 +47,7 @@ bool listDirectory(const QString& folder, Visit visit) {
         if (entry->d_name[0] == '.') {
             continue;  // hidden, and "." and ".."
         }
+        beforeStat(entry->d_name);
         struct stat st {};
         if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
@@ -56,6 +58,11 @@ bool listDirectory(const QString& folder, Visit visit) {
     return true;
 }
 
+template <typename Visit>
+bool listDirectory(const QString& folder, Visit visit) {
+    return listDirectory(folder, visit, [](const char*) {});
+}
+
 bool entryStillValid(const ClaudeFileAgg& entry, const ClaudeFileStat& stat) {
     return entry.inode == stat.inode && stat.size >= entry.size && (stat.size != entry.size || stat.mtime == entry.mtime);
 }
@@ -64,20 +71,38 @@ struct ScanState {
     ClaudeCache cache;
     std::optional<QString> currentFile;
     bool changed = false;
+    std::vector<QString> touched;  // logs read or dropped by a quick refresh
 };
 
-ScanState fullScan(const ClaudeCache& starting, const QString& projects, ClaudeParseCtx& ctx) {
+// Moves the entries of unchanged logs over from `starting` (their nodes, without copying) and reads
+// the others; what is left in `starting` is dropped by the caller.
+ScanState fullScan(ClaudeCache& starting, const QString& projects, ClaudeParseCtx& ctx) {
     std::vector<ClaudeFileStat> logs =
         claudeListLogs(projects, ctx.now.adding(-kClaudeLogAgeWindow), ctx.cancel);
-    ClaudeSeenIDs seen;
-    for (const ClaudeFileStat& stat : logs) {
-        if (auto it = starting.find(stat.path); it != starting.end() && entryStillValid(it->second, stat)) {
-            seen.accepted.insert(it->second.ids.begin(), it->second.ids.end());
-        }
-    }
     std::stable_sort(logs.begin(), logs.end(), [](const ClaudeFileStat& a, const ClaudeFileStat& b) { return a.mtime < b.mtime; });
+    const std::size_t startingSize = starting.size();
 
     ScanState state;
+    // Before the first read, the ids of every log whose entry is still valid count as seen; a
+    // walk that reads nothing never gathers them. The entries moved over so far were unchanged.
+    ClaudeSeenIDs seen;
+    bool seenGathered = false;
+    const auto gatherSeen = [&] {
+        if (seenGathered) {
+            return;
+        }
+        seenGathered = true;
+        for (const ClaudeFileStat& stat : logs) {
+            if (auto it = starting.find(stat.path); it != starting.end()) {
+                if (entryStillValid(it->second, stat)) {
+                    seen.accepted.insert(it->second.ids.begin(), it->second.ids.end());
+                }
+            } else if (auto moved = state.cache.find(stat.path); moved != state.cache.end()) {
+                seen.accepted.insert(moved->second.ids.begin(), moved->second.ids.end());
+            }
+        }
+    };
+
     double newest = std::numeric_limits<double>::lowest();
     for (const ClaudeFileStat& stat : logs) {
         if (ctx.isCancelled()) {
@@ -86,12 +111,13 @@ ScanState fullScan(const ClaudeCache& starting, const QString& projects, ClaudeP
         auto it = starting.find(stat.path);
         const ClaudeFileAgg* entry = it != starting.end() ? &it->second : nullptr;
         if (entry && entry->inode == stat.inode && entry->size == stat.size && entry->mtime == stat.mtime) {
-            state.cache[stat.path] = *entry;
-            seen.accepted.insert(entry->ids.begin(), entry->ids.end());
+            state.cache.insert(starting.extract(it));
         } else if (entry && entry->inode == stat.inode && stat.size > entry->size) {
+            gatherSeen();
             state.cache[stat.path] = claudeReadAppended(*entry, stat, seen, ctx);
             state.changed = true;
         } else {
+            gatherSeen();
             state.cache[stat.path] = claudeReadNewFile(stat, seen, ctx);
             state.changed = true;
         }
@@ -100,7 +126,7 @@ ScanState fullScan(const ClaudeCache& starting, const QString& projects, ClaudeP
             state.currentFile = stat.path;
         }
     }
-    if (state.cache.size() != starting.size()) {
+    if (state.cache.size() != startingSize) {
         state.changed = true;
     }
     return state;
@@ -117,7 +143,9 @@ ScanState quickRefresh(ClaudeCache starting, const std::optional<QString>& curre
         }
         const std::optional<LogFileInfo> info = statRegularLogFile(path);
         if (!info) {
-            state.cache.erase(path);
+            if (state.cache.erase(path) != 0) {
+                state.touched.push_back(path);
+            }
             if (state.currentFile == path) {
                 state.currentFile.reset();
             }
@@ -146,31 +174,67 @@ ScanState quickRefresh(ClaudeCache starting, const std::optional<QString>& curre
         }
         seen.borrowed.clear();
         state.cache[path] = std::move(result);
+        state.touched.push_back(path);
         state.changed = true;
     }
     return state;
 }
 
+bool newerFirst(const std::pair<QString, double>& a, const std::pair<QString, double>& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+}
+
+double hotCutoff(Date now) { return now.secondsSinceReference - kClaudeHotWindow; }
+
+// The summary handed in, brought up to the logs a quick refresh read or dropped.
+void updateSummary(ClaudeCacheSummary& summary, const ClaudeCache& cache, const std::vector<QString>& touched) {
+    if (touched.empty()) {
+        return;
+    }
+    for (const QString& path : touched) {
+        std::erase_if(summary.recent, [&](const auto& item) { return item.first == path; });
+        if (auto it = cache.find(path); it != cache.end()) {
+            if (it->second.mtime >= summary.since) {
+                summary.recent.emplace_back(path, it->second.mtime);
+            }
+            summary.headsPending = summary.headsPending || it->second.truncated;
+        }
+    }
+    std::sort(summary.recent.begin(), summary.recent.end(), newerFirst);
+}
+
 } // namespace
+
+ClaudeCacheSummary claudeSummarizeCache(const ClaudeCache& cache, Date now) {
+    ClaudeCacheSummary summary;
+    summary.since = hotCutoff(now);
+    for (const auto& [path, record] : cache) {
+        if (record.mtime >= summary.since) {
+            summary.recent.emplace_back(path, record.mtime);
+        }
+        summary.headsPending = summary.headsPending || record.truncated;
+    }
+    std::sort(summary.recent.begin(), summary.recent.end(), newerFirst);
+    return summary;
+}
 
 QString claudeProjectsFolder(const QString& root) {
     return resolvedLogFolder(root, ExternalResourceKind::claudeFolder);
 }
 
 std::vector<QString> claudeHotFiles(const ClaudeCache& cache, const std::optional<QString>& currentFile, Date now) {
-    std::vector<std::pair<QString, double>> hot;
-    const double cutoff = now.secondsSinceReference - kClaudeHotWindow;
-    for (const auto& [path, record] : cache) {
-        if (record.mtime >= cutoff) {
-            hot.emplace_back(path, record.mtime);
-        }
-    }
-    std::sort(hot.begin(), hot.end(), [](const auto& a, const auto& b) {
-        return a.second != b.second ? a.second > b.second : a.first < b.first;
-    });
+    return claudeHotFiles(claudeSummarizeCache(cache, now), currentFile, now);
+}
+
+std::vector<QString> claudeHotFiles(const ClaudeCacheSummary& summary, const std::optional<QString>& currentFile,
+                                    Date now) {
+    const double cutoff = hotCutoff(now);
     std::vector<QString> paths;
-    for (std::size_t i = 0; i < hot.size() && i < kClaudeHotLimit; ++i) {
-        paths.push_back(hot[i].first);
+    for (const auto& [path, mtime] : summary.recent) {
+        if (mtime < cutoff || paths.size() >= kClaudeHotLimit) {
+            break;  // newest first: the rest are older still
+        }
+        paths.push_back(path);
     }
     if (currentFile && std::find(paths.begin(), paths.end(), *currentFile) == paths.end()) {
         paths.insert(paths.begin(), *currentFile);
@@ -178,15 +242,39 @@ std::vector<QString> claudeHotFiles(const ClaudeCache& cache, const std::optiona
     return paths;
 }
 
-ClaudeFingerprint claudeFingerprintDirectories(const QString& projectsFolder, const std::vector<QString>& hotFiles) {
+ClaudeFingerprint claudeFingerprintDirectories(const QString& projectsFolder, const std::vector<QString>& hotFiles,
+                                               ClaudeProjectsWatch* watch) {
     ClaudeFingerprint fingerprint;
-    const bool listed = listDirectory(projectsFolder, [&](const QString& name, const struct stat& st) {
-        if (S_ISDIR(st.st_mode)) {
-            fingerprint[projectsFolder + QLatin1Char('/') + name] = mtimeOf(st);
+    if (watch && watch->valid && watch->projectsFolder == projectsFolder && !watch->watch.changed()) {
+        fingerprint = watch->folders;
+    } else {
+        // Each folder is watched before it is looked at, so that no change between the two is missed.
+        if (watch) {
+            watch->valid = false;
+            watch->projectsFolder = projectsFolder;
+            watch->watch.restart();
+            watch->watch.watch(projectsFolder);
         }
-    });
-    if (!listed) {
-        return {};
+        const QByteArray encodedFolder = QFile::encodeName(projectsFolder) + '/';
+        const bool listed = listDirectory(
+            projectsFolder,
+            [&](const QString& name, const struct stat& st) {
+                if (S_ISDIR(st.st_mode)) {
+                    fingerprint[projectsFolder + QLatin1Char('/') + name] = mtimeOf(st);
+                }
+            },
+            [&](const char* name) {
+                if (watch) {
+                    watch->watch.watch(QFile::decodeName(encodedFolder + name));
+                }
+            });
+        if (!listed) {
+            return {};
+        }
+        if (watch) {
+            watch->folders = fingerprint;
+            watch->valid = true;
+        }
     }
     std::set<QString> folders;
     for (const QString& log : hotFiles) {
@@ -254,20 +342,43 @@ ClaudeParseResult claudeScan(ClaudeScanRequest request) {
     const QString projects = claudeProjectsFolder(request.root);
 
     ClaudeCache starting = std::move(request.cache);
+    std::optional<ClaudeCacheSummary> summary = std::move(request.summary);
     if (request.persistence && request.persistence->load && starting.empty()) {
         starting = loadClaudeCache(request.persistence->file, projects, request.persistence->timeZone);
+        if (!starting.empty()) {
+            summary.reset();  // the summary handed in was of the empty cache
+        }
     }
-    const std::vector<QString> hot = claudeHotFiles(starting, request.currentFile, request.now);
+    // A summary is of use only up to its own time (a clock set back needs older logs again).
+    if (!summary || summary->since > hotCutoff(request.now)) {
+        summary = claudeSummarizeCache(starting, request.now);
+    }
+    const std::vector<QString> hot = claudeHotFiles(*summary, request.currentFile, request.now);
     ClaudeParseResult result;
-    result.directoryFingerprint = claudeFingerprintDirectories(projects, hot);
+    result.directoryFingerprint = claudeFingerprintDirectories(projects, hot, request.projectsWatch.get());
     result.didFullScan = request.fullScanDue || result.directoryFingerprint != request.previousFingerprint;
 
     ScanState state = result.didFullScan ? fullScan(starting, projects, ctx)
                                          : quickRefresh(std::move(starting), request.currentFile, hot, projects, ctx);
     starting.clear();  // the full scan lent its entries' ids until here
 
-    if (claudeReadHeads(state.cache, request.headBudget, ctx)) {
-        state.changed = true;
+    if (result.didFullScan) {
+        summary = claudeSummarizeCache(state.cache, request.now);
+    } else {
+        updateSummary(*summary, state.cache, state.touched);
+    }
+    if (summary->headsPending) {
+        if (claudeReadHeads(state.cache, request.headBudget, ctx)) {
+            state.changed = true;
+        }
+        summary->headsPending =
+            std::any_of(state.cache.begin(), state.cache.end(), [](const auto& item) { return item.second.truncated; });
+    }
+    // Up to now: logs that left the hot window for good are no longer kept.
+    const double cutoff = hotCutoff(request.now);
+    if (summary->since < cutoff) {
+        summary->since = cutoff;
+        std::erase_if(summary->recent, [&](const auto& item) { return item.second < cutoff; });
     }
 
     const bool rootIsProjects = QFileInfo(QDir::cleanPath(request.root)).fileName() == QLatin1String("projects");
@@ -287,8 +398,7 @@ ClaudeParseResult claudeScan(ClaudeScanRequest request) {
         result.snapshot = basis->snapshot;
         result.basis = std::move(basis);
     }
-    result.olderHeadsPending =
-        std::any_of(state.cache.begin(), state.cache.end(), [](const auto& item) { return item.second.truncated; });
+    result.olderHeadsPending = summary->headsPending;
     result.snapshot.readingOlderSessions = result.olderHeadsPending;
 
     if (request.persistence && request.persistence->saveDue && (state.changed || request.persistence->pendingChanges) &&
@@ -297,6 +407,7 @@ ClaudeParseResult claudeScan(ClaudeScanRequest request) {
                                        request.persistence->timeZone, request.calendar);
     }
     result.cache = std::move(state.cache);
+    result.summary = std::move(*summary);
     result.currentFile = state.currentFile;
     result.changed = state.changed;
     return result;

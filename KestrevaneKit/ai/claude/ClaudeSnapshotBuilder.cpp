@@ -170,9 +170,10 @@ std::optional<ClaudeSnapshot> claudeSnapshotAt(const ClaudeSnapshotBasis& basis,
         prices != basis.prices) {
         return std::nullopt;
     }
+    // Only the activity of the last hours moves within a day: the comparisons depend on the day
+    // alone and stay as built.
     ClaudeSnapshot s = basis.snapshot;
     s.sessionActivity = claudeSessionActivity(basis.recent, now, kActivityBuckets, kActivitySpan);
-    s.comparisons = AICalc::comparisons(basis.dated, now, calendar);
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "ai/claude/ClaudeUsage.h"
 
 #include "ai/AICalc.h"
+#include "ai/WorkerPriority.h"
 #include "ai/claude/ClaudeCacheFile.h"
 #include "ai/claude/ClaudeSnapshotBuilder.h"
 #include "core/AppState.h"
@@ -77,6 +78,7 @@ bool ClaudeUsage::resolveSource() {
     }
     cache_.clear();
     basis_.reset();
+    summary_.reset();
     olderHeadsPending_ = false;
     currentFile_.reset();
     lastDirectoryScan_.reset();
@@ -109,6 +111,7 @@ void ClaudeUsage::resetForTimeZone(const QString& zone) {
     isRefreshing_ = false;
     cache_.clear();
     basis_.reset();
+    summary_.reset();
     olderHeadsPending_ = false;
     currentFile_.reset();
     lastDirectoryScan_.reset();
@@ -180,7 +183,12 @@ void ClaudeUsage::refresh() {
     cache_.clear();
     request.basis = std::move(basis_);
     basis_.reset();
-    request.previousFingerprint = directoryFingerprint_;
+    request.summary = std::move(summary_);
+    summary_.reset();
+    // So does the fingerprint: a discarded result is always followed by a full scan.
+    request.previousFingerprint = std::move(directoryFingerprint_);
+    directoryFingerprint_.clear();
+    request.projectsWatch = projectsWatch_;
     request.currentFile = currentFile_;
     request.now = env_.clock->now();
     request.root = *sourceRoot_;
@@ -202,7 +210,7 @@ void ClaudeUsage::refresh() {
     auto beforeScan = env_.beforeScan;
     worker_.start([self, generation, zone, monotonicNow, token, beforeScan, olderHeadsPending,
                    request = std::move(request)]() mutable {
-        QThread::currentThread()->setPriority(olderHeadsPending ? QThread::IdlePriority : QThread::LowPriority);
+        setWorkerPriority(olderHeadsPending ? QThread::IdlePriority : QThread::LowPriority);
         if (beforeScan) {
             beforeScan(token);
         }
@@ -234,6 +242,7 @@ void ClaudeUsage::applyParseResult(quint64 generation, const QString& zone, doub
     }
     cache_ = std::move(result.cache);
     basis_ = std::move(result.basis);
+    summary_ = std::move(result.summary);
     olderHeadsPending_ = result.olderHeadsPending;
     currentFile_ = result.currentFile;
     directoryFingerprint_ = std::move(result.directoryFingerprint);

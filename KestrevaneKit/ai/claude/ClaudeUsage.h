@@ -83,10 +83,13 @@ private:
     bool sourceWasAttempted_ = false;
     ClaudeCache cache_;
     std::shared_ptr<const ClaudeSnapshotBasis> basis_;  // travels with cache_
+    std::optional<ClaudeCacheSummary> summary_;         // so does this
     bool olderHeadsPending_ = false;
     std::optional<QString> currentFile_;
     std::optional<double> lastDirectoryScan_;  // monotonic seconds
     ClaudeFingerprint directoryFingerprint_;
+    // Used by the scans on the worker only (one at a time), never on this thread.
+    std::shared_ptr<ClaudeProjectsWatch> projectsWatch_ = std::make_shared<ClaudeProjectsWatch>();
     double currentInterval_ = 5.0;
     bool persistenceLoaded_ = false;
     std::optional<double> persistedAt_;        // monotonic seconds

@@ -27,6 +27,8 @@
 
 namespace kestrevane {
 
+struct CodexRolloutTree;
+
 struct CodexCostLedger {
     // One priced turn.
     struct Entry {
@@ -92,10 +94,17 @@ struct CodexCostLedger {
 
     // Brings `previous` up to date with the rollouts under `root`. Never fails; problems are
     // logged and show in `complete`. Its one write is the ledger file (`fileURL`, when given).
+    // `walked`, when given, is a walk of the root's sessions folder made in this poll, used
+    // instead of walking again.
     static CodexCostLedger update(const QString& root, const std::optional<CodexCostLedger>& previous, Date now,
                                   std::int64_t byteBudget, const std::optional<QString>& fileURL,
                                   const CancellationToken* cancel = nullptr,
-                                  const AICalendar& calendar = AICalendar::current());
+                                  const AICalendar& calendar = AICalendar::current(),
+                                  const CodexRolloutTree* walked = nullptr);
+
+    // True when `update` hands `previous` back as it is: it was made in the last minute, on the
+    // same day.
+    static bool reusable(const CodexCostLedger& previous, Date now, const AICalendar& calendar);
 
     // The first instant of the accounting window: the start of the month, or 14 days before the
     // start of today when that is earlier.

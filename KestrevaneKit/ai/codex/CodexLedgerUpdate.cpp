@@ -90,15 +90,18 @@ Date CodexCostLedger::windowStart(Date now, const AICalendar& calendar) {
     return std::min(month, back14);
 }
 
+bool CodexCostLedger::reusable(const CodexCostLedger& previous, Date now, const AICalendar& calendar) {
+    const double age = now.secondsSince(previous.scannedAt);
+    return age >= 0 && age < kReuseInterval && sameDay(calendar, now, previous.scannedAt);
+}
+
 CodexCostLedger CodexCostLedger::update(const QString& root, const std::optional<CodexCostLedger>& previous, Date now,
                                         std::int64_t byteBudget, const std::optional<QString>& fileURL,
-                                        const CancellationToken* cancel, const AICalendar& calendar) {
+                                        const CancellationToken* cancel, const AICalendar& calendar,
+                                        const CodexRolloutTree* walked) {
     // 1. Reuse a scan of the last minute on the same day.
-    if (previous) {
-        const double age = now.secondsSince(previous->scannedAt);
-        if (age >= 0 && age < kReuseInterval && sameDay(calendar, now, previous->scannedAt)) {
-            return *previous;
-        }
+    if (previous && reusable(*previous, now, calendar)) {
+        return *previous;
     }
     CodexCostLedger ledger = previous ? *previous : CodexCostLedger{};
     if (!previous && fileURL) {
@@ -130,7 +133,7 @@ CodexCostLedger CodexCostLedger::update(const QString& root, const std::optional
         }
     };
 
-    const CodexWalkResult walk = walkCodexRollouts(codexSessionsFolder(root), [&](const CodexRolloutItem& item) {
+    const auto visit = [&](const CodexRolloutItem& item) {
         if (cancel != nullptr && cancel->isCancelled()) {
             return false;
         }
@@ -208,7 +211,9 @@ CodexCostLedger CodexCostLedger::update(const QString& root, const std::optional
         stored = std::move(work);
         finishFile(stored, item);
         return true;
-    });
+    };
+    const CodexWalkResult walk =
+        walked ? replayCodexRollouts(*walked, visit) : walkCodexRollouts(codexSessionsFolder(root), visit);
 
     // 6. A sessions folder that cannot be read empties the ledger. Its entries are replaced, so
     // the revision moves on and no stale cost stays on screen as available.

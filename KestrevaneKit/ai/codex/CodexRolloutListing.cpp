@@ -5,6 +5,28 @@
 
 namespace kestrevane::codex {
 
+namespace {
+
+// The entry as a listed log, unless it is not one: a link, FIFO or device named like a log.
+std::optional<RolloutFile> listed(const CodexRolloutItem& item) {
+    if (item.statOk && (!item.isRegular || item.isSymlink)) {
+        return std::nullopt;
+    }
+    return RolloutFile{item.path, item.statOk ? item.modified : kCodexDistantPast};
+}
+
+std::optional<RolloutFile> newestOf(const std::vector<RolloutFile>& files) {
+    std::optional<RolloutFile> newest;
+    for (const RolloutFile& file : files) {
+        if (!newest || file.modified > newest->modified) {
+            newest = file;
+        }
+    }
+    return newest;
+}
+
+} // namespace
+
 std::vector<RolloutFile> listRolloutFiles(const QString& root, const CancellationToken* cancel) {
     std::vector<RolloutFile> files;
     bool cancelled = false;
@@ -13,11 +35,9 @@ std::vector<RolloutFile> listRolloutFiles(const QString& root, const Cancellatio
             cancelled = true;
             return false;
         }
-        // Only regular files are logs: a link, FIFO or device named like one is passed over.
-        if (item.statOk && (!item.isRegular || item.isSymlink)) {
-            return true;
+        if (std::optional<RolloutFile> file = listed(item)) {
+            files.push_back(std::move(*file));
         }
-        files.push_back(RolloutFile{item.path, item.statOk ? item.modified : kCodexDistantPast});
         return true;
     });
     if (cancelled) {
@@ -27,14 +47,20 @@ std::vector<RolloutFile> listRolloutFiles(const QString& root, const Cancellatio
 }
 
 std::optional<RolloutFile> newestRollout(const QString& root, const CancellationToken* cancel) {
-    const std::vector<RolloutFile> files = listRolloutFiles(root, cancel);
-    std::optional<RolloutFile> newest;
-    for (const RolloutFile& file : files) {
-        if (!newest || file.modified > newest->modified) {
-            newest = file;
+    return newestOf(listRolloutFiles(root, cancel));
+}
+
+std::optional<RolloutFile> newestRollout(const CodexRolloutTree& walked) {
+    if (walked.result.stopped) {
+        return std::nullopt;
+    }
+    std::vector<RolloutFile> files;
+    for (const CodexRolloutItem& item : walked.items) {
+        if (std::optional<RolloutFile> file = listed(item)) {
+            files.push_back(std::move(*file));
         }
     }
-    return newest;
+    return newestOf(files);
 }
 
 } // namespace kestrevane::codex

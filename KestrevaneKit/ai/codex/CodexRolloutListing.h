@@ -7,6 +7,10 @@
 #include <optional>
 #include <vector>
 
+namespace kestrevane {
+struct CodexRolloutTree;
+}
+
 namespace kestrevane::codex {
 
 struct RolloutFile {
@@ -21,5 +25,7 @@ std::vector<RolloutFile> listRolloutFiles(const QString& root, const Cancellatio
 
 // The listed file with the latest date; of equal dates the one listed first.
 std::optional<RolloutFile> newestRollout(const QString& root, const CancellationToken* cancel = nullptr);
+// The same from a recorded walk of the root's sessions folder (none when it was cancelled).
+std::optional<RolloutFile> newestRollout(const CodexRolloutTree& walked);
 
 } // namespace kestrevane::codex

@@ -106,4 +106,28 @@ CodexWalkResult walkCodexRollouts(const QString& sessionsFolder,
     return walker.result;
 }
 
+CodexRolloutTree recordCodexRollouts(const QString& sessionsFolder, const CancellationToken* cancel) {
+    CodexRolloutTree tree;
+    tree.result = walkCodexRollouts(sessionsFolder, [&](const CodexRolloutItem& item) {
+        if (cancel != nullptr && cancel->isCancelled()) {
+            return false;
+        }
+        tree.items.push_back(item);
+        return true;
+    });
+    return tree;
+}
+
+CodexWalkResult replayCodexRollouts(const CodexRolloutTree& tree,
+                                    const std::function<bool(const CodexRolloutItem&)>& visit) {
+    CodexWalkResult result = tree.result;
+    for (const CodexRolloutItem& item : tree.items) {
+        if (!visit(item)) {
+            result.stopped = true;
+            break;
+        }
+    }
+    return result;
+}
+
 } // namespace kestrevane

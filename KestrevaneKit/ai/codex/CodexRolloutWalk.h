@@ -2,12 +2,14 @@
 // The walk over a Codex sessions folder that both the rollout listing and the cost ledger make:
 // every entry named like a rollout at any depth, hidden names skipped, folders reached through a
 // symbolic link never entered.
+#include "ai/CancellationToken.h"
 #include "core/Date.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kestrevane {
 
@@ -33,5 +35,19 @@ struct CodexWalkResult {
 // returns false to stop the walk.
 CodexWalkResult walkCodexRollouts(const QString& sessionsFolder,
                                   const std::function<bool(const CodexRolloutItem&)>& visit);
+
+// One walk kept for several readers of the same poll: every rollout-named entry in walk order, and
+// how the walk went.
+struct CodexRolloutTree {
+    std::vector<CodexRolloutItem> items;
+    CodexWalkResult result;
+};
+
+// The walk of walkCodexRollouts, recorded; it stops (`result.stopped`) once `cancel` is set.
+CodexRolloutTree recordCodexRollouts(const QString& sessionsFolder, const CancellationToken* cancel = nullptr);
+
+// Visits a recorded walk's entries as walkCodexRollouts visits the folder's.
+CodexWalkResult replayCodexRollouts(const CodexRolloutTree& tree,
+                                    const std::function<bool(const CodexRolloutItem&)>& visit);
 
 } // namespace kestrevane

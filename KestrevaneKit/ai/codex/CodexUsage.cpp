@@ -1,8 +1,10 @@
 #include "ai/codex/CodexUsage.h"
 
+#include "ai/WorkerPriority.h"
 #include "ai/codex/CodexEventReader.h"
 #include "ai/codex/CodexLimitReader.h"
 #include "ai/codex/CodexRolloutListing.h"
+#include "ai/codex/CodexRolloutWalk.h"
 #include "ai/codex/CodexSnapshotAssembly.h"
 #include "ai/LogFile.h"
 #include "core/AppState.h"
@@ -214,34 +216,50 @@ void CodexUsage::refresh() {
     const QPointer<CodexUsage> self(this);
 
     pool_.start([=, cachedLogs = std::move(cachedLogs), ledger = std::move(ledger)]() mutable {
-        QThread::currentThread()->setPriority(background ? QThread::IdlePriority : QThread::LowPriority);
-        ScanOutcome outcome = scan(lastPath, lastMTime, walk, root, std::move(cachedLogs), mainLimits, started, &token);
-        CodexCostLedger updated = CodexCostLedger::update(root, ledger, started,
-                                                                CodexCostLedger::kServiceByteBudget, ledgerFile, &token);
+        setWorkerPriority(background ? QThread::IdlePriority : QThread::LowPriority);
+        const AICalendar calendar = AICalendar::current();
+        // A ledger of the last minute is handed back as it is (moved, not copied); otherwise the
+        // ledger walks the sessions folder, and when the scan walks too, one walk serves both.
+        const bool reuse = ledger && CodexCostLedger::reusable(*ledger, started, calendar);
+        std::optional<CodexRolloutTree> walked;
+        if (walk && !reuse) {
+            walked = recordCodexRollouts(codexSessionsFolder(root), &token);
+        }
+        const CodexRolloutTree* tree = walked ? &*walked : nullptr;
+        ScanOutcome outcome =
+            scan(lastPath, lastMTime, walk, root, std::move(cachedLogs), mainLimits, started, &token, tree);
+        const std::optional<std::int64_t> previousRevision =
+            ledger ? std::optional<std::int64_t>(ledger->revision) : std::nullopt;
+        const Date previousScan = ledger ? ledger->scannedAt : kCodexDistantPast;
+        CodexCostLedger updated =
+            reuse ? std::move(*ledger)
+                  : CodexCostLedger::update(root, ledger, started, CodexCostLedger::kServiceByteBudget, ledgerFile,
+                                            &token, calendar, tree);
+        ledger.reset();
+        walked.reset();
         if (token.isCancelled()) {
             return;
         }
-        CodexSnapshot base;
+        CodexSnapshot final;
         switch (outcome.kind) {
-        case ScanOutcome::Kind::parsed: base = outcome.snapshot; break;
+        case ScanOutcome::Kind::parsed: final = outcome.snapshot; break;
         case ScanOutcome::Kind::waiting:
-        case ScanOutcome::Kind::unchanged: base = current; break;
-        case ScanOutcome::Kind::noData: base = noDataSnapshot(); break;
+        case ScanOutcome::Kind::unchanged: final = current; break;
+        case ScanOutcome::Kind::noData: final = noDataSnapshot(); break;
         }
-        const AICalendar calendar = AICalendar::current();
-        CodexSnapshot final = base;
-        if (ledger && updated.revision == ledger->revision &&
-            calendar.localDate(started) == calendar.localDate(ledger->scannedAt)) {
+        if (previousRevision && updated.revision == *previousRevision &&
+            calendar.localDate(started) == calendar.localDate(previousScan)) {
             CodexCostLedger::copyCostFields(final, current);
         } else {
-            final = CodexCostLedger::costSummary(base, started, calendar, updated);
+            final = CodexCostLedger::costSummary(final, started, calendar, updated);
         }
         if (token.isCancelled()) {
             return;
         }
         // Queued to the service's thread; dropped by Qt when the service is gone by then.
         QMetaObject::invokeMethod(
-            self.data(), [self, outcome = std::move(outcome), updated = std::move(updated), final, token]() mutable {
+            self.data(),
+            [self, outcome = std::move(outcome), updated = std::move(updated), final = std::move(final), token]() mutable {
                 if (self) {
                     self->applyScanOutcome(outcome, std::move(updated), final, token);
                 }
@@ -253,7 +271,7 @@ void CodexUsage::refresh() {
 CodexUsage::ScanOutcome CodexUsage::scan(const std::optional<QString>& lastPath, const std::optional<Date>& lastMTime,
                                          bool walk, const QString& root, std::vector<CodexLogCache> cachedLogs,
                                          const std::optional<CodexLimitReading>& previousLimits, Date now,
-                                         const CancellationToken* cancel) {
+                                         const CancellationToken* cancel, const CodexRolloutTree* walked) {
     ScanOutcome outcome;
     // 1. The log to follow: the followed one, or the newest on a walk.
     std::optional<codex::RolloutFile> candidate;
@@ -263,7 +281,7 @@ CodexUsage::ScanOutcome CodexUsage::scan(const std::optional<QString>& lastPath,
         }
     }
     if (!candidate) {
-        candidate = codex::newestRollout(root, cancel);
+        candidate = walk && walked ? codex::newestRollout(*walked) : codex::newestRollout(root, cancel);
     }
     if (!candidate) {
         outcome.kind = ScanOutcome::Kind::noData;

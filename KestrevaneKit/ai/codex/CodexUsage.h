@@ -30,6 +30,7 @@ class AppState;
 class MetricStore;
 class RepeatingTimer;
 class SecurityScopedResource;
+struct CodexRolloutTree;
 
 // Where the service looks and writes, and its clocks (tests point them elsewhere).
 struct CodexUsageOptions {
@@ -75,10 +76,11 @@ public:
 
     // The scan of one poll; depends only on its arguments and the files. Runs on the worker. The
     // event caches are taken over (moved into the outcome), never copied.
+    // On a walk, `walked` (when given) is this poll's walk of the root's sessions folder.
     static ScanOutcome scan(const std::optional<QString>& lastPath, const std::optional<Date>& lastMTime, bool walk,
                             const QString& root, std::vector<CodexLogCache> cachedLogs,
                             const std::optional<CodexLimitReading>& previousLimits, Date now,
-                            const CancellationToken* cancel = nullptr);
+                            const CancellationToken* cancel = nullptr, const CodexRolloutTree* walked = nullptr);
 
 signals:
     // A scan's outcome was taken over (after the store was written).
