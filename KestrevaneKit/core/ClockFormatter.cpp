@@ -2,9 +2,7 @@
 
 #include "core/TimeZoneId.h"
 
-#include <unicode/calendar.h>
 #include <unicode/dtfmtsym.h>
-#include <unicode/fieldpos.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -22,25 +20,20 @@ struct ClockFormatter::Impl {
     std::unique_ptr<icu::DateFormat> format;
     QString pattern;
     QString timeZone;
-    // What the finest field of the pattern is: with nothing finer than minutes the text depends
-    // only on the local minute and the zone's offset, and with whole seconds only on the second.
-    enum class Resolution { minute, second, exact };
-    Resolution resolution = Resolution::exact;
+    // True when the pattern shows nothing finer than minutes: the text then depends only on the
+    // local minute and the zone's offset, and is remembered for the rest of that minute.
+    bool minuteResolution = false;
 
-    // The last text and what it was made from (the clock asks once a second, sometimes more than
-    // once, for a text that changes once a minute or a second, and formatting is by far the
-    // dearest part of making it).
+    // The last text and what it was made from (the clock asks once a second for a text that
+    // changes once a minute, and formatting is by far the dearest part of making it).
     struct Last {
         bool valid = false;
         double key = 0;
         std::int32_t offset = 0;
         QString text;
     };
-    mutable std::mutex lock; // guards `last` and `calendar`
+    mutable std::mutex lastLock;
     mutable Last last;
-    // The formatter's calendar, set to each instant in turn: formatting an instant alone would
-    // copy the calendar (and its zone) every time.
-    mutable std::unique_ptr<icu::Calendar> calendar;
 };
 
 namespace {
@@ -68,23 +61,18 @@ icu::TimeZone* icuTimeZone(const QString& id) {
     return zone;
 }
 
-// The finest field of an ICU pattern: fractions of a second ("S") or the milliseconds of the day
-// ("A") need the exact instant, seconds ("s") the second, anything else the minute. Quoted
-// literal text doesn't count.
-ClockFormatter::Impl::Resolution resolutionOf(const QString& pattern) {
-    using Resolution = ClockFormatter::Impl::Resolution;
-    Resolution finest = Resolution::minute;
+// True when an ICU pattern has a field finer than minutes: seconds ("s"), fractions ("S") or
+// the milliseconds of the day ("A"). Quoted literal text doesn't count.
+bool showsSeconds(const QString& pattern) {
     bool quoted = false;
     for (const QChar c : pattern) {
         if (c == QLatin1Char('\'')) {
             quoted = !quoted;
-        } else if (!quoted && (c == QLatin1Char('S') || c == QLatin1Char('A'))) {
-            return Resolution::exact;
-        } else if (!quoted && c == QLatin1Char('s')) {
-            finest = Resolution::second;
+        } else if (!quoted && (c == QLatin1Char('s') || c == QLatin1Char('S') || c == QLatin1Char('A'))) {
+            return true;
         }
     }
-    return finest;
+    return false;
 }
 
 std::shared_ptr<const ClockFormatter::Impl> finish(std::unique_ptr<icu::DateFormat> format, const QString& timeZone) {
@@ -97,9 +85,8 @@ std::shared_ptr<const ClockFormatter::Impl> finish(std::unique_ptr<icu::DateForm
         icu::UnicodeString pattern;
         simple->toPattern(pattern);
         impl->pattern = fromIcu(pattern);
-        impl->resolution = resolutionOf(impl->pattern);
+        impl->minuteResolution = !showsSeconds(impl->pattern);
     }
-    impl->calendar.reset(format->getCalendar()->clone());
     impl->format = std::move(format);
     impl->timeZone = timeZone;
     return impl;
@@ -152,11 +139,12 @@ QString ClockFormatter::format(Date date) const {
     if (!impl_) {
         return {};
     }
-    // One call at a time formats with the shared calendar; the remembered text comes first.
+    // DateFormat::format(UDate) works on a copy of the formatter's calendar, so concurrent calls
+    // on one shared formatter are safe; the remembered text has a lock of its own.
     const UDate when = date.toUnix() * 1000.0;
     double key = when;
     std::int32_t offset = 0;
-    if (impl_->resolution == Impl::Resolution::minute) {
+    if (impl_->minuteResolution) {
         // The local minute, in the zone's offset at that instant (which may be any number of
         // seconds in historical zones), and the offset itself for patterns that name the zone.
         std::int32_t raw = 0;
@@ -167,29 +155,21 @@ QString ClockFormatter::format(Date date) const {
             offset = raw + dst;
             key = std::floor((when + offset) / 60000.0);
         } else {
-            offset = INT32_MIN; // keyed by the instant, like a pattern with fractions of a second
+            offset = INT32_MIN; // keyed by the instant, like a pattern with seconds
         }
-    } else if (impl_->resolution == Impl::Resolution::second) {
-        key = std::floor(when / 1000.0); // zone offsets are whole seconds
     }
-    std::lock_guard guard(impl_->lock);
-    Impl::Last& last = impl_->last;
-    if (last.valid && last.key == key && last.offset == offset) {
-        return last.text;
+    {
+        std::lock_guard guard(impl_->lastLock);
+        const Impl::Last& last = impl_->last;
+        if (last.valid && last.key == key && last.offset == offset) {
+            return last.text;
+        }
     }
     icu::UnicodeString out;
-    UErrorCode status = U_ZERO_ERROR;
-    if (impl_->calendar) {
-        impl_->calendar->setTime(when, status);
-    }
-    if (impl_->calendar && U_SUCCESS(status)) {
-        icu::FieldPosition position;
-        impl_->format->format(*impl_->calendar, out, position);
-    } else {
-        impl_->format->format(when, out);
-    }
+    impl_->format->format(when, out);
     QString text = fromIcu(out);
-    last = {true, key, offset, text};
+    std::lock_guard guard(impl_->lastLock);
+    impl_->last = {true, key, offset, text};
     return text;
 }
 

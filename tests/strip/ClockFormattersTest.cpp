@@ -104,6 +104,19 @@ TEST_F(ClockFormattersTest, ARememberedTextIsWhatAFreshFormatterWouldSay) {
         {"HH:mm 'Ss' ss", "Europe/Berlin", {at(2026, 3, 29, 0, 59, 59), later(at(2026, 3, 29, 0, 59, 59), 0.75),
                                             at(2026, 3, 29, 1, 0, 0)}},
         {"ss.SSS", "UTC", {later(at(2026, 3, 5, 9, 41, 1), 0.25), later(at(2026, 3, 5, 9, 41, 1), 0.5)}},
+        // A second's text seen in one minute, then in the next; unpadded seconds; two seconds
+        // fields; a summer-time change within the hour.
+        {"HH:mm:ss", "UTC", {at(2026, 3, 5, 9, 41, 5), at(2026, 3, 5, 9, 41, 7), at(2026, 3, 5, 9, 42, 5),
+                             at(2026, 3, 5, 9, 42, 7), at(2026, 3, 6, 9, 42, 7), at(2026, 3, 6, 9, 42, 5)}},
+        {"H:m:s", "UTC", {at(2026, 3, 5, 9, 41, 5), at(2026, 3, 5, 9, 41, 15), at(2026, 3, 5, 9, 42, 15),
+                          at(2026, 3, 5, 9, 42, 5), at(2026, 3, 5, 9, 42, 15)}},
+        {"ss 'and' ss mm", "UTC", {at(2026, 3, 5, 9, 41, 5), at(2026, 3, 5, 9, 41, 7), at(2026, 3, 5, 9, 42, 5),
+                                   at(2026, 3, 5, 9, 42, 7)}},
+        {"HH:mm:ss z", "Europe/Berlin", {at(2026, 10, 25, 0, 30, 5), at(2026, 10, 25, 0, 30, 7),
+                                         at(2026, 10, 25, 1, 30, 5), at(2026, 10, 25, 1, 30, 7)}},
+        {"HH:mm:ss", "Africa/Monrovia", {at(1970, 6, 1, 12, 0, 5), at(1970, 6, 1, 12, 0, 29),
+                                         at(1970, 6, 1, 12, 0, 30), at(1970, 6, 1, 12, 0, 35),
+                                         at(1970, 6, 1, 12, 1, 5), at(1970, 6, 1, 12, 1, 29)}},
         {"HH:mm:ss", "Africa/Monrovia", {later(at(1970, 6, 1, 12, 0, 29), 0.5), at(1970, 6, 1, 12, 0, 30)}},
         {"HH:mm 'sharp'", "UTC", {at(2026, 3, 5, 9, 41, 0), at(2026, 3, 5, 9, 41, 58), at(2026, 3, 5, 9, 42, 0)}},
         // Back in time, and to another day at the same minute.
