@@ -33,6 +33,8 @@
 #include <cstdlib>
 #include <functional>
 #include <sys/resource.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace kestrevane;
@@ -119,6 +121,28 @@ void measure(Figures& figures, Service& service, Signal finished) {
     figures.bytesRead += jsonlBytesReadTotal() - bytesBefore;
 }
 
+// Rounds of one poll after `walkGap` (wall and monotonic seconds: a walk is due), then
+// `quietPerRound` polls 5 s apart; reports both kinds and their mean at the service's real
+// cadence of `quietPerWalk` quiet polls per walk.
+template <typename Service, typename Signal>
+void measureRounds(const char* name, ManualClock& clock, Service& service, Signal finished, int polls,
+                   std::pair<double, double> walkGap, int quietPerRound, int quietPerWalk) {
+    Figures quiet;
+    Figures walk;
+    for (int round = 0; round < std::max(1, polls / quietPerRound); ++round) {
+        clock.advance(walkGap.first, walkGap.second);
+        measure(walk, service, finished);
+        for (int i = 0; i < quietPerRound; ++i) {
+            clock.advance(5, 5);
+            measure(quiet, service, finished);
+        }
+    }
+    const std::string title(name);
+    report((title + " quiet poll").c_str(), quiet);
+    report((title + " walk poll").c_str(), walk);
+    reportMean((title + " per poll").c_str(), quiet, quietPerWalk, walk);
+}
+
 struct Surroundings {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Date::now());
     MetricStore store{Date::now(), nullptr};
@@ -149,19 +173,7 @@ void benchClaude(const QString& home, const QString& appData, int polls) {
         timedPoll(usage, finished, [&] { usage.refresh(); });
         ++settle;
     }
-    Figures quiet;
-    Figures walk;
-    for (int round = 0; round < std::max(1, polls / 20); ++round) {
-        s.clock->advance(5, ClaudeUsage::fullScanInterval);
-        measure(walk, usage, finished);
-        for (int i = 0; i < 20; ++i) {
-            s.clock->advance(5, 5);
-            measure(quiet, usage, finished);
-        }
-    }
-    report("Claude Code quiet poll", quiet);
-    report("Claude Code walk poll", walk);
-    reportMean("Claude Code per poll", quiet, 119, walk);
+    measureRounds("Claude Code", *s.clock, usage, finished, polls, {5, ClaudeUsage::fullScanInterval}, 20, 119);
     usage.stop();
 }
 
@@ -180,19 +192,8 @@ void benchCodex(const QString& home, const QString& appData, int polls) {
         s.clock->advance(CodexUsage::kWalkInterval, CodexUsage::kWalkInterval);
         timedPoll(usage, finished, [&] { usage.refresh(); });
     }
-    Figures quiet;
-    Figures walk;
-    for (int round = 0; round < std::max(1, polls / 11); ++round) {
-        s.clock->advance(CodexUsage::kWalkInterval, CodexUsage::kWalkInterval);
-        measure(walk, usage, finished);
-        for (int i = 0; i < 11; ++i) {
-            s.clock->advance(5, 5);
-            measure(quiet, usage, finished);
-        }
-    }
-    report("Codex quiet poll", quiet);
-    report("Codex walk poll", walk);
-    reportMean("Codex per poll", quiet, 11, walk);
+    measureRounds("Codex", *s.clock, usage, finished, polls, {CodexUsage::kWalkInterval, CodexUsage::kWalkInterval}, 11,
+                  11);
     usage.stop();
 }
 
