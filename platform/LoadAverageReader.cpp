@@ -8,10 +8,13 @@ LoadAverageReader::LoadAverageReader(QString root)
     : file_(rootedPath(root, QStringLiteral("proc/loadavg"))) {}
 
 std::optional<std::array<double, 3>> LoadAverageReader::read() const {
-    const auto text = file_.readBytes(4096);
+    const auto text = file_.readBytes(4096, &LoadAverageReader::hasEnough);
     if (!text) return std::nullopt;
     return parse(*text);
 }
+
+// One line: once it is in, the read that would find the end is not needed.
+bool LoadAverageReader::hasEnough(QByteArrayView soFar) { return soFar.contains('\n'); }
 
 std::optional<std::array<double, 3>> LoadAverageReader::parse(const QByteArray& text) {
     const auto fields = splitFields(QByteArrayView(text).trimmed());

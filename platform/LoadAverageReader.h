@@ -13,6 +13,8 @@ public:
     // Nothing unless all three numbers are present and finite.
     std::optional<std::array<double, 3>> read() const;
     static std::optional<std::array<double, 3>> parse(const QByteArray& text);
+    // Whether a head of the file holds every line `parse` reads: the read stops there.
+    static bool hasEnough(QByteArrayView textSoFar);
 
 private:
     KeptFile file_;

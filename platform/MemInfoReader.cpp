@@ -7,9 +7,14 @@ namespace kestrevane::platform {
 MemInfoReader::MemInfoReader(QString root) : file_(rootedPath(root, QStringLiteral("proc/meminfo"))) {}
 
 std::optional<MemInfo> MemInfoReader::read() const {
-    const auto text = file_.readBytes(64 * 1024);
+    const auto text = file_.readBytes(64 * 1024, &MemInfoReader::hasEnough);
     if (!text) return std::nullopt;
     return parse(*text);
+}
+
+// The kernel lists every figure read here before "PageTables" (zswap's only where it is built in).
+bool MemInfoReader::hasEnough(QByteArrayView soFar) {
+    return holdsWholeLines(soFar, {"MemTotal:", "\nSwapFree:", "\nPageTables:"});
 }
 
 std::optional<MemInfo> MemInfoReader::parse(const QByteArray& text) {

@@ -2,6 +2,7 @@
 // /proc/meminfo: the kernel's memory figures, in bytes.
 #include "platform/KeptFile.h"
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,8 @@ public:
     // Nothing when the file is unreadable or lacks a usable MemTotal.
     std::optional<MemInfo> read() const;
     static std::optional<MemInfo> parse(const QByteArray& text);
+    // Whether a head of the file holds every line `parse` reads: the read stops there.
+    static bool hasEnough(QByteArrayView textSoFar);
 
 private:
     KeptFile file_;

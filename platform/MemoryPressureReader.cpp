@@ -8,10 +8,13 @@ MemoryPressureReader::MemoryPressureReader(QString root)
     : file_(rootedPath(root, QStringLiteral("proc/pressure/memory"))) {}
 
 std::optional<MemoryPressure> MemoryPressureReader::read() const {
-    const auto text = file_.readBytes(4096);
+    const auto text = file_.readBytes(4096, &MemoryPressureReader::hasEnough);
     if (!text) return std::nullopt;
     return parse(*text);
 }
+
+// "some" then "full": once the second is in, the read that would find the end is not needed.
+bool MemoryPressureReader::hasEnough(QByteArrayView soFar) { return holdsWholeLines(soFar, {"some ", "\nfull "}); }
 
 std::optional<MemoryPressure> MemoryPressureReader::parse(const QByteArray& text) {
     std::optional<double> some;

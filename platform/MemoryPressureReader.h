@@ -2,6 +2,7 @@
 // /proc/pressure/memory (pressure stall information), where the kernel provides it.
 #include "platform/KeptFile.h"
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -18,6 +19,8 @@ public:
     // Nothing when the file is missing (kernel without PSI) or malformed.
     std::optional<MemoryPressure> read() const;
     static std::optional<MemoryPressure> parse(const QByteArray& text);
+    // Whether a head of the file holds every line `parse` reads: the read stops there.
+    static bool hasEnough(QByteArrayView textSoFar);
 
 private:
     KeptFile file_;

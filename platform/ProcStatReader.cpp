@@ -7,10 +7,13 @@ namespace kestrevane::platform {
 ProcStatReader::ProcStatReader(QString root) : file_(rootedPath(root, QStringLiteral("proc/stat"))) {}
 
 std::optional<ProcStat> ProcStatReader::read() const {
-    const auto text = file_.readBytes();
+    const auto text = file_.readBytes(1 << 20, &ProcStatReader::hasEnough);
     if (!text) return std::nullopt;
     return parse(*text);
 }
+
+// The processor lines come first and the boot time after them.
+bool ProcStatReader::hasEnough(QByteArrayView soFar) { return holdsWholeLines(soFar, {"\nbtime "}); }
 
 std::optional<ProcStat> ProcStatReader::parse(const QByteArray& text) {
     ProcStat stat;

@@ -33,6 +33,8 @@ public:
     std::optional<ProcStat> read() const;
     // Parses the text of the file (exposed for tests and benchmarks).
     static std::optional<ProcStat> parse(const QByteArray& text);
+    // Whether a head of the file holds every line `parse` reads: the read stops there.
+    static bool hasEnough(QByteArrayView textSoFar);
 
 private:
     KeptFile file_;

@@ -84,6 +84,14 @@ std::optional<double> parseDouble(QByteArrayView token) {
     return value;
 }
 
+bool holdsWholeLines(QByteArrayView text, std::initializer_list<QByteArrayView> starts) {
+    for (const QByteArrayView start : starts) {
+        const qsizetype at = text.indexOf(start);
+        if (at < 0 || text.indexOf('\n', at + (start.startsWith('\n') ? 1 : 0)) < 0) return false;
+    }
+    return true;
+}
+
 QList<QByteArrayView> splitFields(QByteArrayView line) {
     QList<QByteArrayView> fields;
     qsizetype i = 0;

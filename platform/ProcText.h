@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace kestrevane::platform {
@@ -56,6 +57,10 @@ void forEachLine(QByteArrayView text, F&& f) {
         start = end + 1;
     }
 }
+
+// Whether the text holds a whole line (its newline read) beginning with each of `starts`; a start
+// that is not the text's first line begins with "\n". For a reader to stop once its lines are in.
+bool holdsWholeLines(QByteArrayView text, std::initializer_list<QByteArrayView> starts);
 
 // Names of the entries of a folder (no "." or ".."), unsorted; empty when unreadable.
 QStringList folderEntries(const QString& path);

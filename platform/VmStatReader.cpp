@@ -7,17 +7,15 @@ namespace kestrevane::platform {
 VmStatReader::VmStatReader(QString root) : file_(rootedPath(root, QStringLiteral("proc/vmstat"))) {}
 
 std::optional<VmStat> VmStatReader::read() const {
-    // The paging counters sit in the file's first few kilobytes: once each has its whole line,
-    // the rest (which the kernel would build again for every further read) is not asked for.
-    const auto text = file_.readBytes(256 * 1024, [](QByteArrayView soFar) {
-        for (const char* key : {"\npgpgin ", "\npgpgout ", "\npswpin ", "\npswpout "}) {
-            const qsizetype at = soFar.indexOf(QByteArrayView(key));
-            if (at < 0 || soFar.indexOf('\n', at + 1) < 0) return false;
-        }
-        return true;
-    });
+    // The rest of the file is not asked for: the kernel would build it again for every further read.
+    const auto text = file_.readBytes(256 * 1024, &VmStatReader::hasEnough);
     if (!text) return std::nullopt;
     return parse(*text);
+}
+
+// The paging counters sit in the file's first few kilobytes.
+bool VmStatReader::hasEnough(QByteArrayView soFar) {
+    return holdsWholeLines(soFar, {"\npgpgin ", "\npgpgout ", "\npswpin ", "\npswpout "});
 }
 
 std::optional<VmStat> VmStatReader::parse(const QByteArray& text) {

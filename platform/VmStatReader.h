@@ -2,6 +2,7 @@
 // /proc/vmstat: cumulative paging and swapping counters since boot.
 #include "platform/KeptFile.h"
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,8 @@ public:
     // Nothing when the file is unreadable or one of the four counters is missing or malformed.
     std::optional<VmStat> read() const;
     static std::optional<VmStat> parse(const QByteArray& text);
+    // Whether a head of the file holds every line `parse` reads: the read stops there.
+    static bool hasEnough(QByteArrayView textSoFar);
 
 private:
     KeptFile file_;

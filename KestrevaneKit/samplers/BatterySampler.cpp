@@ -194,15 +194,21 @@ void BatterySampler::apply(MetricStore& store, const BatterySnapshot& snapshot)
 
 void BatterySampler::sample(MetricStore& store)
 {
-    if (readInFlight_) {
+    const double now = store.monotonicNow();
+    if (readInFlight_ || !absent_.due(now)) {
         return;
     }
     readInFlight_ = true;
     QPointer<MetricStore> storeGuard(&store);
     const QString root = sysRoot_;
     auto work = [root]() { return snapshotFrom(platform::PowerSupplyReader(root).readSystem()); };
-    auto publish = [this, storeGuard](BatterySnapshot snapshot) {
+    auto publish = [this, storeGuard, now](BatterySnapshot snapshot) {
         readInFlight_ = false;
+        if (snapshot.present) {
+            absent_.found();
+        } else {
+            absent_.absent(now);
+        }
         if (storeGuard) {
             apply(*storeGuard, snapshot);
         }

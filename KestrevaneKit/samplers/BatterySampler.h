@@ -4,6 +4,7 @@
 // the battery and the external adapter's figures.
 #include "core/BatterySnapshot.h"
 #include "core/Sampler.h"
+#include "samplers/AbsentDeviceLook.h"
 #include "platform/PowerSupplyReader.h"
 
 #include <QObject>
@@ -21,6 +22,8 @@ public:
     // Starts a read on a worker when none is running; its result is published on the main
     // thread when it arrives (snapshot and history points, once per read). The first read is
     // waited for, at most a second, and published before this returns when it comes in time.
+    // While the last read found no internal battery, reads are `AbsentDeviceLook::interval`
+    // seconds apart.
     void sample(MetricStore& store) override;
 
     // The reading of a set of supplies (pure; what a read computes).
@@ -34,6 +37,7 @@ private:
     QString sysRoot_;
     bool readInFlight_ = false;
     bool firstReadStarted_ = false;
+    AbsentDeviceLook absent_;
 };
 
 } // namespace kestrevane

@@ -91,7 +91,8 @@ GPUSnapshot GPUSampler::applyRead(const Read& read)
 
 void GPUSampler::sample(MetricStore& store)
 {
-    if (readInFlight_) {
+    const double now = store.monotonicNow();
+    if (readInFlight_ || !absent_.due(now)) {
         return;
     }
     readInFlight_ = true;
@@ -116,8 +117,13 @@ void GPUSampler::sample(MetricStore& store)
                                .count();
         return read;
     };
-    auto publish = [this, storeGuard](Read read) {
+    auto publish = [this, storeGuard, now](Read read) {
         readInFlight_ = false;
+        if (read.gpu) {
+            absent_.found();
+        } else {
+            absent_.absent(now);
+        }
         const GPUSnapshot snapshot = applyRead(read);
         if (storeGuard) {
             storeGuard->setGpu(snapshot);

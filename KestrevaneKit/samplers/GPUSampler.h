@@ -4,6 +4,7 @@
 // two reads), VRAM in use and in total (amdgpu), and the GPU's name.
 #include "core/GPUSnapshot.h"
 #include "core/Sampler.h"
+#include "samplers/AbsentDeviceLook.h"
 #include "platform/DrmGpuReader.h"
 
 #include <QObject>
@@ -28,7 +29,8 @@ public:
     std::vector<ModuleID> modules() const override { return {ModuleID::gpu}; }
     // Starts a read on a worker when none runs; the snapshot and history point are published
     // on the main thread when it arrives. The first read is waited for, at most a second, and
-    // published before this returns when it comes in time.
+    // published before this returns when it comes in time. Until a GPU is found, reads are
+    // `AbsentDeviceLook::interval` seconds apart.
     void sample(MetricStore& store) override;
 
     // One read's raw result.
@@ -49,6 +51,7 @@ private:
     QString pciIdsPath_;
     bool readInFlight_ = false;
     bool firstReadStarted_ = false;
+    AbsentDeviceLook absent_;
     std::optional<platform::DrmGpu> gpu_; // chosen once
     QString name_;
     std::optional<std::pair<qint64, double>> previousIdle_; // (residency ms, monotonic ms)

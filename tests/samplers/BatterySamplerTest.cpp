@@ -1,5 +1,6 @@
 #include "samplers/BatterySampler.h"
 
+#include "AbsentDeviceLookCheck.h"
 #include "HardwareSamplerSupport.h"
 #include "core/MetricStore.h"
 
@@ -180,4 +181,10 @@ TEST(BatterySampler, TheFirstReadIsAwaitedAndLaterOnesPublishFromAWorker)
     EXPECT_FALSE(bare.readInFlight());
     EXPECT_FALSE(bareStore.battery().present);
     EXPECT_TRUE(bareStore.samples(HistoryKey::charge).empty());
+}
+
+TEST(BatterySampler, AnAbsentBatteryIsLookedForEveryTenSeconds)
+{
+    samplertest::expectAbsentDeviceLookedForEveryTenSeconds<BatterySampler>(
+        "sys/class/power_supply", [](const MetricStore& store) { return store.battery().present; });
 }

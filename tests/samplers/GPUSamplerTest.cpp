@@ -1,5 +1,6 @@
 #include "samplers/GPUSampler.h"
 
+#include "AbsentDeviceLookCheck.h"
 #include "HardwareSamplerSupport.h"
 #include "core/MetricStore.h"
 
@@ -111,4 +112,10 @@ TEST(GPUSampler, UtilisationShareAndMemoryText)
                           Text{24, "24.0 GB"}, Text{1, "1.0 GB"}}) {
         EXPECT_EQ(formatGPUMemory(c.gib), QString::fromUtf8(c.text)) << c.gib;
     }
+}
+
+TEST(GPUSampler, AnAbsentGpuIsLookedForEveryTenSeconds)
+{
+    samplertest::expectAbsentDeviceLookedForEveryTenSeconds<GPUSampler>(
+        "sys/class/drm", [](const MetricStore& store) { return !store.gpu().coreDesc.isEmpty(); });
 }
