@@ -33,7 +33,7 @@ bool DiskStatsReader::isWholeDisk(const QByteArray& name) const {
 }
 
 std::optional<DiskCounters> DiskStatsReader::read() const {
-    const auto text = file_.readBytes(1 << 20);
+    const auto text = file_.readBytes(1 << 20, &wholeAfterAShortFirstRead);
     if (!text) return std::nullopt;
     DiskCounters sum;
     bool any = false;

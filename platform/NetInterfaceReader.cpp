@@ -56,7 +56,7 @@ std::optional<unsigned> NetInterfaceReader::flags(const QString& name) const {
 
 std::optional<InterfaceCounters> NetInterfaceReader::counters(const QString& name) const {
     if (!safeName(name)) return std::nullopt;
-    if (const auto list = deviceList_.readBytes(256 * 1024)) {
+    if (const auto list = deviceList_.readBytes(256 * 1024, &wholeAfterAShortFirstRead)) {
         if (const auto listed = countersFromDeviceList(*list, name.toLocal8Bit())) return listed;
     }
     const QString base = netDir_ + name + QStringLiteral("/statistics/");

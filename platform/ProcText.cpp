@@ -92,6 +92,10 @@ bool holdsWholeLines(QByteArrayView text, std::initializer_list<QByteArrayView> 
     return true;
 }
 
+bool wholeAfterAShortFirstRead(QByteArrayView textSoFar) {
+    return textSoFar.size() < 3072 && textSoFar.endsWith('\n');
+}
+
 QList<QByteArrayView> splitFields(QByteArrayView line) {
     QList<QByteArrayView> fields;
     qsizetype i = 0;

@@ -62,6 +62,12 @@ void forEachLine(QByteArrayView text, F&& f) {
 // that is not the text's first line begins with "\n". For a reader to stop once its lines are in.
 bool holdsWholeLines(QByteArrayView text, std::initializer_list<QByteArrayView> starts);
 
+// For kernel files listing a short record a line (diskstats, net/dev), as a KeptFile `enough`
+// rule: the kernel fills a read with whole lines until the next would overflow its buffer of at
+// least a page, so a first read under 3 KiB that ends with a line is the whole file, and the read
+// that would find the end is not needed. A longer text is read on to the end.
+bool wholeAfterAShortFirstRead(QByteArrayView textSoFar);
+
 // Names of the entries of a folder (no "." or ".."), unsorted; empty when unreadable.
 QStringList folderEntries(const QString& path);
 

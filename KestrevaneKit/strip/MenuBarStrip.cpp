@@ -144,6 +144,7 @@ int MenuBarStrip::flushChanges() {
     }
     int repainted = framed;
     bool widthChanged = false;
+    QRegion changed;
     const std::set<ModuleID> dirty = std::move(dirty_);
     dirty_.clear();
     for (const ModuleID module : dirty) {
@@ -160,12 +161,20 @@ int MenuBarStrip::flushChanges() {
         }
         widthChanged = widthChanged || next.width != found->second.width;
         found->second = std::move(next);
-        repaintItem(module);
+        if (const auto frame = frames_.find(module); frame != frames_.end()) {
+            changed += frame->second.toAlignedRect();
+        }
         ++repainted;
     }
     if (widthChanged) {
         relayout();
         return static_cast<int>(items_.size());
+    }
+    if (!changed.isEmpty()) {
+        // Painted here, once for every changed item, rather than asked for through the event
+        // loop: the tick's changes are all in, and a posted request would cost another wake-up.
+        lastRepaintRegion_ += changed;
+        repaint(changed);
     }
     if (repainted > 0) {
         updateAnimation();

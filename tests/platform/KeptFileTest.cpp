@@ -2,6 +2,7 @@
 // that moment; a file that isn't the kernel's is read by name, so a replaced file is seen; a file
 // that fails is opened again at the next read.
 #include "platform/KeptFile.h"
+#include "platform/ProcText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,4 +76,18 @@ TEST(KeptFile, OtherFilesAreReadByNameAndFailuresAreRetried) {
     EXPECT_EQ(file.readBytes(), QByteArray("second\n"));
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_EQ(file.read().error, ReadError::missing);
+}
+
+// A listing whose first read is short is taken whole from it; a longer one is read on to the end.
+TEST(KeptFile, AShortFirstReadOfAListingIsTheWholeFile) {
+    const auto lines = [](const std::optional<QByteArray>& text) { return text ? text->count('\n') : -1; };
+    const KeptFile disks(QStringLiteral("/proc/diskstats"));
+    const auto read = disks.readBytes(1 << 20, &wholeAfterAShortFirstRead);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(lines(read), lines(readFileBytes(QStringLiteral("/proc/diskstats"))));
+    // The kernel's symbols do not change between reads and fill several reads.
+    const QString symbols = QStringLiteral("/proc/kallsyms");
+    const auto whole = readFileBytes(symbols, 256 * 1024);
+    if (!whole || whole->size() < 65536) GTEST_SKIP() << "no readable symbol list";
+    EXPECT_EQ(KeptFile(symbols).readBytes(256 * 1024, &wholeAfterAShortFirstRead), whole);
 }
