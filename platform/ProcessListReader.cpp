@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,6 +62,20 @@ long ProcessListReader::ticksPerSecond() {
         return v > 0 ? v : 100L;
     }();
     return ticks;
+}
+
+std::vector<ProcessListReader::ListedId> ProcessListReader::listedIds() const {
+    std::vector<ListedId> ids;
+    DIR* dir = ::opendir(procDir_.constData());
+    if (!dir) return ids;
+    struct statfs where {};
+    const bool kernels = ::fstatfs(::dirfd(dir), &where) == 0 && where.f_type == PROC_SUPER_MAGIC;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::int32_t pid = 0;
+        if (isPidName(entry->d_name, pid)) ids.push_back({pid, kernels ? static_cast<std::uint64_t>(entry->d_ino) : 0});
+    }
+    ::closedir(dir);
+    return ids;
 }
 
 std::vector<std::int32_t> ProcessListReader::pids() const {

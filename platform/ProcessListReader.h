@@ -33,6 +33,14 @@ public:
     std::optional<ProcessListing> read();
     // The process ids found in the proc folder, in listing order.
     std::vector<std::int32_t> pids() const;
+    // An id with the kernel's number for its folder: in the kernel's proc file system a task keeps
+    // the number while it lives and a new task under a reused id gets another; 0 elsewhere (a
+    // recorded tree), where nothing can be told from it.
+    struct ListedId {
+        std::int32_t pid = 0;
+        std::uint64_t folder = 0;
+    };
+    std::vector<ListedId> listedIds() const;
     // The name from comm, else the one in stat; nothing when the process is gone.
     std::optional<QString> name(std::int32_t pid) const;
     // Parses one stat line; nothing when malformed.

@@ -61,19 +61,25 @@ bool ProcessMemoryReader::statmShowsNoMemory(const char* text, std::size_t lengt
 
 std::vector<ProcessFootprint> ProcessMemoryReader::footprints() {
     std::vector<ProcessFootprint> list;
-    std::unordered_set<std::int32_t> withoutMemory;
+    std::unordered_map<std::int32_t, std::uint64_t> withoutMemory;
     std::unordered_map<std::int32_t, Known> known;
     char buffer[4096];
     char statm[256];
     statuses_.beginPass();
     statms_.beginPass();
-    for (const std::int32_t pid : ProcessListReader(root_).pids()) {
+    for (const auto [pid, folder] : ProcessListReader(root_).listedIds()) {
+        // Kernel threads, most of the ids on many machines, never gain memory: one seen before
+        // under the same folder is passed over without a read.
+        if (const auto it = withoutMemory_.find(pid); folder != 0 && it != withoutMemory_.end() && it->second == folder) {
+            withoutMemory.emplace(pid, folder);
+            continue;
+        }
         const ssize_t statmLength = statms_.read(pid, statm, sizeof statm);
         const std::string_view statmText =
             statmLength > 0 ? std::string_view(statm, static_cast<std::size_t>(statmLength)) : std::string_view();
         if (withoutMemory_.count(pid) != 0 && !statmText.empty() &&
             statmShowsNoMemory(statmText.data(), statmText.size())) {
-            withoutMemory.insert(pid);
+            withoutMemory.emplace(pid, folder);
             continue;
         }
         if (const auto it = known_.find(pid); it != known_.end() && !statmText.empty() && it->second.statm == statmText) {
@@ -85,7 +91,7 @@ std::vector<ProcessFootprint> ProcessMemoryReader::footprints() {
         if (n <= 0) continue;
         const auto bytes = footprintFromStatus(buffer, static_cast<std::size_t>(n));
         if (!bytes) {
-            withoutMemory.insert(pid);
+            withoutMemory.emplace(pid, folder);
             continue;
         }
         if (*bytes > 0) list.push_back({pid, *bytes});

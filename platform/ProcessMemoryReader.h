@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace kestrevane::platform {
@@ -49,7 +48,9 @@ private:
         std::string statm;
         std::uint64_t bytes = 0;
     };
-    std::unordered_set<std::int32_t> withoutMemory_; // at the last pass
+    // Ids without memory at the last pass, with their folder's number (see ProcessListReader):
+    // while it stays the same (not 0), the task is the same kernel thread and is not read again.
+    std::unordered_map<std::int32_t, std::uint64_t> withoutMemory_;
     std::unordered_map<std::int32_t, Known> known_;  // processes with memory at the last pass
 };
 

@@ -1,7 +1,9 @@
 // Memory readers over recorded trees: meminfo, vmstat, pressure stall information, footprints.
 #include "platform/MemInfoReader.h"
 #include "platform/MemoryPressureReader.h"
+#include "platform/ProcessListReader.h"
 #include "platform/ProcessMemoryReader.h"
+#include "platform/ProcText.h"
 #include "platform/VmStatReader.h"
 #include "platform/SysfsTreeBuilder.h"
 #include "support/TestSupport.h"
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kestrevane::platform;
 
@@ -124,6 +128,41 @@ TEST(ProcessMemoryReader, AStatusIsReadAgainOnlyWhenTheStatmMoved) {
     tree.write(QStringLiteral("proc/100/status"), "Name:\teditor\nVmRSS:\t 900 kB\nRssAnon:\t 700 kB");
     tree.write(QStringLiteral("proc/100/statm"), "500 238 200 10 0 53 0");
     EXPECT_EQ(kib(), (Found{{100, 700}, {200, 250}}));
+}
+
+// In the kernel's proc file system, an id without memory (a kernel thread; here zombies, which
+// have none either) is not read again while its folder is the same task's.
+TEST(ProcessMemoryReader, TasksWithoutMemoryAreNotReadAgain) {
+    // The read system calls this process has made, counted by the kernel.
+    const auto reads = [] {
+        const auto io = readFileBytes(QStringLiteral("/proc/self/io"));
+        const qsizetype at = io ? io->indexOf("syscr:") : -1;
+        return at < 0 ? std::optional<std::uint64_t>() : parseUnsigned(io->mid(at + 6).split('\n').first().trimmed());
+    };
+    if (!reads()) GTEST_SKIP() << "no read accounting";
+    constexpr int zombieCount = 100;
+    std::vector<pid_t> zombies;
+    for (int i = 0; i < zombieCount; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ASSERT_GT(child, 0);
+        zombies.push_back(child);
+    }
+    for (const pid_t zombie : zombies) { // exited, not yet reaped
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(zombie), nullptr, WEXITED | WNOWAIT), 0);
+    }
+    ProcessMemoryReader reader;
+    const auto first = reader.footprints();
+    const std::uint64_t before = *reads();
+    const auto second = reader.footprints();
+    const std::uint64_t secondReads = *reads() - before;
+    const auto listed = ProcessListReader().pids().size();
+    EXPECT_LE(secondReads + zombieCount, listed) << "ids listed: " << listed;
+    for (const auto& f : second) {
+        EXPECT_EQ(std::count(zombies.begin(), zombies.end(), f.pid), 0);
+    }
+    EXPECT_TRUE(std::any_of(second.begin(), second.end(), [](const ProcessFootprint& f) { return f.pid == ::getpid(); }));
+    for (const pid_t zombie : zombies) ::waitpid(zombie, nullptr, 0);
 }
 
 TEST(ProcessMemoryReader, FootprintsAreTheProcessesOwnMemory) {
