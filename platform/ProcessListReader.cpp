@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace kestrevane::platform {
@@ -73,18 +73,6 @@ std::vector<ProcessListReader::ListedId> ProcessListReader::listedIds() const {
     while (const dirent* entry = ::readdir(dir)) {
         std::int32_t pid = 0;
         if (isPidName(entry->d_name, pid)) ids.push_back({pid, kernels ? static_cast<std::uint64_t>(entry->d_ino) : 0});
-    }
-    ::closedir(dir);
-    return ids;
-}
-
-std::vector<std::int32_t> ProcessListReader::pids() const {
-    std::vector<std::int32_t> ids;
-    DIR* dir = ::opendir(procDir_.constData());
-    if (!dir) return ids;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::int32_t pid = 0;
-        if (isPidName(entry->d_name, pid)) ids.push_back(pid);
     }
     ::closedir(dir);
     return ids;

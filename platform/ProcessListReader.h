@@ -31,11 +31,9 @@ public:
 
     // Nothing when the proc folder cannot be listed.
     std::optional<ProcessListing> read();
-    // The process ids found in the proc folder, in listing order.
-    std::vector<std::int32_t> pids() const;
-    // An id with the kernel's number for its folder: in the kernel's proc file system a task keeps
-    // the number while it lives and a new task under a reused id gets another; 0 elsewhere (a
-    // recorded tree), where nothing can be told from it.
+    // The process ids found in the proc folder, in listing order, each with the number of its
+    // folder: in the kernel's proc file system a task keeps that number while it lives and a new
+    // task under a reused id gets another; 0 elsewhere (a recorded tree), where it tells nothing.
     struct ListedId {
         std::int32_t pid = 0;
         std::uint64_t folder = 0;

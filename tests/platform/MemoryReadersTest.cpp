@@ -156,7 +156,7 @@ TEST(ProcessMemoryReader, TasksWithoutMemoryAreNotReadAgain) {
     const std::uint64_t before = *reads();
     const auto second = reader.footprints();
     const std::uint64_t secondReads = *reads() - before;
-    const auto listed = ProcessListReader().pids().size();
+    const auto listed = ProcessListReader().listedIds().size();
     EXPECT_LE(secondReads + zombieCount, listed) << "ids listed: " << listed;
     for (const auto& f : second) {
         EXPECT_EQ(std::count(zombies.begin(), zombies.end(), f.pid), 0);
