@@ -250,7 +250,7 @@ TEST(ClaudeDirectoryScan, HotFilesAndSlugs) {
         cache[QStringLiteral("/p/%1.jsonl").arg(i, 2, 10, QLatin1Char('0'))] = r;
     }
     cache[QStringLiteral("/p/old.jsonl")].mtime = now.secondsSinceReference - 1801;
-    std::vector<QString> hot = claudeHotFiles(cache, QStringLiteral("/p/old.jsonl"), now);
+    std::vector<QString> hot = claudeHotFiles(claudeSummarizeCache(cache, now), QStringLiteral("/p/old.jsonl"), now);
     ASSERT_EQ(hot.size(), 65u);
     EXPECT_EQ(hot[0], QStringLiteral("/p/old.jsonl"));
     EXPECT_EQ(hot[1], QStringLiteral("/p/00.jsonl"));

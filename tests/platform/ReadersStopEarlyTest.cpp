@@ -11,8 +11,6 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace kestrevane::platform;
 
 namespace {

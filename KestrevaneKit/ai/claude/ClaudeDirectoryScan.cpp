@@ -222,10 +222,6 @@ QString claudeProjectsFolder(const QString& root) {
     return resolvedLogFolder(root, ExternalResourceKind::claudeFolder);
 }
 
-std::vector<QString> claudeHotFiles(const ClaudeCache& cache, const std::optional<QString>& currentFile, Date now) {
-    return claudeHotFiles(claudeSummarizeCache(cache, now), currentFile, now);
-}
-
 std::vector<QString> claudeHotFiles(const ClaudeCacheSummary& summary, const std::optional<QString>& currentFile,
                                     Date now) {
     const double cutoff = hotCutoff(now);

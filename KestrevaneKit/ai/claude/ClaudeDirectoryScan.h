@@ -107,9 +107,7 @@ ClaudeParseResult claudeScan(ClaudeScanRequest request);
 QString claudeProjectsFolder(const QString& root);
 
 // Logs recorded as modified in the last 30 minutes, newest first, at most 64, with the current
-// log in front when it is not among them.
-std::vector<QString> claudeHotFiles(const ClaudeCache& cache, const std::optional<QString>& currentFile, Date now);
-// The same from a summary of the cache taken at or before `now`.
+// log in front when it is not among them; from a summary of the cache taken at or before `now`.
 std::vector<QString> claudeHotFiles(const ClaudeCacheSummary& summary, const std::optional<QString>& currentFile,
                                     Date now);
 
