@@ -39,6 +39,16 @@ QUIT_DEADLINE = 5.0  # seconds for a clean exit after SIGTERM or a second launch
 # Panel widths that tell from outside which module is open.
 CPU_WIDTH = 324
 DASH_WIDTH = 560
+# Every module of the strip (the app item is always shown).
+ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
+               "cx", "mus", "clk"]
+
+
+def only(*modules):
+    """A state whose strip shows `modules` in that order (after the app item, which comes first)."""
+    return {"schemaVersion": 2, "order": list(modules),
+            "hidden": [module for module in ALL_MODULES if module not in modules],
+            "prefs": {"hasOnboarded": True}}
 
 
 class ScenarioFailure(AssertionError):

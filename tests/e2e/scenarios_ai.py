@@ -7,10 +7,8 @@ import json
 import os
 from datetime import datetime, timedelta, timezone
 
-from harness import LAUNCH_TIMEOUT, quit_app, wait_until
+from harness import ALL_MODULES, LAUNCH_TIMEOUT, only, quit_app, wait_until
 
-ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
-               "cx", "mus", "clk"]
 
 # The published list price of the fixture's model, US dollars per million tokens: input, output,
 # cache write (five minutes), cache read.
@@ -18,12 +16,6 @@ SONNET_RATES = (3.00, 15.00, 3.75, 0.30)
 
 # Today's turns of the fixture: input, output, cache write, cache read tokens.
 TODAY_TURNS = [(12_000, 3_400, 50_000, 410_000), (8_500, 1_200, 0, 612_000), (30_000, 9_900, 22_000, 1_250_000)]
-
-
-def only(*modules):
-    return {"schemaVersion": 2, "order": list(modules),
-            "hidden": [module for module in ALL_MODULES if module not in modules],
-            "prefs": {"hasOnboarded": True}}
 
 
 def stamp(moment):

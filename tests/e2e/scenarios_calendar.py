@@ -5,10 +5,7 @@ within seconds (the file watcher, not the minute's refresh). Event times are mad
 import datetime
 import os
 
-from harness import LAUNCH_TIMEOUT, quit_app, wait_until
-
-ALL_MODULES = ["dash", "cpu", "gpu", "gpuTemp", "mem", "dsk", "diskIO", "net", "sen", "fan", "bat", "power",
-               "cc", "cx", "mus", "clk"]
+from harness import ALL_MODULES, LAUNCH_TIMEOUT, quit_app, wait_until
 
 
 def ics_event(title, start, minutes, location=""):

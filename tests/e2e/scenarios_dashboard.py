@@ -4,22 +4,13 @@ state file written."""
 
 import os
 
-from harness import CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, QUIT_DEADLINE, quit_app, wait_until
+from harness import ALL_MODULES, CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, QUIT_DEADLINE, only, quit_app, wait_until
 
-ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
-               "cx", "mus", "clk"]
 # What each panel's window is called.
 NAMES = {"dash": "Dashboard", "cpu": "CPU", "gpu": "GPU", "mem": "Memory", "dsk": "Disk", "diskIO": "Disk Activity",
          "net": "Network", "sen": "Sensors", "gpuTemp": "GPU Temperature", "fan": "Fan Speed", "bat": "Battery",
          "power": "Power Draw", "cc": "Claude Code", "cx": "Codex", "mus": "Now Playing", "clk": "Clock & Calendar",
          "app": "Kestrevane"}
-
-
-def only(*modules):
-    """A state whose strip shows `modules` in that order (after the app item, which comes first)."""
-    return {"schemaVersion": 2, "order": list(modules),
-            "hidden": [module for module in ALL_MODULES if module not in modules],
-            "prefs": {"hasOnboarded": True}}
 
 
 def panel_named(session, name):

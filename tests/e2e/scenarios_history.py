@@ -9,19 +9,11 @@ import os
 import time
 
 from accessibility import Accessibility
-from harness import LAUNCH_TIMEOUT, quit_app, wait_until
+from harness import ALL_MODULES, LAUNCH_TIMEOUT, only, quit_app, wait_until
 
-ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
-               "cx", "mus", "clk"]
 REFERENCE = 978307200  # 2001-01-01 00:00:00 UTC in Unix seconds
 NINE_KEYS = {"buf24h", "buf7d", "times24h", "times7d", "peaks24h", "peaks7d", "breaks24h", "breaks7d",
              "closedCleanly"}
-
-
-def only(*modules):
-    return {"schemaVersion": 2, "order": list(modules),
-            "hidden": [module for module in ALL_MODULES if module not in modules],
-            "prefs": {"hasOnboarded": True}}
 
 
 def history_file(session):

@@ -6,10 +6,8 @@ import select
 import subprocess
 import time
 
-from harness import LAUNCH_TIMEOUT, quit_app
+from harness import ALL_MODULES, LAUNCH_TIMEOUT, quit_app
 
-ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
-               "cx", "mus", "clk"]
 ONLY_NOW_PLAYING = {"schemaVersion": 2, "order": ["mus"], "hidden": [m for m in ALL_MODULES if m != "mus"],
                     "prefs": {"hasOnboarded": True}}
 

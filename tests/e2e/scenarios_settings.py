@@ -4,7 +4,7 @@ window is read and driven as a screen reader does, through the accessibility tre
 
 import os
 
-from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, quit_app, wait_until
+from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, only, quit_app, wait_until
 
 ONBOARDED = {"schemaVersion": 2, "order": ["cpu", "mem", "dash"], "prefs": {"hasOnboarded": True}}
 
@@ -30,7 +30,9 @@ def strip_brightness(session, name):
     return float(session.run(["convert", shot, "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"]).stdout)
 
 
-SESSION_ctrl_comma_opens_settings = {"screen": (1280, 800), "state": ONBOARDED}
+# Only these items: the strip's width then stays as first laid out, so the click finds the
+# dashboard's item where the window was measured.
+SESSION_ctrl_comma_opens_settings = {"screen": (1280, 800), "state": only("cpu", "mem", "dash")}
 
 
 def scenario_ctrl_comma_opens_settings(session):
