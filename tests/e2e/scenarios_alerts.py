@@ -22,6 +22,15 @@ def focused_window(session):
     return result.stdout.strip() if result.returncode == 0 else None
 
 
+def describe_window(session, window):
+    """A focused window's name and role, to tell which window took the focus."""
+    if window is None:
+        return "no window"
+    name = session.run(["xdotool", "getwindowname", window], check=False).stdout.strip()
+    role = session.run(["xprop", "-id", window, "WM_WINDOW_ROLE"], check=False).stdout.strip()
+    return f"name {name!r}, {role}"
+
+
 def start(session, command):
     """A process on the session's display, ended when the scenario ends."""
     process = subprocess.Popen(command, env=session.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -62,7 +71,10 @@ def scenario_busy_cpu_raises_alert_window(session):
                    "the alert window on every desktop")
         hints = session.run(["xprop", "-id", window, "WM_HINTS"]).stdout
         assert "accepts input or input focus: False" in hints, hints
-        assert focused_window(session) == focus, "the alert took the keyboard focus"
+        now_focused = focused_window(session)
+        assert now_focused == focus, (
+            f"the keyboard focus moved from {focus} to {now_focused} "
+            f"({describe_window(session, now_focused)}; the alert is {window})")
         # The pointer on the card holds it while a screen reader reads it: one button with the alert's
         # title and a separate "Dismiss" button.
         session.run(["xdotool", "mousemove", "--window", window, "60", "30"])
