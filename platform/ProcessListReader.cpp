@@ -69,10 +69,10 @@ std::vector<ProcessListReader::ListedId> ProcessListReader::listedIds() const {
     DIR* dir = ::opendir(procDir_.constData());
     if (!dir) return ids;
     struct statfs where {};
-    const bool kernels = ::fstatfs(::dirfd(dir), &where) == 0 && where.f_type == PROC_SUPER_MAGIC;
+    const bool procFileSystem = ::fstatfs(::dirfd(dir), &where) == 0 && where.f_type == PROC_SUPER_MAGIC;
     while (const dirent* entry = ::readdir(dir)) {
         std::int32_t pid = 0;
-        if (isPidName(entry->d_name, pid)) ids.push_back({pid, kernels ? static_cast<std::uint64_t>(entry->d_ino) : 0});
+        if (isPidName(entry->d_name, pid)) ids.push_back({pid, procFileSystem ? static_cast<std::uint64_t>(entry->d_ino) : 0});
     }
     ::closedir(dir);
     return ids;

@@ -161,8 +161,8 @@ int MenuBarStrip::flushChanges() {
         }
         widthChanged = widthChanged || next.width != found->second.width;
         found->second = std::move(next);
-        if (const auto frame = frames_.find(module); frame != frames_.end()) {
-            changed += frame->second.toAlignedRect();
+        if (const auto frame = itemFrame(module)) {
+            changed += frame->toAlignedRect();
         }
         ++repainted;
     }
