@@ -44,10 +44,13 @@ SESSION_busy_cpu_raises_alert_window = {"screen": (1280, 800), "window_manager":
 def scenario_busy_cpu_raises_alert_window(session):
     # Another application holds the keyboard focus.
     start(session, ["xmessage", "-name", "focus-holder", "Another application"])
-    holder = wait_until(lambda: session.run(["xdotool", "search", "--name", "focus-holder"], check=False)
-                        .stdout.split(), LAUNCH_TIMEOUT, "the other application's window")[0]
-    session.run(["xdotool", "windowactivate", "--sync", holder], check=False)
-    focus = wait_until(lambda: focused_window(session), LAUNCH_TIMEOUT, "a focused window")
+    holders = wait_until(lambda: session.run(["xdotool", "search", "--name", "focus-holder"], check=False)
+                         .stdout.split(), LAUNCH_TIMEOUT, "the other application's window")
+    session.run(["xdotool", "windowactivate", "--sync", holders[0]], check=False)
+    # The window manager hands the focus over after activation returns: wait until the other
+    # application holds it, not whichever window had it a moment before.
+    focus = wait_until(lambda: (lambda now: now if now in holders else None)(focused_window(session)),
+                       LAUNCH_TIMEOUT, "the other application's window to hold the keyboard focus")
 
     app = session.launch(accessible=True)
     strip = session.geometry(session.wait_for_window("strip"))
