@@ -3,8 +3,11 @@
 // the nvme or drivetemp hwmon channel the kernel offers, or the device node for a raw SMART
 // read. Partitions are not listed; loop, device-mapper, zram and other virtual disks have no
 // parent device and are marked virtual.
+#include <QHashFunctions>
 #include <QString>
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrevane::platform {
@@ -32,8 +35,23 @@ public:
     // Every block device in natural name order.
     std::vector<DriveSource> drives() const;
 
+    // The same for a reader kept from one read to the next: a disk seen at the last call (the same
+    // name and the same parent device) keeps its description, all but its power state, which is
+    // read every time. `describeAll` describes every disk again (a hwmon channel loaded since).
+    std::vector<DriveSource> drives(bool describeAll);
+
 private:
+    // The device identity of a disk's parent device (its sysfs node), nothing for a virtual disk.
+    std::optional<std::uint64_t> parentIdentity(const QString& blockName) const;
+    DriveSource describe(const QString& blockName) const;
+    bool awake(const QString& blockName) const;
+
     QString sysRoot_;
+    struct Seen {
+        std::uint64_t parent = 0;
+        DriveSource source;
+    };
+    std::unordered_map<QString, Seen> seen_;
 };
 
 } // namespace kestrevane::platform

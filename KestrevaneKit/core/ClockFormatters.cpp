@@ -1,5 +1,7 @@
 #include "core/ClockFormatters.h"
 
+#include "core/TimeZoneId.h"
+
 #include <QHashFunctions>
 
 namespace kestrevane {
@@ -54,6 +56,7 @@ void ClockFormatters::storeWidth(const QString& key, double width) {
 }
 
 void ClockFormatters::invalidate() {
+    forgetSystemTimeZoneId();
     // Swap the caches out under the lock and let the old formatters go after it.
     std::unordered_map<Key, ClockFormatter, KeyHash> oldFormatters;
     std::unordered_map<QString, double> oldWidths;

@@ -59,7 +59,8 @@ public:
     std::optional<double> cachedWidth(const QString& key) const;
     void storeWidth(const QString& key, double width);
 
-    // Empties both caches. Safe from any thread, also while other threads format.
+    // Empties both caches and forgets the kept system zone (forgetSystemTimeZoneId). Safe from any
+    // thread, also while other threads format.
     void invalidate();
 
     // Entries currently cached (diagnostics and tests).

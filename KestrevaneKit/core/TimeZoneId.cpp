@@ -3,8 +3,25 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 namespace kestrevane {
+
+namespace {
+
+struct KeptZone {
+    std::mutex lock;
+    std::optional<QString> id;
+};
+
+// Never destroyed: workers may still ask while the process shuts down.
+KeptZone& keptZone() {
+    static KeptZone* const kept = new KeptZone();
+    return *kept;
+}
+
+} // namespace
 
 QString currentTimeZoneId() {
     if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
@@ -14,7 +31,18 @@ QString currentTimeZoneId() {
         }
         return id;
     }
-    return QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    KeptZone& kept = keptZone();
+    const std::lock_guard guard(kept.lock);
+    if (!kept.id) {
+        kept.id = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    }
+    return *kept.id;
+}
+
+void forgetSystemTimeZoneId() {
+    KeptZone& kept = keptZone();
+    const std::lock_guard guard(kept.lock);
+    kept.id.reset();
 }
 
 } // namespace kestrevane

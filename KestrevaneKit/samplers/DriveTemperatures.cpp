@@ -97,10 +97,12 @@ std::optional<double> celsiusFromKelvin(unsigned kelvin)
     return plausibleCelsius(static_cast<double>(kelvin) - 273.15);
 }
 
-std::vector<Drive> read(bool includeExternalAwake, const QString& sysRoot)
+namespace {
+
+std::vector<Drive> readSources(bool includeExternalAwake, const std::vector<platform::DriveSource>& sources)
 {
     std::vector<Drive> drives;
-    for (const platform::DriveSource& source : platform::DriveTemperatureReader(sysRoot).drives()) {
+    for (const platform::DriveSource& source : sources) {
         const Candidate c = candidate(source);
         if (!shouldRead(c, includeExternalAwake)) {
             continue;
@@ -108,6 +110,18 @@ std::vector<Drive> read(bool includeExternalAwake, const QString& sysRoot)
         drives.push_back({c.id, c.name, c.isInternal, readTemperature(source, *c.smart)});
     }
     return drives;
+}
+
+} // namespace
+
+std::vector<Drive> read(bool includeExternalAwake, const QString& sysRoot)
+{
+    return readSources(includeExternalAwake, platform::DriveTemperatureReader(sysRoot).drives());
+}
+
+std::vector<Drive> read(bool includeExternalAwake, platform::DriveTemperatureReader& reader)
+{
+    return readSources(includeExternalAwake, reader.drives(includeExternalAwake));
 }
 
 } // namespace kestrevane::DriveTemperatures

@@ -53,5 +53,8 @@ std::optional<double> plausibleCelsius(double celsius);
 // Lists and reads the drives under `sysRoot`, in block-device name order. Blocking: call it
 // off the main thread.
 std::vector<Drive> read(bool includeExternalAwake, const QString& sysRoot = QStringLiteral("/sys"));
+// Same with a reader kept between reads: disks it has seen keep their description, except on the
+// reads that include external drives, which describe every disk again.
+std::vector<Drive> read(bool includeExternalAwake, platform::DriveTemperatureReader& reader);
 
 } // namespace kestrevane::DriveTemperatures

@@ -53,6 +53,7 @@ SensorsSampler::SensorsSampler(QString sysRoot, std::shared_ptr<const Clock> clo
     : QObject(parent)
     , sysRoot_(std::move(sysRoot))
     , clock_(clock ? std::move(clock) : Clock::system())
+    , driveReader_(std::make_shared<platform::DriveTemperatureReader>(sysRoot_))
 {
 }
 
@@ -420,8 +421,8 @@ void SensorsSampler::startDriveRead(bool includeExternal)
     driveReadInFlight_ = true;
     samplerwork::runInBackground(
         this,
-        [root = sysRoot_, includeExternal]() {
-            return std::make_pair(DriveTemperatures::read(includeExternal, root), lookAtThermals(root));
+        [root = sysRoot_, reader = driveReader_, includeExternal]() {
+            return std::make_pair(DriveTemperatures::read(includeExternal, *reader), lookAtThermals(root));
         },
         [this, includeExternal](std::pair<std::vector<DriveTemperatures::Drive>, ThermalLook> result) {
             applyThermalLook(result.second);

@@ -123,6 +123,8 @@ private:
     int readSequence_ = 0;
     std::map<QString, DriveTemperatures::Drive> drives_;
     bool driveReadInFlight_ = false;
+    // Kept from one drive read to the next (one runs at a time), so known disks are not described again.
+    std::shared_ptr<platform::DriveTemperatureReader> driveReader_;
     std::optional<double> lastDriveRead_;         // monotonic seconds; absent = never
     std::optional<double> lastExternalDriveRead_; // monotonic seconds; absent = never
     std::optional<Date> lastReadingAt_;

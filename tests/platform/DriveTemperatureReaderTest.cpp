@@ -2,7 +2,11 @@
 
 #include "platform/MachineFixture.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace kestrevane::platform;
 using testsupport::machineSys;
@@ -45,4 +49,49 @@ TEST(DriveTemperatureReader, FindsTheNvmeControllerHwmon)
     EXPECT_TRUE(drives[0].hwmonInput.endsWith("device/hwmon1/temp1_input"));
 
     EXPECT_TRUE(DriveTemperatureReader(machineSys("bare")).drives().empty());
+}
+
+namespace {
+
+void writeText(const std::filesystem::path& path, const char* text)
+{
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+} // namespace
+
+TEST(DriveTemperatureReader, AKeptReaderDescribesOnlyNewDisksButReadsThePowerStateEveryTime)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path sys = fs::path(dir.path().toStdString()) / "sys";
+    fs::copy(machineSys("desktop").toStdString(), sys, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const QString root = QString::fromStdString(sys.string());
+    const fs::path sdaDevice = fs::canonical(sys / "block/sda/device");
+    const fs::path sdbDevice = fs::canonical(sys / "block/sdb/device");
+
+    DriveTemperatureReader kept(root);
+    ASSERT_EQ(kept.drives(false), DriveTemperatureReader(root).drives());
+
+    // The same disk: its description is kept, its power state is read again.
+    writeText(sdaDevice / "model", "Renamed model\n");
+    writeText(sdaDevice / "power/runtime_status", "suspended\n");
+    // Another disk under a known name (a new parent device): described afresh.
+    const fs::path fresh = sdbDevice.parent_path() / "fresh";
+    fs::copy(sdbDevice, fresh, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::remove_all(sdbDevice);
+    fs::rename(fresh, sdbDevice);
+    writeText(sdbDevice / "model", "Replacement disk\n");
+
+    const auto again = kept.drives(false);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[1].model, "Samsung SSD 870");
+    EXPECT_FALSE(again[1].isAwake);
+    EXPECT_EQ(again[2].model, "Replacement disk");
+
+    // Describing everything again sees the change of the known disk too, like a fresh reader.
+    const auto all = kept.drives(true);
+    EXPECT_EQ(all[1].model, "Renamed model");
+    EXPECT_EQ(all, DriveTemperatureReader(root).drives());
 }
