@@ -92,15 +92,6 @@ std::optional<std::uint64_t> DriveTemperatureReader::parentIdentity(const QStrin
     return (static_cast<std::uint64_t>(status.st_dev) << 32) ^ static_cast<std::uint64_t>(status.st_ino);
 }
 
-std::vector<DriveSource> DriveTemperatureReader::drives() const
-{
-    std::vector<DriveSource> result;
-    for (const QString& name : sysfs::listEntries(sysRoot_ + QStringLiteral("/block"))) {
-        result.push_back(describe(name));
-    }
-    return result;
-}
-
 std::vector<DriveSource> DriveTemperatureReader::drives(bool describeAll)
 {
     std::vector<DriveSource> result;

@@ -32,13 +32,10 @@ class DriveTemperatureReader {
 public:
     explicit DriveTemperatureReader(QString sysRoot = QStringLiteral("/sys"));
 
-    // Every block device in natural name order.
-    std::vector<DriveSource> drives() const;
-
-    // The same for a reader kept from one read to the next: a disk seen at the last call (the same
-    // name and the same parent device) keeps its description, all but its power state, which is
-    // read every time. `describeAll` describes every disk again (a hwmon channel loaded since).
-    std::vector<DriveSource> drives(bool describeAll);
+    // Every block device in natural name order. A reader kept from one call to the next describes
+    // again only disks it has not seen (another name or another parent device) and reads the power
+    // state of the others; `describeAll` describes every disk again (a hwmon channel loaded since).
+    std::vector<DriveSource> drives(bool describeAll = false);
 
 private:
     // The device identity of a disk's parent device (its sysfs node), nothing for a virtual disk.

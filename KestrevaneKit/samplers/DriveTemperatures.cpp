@@ -97,12 +97,10 @@ std::optional<double> celsiusFromKelvin(unsigned kelvin)
     return plausibleCelsius(static_cast<double>(kelvin) - 273.15);
 }
 
-namespace {
-
-std::vector<Drive> readSources(bool includeExternalAwake, const std::vector<platform::DriveSource>& sources)
+std::vector<Drive> read(bool includeExternalAwake, platform::DriveTemperatureReader& reader)
 {
     std::vector<Drive> drives;
-    for (const platform::DriveSource& source : sources) {
+    for (const platform::DriveSource& source : reader.drives(includeExternalAwake)) {
         const Candidate c = candidate(source);
         if (!shouldRead(c, includeExternalAwake)) {
             continue;
@@ -112,16 +110,10 @@ std::vector<Drive> readSources(bool includeExternalAwake, const std::vector<plat
     return drives;
 }
 
-} // namespace
-
 std::vector<Drive> read(bool includeExternalAwake, const QString& sysRoot)
 {
-    return readSources(includeExternalAwake, platform::DriveTemperatureReader(sysRoot).drives());
-}
-
-std::vector<Drive> read(bool includeExternalAwake, platform::DriveTemperatureReader& reader)
-{
-    return readSources(includeExternalAwake, reader.drives(includeExternalAwake));
+    platform::DriveTemperatureReader reader(sysRoot);
+    return read(includeExternalAwake, reader);
 }
 
 } // namespace kestrevane::DriveTemperatures

@@ -49,8 +49,11 @@ def scenario_busy_cpu_raises_alert_window(session):
     session.run(["xdotool", "windowactivate", "--sync", holders[0]], check=False)
     # The window manager hands the focus over after activation returns: wait until the other
     # application holds it, not whichever window had it a moment before.
-    focus = wait_until(lambda: (lambda now: now if now in holders else None)(focused_window(session)),
-                       LAUNCH_TIMEOUT, "the other application's window to hold the keyboard focus")
+    def holder_focused():
+        now = focused_window(session)
+        return now if now in holders else None
+
+    focus = wait_until(holder_focused, LAUNCH_TIMEOUT, "the other application's window to hold the keyboard focus")
 
     app = session.launch(accessible=True)
     strip = session.geometry(session.wait_for_window("strip"))
