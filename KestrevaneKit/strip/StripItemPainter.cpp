@@ -5,7 +5,7 @@
 #include "strip/StripFonts.h"
 #include "strip/StripFormatters.h"
 #include "strip/StripMetrics.h"
-#include "strip/TextWidthCache.h"
+#include "strip/TextRunCache.h"
 #include "theme/GlyphGeometry.h"
 #include "theme/GlyphPainter.h"
 #include "theme/SymbolGlyphs.h"
@@ -26,32 +26,30 @@ namespace {
 QColor withOpacity(const QColor& color, double opacity) { return stripWithOpacity(color, opacity); }
 
 // One line of text in `frame`, shrunk down to `minScale` of its size before it is cut short.
-// Measured once and drawn at its baseline (no layout pass).
+// Shaped once while the text stays in the cache, and drawn at its baseline (no layout pass).
 void drawFitted(QPainter& painter, const QRectF& frame, const QString& text, QFont font, const QColor& color,
                 Qt::Alignment alignment, double minScale) {
-    TextWidthCache& widths = TextWidthCache::forThisThread();
-    double advance = widths.advance(text, font);
-    QString shown = text;
-    if (advance > frame.width() && advance > 0) {
-        const double factor = std::max(frame.width() / advance, minScale);
+    TextRunCache& runs = TextRunCache::forThisThread();
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    TextRun run = runs.run(text, font, direction);
+    if (run.advance > frame.width() && run.advance > 0) {
+        const double factor = std::max(frame.width() / run.advance, minScale);
         font.setPointSizeF(font.pointSizeF() * factor);
-        advance = widths.advance(text, font);
-        if (advance > frame.width() + 0.01) {
-            shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, frame.width());
-            advance = widths.advance(shown, font);
+        run = runs.run(text, font, direction);
+        if (run.advance > frame.width() + 0.01) {
+            run = runs.run(QFontMetricsF(font).elidedText(text, Qt::ElideRight, frame.width()), font, direction);
         }
     }
     const QFontMetricsF metrics(font);
     double x = frame.left();
     if (alignment & Qt::AlignRight) {
-        x = frame.right() - advance;
+        x = frame.right() - run.advance;
     } else if (alignment & Qt::AlignHCenter) {
-        x = frame.center().x() - advance / 2;
+        x = frame.center().x() - run.advance / 2;
     }
     const double baseline = frame.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-    painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QPointF(x, baseline), shown);
+    drawTextRun(painter, QPointF(x, baseline), run);
 }
 
 // Two lines stacked with −1 pt spacing, trailing-aligned, centred vertically in the item.

@@ -1,0 +1,58 @@
+#pragma once
+// The strip's texts, shaped once and remembered. Most readouts show one of a few texts from one
+// second to the next, and measuring or drawing a text shapes it anew each time. Two generations
+// of at most `generationSize` entries each: a run used in the last generation moves to the
+// current one, and the older generation is dropped when the current one fills, so the cache stays
+// bounded whatever texts pass through it.
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class QPainter;
+
+namespace kestrevane {
+
+// One line of text laid out in one font: its advance and its glyphs, placed from the line's
+// top-left corner.
+struct TextRun {
+    double advance = 0; // as QFontMetricsF::horizontalAdvance measures it
+    double ascent = 0;  // from the line's top to its baseline
+    QList<QGlyphRun> glyphs;
+};
+
+class TextRunCache {
+public:
+    explicit TextRunCache(qsizetype generationSize = 256);
+
+    // The text laid out in `font` and `direction`, shaped once while it stays in the cache.
+    TextRun run(const QString& text, const QFont& font, Qt::LayoutDirection direction = Qt::LeftToRight);
+    double advance(const QString& text, const QFont& font) { return run(text, font).advance; }
+    // Entries held in both generations.
+    qsizetype size() const { return current_.size() + previous_.size(); }
+
+    // The painting thread's cache (the strip paints on the main thread only).
+    static TextRunCache& forThisThread();
+
+    struct Key {
+        QString text;
+        QFont font;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const Key& other) const {
+            return text == other.text && font == other.font && direction == other.direction;
+        }
+    };
+
+private:
+    QHash<Key, TextRun> current_;
+    QHash<Key, TextRun> previous_;
+    qsizetype generationSize_;
+};
+
+size_t qHash(const TextRunCache::Key& key, size_t seed = 0);
+
+// Draws `run` with its baseline starting at `origin`, in the painter's pen.
+void drawTextRun(QPainter& painter, const QPointF& origin, const TextRun& run);
+
+} // namespace kestrevane
