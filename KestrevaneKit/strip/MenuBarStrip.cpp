@@ -276,8 +276,8 @@ QString MenuBarStrip::spokenValue(ModuleID module) const {
     if (module == ModuleID::app) {
         return {};
     }
-    const StripItemModel* model = itemModel(module);
-    const StripPresentation p = model ? model->presentation : StripPresentation::make(module, store_, state_);
+    // The shown models carry no speech: the spoken value is made from the store when asked for.
+    const StripPresentation p = StripPresentation::make(module, store_, state_);
     return stripSpokenValue(module, store_, state_, p, state_.displayMode(module), screenReader_);
 }
 

@@ -7,11 +7,14 @@
 
 namespace kestrevane {
 
-StripClockTexts stripClockTexts(const Date& now, const ClockSettings& settings) {
+StripClockTexts stripClockTexts(const Date& now, const ClockSettings& settings, bool withSpoken) {
     const QString locale = currentClockLocale();
     const QString zone = currentClockTimeZone();
     const ClockParts parts = clockTextParts(now, settings, locale, zone);
     const ClockLines lines = composeClockText(settings.layout, parts.time, parts.date);
+    if (!withSpoken) {
+        return {lines.line1, lines.line2.value_or(QString()), QString()};
+    }
     const bool seconds = settings.showsSeconds && settings.layout != ClockLayout::dateOnly;
     const QString spoken =
         ClockFormatters::shared().formatter(ClockFormatters::Style::spoken(seconds), locale, zone).format(now);

@@ -128,7 +128,8 @@ StripItemModel makeStripItemModel(ModuleID module, const MetricStore& store, con
     m.id = module;
     const Theme theme = appState.theme();
     const Prefs& prefs = appState.prefs();
-    m.presentation = StripPresentation::make(module, store, appState);
+    // What the item draws; its spoken value is made when it is asked for.
+    m.presentation = StripPresentation::make(module, store, appState, StripPresentation::Speech::silent);
     m.mode = mode.value_or(appState.displayMode(module));
     m.chartStyle = chartStyle.value_or(appState.chartStyle(module));
     m.readout = appState.readout(module);

@@ -152,7 +152,7 @@ StripPresentation disk(const MetricStore& store, const AppState& state) {
     return live(QString::number(p) + QStringLiteral("%"), QString::number(p) + st::perCentUsed, severity);
 }
 
-StripPresentation network(const MetricStore& store, const AppState& state) {
+StripPresentation network(const MetricStore& store, const AppState& state, bool speak) {
     if (store.samples(HistoryKey::dn).empty()) {
         return StripPresentation::loading(st::loadingNetwork);
     }
@@ -164,13 +164,14 @@ StripPresentation network(const MetricStore& store, const AppState& state) {
     }
     const NetworkLabelStyle style = state.prefs().networkLabelStyle.value_or(NetworkLabelStyle::arrows);
     return live(upLabel(style) + up,
-                st::upload + spokenRate(n.upKBs) + QStringLiteral(", ") + st::download + spokenRate(n.downKBs),
+                speak ? st::upload + spokenRate(n.upKBs) + QStringLiteral(", ") + st::download + spokenRate(n.downKBs)
+                      : QString(),
                 S::normal, downLabel(style) + down);
 }
 
 S thermal(const SensorsSnapshot& s) { return thermalSeverity(s.thermalPressure, s.cpuTempC); }
 
-StripPresentation sensors(const MetricStore& store, const AppState& state) {
+StripPresentation sensors(const MetricStore& store, const AppState& state, bool speak) {
     const SensorsSnapshot& s = store.sensors();
     if (s.discovering) {
         return StripPresentation::loading(st::loadingTemperature);
@@ -184,8 +185,9 @@ StripPresentation sensors(const MetricStore& store, const AppState& state) {
     const bool hottest = state.readout(ModuleID::sen) == MenuBarReadout::cpuHottest && std::isfinite(s.cpuHottestC) &&
                          s.cpuHottestC > 0;
     const double value = hottest ? s.cpuHottestC : s.cpuTempC;
-    const QString spoken = st::cpuPrefix + (hottest ? st::hottest : st::average) + QLatin1Char(' ') +
-                           spokenTemperature(value, unit) + suffix;
+    const QString spoken = speak ? st::cpuPrefix + (hottest ? st::hottest : st::average) + QLatin1Char(' ') +
+                                       spokenTemperature(value, unit) + suffix
+                                 : QString();
     return live(formatTemperature(false, unit, value), spoken, thermal(s));
 }
 
@@ -307,9 +309,9 @@ StripPresentation nowPlaying(const MetricStore& store) {
     return live({}, n.artist.isEmpty() ? n.title : n.title + QStringLiteral(", ") + n.artist);
 }
 
-StripPresentation clock(const MetricStore& store, const AppState& state) {
+StripPresentation clock(const MetricStore& store, const AppState& state, bool speak) {
     const ClockSettings settings = state.clockSettings();
-    const StripClockTexts texts = stripClockTexts(store.now(), settings);
+    const StripClockTexts texts = stripClockTexts(store.now(), settings, speak);
     return live(texts.line1, texts.spoken, S::normal, texts.line2);
 }
 
@@ -336,7 +338,7 @@ StripPresentation fans(const MetricStore& store) {
     return live(compactRPM(*fastest), QString::number(*fastest) + st::rpm);
 }
 
-StripPresentation gpuTemperature(const MetricStore& store, const AppState& state) {
+StripPresentation gpuTemperature(const MetricStore& store, const AppState& state, bool speak) {
     const SensorsSnapshot& s = store.sensors();
     if (s.discovering) {
         return StripPresentation::loading(st::loading);
@@ -347,7 +349,8 @@ StripPresentation gpuTemperature(const MetricStore& store, const AppState& state
     }
     const TemperatureUnit unit = state.temperatureUnit();
     const int mean = recentRingMean(store, HistoryKey::gpuTmp, s.gpuTempC);
-    return live(formatTemperature(false, unit, s.gpuTempC), st::gpuPrefix + spokenTemperature(s.gpuTempC, unit),
+    return live(formatTemperature(false, unit, s.gpuTempC),
+                speak ? st::gpuPrefix + spokenTemperature(s.gpuTempC, unit) : QString(),
                 percentSeverity(mean, 85, 95));
 }
 
@@ -359,7 +362,7 @@ StripPresentation power(const MetricStore& store) {
     return live(compactWatts(w), formatDecimal(1, w) + st::watts);
 }
 
-StripPresentation diskActivity(const MetricStore& store) {
+StripPresentation diskActivity(const MetricStore& store, bool speak) {
     const DiskSnapshot& d = store.disk();
     if (!d.ioAvailable) {
         return StripPresentation::unavailable(st::diskActivityUnavailable);
@@ -368,8 +371,9 @@ StripPresentation diskActivity(const MetricStore& store) {
         return StripPresentation::loading(st::loadingDiskActivity);
     }
     return live(st::readMarker,
-                st::read + spokenRate(d.readMBs * 1000) + QStringLiteral(", ") + st::write +
-                    spokenRate(d.writeMBs * 1000),
+                speak ? st::read + spokenRate(d.readMBs * 1000) + QStringLiteral(", ") + st::write +
+                            spokenRate(d.writeMBs * 1000)
+                      : QString(),
                 S::normal, st::writeMarker);
 }
 
@@ -392,24 +396,26 @@ bool usesHelper(ModuleID module) {
            module == ModuleID::gpuTemp;
 }
 
-StripPresentation byModule(ModuleID module, const MetricStore& store, const AppState& state) {
+// Only the spoken values that cost a formatting pass of their own are left out without speech;
+// make() clears the rest.
+StripPresentation byModule(ModuleID module, const MetricStore& store, const AppState& state, bool speak) {
     switch (module) {
     case ModuleID::dash: return live({}, st::systemOverview);
     case ModuleID::cpu: return cpu(store);
     case ModuleID::gpu: return gpu(store);
     case ModuleID::mem: return memory(store, state);
     case ModuleID::dsk: return disk(store, state);
-    case ModuleID::net: return network(store, state);
-    case ModuleID::sen: return sensors(store, state);
+    case ModuleID::net: return network(store, state, speak);
+    case ModuleID::sen: return sensors(store, state, speak);
     case ModuleID::bat: return battery(store, state);
     case ModuleID::cc: return claude(store, state);
     case ModuleID::cx: return codex(store, state);
     case ModuleID::mus: return nowPlaying(store);
-    case ModuleID::clk: return clock(store, state);
+    case ModuleID::clk: return clock(store, state, speak);
     case ModuleID::fan: return fans(store);
-    case ModuleID::gpuTemp: return gpuTemperature(store, state);
+    case ModuleID::gpuTemp: return gpuTemperature(store, state, speak);
     case ModuleID::power: return power(store);
-    case ModuleID::diskIO: return diskActivity(store);
+    case ModuleID::diskIO: return diskActivity(store, speak);
     case ModuleID::app: break;
     }
     return live({}, st::appMenu);
@@ -417,13 +423,18 @@ StripPresentation byModule(ModuleID module, const MetricStore& store, const AppS
 
 } // namespace
 
-StripPresentation StripPresentation::make(ModuleID module, const MetricStore& store, const AppState& appState) {
-    if (usesHelper(module)) {
-        if (auto gated = helperGate(module, appState)) {
-            return *gated;
-        }
+StripPresentation StripPresentation::make(ModuleID module, const MetricStore& store, const AppState& appState,
+                                          Speech speech) {
+    const bool speak = speech == Speech::spoken;
+    StripPresentation p;
+    if (const std::optional<StripPresentation> gated = usesHelper(module) ? helperGate(module, appState) : std::nullopt) {
+        p = *gated;
+    } else {
+        p = byModule(module, store, appState, speak);
     }
-    StripPresentation p = byModule(module, store, appState);
+    if (!speak) {
+        p.accessibilityValue.clear();
+    }
     if (usesHelper(module) && appState.helperStatus().state == HelperConnectionState::reconnecting &&
         p.availability == A::live) {
         p.availability = A::stale;

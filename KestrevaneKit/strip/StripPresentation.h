@@ -32,8 +32,14 @@ struct StripPresentation {
     // "—", unavailable, spoken "Unavailable" (then ". " and the reason when there is one).
     static StripPresentation unavailable(std::optional<QString> reason = std::nullopt);
 
+    // Whether a presentation carries its spoken value. Drawing needs none, and the clock's and
+    // the rates' spoken values cost a formatting pass each; a presentation made without speech
+    // has an empty `accessibilityValue`.
+    enum class Speech { spoken, silent };
+
     // The module's presentation for the store's current readings. Never fails.
-    static StripPresentation make(ModuleID module, const MetricStore& store, const AppState& appState);
+    static StripPresentation make(ModuleID module, const MetricStore& store, const AppState& appState,
+                                  Speech speech = Speech::spoken);
 
     bool operator==(const StripPresentation&) const = default;
 };

@@ -1,5 +1,6 @@
 // StripPresentation.make per module: text, spoken value, availability, severity and reason, as a
-// table run under en_US and de_DE (only decimals differ between the two).
+// table run under en_US and de_DE (only decimals differ between the two); made without speech,
+// the same but silent.
 #include "strip/StripPresentation.h"
 
 #include "core/AppState.h"
@@ -323,6 +324,11 @@ void runTable(bool german) {
         EXPECT_EQ(p.availability, e.availability) << c.name;
         EXPECT_EQ(p.severity, e.severity) << c.name;
         EXPECT_EQ(p.diagnosticReason, german && e.germanReason ? e.germanReason : e.reason) << c.name;
+        // Made without speech, it draws the same and says nothing.
+        StripPresentation silent = StripPresentation::make(c.module, f.store, f.state, StripPresentation::Speech::silent);
+        EXPECT_TRUE(silent.accessibilityValue.isEmpty()) << c.name;
+        silent.accessibilityValue = p.accessibilityValue;
+        EXPECT_EQ(silent, p) << c.name;
     }
 }
 
