@@ -43,6 +43,7 @@ QString ClaudeUsage::cacheFile() const {
 void ClaudeUsage::start(MetricStore& store, AppState& state) {
     store_ = &store;
     appState_ = &state;
+    cacheFilePath_ = cacheFile();
     if (resolveSource()) {
         refresh();
     } else {
@@ -194,7 +195,7 @@ void ClaudeUsage::refresh() {
     request.root = *sourceRoot_;
     request.capBytes = 8000000;
     request.headBudget = 67108864;
-    request.persistence = ClaudePersistence{cacheFile(), !persistenceLoaded_,
+    request.persistence = ClaudePersistence{cacheFilePath_, !persistenceLoaded_,
                                             !persistedAt_ || monotonicNow - *persistedAt_ >= saveInterval,
                                             unsavedChanges_, zone};
     request.calendar = AICalc::calendar();

@@ -95,6 +95,7 @@ private:
     std::optional<double> persistedAt_;        // monotonic seconds
     bool unsavedChanges_ = false;
     QString cacheTimeZone_;
+    QString cacheFilePath_; // cacheFile(), found once when the service starts
 };
 
 } // namespace kestrevane
