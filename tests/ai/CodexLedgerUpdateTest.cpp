@@ -73,6 +73,7 @@ TEST_F(CodexLedgerUpdateTest, ReadsIncrementallyReusesWithinAMinuteAndKeepsEntri
     const CodexCostLedger third = run(second, kNow.adding(200));
     EXPECT_EQ(third.revision, second.revision) << "nothing read, same files, same day";
     EXPECT_EQ(third.entries, second.entries);
+    EXPECT_EQ(third.entries.constData(), second.entries.constData()) << "kept, not copied";
     EXPECT_EQ(third.scannedAt, kNow.adding(200));
 }
 

@@ -255,7 +255,9 @@ CodexCostLedger CodexCostLedger::update(const QString& root, const std::optional
     if (previous && !changed && ledger.files.size() == previous->files.size() && !walk.stopped &&
         ledger.complete == previous->complete && sameDay(calendar, now, previous->scannedAt)) {
         qsizetype leading = 0;
-        while (leading < ledger.entries.size() && ledger.entries[leading].date < start) {
+        // Read through the const accessor: the list is shared with the previous ledger, and a
+        // writable access would copy every entry.
+        while (leading < ledger.entries.size() && ledger.entries.at(leading).date < start) {
             ++leading;
         }
         if (leading > 0) {
