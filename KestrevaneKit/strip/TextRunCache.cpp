@@ -1,6 +1,5 @@
 #include "strip/TextRunCache.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
