@@ -17,6 +17,9 @@
 # and the window starts once the first scan has saved the Claude usage cache (caches warm).
 #
 # Needs: btop, tmux, python3 (for the large processes). Goal: the app at most half of btop's CPU.
+# With perf installed (Debian linux-perf) it also reports each process's exact CPU time over the
+# same window (perf stat task-clock). The /proc figures are counted in whole scheduler ticks, which
+# can charge a process that wakes in step with the tick (btop does) noticeably more than it ran.
 set -euo pipefail
 
 seconds=60
@@ -124,9 +127,22 @@ fi
 for pid in "$app_pid" "$btop_pid"; do
   [ -d "/proc/$pid" ] || { echo "process $pid ended early; app log:" >&2; cat "$work/app.log" >&2; exit 1; }
 done
+exact=
+if command -v perf >/dev/null 2>&1; then exact=1; fi
+count_exactly() { # pid file: the task clock of every thread of pid over the window, in ms
+  perf stat -e task-clock -x , -p "$1" -o "$2" -- sleep "$seconds" >/dev/null 2>&1 || true
+}
+task_ms() { awk -F, '/task-clock/ { print $1 }' "$1" 2>/dev/null; }
 app_start=$(cpu_ticks "$app_pid")
 btop_start=$(cpu_ticks "$btop_pid")
+if [ -n "$exact" ]; then
+  count_exactly "$app_pid" "$work/app.task" &
+  app_counter=$!
+  count_exactly "$btop_pid" "$work/btop.task" &
+  btop_counter=$!
+fi
 sleep "$seconds"
+if [ -n "$exact" ]; then wait "$app_counter" "$btop_counter" || true; fi
 app_end=$(cpu_ticks "$app_pid")
 btop_end=$(cpu_ticks "$btop_pid")
 app_rss=$(resident_mib "$app_pid")
@@ -145,3 +161,15 @@ echo "app anonymous memory $app_anon MiB${logs:+ (with the logs in $logs)}"
 report btop $((btop_end - btop_start)) "$btop_rss"
 awk -v a=$((app_end - app_start)) -v b=$((btop_end - btop_start)) \
   'BEGIN { if (b > 0) printf "app / btop = %.2f (goal: at most 0.50)\n", a / b; else print "btop used no measurable CPU" }'
+if [ -n "$exact" ]; then
+  app_ms=$(task_ms "$work/app.task")
+  btop_ms=$(task_ms "$work/btop.task")
+  if [ -n "$app_ms" ] && [ -n "$btop_ms" ]; then
+    awk -v a="$app_ms" -v b="$btop_ms" -v s="$seconds" \
+      'BEGIN { printf "exact (perf task-clock): app %.4f %%, btop %.4f %% of one core", a / s / 10, b / s / 10
+               if (b > 0) printf ", app / btop = %.3f", a / b
+               printf "\n" }'
+  else
+    echo "exact (perf task-clock): not counted (perf could not attach; see kernel.perf_event_paranoid)"
+  fi
+fi
