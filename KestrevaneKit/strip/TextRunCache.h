@@ -28,7 +28,6 @@ public:
 
     // The text laid out in `font` and `direction`, shaped once while it stays in the cache.
     TextRun run(const QString& text, const QFont& font, Qt::LayoutDirection direction = Qt::LeftToRight);
-    double advance(const QString& text, const QFont& font) { return run(text, font).advance; }
     // Entries held in both generations.
     qsizetype size() const { return current_.size() + previous_.size(); }
 

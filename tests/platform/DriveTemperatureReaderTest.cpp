@@ -1,12 +1,11 @@
 #include "platform/DriveTemperatureReader.h"
 
 #include "platform/MachineFixture.h"
+#include "platform/SysfsTreeBuilder.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 using namespace kestrevane::platform;
 using testsupport::machineSys;
@@ -51,38 +50,32 @@ TEST(DriveTemperatureReader, FindsTheNvmeControllerHwmon)
     EXPECT_TRUE(DriveTemperatureReader(machineSys("bare")).drives().empty());
 }
 
-namespace {
-
-void writeText(const std::filesystem::path& path, const char* text)
-{
-    std::ofstream(path, std::ios::trunc) << text;
-}
-
-} // namespace
-
 TEST(DriveTemperatureReader, AKeptReaderDescribesOnlyNewDisksButReadsThePowerStateEveryTime)
 {
     namespace fs = std::filesystem;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const fs::path sys = fs::path(dir.path().toStdString()) / "sys";
+    const testsupport::SysfsTree tree;
+    const fs::path base = fs::canonical(tree.root().toStdString());
+    const fs::path sys = base / "sys";
     fs::copy(machineSys("desktop").toStdString(), sys, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     const QString root = QString::fromStdString(sys.string());
     const fs::path sdaDevice = fs::canonical(sys / "block/sda/device");
     const fs::path sdbDevice = fs::canonical(sys / "block/sdb/device");
+    const auto write = [&](const fs::path& path, const QByteArray& text) {
+        tree.write(QString::fromStdString(fs::relative(path, base).string()), text);
+    };
 
     DriveTemperatureReader kept(root);
     ASSERT_EQ(kept.drives(false), DriveTemperatureReader(root).drives());
 
     // The same disk: its description is kept, its power state is read again.
-    writeText(sdaDevice / "model", "Renamed model\n");
-    writeText(sdaDevice / "power/runtime_status", "suspended\n");
+    write(sdaDevice / "model", "Renamed model");
+    write(sdaDevice / "power/runtime_status", "suspended");
     // Another disk under a known name (a new parent device): described afresh.
     const fs::path fresh = sdbDevice.parent_path() / "fresh";
     fs::copy(sdbDevice, fresh, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     fs::remove_all(sdbDevice);
     fs::rename(fresh, sdbDevice);
-    writeText(sdbDevice / "model", "Replacement disk\n");
+    write(sdbDevice / "model", "Replacement disk");
 
     const auto again = kept.drives(false);
     ASSERT_EQ(again.size(), 4u);

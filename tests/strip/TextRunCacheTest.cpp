@@ -31,7 +31,7 @@ TEST(TextRunCache, EachWidthIsTheMeasuredWidthOfThatTextInThatFont) {
         {QStringLiteral("1.2 GB/s"), sized(11)},
     };
     for (const auto& [text, font] : asked) {
-        EXPECT_DOUBLE_EQ(cache.advance(text, font), QFontMetricsF(font).horizontalAdvance(text))
+        EXPECT_DOUBLE_EQ(cache.run(text, font).advance, QFontMetricsF(font).horizontalAdvance(text))
             << text.toStdString() << " at " << font.pointSizeF();
     }
 }
@@ -76,7 +76,7 @@ TEST(TextRunCache, HoldsAtMostTwoGenerations) {
     TextRunCache cache(8);
     const QFont font = sized(11);
     for (int i = 0; i < 1000; ++i) {
-        cache.advance(QString::number(i), font);
+        cache.run(QString::number(i), font);
         ASSERT_LE(cache.size(), 16);
     }
 }
