@@ -43,7 +43,23 @@ def scenario_each_panel_from_its_strip_item(session):
         # The app item is the first; the module's item the last.
         x = 6 if module == "app" else frame["width"] - 6
         session.click(strip, x, frame["height"] // 2)
-        panel = wait_for_panel(session, NAMES[module])
+        clicked = {"frame": frame}
+
+        def opened():
+            # The battery item takes its width from the first battery reading, which can come just
+            # after the strip is shown: the strip then narrows, and a click made on its old right
+            # edge lands in the new strip's padding. While no panel shows, a strip that changed
+            # since the click is clicked again on the edge it has now.
+            panel = panel_named(session, NAMES[module])
+            if panel is None and module != "app":
+                now = session.geometry(strip)
+                if now != clicked["frame"]:
+                    clicked["frame"] = now
+                    session.click(strip, now["width"] - 6, now["height"] // 2)
+            return panel
+
+        panel = wait_until(opened, LAUNCH_TIMEOUT, f"the {NAMES[module]} panel")
+        frame = session.geometry(strip)
         geometry = session.geometry(panel)
         assert geometry["y"] == frame["y"] + frame["height"] + 6, (module, frame, geometry)
         screenshot_panel(session, panel, f"panel-{module}.png")
