@@ -21,8 +21,15 @@ void selectX11Platform() {
     }
 }
 
+void chooseImageTransfer() {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
+}
+
 int run(int argc, char** argv) {
     selectX11Platform();
+    chooseImageTransfer();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     AnimationFrameClock frameClock;

@@ -9,6 +9,13 @@ namespace kestrevane::KestrevaneMain {
 // the Qt application exists.
 void selectX11Platform();
 
+// The windows' pictures go to the X server inside the connection (QT_XCB_NO_MITSHM=1) unless the
+// user has set QT_XCB_NO_MITSHM. The strip repaints a few small areas each second; with shared
+// memory, every repaint of an area shown before first waits for the X server to finish reading it
+// (a round trip), which costs more than sending the few kilobytes. Called by `run` before the Qt
+// application exists.
+void chooseImageTransfer();
+
 // Runs the application and returns its exit code.
 int run(int argc, char** argv);
 

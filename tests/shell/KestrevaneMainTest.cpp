@@ -1,4 +1,5 @@
-// The platform the application asks Qt for: X11 unless the user chose one.
+// The platform the application asks Qt for: X11 unless the user chose one; pictures sent in the
+// connection unless the user chose otherwise.
 #include "shell/KestrevaneMain.h"
 
 #include "support/TestSupport.h"
@@ -25,5 +26,21 @@ TEST(KestrevaneMain, SelectsX11UnlessThePlatformIsSet) {
         ASSERT_TRUE(qunsetenv("QT_QPA_PLATFORM"));
         KestrevaneMain::selectX11Platform();
         EXPECT_EQ(qEnvironmentVariable("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+}
+
+TEST(KestrevaneMain, SendsPicturesInTheConnectionUnlessTheUserChose) {
+    {
+        testsupport::ScopedEnv transfer("QT_XCB_NO_MITSHM", QString());
+        ASSERT_TRUE(qunsetenv("QT_XCB_NO_MITSHM"));
+        KestrevaneMain::chooseImageTransfer();
+        EXPECT_EQ(qEnvironmentVariable("QT_XCB_NO_MITSHM"), QStringLiteral("1"));
+    }
+    for (const QString& chosen : {QStringLiteral("0"), QString()}) {
+        SCOPED_TRACE(chosen.toStdString());
+        testsupport::ScopedEnv transfer("QT_XCB_NO_MITSHM", chosen);
+        KestrevaneMain::chooseImageTransfer();
+        EXPECT_EQ(qEnvironmentVariable("QT_XCB_NO_MITSHM"), chosen);
+        EXPECT_TRUE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
     }
 }
