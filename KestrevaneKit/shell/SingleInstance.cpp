@@ -25,6 +25,13 @@ SingleInstance::SingleInstance(QString folder, QObject* parent) : QObject(parent
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
     listenCheck_.setInterval(listenCheckMs);
     connect(&listenCheck_, &QTimer::timeout, this, &SingleInstance::checkListening);
+    // A change in the folder is looked at on the next check, not at once: the server removes its
+    // file as it stops for want of descriptors, and they are not back yet.
+    connect(&folderWatch_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!listenCheck_.isActive()) {
+            listenCheck_.start();
+        }
+    });
 }
 
 SingleInstance::~SingleInstance() { server_.close(); }
@@ -76,7 +83,13 @@ bool SingleInstance::listen() {
     }
     struct stat st {};
     socketInode_ = ::lstat(QFile::encodeName(socketPath()).constData(), &st) == 0 ? st.st_ino : 0;
-    listenCheck_.start();
+    // The folder's change notices start the check; a folder that cannot be watched is checked on
+    // the timer all along.
+    if (folderWatch_.directories().isEmpty() && !folderWatch_.addPath(folder_)) {
+        listenCheck_.start();
+    } else {
+        listenCheck_.stop();
+    }
     return true;
 }
 
@@ -85,10 +98,13 @@ void SingleInstance::checkListening() {
     const bool fileIsOurs = ::lstat(QFile::encodeName(socketPath()).constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
                             st.st_ino == socketInode_;
     if (server_.isListening() && fileIsOurs) {
+        if (!folderWatch_.directories().isEmpty()) {
+            listenCheck_.stop();
+        }
         return;
     }
     server_.close();
-    // Until it listens again the check keeps running: a full descriptor table frees up in time.
+    // Until it listens again the timer keeps running: a full descriptor table frees up in time.
     if (listen()) {
         logLine(QString::fromUtf8(shelltexts::logListeningAgain));
     }

@@ -4,7 +4,10 @@
 // the lock taken, sends the one word "reopen" and exits. The listener takes that word only from
 // a peer of the same user and ignores anything else, including anything longer. The listener
 // comes back by itself: when the server stops (a connection it could not accept, with every
-// descriptor in use) or its socket file goes away, it listens again at the next check.
+// descriptor in use; the server then removes its socket file) or its socket file goes away or is
+// replaced, the change in the folder starts a check `listenCheckMs` later, repeated until it
+// listens again. At rest nothing runs: no timer, only the folder's change notices.
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -24,7 +27,8 @@ public:
     static constexpr const char* lockFileName = "app.lock";
     // How long a connected peer may take to say its word.
     static constexpr int peerTimeoutMs = 2000;
-    // How often the primary checks that it still listens.
+    // How long after a change in the folder the primary checks that it still listens, and how
+    // often it tries again while it cannot (or checks, where the folder cannot be watched).
     static constexpr int listenCheckMs = 5000;
 
     enum class Role {
@@ -41,7 +45,7 @@ public:
     Role claim();
     QString errorString() const { return error_; }
     QString socketPath() const;
-    // The primary's listening check: every `listenCheckMs` unless set otherwise.
+    // The primary's retry interval: `listenCheckMs` unless set otherwise.
     void setListenCheckInterval(int milliseconds) { listenCheck_.setInterval(milliseconds); }
     bool isListening() const { return server_.isListening(); }
 
@@ -56,7 +60,8 @@ private:
     bool listen();
     bool sendReopen();
     void accept();
-    // Listens again when the server stopped or its socket file is gone or replaced.
+    // Listens again when the server stopped or its socket file is gone or replaced; ends the
+    // checks once it listens on its own file.
     void checkListening();
 
     QString folder_;
@@ -64,6 +69,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
     QTimer listenCheck_;
+    QFileSystemWatcher folderWatch_;
     ino_t socketInode_ = 0;  // the socket file the server made
 };
 
