@@ -85,10 +85,10 @@ bool SingleInstance::listen() {
     socketInode_ = ::lstat(QFile::encodeName(socketPath()).constData(), &st) == 0 ? st.st_ino : 0;
     // The folder's change notices start the check; a folder that cannot be watched is checked on
     // the timer all along.
-    if (folderWatch_.directories().isEmpty() && !folderWatch_.addPath(folder_)) {
-        listenCheck_.start();
-    } else {
+    if (watchesFolder() || folderWatch_.addPath(folder_)) {
         listenCheck_.stop();
+    } else {
+        listenCheck_.start();
     }
     return true;
 }
@@ -98,7 +98,7 @@ void SingleInstance::checkListening() {
     const bool fileIsOurs = ::lstat(QFile::encodeName(socketPath()).constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
                             st.st_ino == socketInode_;
     if (server_.isListening() && fileIsOurs) {
-        if (!folderWatch_.directories().isEmpty()) {
+        if (watchesFolder()) {
             listenCheck_.stop();
         }
         return;

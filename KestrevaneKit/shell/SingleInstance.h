@@ -63,6 +63,8 @@ private:
     // Listens again when the server stopped or its socket file is gone or replaced; ends the
     // checks once it listens on its own file.
     void checkListening();
+    // Whether the folder's change notices arrive (the watch is dropped when the folder goes).
+    bool watchesFolder() const { return !folderWatch_.directories().isEmpty(); }
 
     QString folder_;
     QString error_;
