@@ -184,15 +184,16 @@ long long LogFile::readAt(std::uint64_t offset, char* buffer, std::size_t count,
 std::uint64_t jsonlBytesReadTotal() { return bytesReadTotal.load(std::memory_order_relaxed); }
 
 std::optional<std::string> readWholeRegularFile(const QString& path, std::uint64_t maxBytes) {
-    QString error;
-    LogFile file = LogFile::open(path, &error);
+    // No error text is made: the callers only need to know that there is no file (the price file
+    // is usually absent, and wording the reason costs more than looking for the file).
+    LogFile file = LogFile::open(path, nullptr);
     if (!file.isOpen() || file.infoAtOpen().size > maxBytes) {
         return std::nullopt;
     }
     std::string data(static_cast<std::size_t>(file.infoAtOpen().size), '\0');
     std::size_t done = 0;
     while (done < data.size()) {
-        const long long n = file.readAt(done, data.data() + done, data.size() - done, &error);
+        const long long n = file.readAt(done, data.data() + done, data.size() - done, nullptr);
         if (n < 0) {
             return std::nullopt;
         }
