@@ -2,8 +2,10 @@
 
 #include "core/TimeZoneId.h"
 
+#include <unicode/calendar.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
+#include <unicode/fieldpos.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -34,6 +36,9 @@ struct ClockFormatter::Impl {
     };
     mutable std::mutex lastLock;
     mutable Last last;
+    // The formatter's calendar, copied once and set to each date under `lastLock` (formatting a
+    // bare instant copies the calendar and its zone on every call).
+    mutable std::unique_ptr<icu::Calendar> calendar;
 };
 
 namespace {
@@ -139,8 +144,8 @@ QString ClockFormatter::format(Date date) const {
     if (!impl_) {
         return {};
     }
-    // DateFormat::format(UDate) works on a copy of the formatter's calendar, so concurrent calls
-    // on one shared formatter are safe; the remembered text has a lock of its own.
+    // Formatting runs under the formatter's lock, so concurrent calls on one shared formatter are
+    // safe; the zone's offset is read outside it (the formatter's zone is never changed).
     const UDate when = date.toUnix() * 1000.0;
     double key = when;
     std::int32_t offset = 0;
@@ -165,10 +170,22 @@ QString ClockFormatter::format(Date date) const {
             return last.text;
         }
     }
-    icu::UnicodeString out;
-    impl_->format->format(when, out);
-    QString text = fromIcu(out);
     std::lock_guard guard(impl_->lastLock);
+    icu::UnicodeString out;
+    if (!impl_->calendar && impl_->format->getCalendar() != nullptr) {
+        impl_->calendar.reset(impl_->format->getCalendar()->clone());
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    if (impl_->calendar) {
+        impl_->calendar->setTime(when, status);
+    }
+    if (impl_->calendar && U_SUCCESS(status)) {
+        icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+        impl_->format->format(*impl_->calendar, out, position);
+    } else {
+        impl_->format->format(when, out);
+    }
+    QString text = fromIcu(out);
     impl_->last = {true, key, offset, text};
     return text;
 }
