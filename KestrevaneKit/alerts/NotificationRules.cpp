@@ -21,27 +21,35 @@ constexpr double projectionMinimumSeconds = 259200;
 } // namespace
 
 NotificationRules::NotificationRules(AppState& appState, Notifier& notifier, std::function<QTimeZone()> zone)
-    : appState_(&appState), notifier_(notifier), zone_(std::move(zone)) {}
+    : appState_(&appState), notifier_(notifier), zone_(std::move(zone)) {
+    prefsWatch_ = QObject::connect(&appState, &AppState::prefsChanged, [this] { settingsStale_ = true; });
+}
+
+NotificationRules::~NotificationRules() { QObject::disconnect(prefsWatch_); }
 
 void NotificationRules::evaluate(const MetricStore& store) {
     if (!appState_) {
         return;
     }
     const Prefs& prefs = appState_->prefs();
-    NotificationSettings settings = prefs.effectiveNotificationSettings();
-
-    // A changed rule starts its gates afresh; the other settings leave them alone.
-    if (previousSettings_ && !(*previousSettings_ == settings)) {
-        for (NotificationKind kind : allNotificationKinds) {
-            if (!(previousSettings_->rule(kind) == settings.rule(kind))) {
-                std::erase_if(gates_, [kind](const auto& entry) { return entry.first.kind == kind; });
+    // The settings are worked out again only after the preferences changed.
+    if (settingsStale_ || !settings_) {
+        NotificationSettings fresh = prefs.effectiveNotificationSettings();
+        // A changed rule starts its gates afresh; the other settings leave them alone.
+        if (settings_ && !(*settings_ == fresh)) {
+            for (NotificationKind kind : allNotificationKinds) {
+                if (!(settings_->rule(kind) == fresh.rule(kind))) {
+                    std::erase_if(gates_, [kind](const auto& entry) { return entry.first.kind == kind; });
+                }
             }
         }
+        settings_ = std::move(fresh);
+        settingsStale_ = false;
     }
+    const NotificationSettings& settings = *settings_;
     const bool quiet = settings.quietHoursEnabled && settings.isQuietHour(store.now(), zone_());
     if (!settings.enabled || quiet) {
         gates_.clear();
-        previousSettings_ = std::move(settings);
         return;
     }
 
@@ -130,7 +138,6 @@ void NotificationRules::evaluate(const MetricStore& store) {
         }
         consider(kind, reading, settings, rule, store);
     }
-    previousSettings_ = std::move(settings);
 }
 
 std::optional<double> NotificationRules::budgetShare(bool ready, double spend, double budget,

@@ -14,6 +14,7 @@
 #include "core/NotificationKind.h"
 #include "core/NotificationSettings.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QTimeZone>
@@ -41,6 +42,9 @@ public:
     // `zone` gives the time zone of quiet hours and calendar months (the system's by default).
     NotificationRules(AppState& appState, Notifier& notifier,
                       std::function<QTimeZone()> zone = [] { return QTimeZone::systemTimeZone(); });
+    ~NotificationRules();
+    NotificationRules(const NotificationRules&) = delete;
+    NotificationRules& operator=(const NotificationRules&) = delete;
 
     // Runs the enabled rules against the store's current readings.
     void evaluate(const MetricStore& store);
@@ -69,7 +73,10 @@ private:
     std::map<Key, SustainedAlertGate> gates_;
     std::map<Key, double> lastFire_; // monotonic seconds of the last alert
     std::map<Key, QString> periods_;
-    std::optional<NotificationSettings> previousSettings_;
+    // The effective settings of the preferences, made again after they change.
+    std::optional<NotificationSettings> settings_;
+    bool settingsStale_ = true;
+    QMetaObject::Connection prefsWatch_;
     // The calendar month of the last budget evaluation (its identifier and bounds), kept while the
     // store's time stays in it. Budget shares are worked out on these bounds (read them first).
     QString monthPeriod_;
