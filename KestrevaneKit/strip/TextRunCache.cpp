@@ -1,7 +1,6 @@
 #include "strip/TextRunCache.h"
 
 #include <QPainter>
-#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -12,21 +11,24 @@ namespace {
 
 TextRun layOut(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
     TextRun run;
-    QTextLayout layout(text, font);
+    // The layout keeps its shaped glyphs (the cache switched on) and draws them straight away;
+    // taking them out as glyph runs would cost as much again as shaping them.
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    layout->setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(direction);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     if (line.isValid()) {
         line.setPosition(QPointF(0, 0));
     }
-    layout.endLayout();
+    layout->endLayout();
     if (line.isValid()) {
         run.advance = line.horizontalAdvance();
         run.ascent = line.ascent();
-        run.glyphs = line.glyphRuns();
+        run.layout = std::move(layout);
     }
     return run;
 }
@@ -62,9 +64,8 @@ TextRunCache& TextRunCache::forThisThread() {
 }
 
 void drawTextRun(QPainter& painter, const QPointF& origin, const TextRun& run) {
-    const QPointF topLeft(origin.x(), origin.y() - run.ascent);
-    for (const QGlyphRun& glyphs : run.glyphs) {
-        painter.drawGlyphRun(topLeft, glyphs);
+    if (run.layout) {
+        run.layout->draw(&painter, QPointF(origin.x(), origin.y() - run.ascent));
     }
 }
 

@@ -5,21 +5,22 @@
 // current one, and the older generation is dropped when the current one fills, so the cache stays
 // bounded whatever texts pass through it.
 #include <QFont>
-#include <QGlyphRun>
 #include <QHash>
-#include <QList>
 #include <QString>
+#include <QTextLayout>
+
+#include <memory>
 
 class QPainter;
 
 namespace kestrevane {
 
-// One line of text laid out in one font: its advance and its glyphs, placed from the line's
-// top-left corner.
+// One line of text laid out in one font: its advance and the layout that keeps its shaped
+// glyphs, with the line's top-left corner at the layout's origin. Copies share the layout.
 struct TextRun {
     double advance = 0; // as QFontMetricsF::horizontalAdvance measures it
     double ascent = 0;  // from the line's top to its baseline
-    QList<QGlyphRun> glyphs;
+    std::shared_ptr<const QTextLayout> layout; // none for a text that makes no line
 };
 
 class TextRunCache {
