@@ -6,6 +6,7 @@
 #include "strip/StripWidth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kestrevane {
@@ -40,6 +41,18 @@ void lineOrBars(StripChartSpec& chart, const StripItemModel& model, std::vector<
     chart.samples = std::move(samples);
     chart.range = range;
     chart.bucketSize = bucketSize;
+}
+
+// The modules' accent colours, converted from their OKLCH values once rather than on every tick.
+const QColor& accentColor(ModuleID module) {
+    static const std::array<QColor, moduleIDCount> colors = [] {
+        std::array<QColor, moduleIDCount> all;
+        for (const ModuleID id : allModuleIDs()) {
+            all[static_cast<std::size_t>(ordinal(id))] = accent(id).toColor();
+        }
+        return all;
+    }();
+    return colors[static_cast<std::size_t>(ordinal(module))];
 }
 
 } // namespace
@@ -137,7 +150,7 @@ StripItemModel makeStripItemModel(ModuleID module, const MetricStore& store, con
     m.compact = prefs.compactMenuBar;
     m.skin = appState.skin();
     m.active = appState.active() == module;
-    m.accent = module == ModuleID::app ? theme.accent : accent(module).toColor();
+    m.accent = module == ModuleID::app ? theme.accent : accentColor(module);
     m.style.dark = !theme.isLight();
     m.style.primary = theme.barTx;
     m.style.palette = appState.paletteBase(module);
