@@ -9,12 +9,15 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/udat.h>
 #include <unicode/unistr.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 namespace kestrevane {
 
@@ -22,22 +25,42 @@ struct ClockFormatter::Impl {
     std::unique_ptr<icu::DateFormat> format;
     QString pattern;
     QString timeZone;
-    // True when the pattern shows nothing finer than minutes: the text then depends only on the
-    // local minute and the zone's offset, and is remembered for the rest of that minute.
-    bool minuteResolution = false;
+    // How the text changes with time. With nothing finer than minutes it depends only on the local
+    // minute and the zone's offsets; with one field of whole seconds, all but that field does, and
+    // the field's own text only on the second; with more (fractions, the milliseconds of the day,
+    // two fields of seconds) each instant is formatted.
+    enum class Resolution { minute, seconds, exact };
+    Resolution resolution = Resolution::exact;
 
+    // The zone's offsets at an instant: the text is remembered only while they stay the same.
+    struct Offsets {
+        std::int32_t raw = 0;
+        std::int32_t dst = 0;
+        friend bool operator==(const Offsets&, const Offsets&) = default;
+    };
     // The last text and what it was made from (the clock asks once a second for a text that
     // changes once a minute, and formatting is by far the dearest part of making it).
     struct Last {
         bool valid = false;
         double key = 0;
-        std::int32_t offset = 0;
+        std::optional<Offsets> offsets; // none: keyed by the instant alone
         QString text;
     };
-    mutable std::mutex lastLock;
+    // With `seconds`: the text on either side of the seconds field in one local minute, and the
+    // field's text for each second as the formatter wrote it (the same in every minute).
+    struct Minute {
+        bool valid = false;
+        double key = 0;
+        Offsets offsets;
+        QString before;
+        QString after;
+    };
+    mutable std::mutex lock; // guards everything below
     mutable Last last;
-    // The formatter's calendar, copied once and set to each date under `lastLock` (formatting a
-    // bare instant copies the calendar and its zone on every call).
+    mutable Minute minute;
+    mutable std::array<std::optional<QString>, 60> secondTexts;
+    // The formatter's calendar, copied once and set to each date (formatting a bare instant
+    // copies the calendar and its zone on every call).
     mutable std::unique_ptr<icu::Calendar> calendar;
 };
 
@@ -66,18 +89,28 @@ icu::TimeZone* icuTimeZone(const QString& id) {
     return zone;
 }
 
-// True when an ICU pattern has a field finer than minutes: seconds ("s"), fractions ("S") or
-// the milliseconds of the day ("A"). Quoted literal text doesn't count.
-bool showsSeconds(const QString& pattern) {
+// How an ICU pattern's text changes with time: fractions of a second ("S"), the milliseconds of
+// the day ("A") or more than one field of seconds ("s") need the instant, one field of seconds
+// the second, anything else the minute. Quoted literal text doesn't count.
+ClockFormatter::Impl::Resolution resolutionOf(const QString& pattern) {
+    using Resolution = ClockFormatter::Impl::Resolution;
     bool quoted = false;
+    int secondsFields = 0;
+    QChar previous;
     for (const QChar c : pattern) {
         if (c == QLatin1Char('\'')) {
             quoted = !quoted;
-        } else if (!quoted && (c == QLatin1Char('s') || c == QLatin1Char('S') || c == QLatin1Char('A'))) {
-            return true;
+        } else if (!quoted && (c == QLatin1Char('S') || c == QLatin1Char('A'))) {
+            return Resolution::exact;
+        } else if (!quoted && c == QLatin1Char('s') && previous != QLatin1Char('s')) {
+            ++secondsFields;
         }
+        previous = quoted ? QChar() : c;
     }
-    return false;
+    if (secondsFields == 0) {
+        return Resolution::minute;
+    }
+    return secondsFields == 1 ? Resolution::seconds : Resolution::exact;
 }
 
 std::shared_ptr<const ClockFormatter::Impl> finish(std::unique_ptr<icu::DateFormat> format, const QString& timeZone) {
@@ -90,7 +123,7 @@ std::shared_ptr<const ClockFormatter::Impl> finish(std::unique_ptr<icu::DateForm
         icu::UnicodeString pattern;
         simple->toPattern(pattern);
         impl->pattern = fromIcu(pattern);
-        impl->minuteResolution = !showsSeconds(impl->pattern);
+        impl->resolution = resolutionOf(impl->pattern);
     }
     impl->format = std::move(format);
     impl->timeZone = timeZone;
@@ -144,34 +177,39 @@ QString ClockFormatter::format(Date date) const {
     if (!impl_) {
         return {};
     }
-    // Formatting runs under the formatter's lock, so concurrent calls on one shared formatter are
-    // safe; the zone's offset is read outside it (the formatter's zone is never changed).
+    using Resolution = Impl::Resolution;
     const UDate when = date.toUnix() * 1000.0;
-    double key = when;
-    std::int32_t offset = 0;
-    if (impl_->minuteResolution) {
-        // The local minute, in the zone's offset at that instant (which may be any number of
-        // seconds in historical zones), and the offset itself for patterns that name the zone.
-        std::int32_t raw = 0;
-        std::int32_t dst = 0;
+    // The zone's offsets at that instant (which may be any number of seconds in historical zones);
+    // the formatter's zone is never changed, so they are read outside the lock.
+    std::optional<Impl::Offsets> offsets;
+    if (impl_->resolution != Resolution::exact) {
+        Impl::Offsets read;
         UErrorCode status = U_ZERO_ERROR;
-        impl_->format->getTimeZone().getOffset(when, false, raw, dst, status);
+        impl_->format->getTimeZone().getOffset(when, false, read.raw, read.dst, status);
         if (U_SUCCESS(status)) {
-            offset = raw + dst;
-            key = std::floor((when + offset) / 60000.0);
-        } else {
-            offset = INT32_MIN; // keyed by the instant, like a pattern with seconds
+            offsets = read;
         }
     }
-    {
-        std::lock_guard guard(impl_->lastLock);
+    const double local = offsets ? when + offsets->raw + offsets->dst : when;
+    const double minuteKey = std::floor(local / 60000.0);
+    const int second = static_cast<int>(std::floor(local / 1000.0) - minuteKey * 60.0);
+    const bool splices = offsets && impl_->resolution == Resolution::seconds && second >= 0 && second < 60;
+    // Formatting runs under the formatter's lock, so concurrent calls on one shared formatter are
+    // safe.
+    std::lock_guard guard(impl_->lock);
+    const double key = offsets && impl_->resolution == Resolution::minute ? minuteKey : when;
+    if (!splices) {
         const Impl::Last& last = impl_->last;
-        if (last.valid && last.key == key && last.offset == offset) {
+        if (last.valid && last.key == key && last.offsets == offsets) {
             return last.text;
         }
+    } else {
+        const Impl::Minute& minute = impl_->minute;
+        const std::optional<QString>& secondText = impl_->secondTexts[static_cast<std::size_t>(second)];
+        if (minute.valid && minute.key == minuteKey && minute.offsets == *offsets && secondText) {
+            return minute.before + *secondText + minute.after;
+        }
     }
-    std::lock_guard guard(impl_->lastLock);
-    icu::UnicodeString out;
     if (!impl_->calendar && impl_->format->getCalendar() != nullptr) {
         impl_->calendar.reset(impl_->format->getCalendar()->clone());
     }
@@ -179,14 +217,26 @@ QString ClockFormatter::format(Date date) const {
     if (impl_->calendar) {
         impl_->calendar->setTime(when, status);
     }
+    icu::UnicodeString out;
+    icu::FieldPosition position(UDAT_SECOND_FIELD);
     if (impl_->calendar && U_SUCCESS(status)) {
-        icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
         impl_->format->format(*impl_->calendar, out, position);
     } else {
-        impl_->format->format(when, out);
+        impl_->format->format(when, out, position);
     }
     QString text = fromIcu(out);
-    impl_->last = {true, key, offset, text};
+    if (!splices) {
+        impl_->last = {true, key, offsets, text};
+        return text;
+    }
+    const qsizetype begin = position.getBeginIndex();
+    const qsizetype end = position.getEndIndex();
+    if (begin >= 0 && begin < end && end <= text.size()) {
+        impl_->minute = {true, minuteKey, *offsets, text.left(begin), text.mid(end)};
+        impl_->secondTexts[static_cast<std::size_t>(second)] = text.mid(begin, end - begin);
+    } else {
+        impl_->minute.valid = false;
+    }
     return text;
 }
 

@@ -74,7 +74,8 @@ TEST_F(ClockFormattersTest, AnEmptyFormatterFormatsAsEmpty) {
     EXPECT_EQ(ClockFormatter().pattern(), QString());
 }
 
-// A formatter remembers its last text for the rest of a minute when its pattern shows no seconds.
+// A formatter remembers its last text for the rest of a minute when its pattern shows no seconds,
+// and with one field of seconds the text around it for the minute and each second's own text.
 // Each instant below is formatted right after the one before it on one formatter, and must read
 // as a new formatter reads it: across a minute's end, a change of summer time, a zone whose
 // offset had seconds (Liberia before 1972: the local minute turns at 30 s past the UTC minute),
@@ -118,6 +119,9 @@ TEST_F(ClockFormattersTest, ARememberedTextIsWhatAFreshFormatterWouldSay) {
                                          at(1970, 6, 1, 12, 0, 30), at(1970, 6, 1, 12, 0, 35),
                                          at(1970, 6, 1, 12, 1, 5), at(1970, 6, 1, 12, 1, 29)}},
         {"HH:mm:ss", "Africa/Monrovia", {later(at(1970, 6, 1, 12, 0, 29), 0.5), at(1970, 6, 1, 12, 0, 30)}},
+        // A second seen before the zone dropped the seconds of its offset (7 January 1972), then
+        // in a minute after it: 23:59:06, 00:44:35, 00:44:36.
+        {"HH:mm:ss", "Africa/Monrovia", {at(1972, 1, 7, 0, 43, 36), at(1972, 1, 7, 0, 44, 35), at(1972, 1, 7, 0, 44, 36)}},
         {"HH:mm 'sharp'", "UTC", {at(2026, 3, 5, 9, 41, 0), at(2026, 3, 5, 9, 41, 58), at(2026, 3, 5, 9, 42, 0)}},
         // Back in time, and to another day at the same minute.
         {"d MMM HH:mm", "UTC", {at(2026, 3, 5, 9, 42, 0), at(2026, 3, 5, 9, 41, 0), at(2026, 3, 6, 9, 41, 0)}},
