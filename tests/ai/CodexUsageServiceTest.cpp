@@ -58,6 +58,8 @@ public:
         now_ = now_.adding(seconds);
         offset_ += seconds;
     }
+    // The steady clock alone (it runs a little apart from the wall clock on a real machine).
+    void advanceMonotonic(double seconds) { offset_ += seconds; }
 
 private:
     Date now_;
@@ -160,6 +162,37 @@ TEST_F(CodexUsageServiceTest, LimitsAndCostsArriveTogetherAndTheRingFills) {
     ASSERT_TRUE(poll(service));
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(store.recentSamples(HistoryKey::cxWeek, 10).size(), 2u);
+    service.stop();
+}
+
+// The search for a newer session and the cost ledger are due together, by the same clock, so a
+// poll that walks the sessions folder walks it once for both, and what it finds shows at once.
+TEST_F(CodexUsageServiceTest, TheWalkAndTheLedgerComeDueInTheSamePoll) {
+    CodexUsage service(options());
+    SignalSpy applied(&service, &CodexUsage::scanApplied);
+    service.start(store, state);
+    ASSERT_TRUE(applied.wait(30000));
+    ASSERT_EQ(store.codex().sessionPct, 16);
+    const double tokens = store.codex().tokensToday;
+
+    // A newer session with a turn of its own.
+    dir.write("2026/12/14/rollout-2026-12-14T12-00-00-0002.jsonl",
+              turnContext("gpt-5-codex") +
+                  tokenLine("2026-12-14T12:00:30Z", usage(1000, 0, 200), codextest::json{{"total_tokens", 1200}}.dump(),
+                            R"({"primary":{"used_percent":55,"window_minutes":300,"resets_at":1797253200},"secondary":{"used_percent":60,"window_minutes":10080}})"),
+              kNow.adding(30));
+    // Just under a minute by the wall clock and just over by the steady clock: nothing is due.
+    clock->advance(59.5);
+    clock->advanceMonotonic(1);
+    ASSERT_TRUE(poll(service));
+    EXPECT_EQ(store.codex().sessionPct, 16);
+    EXPECT_EQ(store.codex().tokensToday, tokens);
+
+    // A minute on: the session and its tokens arrive in the same poll.
+    clock->advance(1);
+    ASSERT_TRUE(poll(service));
+    EXPECT_EQ(store.codex().sessionPct, 55);
+    EXPECT_EQ(store.codex().tokensToday, tokens + 1200);
     service.stop();
 }
 

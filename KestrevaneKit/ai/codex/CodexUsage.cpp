@@ -131,7 +131,7 @@ bool CodexUsage::resolveSource() {
     mainLimits_.reset();
     costLedger_.reset();
     cachedLogs_.clear();
-    lastWalkMonotonic_.reset();
+    lastWalk_.reset();
     emptyPublished_ = false;
     sourceAccess_.reset();
     sourceRoot_.reset();
@@ -187,10 +187,11 @@ void CodexUsage::refresh() {
         return;
     }
     const Date started = now();
-    const double monotonic = clock_->monotonicSeconds();
-    const bool walk = !lastPath_ || !lastWalkMonotonic_ || monotonic - *lastWalkMonotonic_ >= kWalkInterval;
+    // A clock set back walks at once (as the ledger, which then no longer counts as recent).
+    const double sinceWalk = lastWalk_ ? started.secondsSince(*lastWalk_) : 0;
+    const bool walk = !lastPath_ || !lastWalk_ || sinceWalk < 0 || sinceWalk >= kWalkInterval;
     if (walk) {
-        lastWalkMonotonic_ = monotonic;
+        lastWalk_ = started;
     }
     isScanning_ = true;
     cancelScan();

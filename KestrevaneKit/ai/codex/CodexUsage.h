@@ -107,7 +107,9 @@ private:
     bool sourceWasAttempted_ = false;
     double currentInterval_ = 5.0;
     bool isScanning_ = false;
-    std::optional<double> lastWalkMonotonic_;
+    // The date of the last walk, on the same clock as the cost ledger's scan date, so that a poll
+    // that walks is the poll whose ledger is due and one walk serves both.
+    std::optional<Date> lastWalk_;
     std::optional<QString> lastPath_;
     std::optional<Date> lastMTime_;
     std::vector<CodexLogCache> cachedLogs_;
