@@ -27,7 +27,7 @@ constexpr double bodyLineSpacing = 1.5;
 constexpr double bodyOpacityFactor = 0.68 / 0.62;
 constexpr double columnWidth = NotificationBanner::cardWidth - 2 * insetH - tileSize - dismissSize - 2 * rowSpacing;
 
-QColor moduleColor(ModuleID module) { return accent(module).toColor(); }
+QColor moduleColor(ModuleID module) { return accentColor(module); }
 
 QFont titleFont(const Fonts& fonts) { return fonts.label(12, QFont::DemiBold); }
 QFont ageFont(const Fonts& fonts) { return fonts.label(10); }

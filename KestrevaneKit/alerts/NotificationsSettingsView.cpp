@@ -103,7 +103,7 @@ QPixmap dotPixmap(ModuleID module, qreal scale) {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(accent(module).toColor());
+    painter.setBrush(accentColor(module));
     painter.drawEllipse(QRectF(0, 0, 6, 6));
     return pixmap;
 }

@@ -103,6 +103,18 @@ OKLCH accent(ModuleID id)
     return accent(ModuleID::dash);
 }
 
+const QColor& accentColor(ModuleID id)
+{
+    static const std::array<QColor, moduleIDCount> colors = [] {
+        std::array<QColor, moduleIDCount> all;
+        for (const ModuleID module : allModuleIDs()) {
+            all[static_cast<std::size_t>(ordinal(module))] = accent(module).toColor();
+        }
+        return all;
+    }();
+    return colors[static_cast<std::size_t>(ordinal(id))];
+}
+
 const std::vector<ModuleID>& defaultModuleOrder()
 {
     static const std::vector<ModuleID> order{

@@ -3,6 +3,7 @@
 // The raw value is the module's string form everywhere it is stored (state file, JSON).
 #include "core/OKLCH.h"
 
+#include <QColor>
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
@@ -60,6 +61,8 @@ const ModuleMeta& meta(ModuleID id);
 
 // The module's accent colour. fan and gpuTemp share sen's, power bat's, diskIO dsk's, app clk's.
 OKLCH accent(ModuleID id);
+// The same accent as an opaque colour, converted once per module.
+const QColor& accentColor(ModuleID id);
 
 // The 16 menu-bar modules in the order of a fresh installation (`app` is never part of it).
 const std::vector<ModuleID>& defaultModuleOrder();

@@ -74,7 +74,7 @@ MenuBarItemOptions::MenuBarItemOptions(MenuBarEditor& editor, ModuleID module, s
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new Dot(accent(module_).toColor(1.0), 7, this), 0, Qt::AlignVCenter);
+    header->addWidget(new Dot(accentColor(module_), 7, this), 0, Qt::AlignVCenter);
     auto* name = new QLabel(meta(module_).name, this);
     name->setFont(env.fonts.label(13, QFont::DemiBold));
     setInk(name, env.theme.text);

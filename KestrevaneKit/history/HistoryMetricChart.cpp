@@ -40,7 +40,7 @@ std::pair<double, double> chartRange(HistoryMetric metric, std::span<const doubl
 QColor metricColour(HistoryMetric metric, const Theme& theme)
 {
     if (theme.skin == Skin::expressive)
-        return accent(colourModule(metric)).toColor();
+        return accentColor(colourModule(metric));
     return theme.accent;
 }
 

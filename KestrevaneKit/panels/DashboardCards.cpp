@@ -329,7 +329,7 @@ DashCardSpec nowPlayingCard(const MetricStore& store, const AppState& state) {
 QString DashCardSpec::identity() const { return key.value_or(rawValue(module)); }
 
 QColor moduleSkinColor(ModuleID module, const Theme& theme) {
-    return theme.skin == Skin::expressive ? accent(module).toColor(1.0) : theme.accent;
+    return theme.skin == Skin::expressive ? accentColor(module) : theme.accent;
 }
 
 QColor dashCardTint(const DashCardSpec& spec, const Theme& theme) {

@@ -6,7 +6,6 @@
 #include "strip/StripWidth.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace kestrevane {
@@ -41,18 +40,6 @@ void lineOrBars(StripChartSpec& chart, const StripItemModel& model, std::vector<
     chart.samples = std::move(samples);
     chart.range = range;
     chart.bucketSize = bucketSize;
-}
-
-// The modules' accent colours, converted from their OKLCH values once rather than on every tick.
-const QColor& accentColor(ModuleID module) {
-    static const std::array<QColor, moduleIDCount> colors = [] {
-        std::array<QColor, moduleIDCount> all;
-        for (const ModuleID id : allModuleIDs()) {
-            all[static_cast<std::size_t>(ordinal(id))] = accent(id).toColor();
-        }
-        return all;
-    }();
-    return colors[static_cast<std::size_t>(ordinal(module))];
 }
 
 } // namespace
