@@ -52,7 +52,8 @@ ssize_t readSmall(const char* path, char* buffer, std::size_t size) {
 ProcessListReader::ProcessListReader(QString root)
     : root_(std::move(root)),
       procDir_(rootedPath(root_, QStringLiteral("proc")).toLocal8Bit()),
-      stats_(std::make_unique<ProcFileHandles>(procDir_, QByteArrayLiteral("stat"))) {}
+      stats_(std::make_unique<ProcFileHandles>(procDir_, QByteArrayLiteral("stat"))),
+      loadavg_(rootedPath(root_, QStringLiteral("proc/loadavg"))) {}
 
 ProcessListReader::~ProcessListReader() = default;
 
@@ -64,10 +65,46 @@ long ProcessListReader::ticksPerSecond() {
     return ticks;
 }
 
-std::vector<ProcessListReader::ListedId> ProcessListReader::listedIds() const {
-    std::vector<ListedId> ids;
+std::optional<ProcessListReader::TableMark> ProcessListReader::parseTableMark(QByteArrayView loadavg) {
+    const auto fields = splitFields(loadavg.trimmed());
+    if (fields.size() < 5) return std::nullopt;
+    const qsizetype slash = fields[3].indexOf('/');
+    if (slash < 0) return std::nullopt;
+    const auto tasks = parseUnsigned(fields[3].sliced(slash + 1));
+    const auto lastId = parseUnsigned(fields[4]);
+    if (!tasks || !lastId) return std::nullopt;
+    return TableMark{*tasks, *lastId};
+}
+
+std::vector<ProcessListReader::ListedId> ProcessListReader::listedIds() {
+    return currentIds().value_or(std::vector<ListedId>());
+}
+
+std::optional<std::vector<ProcessListReader::ListedId>> ProcessListReader::currentIds() {
+    // The mark is read before the listing: a task made while the folder is listed moves the mark
+    // the next pass compares with.
+    TableMark mark;
+    bool marked = false;
+    if (const auto text = loadavg_.readBytes(4096)) {
+        if (const auto parsed = parseTableMark(*text)) {
+            mark = *parsed;
+            marked = true;
+        }
+    }
+    if (marked && last_ && last_->mark == mark && last_->reuses < kListingReuses) {
+        ++last_->reuses;
+        return last_->ids;
+    }
+    last_.reset();
+    std::optional<std::vector<ListedId>> ids = listFolder();
+    if (ids && marked) last_ = Listing{mark, *ids, 0};
+    return ids;
+}
+
+std::optional<std::vector<ProcessListReader::ListedId>> ProcessListReader::listFolder() const {
     DIR* dir = ::opendir(procDir_.constData());
-    if (!dir) return ids;
+    if (!dir) return std::nullopt;
+    std::vector<ListedId> ids;
     struct statfs where {};
     const bool procFileSystem = ::fstatfs(::dirfd(dir), &where) == 0 && where.f_type == PROC_SUPER_MAGIC;
     while (const dirent* entry = ::readdir(dir)) {
@@ -122,15 +159,13 @@ std::optional<ProcessCpu> ProcessListReader::parseStat(std::int32_t pid, const c
 }
 
 std::optional<ProcessListing> ProcessListReader::read() {
-    DIR* dir = ::opendir(procDir_.constData());
-    if (!dir) return std::nullopt;
+    const std::optional<std::vector<ListedId>> ids = currentIds();
+    if (!ids) return std::nullopt;
     ProcessListing listing;
-    listing.processes.reserve(512);
+    listing.processes.reserve(ids->size());
     char buffer[1024];
     stats_->beginPass();
-    while (const dirent* entry = ::readdir(dir)) {
-        std::int32_t pid = 0;
-        if (!isPidName(entry->d_name, pid)) continue;
+    for (const auto& [pid, folder] : *ids) {
         ++listing.listed;
         const ssize_t n = stats_->read(pid, buffer, sizeof buffer);
         if (n < 0) {
@@ -141,7 +176,6 @@ std::optional<ProcessListing> ProcessListReader::read() {
             listing.processes.push_back(*process);
         }
     }
-    ::closedir(dir);
     stats_->endPass();
     return listing;
 }

@@ -1,7 +1,6 @@
 #include "platform/ProcessMemoryReader.h"
 
 #include "platform/ProcText.h"
-#include "platform/ProcessListReader.h"
 
 #include <string_view>
 
@@ -9,6 +8,7 @@ namespace kestrevane::platform {
 
 ProcessMemoryReader::ProcessMemoryReader(QString root)
     : root_(std::move(root)),
+      processes_(root_),
       statuses_(rootedPath(root_, QStringLiteral("proc")).toLocal8Bit(), QByteArrayLiteral("status")),
       statms_(rootedPath(root_, QStringLiteral("proc")).toLocal8Bit(), QByteArrayLiteral("statm")) {}
 
@@ -67,7 +67,7 @@ std::vector<ProcessFootprint> ProcessMemoryReader::footprints() {
     char statm[256];
     statuses_.beginPass();
     statms_.beginPass();
-    for (const auto [pid, folder] : ProcessListReader(root_).listedIds()) {
+    for (const auto [pid, folder] : processes_.listedIds()) {
         // Kernel threads, most of the ids on many machines, never gain memory: one seen before
         // under the same folder is passed over without a read.
         if (const auto it = withoutMemory_.find(pid); folder != 0 && it != withoutMemory_.end() && it->second == folder) {

@@ -11,6 +11,7 @@
 // at the last pass (its sizes and resident pages, which move with every page swapped in or out),
 // the footprint read then still holds and its status is not formatted again.
 #include "platform/ProcFileHandles.h"
+#include "platform/ProcessListReader.h"
 
 #include <QString>
 #include <cstdint>
@@ -42,6 +43,7 @@ public:
 
 private:
     QString root_;
+    ProcessListReader processes_; // lists the proc folder again only when the table moved
     ProcFileHandles statuses_;
     ProcFileHandles statms_;
     struct Known {

@@ -4,11 +4,17 @@
 #include "platform/LoadAverageReader.h"
 #include "platform/ProcStatReader.h"
 #include "platform/ProcessListReader.h"
+#include "platform/SysfsTreeBuilder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <algorithm>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kestrevane::platform;
 
@@ -158,4 +164,86 @@ TEST(ProcessListReader, ListsRecordedProcessesAndSkipsVanishedOnes) {
     EXPECT_EQ(reader.name(1300), QStringLiteral("gone")); // comm alone still names it
     EXPECT_FALSE(reader.name(4242));
     EXPECT_FALSE(ProcessListReader(machine("no-such-machine")).read());
+}
+
+TEST(ProcessListReader, TheTableMarkIsLoadavgsTaskCountAndLastId) {
+    using Mark = ProcessListReader::TableMark;
+    EXPECT_EQ(ProcessListReader::parseTableMark("0.52 0.58 0.59 2/612 12345\n"), (Mark{612, 12345}));
+    EXPECT_EQ(ProcessListReader::parseTableMark("0.00 0.00 0.00 1/1 1"), (Mark{1, 1}));
+    for (const char* bad : {"", "0.52 0.58 0.59", "0.52 0.58 0.59 2/612", "0.52 0.58 0.59 612 12345",
+                            "0.52 0.58 0.59 2/x 12345", "0.52 0.58 0.59 2/612 -5"}) {
+        EXPECT_FALSE(ProcessListReader::parseTableMark(bad)) << bad;
+    }
+}
+
+// The folder is listed again when loadavg's mark moves, after kListingReuses passes on one
+// listing, and every time without a mark; the processes' stats are read on every pass.
+TEST(ProcessListReader, TheFolderIsListedAgainOnlyWhenTheTableMoved) {
+    testsupport::SysfsTree tree;
+    const auto stat = [](int pid, int ticks) {
+        return QByteArray::number(pid) + " (p" + QByteArray::number(pid) + ") S 1 1 1 0 -1 0 0 0 0 0 " +
+               QByteArray::number(ticks) + " 0 0 0 20 0 1 0";
+    };
+    tree.write(QStringLiteral("proc/loadavg"), "0.00 0.01 0.05 1/90 500");
+    tree.write(QStringLiteral("proc/10/stat"), stat(10, 5));
+    tree.write(QStringLiteral("proc/11/stat"), stat(11, 7));
+    ProcessListReader reader(tree.root());
+    const auto pids = [&reader] {
+        std::vector<std::int32_t> found;
+        for (const auto& id : reader.listedIds()) found.push_back(id.pid);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    using Pids = std::vector<std::int32_t>;
+    EXPECT_EQ(pids(), (Pids{10, 11}));
+    tree.write(QStringLiteral("proc/12/stat"), stat(12, 1));
+    tree.write(QStringLiteral("proc/11/stat"), stat(11, 9));
+    // Same mark: the last listing holds, but each listed stat is read afresh.
+    const auto listing = reader.read();
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing->processes.size(), 2u);
+    EXPECT_EQ(listing->processes[0].pid + listing->processes[1].pid, 21);
+    EXPECT_EQ(listing->processes[0].pid == 11 ? listing->processes[0].cpuTicks : listing->processes[1].cpuTicks, 9u);
+    // A task made (and another reaped meanwhile): only the last id moves.
+    tree.write(QStringLiteral("proc/loadavg"), "0.00 0.01 0.05 1/90 501");
+    EXPECT_EQ(pids(), (Pids{10, 11, 12}));
+    // A task reaped: only the count moves.
+    QDir(tree.root() + QStringLiteral("/proc/10")).removeRecursively();
+    tree.write(QStringLiteral("proc/loadavg"), "0.00 0.01 0.05 1/89 501");
+    EXPECT_EQ(pids(), (Pids{11, 12}));
+    // A listing serves kListingReuses passes after its own, whatever the mark says.
+    tree.write(QStringLiteral("proc/13/stat"), stat(13, 1));
+    for (int i = 0; i < ProcessListReader::kListingReuses; ++i) EXPECT_EQ(pids(), (Pids{11, 12}));
+    EXPECT_EQ(pids(), (Pids{11, 12, 13}));
+    // Without a mark the folder is listed every time.
+    tree.remove(QStringLiteral("proc/loadavg"));
+    tree.write(QStringLiteral("proc/14/stat"), stat(14, 1));
+    EXPECT_EQ(pids(), (Pids{11, 12, 13, 14}));
+    tree.write(QStringLiteral("proc/15/stat"), stat(15, 1));
+    EXPECT_EQ(pids(), (Pids{11, 12, 13, 14, 15}));
+}
+
+// On the running kernel a process made or reaped after a listing shows in the next.
+TEST(ProcessListReader, ALiveProcessMadeOrReapedIsSeenAtTheNextPass) {
+    ProcessListReader reader;
+    const auto listed = [&reader](pid_t pid) {
+        const auto ids = reader.listedIds();
+        return std::any_of(ids.begin(), ids.end(), [pid](const auto& id) { return id.pid == pid; });
+    };
+    EXPECT_TRUE(listed(::getpid()));
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = 0;
+        ::close(gate[1]);
+        (void)!::read(gate[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(gate[0]);
+    EXPECT_TRUE(listed(child));
+    ::close(gate[1]); // the child reads end of file and exits
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(listed(child));
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 using namespace kestrevane;
 using samplertest::MachineTreeCopy;
 
@@ -166,6 +168,10 @@ namespace {
 // `nice` below 0 is a process started with "nice -n"; `priority` -100 a real-time one.
 void writeProcess(const MachineTreeCopy& tree, int pid, const char* name, std::uint64_t ticks, int threads = 1,
                   int nice = 0, int priority = 20) {
+    if (!QFileInfo::exists(tree.root() + QStringLiteral("/proc/%1").arg(pid))) {
+        // A new task moves the process table's mark, as the kernel's loadavg shows it.
+        tree.write(QStringLiteral("proc/loadavg"), QStringLiteral("0.10 0.05 0.01 1/120 %1\n").arg(pid).toLatin1());
+    }
     tree.write(QStringLiteral("proc/%1/stat").arg(pid),
                QStringLiteral("%1 (%2) S 1 1 1 0 -1 0 0 0 0 0 %3 0 0 0 %5 %6 %4 0 100 0 0\n")
                    .arg(pid).arg(QString::fromLatin1(name)).arg(ticks).arg(threads)
