@@ -21,6 +21,7 @@ CalendarProvider::Options CalendarProvider::standardOptions() {
 
 CalendarProvider::CalendarProvider(Options options) : options_(std::move(options)) {
     pool_.setMaxThreadCount(1);
+    pool_.setExpiryTimeout(-1); // a read every minute: the worker is kept, not started anew
     coalesce_.setSingleShot(true);
     coalesce_.setInterval(options_.changeCoalesceMs);
     connect(&coalesce_, &QTimer::timeout, this, [this] {

@@ -28,6 +28,7 @@ inline QThreadPool* hardwarePool()
     static QThreadPool pool;
     static const bool configured = [] {
         pool.setMaxThreadCount(4);
+        pool.setExpiryTimeout(-1); // kept between reads, as the application's other workers
         return true;
     }();
     (void)configured;
@@ -38,6 +39,11 @@ inline QThreadPool* hardwarePool()
 inline QThreadPool* busPool()
 {
     static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setExpiryTimeout(-1); // one read every few minutes: kept rather than started anew
+        return true;
+    }();
+    (void)configured;
     return &pool;
 }
 

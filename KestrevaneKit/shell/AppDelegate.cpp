@@ -360,6 +360,11 @@ PanelController* AppDelegate::setUpStatusItem() {
     strip_ = strip;
     // 4–5. The strip fills the window.
     statusItem_->setContent(strip);
+    strip->setBackground(state.theme().barBg);
+    connect(appState_.get(), &AppState::systemAppearanceChanged, strip,
+            [this, strip] { strip->setBackground(appState_->theme().barBg); });
+    connect(appState_.get(), &AppState::appearanceChanged, strip,
+            [this, strip] { strip->setBackground(appState_->theme().barBg); });
 
     if (desktop_) {
         strip->setDesktopSettings(desktop_->settings());

@@ -8,6 +8,7 @@
 #include "theme/AnimationFrameClock.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <memory>
@@ -32,6 +33,9 @@ int run(int argc, char** argv) {
     chooseImageTransfer();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The background reads come every few seconds or minutes for as long as the app runs: the
+    // workers are kept rather than ended after 30 s idle and started again for the next read.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     AnimationFrameClock frameClock;
     frameClock.install();
 

@@ -340,8 +340,23 @@ QMenu* MenuBarStrip::createContextMenu(ModuleID module, QWidget* parent) {
     return menu;
 }
 
+void MenuBarStrip::setBackground(const QColor& colour) {
+    QColor opaque = colour;
+    opaque.setAlpha(255);
+    if (background_ == opaque) {
+        return;
+    }
+    background_ = opaque;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    lastRepaintRegion_ = rect();
+    update();
+}
+
 void MenuBarStrip::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    if (background_) {
+        painter.fillRect(event->rect(), *background_); // clipped to the region being painted
+    }
     StripPaintContext context;
     context.scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
     context.reduceMotion = reduceMotion_;

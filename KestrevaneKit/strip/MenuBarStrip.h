@@ -10,6 +10,7 @@
 #include "strip/StripItemModel.h"
 #include "theme/DesktopSettings.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QRegion>
 #include <QTimer>
@@ -57,6 +58,10 @@ public:
     // Reduce motion stops the loading arc and the equaliser; a running screen reader hears the
     // chart descriptions.
     void setDesktopSettings(const DesktopSettings& settings);
+    // The bar's colour behind the items (translucent materials in their opaque form). The strip
+    // then paints it itself and is opaque: a repaint of a few items begins one painter, not one
+    // for the window beneath and another for the strip. Without it the strip is transparent.
+    void setBackground(const QColor& colour);
     bool screenReaderRunning() const { return screenReader_; }
     bool reduceMotion() const { return reduceMotion_; }
     // Whether a loading arc or a playing equaliser is being animated, and how often the animation
@@ -155,6 +160,7 @@ private:
     std::optional<ModuleID> hovered_;
     std::optional<ModuleID> pressed_;
     bool reduceMotion_ = false;
+    std::optional<QColor> background_;
     bool screenReader_ = false;
     std::function<double()> animationClock_;
 };

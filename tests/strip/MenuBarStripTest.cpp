@@ -248,6 +248,31 @@ TEST(MenuBarStrip, RepaintsOnlyItemsWhoseInputChanged) {
     EXPECT_EQ(f.strip->flushChanges(), 2);
 }
 
+// Given the bar's colour, the strip paints it itself, in its opaque form, between and behind its
+// items, and stands opaque over its window, which then paints nothing under it. Without one the
+// strip is transparent and the window's colour shows between the items.
+TEST(MenuBarStrip, PaintsTheBarColourItselfOnceGivenOne) {
+    QWidget window; // outlives the strip, which the fixture deletes
+    StripFixture f;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    f.strip->setParent(&window);
+    window.resize(f.strip->size());
+    const QRectF app = *f.strip->itemFrame(ModuleID::app);
+    const QRectF cpu = *f.strip->itemFrame(ModuleID::cpu);
+    ASSERT_GE(cpu.left() - app.right(), 1.0);
+    const QPoint gap(static_cast<int>((app.right() + cpu.left()) / 2), 1);
+    const auto colourAt = [&](QPoint at) { return window.grab().toImage().pixelColor(at); };
+    EXPECT_FALSE(f.strip->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(colourAt(gap), QColor(Qt::red));
+    f.strip->setBackground(QColor(0, 0, 255, 128));
+    EXPECT_TRUE(f.strip->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(colourAt(gap), QColor(0, 0, 255));
+    EXPECT_EQ(colourAt(QPoint(static_cast<int>(cpu.right()) - 1, 0)), QColor(0, 0, 255));
+}
+
 TEST(MenuBarStrip, LoadingArcTurnsOnlyWithoutReduceMotion) {
     StripFixture f({ModuleID::mem, ModuleID::net}); // both would be loading too
     CPUSnapshot cpu;

@@ -24,6 +24,7 @@ ClaudeUsage::ClaudeUsage(Environment environment, QObject* parent)
         env_.clock = Clock::system();
     }
     worker_.setMaxThreadCount(1);
+    worker_.setExpiryTimeout(-1); // kept between polls, however far apart
 }
 
 ClaudeUsage::~ClaudeUsage() {

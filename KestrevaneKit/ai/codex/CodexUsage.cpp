@@ -47,6 +47,7 @@ CodexUsage::CodexUsage(Options options, QObject* parent)
         options_.ledgerFile = CodexCostLedger::fileURL();
     }
     pool_.setMaxThreadCount(1);
+    pool_.setExpiryTimeout(-1); // kept between polls, however far apart
 }
 
 CodexUsage::~CodexUsage() {
