@@ -114,7 +114,7 @@ void BatteryHistoryDisclosure::showHistoryOf(const AppState& state) {
     auto* view = new BatteryHistoryView(*store, environment_, localBatteryHistoryDateFormat(), this);
     view->setMaximumHeight(history_->maximumHeight());
     view->setVisible(history_->isVisible());
-    column_->replaceWidget(history_, view);
+    delete column_->replaceWidget(history_, view); // the layout hands back the old widget's item
     delete history_;
     history_ = view;
     updateGeometry();
