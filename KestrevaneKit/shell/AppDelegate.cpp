@@ -297,15 +297,23 @@ SamplerService* AppDelegate::registerService(const std::function<std::unique_ptr
     return registered;
 }
 
+void AppDelegate::applyBarBackground() {
+    // The window's colour shows wherever the strip does not reach; the strip paints the same
+    // colour behind its own items.
+    const QColor bar = appState_->theme().barBg;
+    statusItem_->setBackground(bar);
+    if (strip_) {
+        strip_->setBackground(bar);
+    }
+}
+
 PanelController* AppDelegate::setUpStatusItem() {
     AppState& state = *appState_;
     // 1. The strip's window (the status item).
     statusItem_ = std::make_unique<StripWindow>();
-    statusItem_->setBackground(state.theme().barBg);
-    connect(appState_.get(), &AppState::systemAppearanceChanged, statusItem_.get(),
-            [this] { statusItem_->setBackground(appState_->theme().barBg); });
-    connect(appState_.get(), &AppState::appearanceChanged, statusItem_.get(),
-            [this] { statusItem_->setBackground(appState_->theme().barBg); });
+    applyBarBackground();
+    connect(appState_.get(), &AppState::systemAppearanceChanged, statusItem_.get(), [this] { applyBarBackground(); });
+    connect(appState_.get(), &AppState::appearanceChanged, statusItem_.get(), [this] { applyBarBackground(); });
     connect(statusItem_.get(), &StripWindow::pressed, this, &AppDelegate::statusItemPressed);
     connect(statusItem_.get(), &StripWindow::screensChanged, this,
             [this] { scheduleVisibilityCheck(VisibilityScheduler::changeDelay); });
@@ -360,11 +368,7 @@ PanelController* AppDelegate::setUpStatusItem() {
     strip_ = strip;
     // 4–5. The strip fills the window.
     statusItem_->setContent(strip);
-    strip->setBackground(state.theme().barBg);
-    connect(appState_.get(), &AppState::systemAppearanceChanged, strip,
-            [this, strip] { strip->setBackground(appState_->theme().barBg); });
-    connect(appState_.get(), &AppState::appearanceChanged, strip,
-            [this, strip] { strip->setBackground(appState_->theme().barBg); });
+    applyBarBackground();
 
     if (desktop_) {
         strip->setDesktopSettings(desktop_->settings());

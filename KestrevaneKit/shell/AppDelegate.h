@@ -182,6 +182,8 @@ signals:
 
 private:
     PanelController* setUpStatusItem();
+    // The bar's colour for the strip window and the strip, from the current theme.
+    void applyBarBackground();
     // While another program holds the dashboard shortcut, it is tried again once a minute.
     void retryDashboardShortcutEveryMinute();
     void retryDashboardShortcutIfUnavailable();
