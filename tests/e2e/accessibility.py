@@ -15,7 +15,7 @@ import json
 import os
 import subprocess
 
-from harness import ScenarioFailure, wait_until
+from harness import TOOL_TIMEOUT, ScenarioFailure, scaled, wait_until
 
 SYSTEM_PYTHON = "/usr/bin/python3"
 WALKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_tree.py")
@@ -25,9 +25,9 @@ class Accessibility:
     def __init__(self, session):
         self.session = session
 
-    def _walker(self, arguments, timeout=30):
+    def _walker(self, arguments, timeout=TOOL_TIMEOUT):
         return subprocess.run([SYSTEM_PYTHON, WALKER, *arguments], env=self.session.env(), capture_output=True,
-                              text=True, timeout=timeout)
+                              text=True, timeout=scaled(timeout))
 
     def nodes(self):
         """Every node of every application on the session's accessibility bus."""

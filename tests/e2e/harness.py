@@ -7,6 +7,16 @@ xdotool and checked with xprop/xwininfo, the files it writes, screenshots (Image
 `import`) and, for what a view says, its accessibility tree over AT-SPI (`accessibility.py`, after
 `session.launch(accessible=True)`). Every wait polls a condition with a time limit; nothing sleeps a guessed time.
 
+Time limits
+-----------
+The limits written in scenarios (`LAUNCH_TIMEOUT`, `QUIT_DEADLINE`, a number given to `wait_until`)
+are floors for a quiet machine. Every wait stretches its limit by the session's time scale: the
+sanitizer build runs slower, and on a busy machine the app gets a share of a core. The harness
+works the scale out once per scenario (a sanitizer build doubles it; the load average per core and
+a short measurement of how much processor time this process gets on its cores give the machine's
+share) or takes it from KESTREVANE_E2E_TIME_SCALE. A scenario that compares a time it measured with
+a limit compares it with `scaled(limit)`. A failing check is never retried.
+
 Adding a scenario
 -----------------
 Write a function `scenario_<name>(session)` in a file `tests/e2e/scenarios_<area>.py`. CMake
@@ -27,6 +37,7 @@ Run one scenario by hand:  python3 tests/e2e/run.py --app build/test/app/kestrev
 """
 
 import json
+import mmap
 import os
 import shutil
 import signal
@@ -34,8 +45,11 @@ import subprocess
 import tempfile
 import time
 
-LAUNCH_TIMEOUT = 20.0  # seconds for a window or a log line to show up under a sanitizer build
-QUIT_DEADLINE = 5.0  # seconds for a clean exit after SIGTERM or a second launch
+LAUNCH_TIMEOUT = 20.0  # seconds (floor) for a window or a log line to show up
+QUIT_DEADLINE = 5.0  # seconds (floor) for a clean exit after SIGTERM or a second launch
+TOOL_TIMEOUT = 30.0  # seconds (floor) for one run of xdotool, xprop, xwininfo, import…
+SANITIZER_SCALE = 2.0  # how much longer the sanitizer build takes for the same work
+TIME_SCALE_VARIABLE = "KESTREVANE_E2E_TIME_SCALE"
 # Panel widths that tell from outside which module is open.
 CPU_WIDTH = 324
 DASH_WIDTH = 560
@@ -55,15 +69,80 @@ class ScenarioFailure(AssertionError):
     pass
 
 
+class TimeScale:
+    """How much longer than on a quiet machine with a Release build every wait may take."""
+
+    def __init__(self, factor, reason):
+        self.factor = factor
+        self.reason = reason
+
+    @staticmethod
+    def sanitized(app_path):
+        """Whether the binary carries AddressSanitizer (linked in or against its runtime)."""
+        try:
+            with open(app_path, "rb") as handle, mmap.mmap(handle.fileno(), 0, access=mmap.ACCESS_READ) as data:
+                return data.find(b"__asan_init") != -1
+        except (OSError, ValueError):
+            return False
+
+    @staticmethod
+    def processor_share(seconds=0.2):
+        """The share of a core a busy thread of this process gets on its allowed cores right now."""
+        wall_start, cpu_start = time.monotonic(), time.thread_time()
+        while time.monotonic() - wall_start < seconds:
+            pass
+        wall, cpu = time.monotonic() - wall_start, time.thread_time() - cpu_start
+        return max(cpu / wall, 0.05) if wall > 0 else 1.0
+
+    @classmethod
+    def work_out(cls, app_path=None, environ=os.environ):
+        given = environ.get(TIME_SCALE_VARIABLE)
+        if given:
+            try:
+                factor = float(given)
+            except ValueError:
+                factor = 0.0
+            if factor > 0:
+                return cls(factor, f"{TIME_SCALE_VARIABLE}={given}")
+        load = os.getloadavg()[0]
+        cores = os.cpu_count() or 1
+        share = cls.processor_share()
+        machine = max(1.0, load / cores, 1.0 / share)
+        sanitizer = app_path is not None and cls.sanitized(app_path)
+        factor = machine * (SANITIZER_SCALE if sanitizer else 1.0)
+        reason = (f"load {load:.1f} on {cores} cores, {share:.0%} of a core for a busy thread"
+                  + (", sanitizer build" if sanitizer else ""))
+        return cls(round(factor, 2), reason)
+
+
+_time_scale = None
+
+
+def time_scale():
+    """The scale every time limit is stretched by (worked out on first use, or by `Session`)."""
+    global _time_scale
+    if _time_scale is None:
+        _time_scale = TimeScale.work_out()
+    return _time_scale
+
+
+def scaled(seconds):
+    """A floor in seconds stretched by the session's time scale."""
+    return seconds * time_scale().factor
+
+
 def wait_until(condition, timeout, what):
-    """Polls `condition` until it returns a truthy value, which is returned; fails after `timeout`."""
-    deadline = time.monotonic() + timeout
+    """Polls `condition` until it returns a truthy value, which is returned; fails once the scaled
+    `timeout` has passed."""
+    limit = scaled(timeout)
+    deadline = time.monotonic() + limit
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise ScenarioFailure(f"timed out after {timeout:.1f} s waiting for {what}")
+            raise ScenarioFailure(f"timed out after {limit:.1f} s (floor {timeout:.1f} s, scale "
+                                  f"{time_scale().factor}) waiting for {what}")
         time.sleep(0.02)
 
 
@@ -103,11 +182,13 @@ class App:
             os.kill(self.process.pid, number)
 
     def wait_exit(self, timeout):
-        """The exit code; fails when the process is still running after `timeout` seconds."""
+        """The exit code; fails when the process is still running after the scaled `timeout`."""
+        limit = scaled(timeout)
         try:
-            return self.process.wait(timeout=timeout)
+            return self.process.wait(timeout=limit)
         except subprocess.TimeoutExpired as error:
-            raise ScenarioFailure(f"kestrevane (pid {self.pid}) still running after {timeout} s") from error
+            raise ScenarioFailure(f"kestrevane (pid {self.pid}) still running after {limit:.1f} s "
+                                  f"(floor {timeout} s, scale {time_scale().factor})") from error
 
     def running(self):
         return self.process.poll() is None
@@ -122,6 +203,9 @@ class Session:
     """A private X display, D-Bus session and home folder for one scenario."""
 
     def __init__(self, app_path, artifacts, name, screen=(1280, 800), window_manager=False, state=None):
+        global _time_scale
+        _time_scale = TimeScale.work_out(app_path)
+        print(f"time limits scaled by {_time_scale.factor} ({_time_scale.reason})", flush=True)
         self.app_path = app_path
         self.artifacts = artifacts
         self.name = name
@@ -234,7 +318,7 @@ class Session:
         return env
 
     def run(self, command, check=True):
-        result = subprocess.run(command, env=self.env(), capture_output=True, text=True, timeout=30)
+        result = subprocess.run(command, env=self.env(), capture_output=True, text=True, timeout=scaled(TOOL_TIMEOUT))
         if check and result.returncode != 0:
             raise ScenarioFailure(f"{' '.join(command)} failed: {result.stderr.strip()}")
         return result
@@ -276,8 +360,16 @@ class Session:
     # --- windows --------------------------------------------------------------------------
 
     def windows(self):
-        """Ids of every window below the root, at any depth."""
-        output = self.run(["xwininfo", "-root", "-tree"]).stdout
+        """Ids of every window below the root, at any depth. xwininfo fails (BadWindow) when a window
+        goes away while it reads the tree; the query is asked again then, not the scenario."""
+        deadline = time.monotonic() + scaled(TOOL_TIMEOUT)
+        while True:
+            result = self.run(["xwininfo", "-root", "-tree"], check=False)
+            if result.returncode == 0:
+                break
+            if "Bad Window" not in result.stderr or time.monotonic() > deadline:
+                raise ScenarioFailure(f"xwininfo -root -tree failed: {result.stderr.strip()}")
+        output = result.stdout
         ids = []
         for line in output.splitlines():
             line = line.strip()
@@ -305,17 +397,22 @@ class Session:
     def find_window(self, role):
         """The mapped window whose WM_WINDOW_ROLE is `role`, or None."""
         for window in self.windows():
-            value = self.property(window, "WM_WINDOW_ROLE")
-            if value == f'"{role}"' and self.geometry(window)["mapped"]:
+            if self._mapped_with_role(window, role):
                 return window
         return None
+
+    def _mapped_with_role(self, window, role):
+        """Whether `window` has `role` and is mapped; False when it went away after the listing."""
+        if self.property(window, "WM_WINDOW_ROLE") != f'"{role}"':
+            return False
+        result = self.run(["xwininfo", "-id", window], check=False)
+        return result.returncode == 0 and "IsViewable" in result.stdout
 
     def wait_for_window(self, role, timeout=LAUNCH_TIMEOUT):
         return wait_until(lambda: self.find_window(role), timeout, f"a mapped window with role {role!r}")
 
     def count_windows(self, role):
-        return sum(1 for window in self.windows()
-                   if self.property(window, "WM_WINDOW_ROLE") == f'"{role}"' and self.geometry(window)["mapped"])
+        return sum(1 for window in self.windows() if self._mapped_with_role(window, role))
 
     def geometry(self, window):
         output = self.run(["xwininfo", "-id", window]).stdout
