@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <mutex>
+#include <vector>
+
 namespace kestrevane {
 
 CalendarProvider::Options CalendarProvider::standardOptions() {
@@ -19,9 +22,10 @@ CalendarProvider::Options CalendarProvider::standardOptions() {
     return options;
 }
 
-CalendarProvider::CalendarProvider(Options options) : options_(std::move(options)) {
-    pool_.setMaxThreadCount(1);
-    pool_.setExpiryTimeout(-1); // a read every minute: the worker is kept, not started anew
+CalendarProvider::CalendarProvider(Options options)
+    : options_(std::move(options)), pool_(std::make_unique<QThreadPool>()) {
+    pool_->setMaxThreadCount(1);
+    pool_->setExpiryTimeout(-1); // a read every minute: the worker is kept, not started anew
     coalesce_.setSingleShot(true);
     coalesce_.setInterval(options_.changeCoalesceMs);
     connect(&coalesce_, &QTimer::timeout, this, [this] {
@@ -39,7 +43,15 @@ CalendarProvider::~CalendarProvider() {
     if (cancelled_) {
         cancelled_->store(true);
     }
-    pool_.waitForDone();
+    if (!pool_->waitForDone(quitWaitMs)) {
+        // The read holds only what it shares with this provider through its own references; it
+        // finishes (or not) on its own, and its result finds no provider.
+        logLine(QString::fromUtf8(calendartexts::quitWithoutReadLog));
+        static std::mutex mutex;
+        static std::vector<std::unique_ptr<QThreadPool>> abandoned;
+        const std::lock_guard lock(mutex);
+        abandoned.push_back(std::move(pool_));
+    }
 }
 
 void CalendarProvider::start(MetricStore& store, AppState& state) {
@@ -177,7 +189,7 @@ void CalendarProvider::startRead(quint64 id, bool requestingAccess) {
     if (options_.runner) {
         options_.runner(std::move(job));
     } else {
-        pool_.start(std::move(job));
+        pool_->start(std::move(job));
     }
 }
 
@@ -224,10 +236,14 @@ void CalendarProvider::finish(quint64 id, bool requestingAccess, const CalendarR
 QStringList CalendarProvider::watchedPaths() const { return watcher_.directories() + watcher_.files(); }
 
 void CalendarProvider::watch(const QStringList& paths) {
-    const QStringList current = watchedPaths();
+    if (paths == watched_) {
+        return;  // the usual case: nothing came or went
+    }
+    const QSet<QString> wanted(paths.cbegin(), paths.cend());
+    const QSet<QString> current(watched_.cbegin(), watched_.cend());
     QStringList gone;
-    for (const QString& path : current) {
-        if (!paths.contains(path)) {
+    for (const QString& path : watched_) {
+        if (!wanted.contains(path)) {
             gone.append(path);
         }
     }
@@ -243,6 +259,7 @@ void CalendarProvider::watch(const QStringList& paths) {
     if (!added.isEmpty()) {
         watcher_.addPaths(added);
     }
+    watched_ = paths;
 }
 
 void CalendarProvider::filesChanged() { coalesce_.start(); }

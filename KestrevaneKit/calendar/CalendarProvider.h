@@ -5,7 +5,9 @@
 // chooser), reporting it through AppState::calendarAccessIsBusy and calendarAccessMessage.
 //
 // Every read carries a request id; a result whose id is no longer the newest is dropped, so an
-// access request always wins over a read it overtook, and nothing arrives after stop().
+// access request always wins over a read it overtook, and nothing arrives after stop(). Going away
+// cancels a read in flight and waits for it at most `quitWaitMs`; a read that does not stop by
+// then is left to the process's exit, so quitting goes on to save.
 #include "calendar/CalendarStore.h"
 #include "core/RepeatingTimer.h"
 #include "core/SamplerService.h"
@@ -15,6 +17,8 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -42,6 +46,8 @@ public:
     };
     // The folder store over the user's grant, the desktop's folder dialog.
     static Options standardOptions();
+
+    static constexpr int quitWaitMs = 1500;
 
     explicit CalendarProvider(Options options = standardOptions());
     ~CalendarProvider() override;
@@ -79,7 +85,9 @@ private:
     std::unique_ptr<RepeatingTimer> timer_;
     QFileSystemWatcher watcher_;
     QTimer coalesce_;
-    QThreadPool pool_;  // last: destroyed first, waiting for a read still running
+    QStringList watched_;  // the paths last handed to the watcher
+    // The worker; released without waiting when a read outlasts the quit wait.
+    std::unique_ptr<QThreadPool> pool_;
 };
 
 } // namespace kestrevane

@@ -27,5 +27,10 @@ inline constexpr const char* today = ", today";
 // Log lines (logLine puts "Kestrevane: " before them).
 inline constexpr const char* requestFailedLog = "Calendar request failed: ";
 inline constexpr const char* fileSkippedLog = "calendar file skipped: ";
+inline constexpr const char* quitWithoutReadLog = "calendar read still running at quit; not waiting for it";
+inline constexpr const char* fileNoteLog = "calendar file ";  // then the path, ": " and what happened
+// %1 MiB, %2 events, %3 steps, %4 files.
+inline constexpr const char* folderBoundLog =
+    "calendar folder read stopped at its bounds (%1 MiB, %2 events, %3 recurrence steps); %4 files left out";
 
 } // namespace kestrevane::calendartexts

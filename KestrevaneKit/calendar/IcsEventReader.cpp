@@ -48,6 +48,95 @@ bool plausible(const icaltimetype& t) {
            t.day >= 1 && t.day <= 31 && QDate(t.year, t.month, t.day).isValid();
 }
 
+// A wall time as seconds on one running scale (days since the Julian epoch), and back.
+qint64 wallSeconds(const WallTime& w) {
+    return QDate(w.year, w.month, w.day).toJulianDay() * 86400 + w.hour * 3600 + w.minute * 60 + w.second;
+}
+void setWallSeconds(icaltimetype& t, qint64 seconds) {
+    const QDate day = QDate::fromJulianDay(seconds / 86400);
+    const qint64 rest = seconds % 86400;
+    t.year = day.year();
+    t.month = day.month();
+    t.day = day.day();
+    t.hour = static_cast<int>(rest / 3600);
+    t.minute = static_cast<int>(rest / 60 % 60);
+    t.second = static_cast<int>(rest % 60);
+}
+
+// Seconds in one step of a rule finer than a day; 0 for a day or longer.
+qint64 subDailyUnit(const icalrecurrencetype& rule) {
+    const qint64 interval = std::max<qint64>(1, rule.interval);
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return interval;
+    case ICAL_MINUTELY_RECURRENCE:
+        return interval * 60;
+    case ICAL_HOURLY_RECURRENCE:
+        return interval * 3600;
+    default:
+        return 0;
+    }
+}
+
+// Whether libical can expand a VTIMEZONE's changes up to `untilYear` at a bounded cost, and the
+// zone gives sane offsets: every observance's rule yearly, at most `limit` changes in all and no
+// offset beyond the largest a zone may have. The changes walked are added to `steps`.
+bool zoneIsUsable(icalcomponent* vtimezone, int untilYear, long limit, long& steps) {
+    long changes = 0;
+    for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+         observance != nullptr; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(observance);
+        if (kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT) {
+            continue;
+        }
+        for (icalproperty_kind offset : {ICAL_TZOFFSETFROM_PROPERTY, ICAL_TZOFFSETTO_PROPERTY}) {
+            for (icalproperty* p = icalcomponent_get_first_property(observance, offset); p != nullptr;
+                 p = icalcomponent_get_next_property(observance, offset)) {
+                const int seconds = offset == ICAL_TZOFFSETFROM_PROPERTY ? icalproperty_get_tzoffsetfrom(p)
+                                                                         : icalproperty_get_tzoffsetto(p);
+                if (std::abs(seconds) > IcsEventReader::maxZoneOffsetSeconds) {
+                    return false;
+                }
+            }
+        }
+        for (icalproperty* p = icalcomponent_get_first_property(observance, ICAL_RDATE_PROPERTY); p != nullptr;
+             p = icalcomponent_get_next_property(observance, ICAL_RDATE_PROPERTY)) {
+            if (++changes > limit) {
+                return false;
+            }
+        }
+        icalproperty* startProperty = icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
+        for (icalproperty* p = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); p != nullptr;
+             p = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(p);
+            if (rule.freq == ICAL_NO_RECURRENCE) {
+                continue;
+            }
+            if (rule.freq != ICAL_YEARLY_RECURRENCE) {
+                return false;
+            }
+            if (startProperty == nullptr) {
+                continue;
+            }
+            icaltimetype start = icalproperty_get_dtstart(startProperty);
+            if (!plausible(start)) {
+                continue;
+            }
+            start.zone = nullptr;
+            std::unique_ptr<icalrecur_iterator, IteratorFree> it(icalrecur_iterator_new(rule, start));
+            for (icaltimetype t = it ? icalrecur_iterator_next(it.get()) : icaltime_null_time();
+                 !icaltime_is_null_time(t) && t.year <= untilYear; t = icalrecur_iterator_next(it.get())) {
+                if (++changes > limit) {
+                    steps += changes;
+                    return false;
+                }
+            }
+        }
+    }
+    steps += changes;
+    return true;
+}
+
 // How the times of one event turn into instants: the zone of its DTSTART.
 struct TimeBasis {
     enum class Kind { utc, zone, vtimezone, local } kind = Kind::local;
@@ -73,7 +162,7 @@ const ZoneClock& IcsEventReader::zone(const QString& id) {
     return it->second;
 }
 
-IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
+IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budget) {
     IcsFileEvents result;
     // libical reads up to the first NUL; a file with one inside is not a calendar file.
     if (bytes.contains('\0')) {
@@ -108,11 +197,53 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
         return result;
     }
 
-    long steps = 0;
+    long steps = 0;  // spent by this file
+    bool stopped = false;  // a budget ran out, or the read was cancelled
+    bool cut = false;      // an event's recurrences ran out of steps
+    // One recurrence step (or zone change) more; false once the file or the shared budget is spent.
+    const auto spend = [&](long n) {
+        steps += n;
+        if (budget != nullptr) {
+            budget->steps -= n;
+        }
+        if (steps > stepBudgetPerFile || (budget != nullptr && budget->steps < 0)) {
+            if (!stopped) {
+                result.notes.append(QStringLiteral("recurrences cut short after %1 steps; later events left out").arg(steps));
+            }
+            stopped = true;
+        }
+        return !stopped;
+    };
     const double windowStart = options_.windowStart.secondsSinceReference;
     const double windowEnd = options_.windowEnd.secondsSinceReference;
+    // libical expands a zone's changes up to the year of the time it converts, at most a few years
+    // past the present; the check walks at least as far.
+    const int zoneUntilYear = std::max(2042, ZoneClock::utc().wallTime(options_.windowEnd).year + 6);
 
     for (icalcomponent* calendar : calendars) {
+        if (stopped) {
+            break;
+        }
+        // The file's own zones, each checked once before libical expands it.
+        std::map<QByteArray, bool> usableZones;
+        const auto ownZone = [&](const char* tzid) -> icaltimezone* {
+            icaltimezone* own = icalcomponent_get_timezone(calendar, tzid);
+            if (own == nullptr) {
+                return nullptr;
+            }
+            auto [it, added] = usableZones.try_emplace(QByteArray(tzid), false);
+            if (added) {
+                long changes = 0;
+                it->second = zoneIsUsable(icaltimezone_get_component(own), zoneUntilYear, zoneChangeLimit, changes) &&
+                             spend(changes);
+                if (!it->second) {
+                    result.notes.append(QStringLiteral("time zone \"%1\" recurs more often than yearly, changes too "
+                                                       "often or is offset by more than 18 hours; its times are read "
+                                                       "as local time").arg(text(tzid)));
+                }
+            }
+            return it->second ? own : nullptr;
+        };
         // Basis and instant of a time with the zone named by its property.
         const auto basisOf = [&](const icaltimetype& t, icalproperty* property) {
             TimeBasis basis;
@@ -131,7 +262,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
             if (named.isValid()) {
                 basis.kind = TimeBasis::Kind::zone;
                 basis.zone = &named;
-            } else if (icaltimezone* own = icalcomponent_get_timezone(calendar, tzid)) {
+            } else if (icaltimezone* own = ownZone(tzid)) {
                 basis.kind = TimeBasis::Kind::vtimezone;
                 basis.vtimezone = own;
             }
@@ -180,6 +311,15 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
 
         for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
              event != nullptr; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+            if (cancelled()) {
+                stopped = true;
+                break;
+            }
+            if (budget != nullptr && --budget->events < 0) {
+                result.notes.append(QStringLiteral("too many events in the calendar folder; later events left out"));
+                stopped = true;
+                break;
+            }
             if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) {
                 continue;
             }
@@ -238,7 +378,11 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 const double s = occurrenceStart.secondsSinceReference;
                 const bool overlaps = length ? (s < windowEnd && s + occurrenceLength > windowStart)
                                              : (s < windowEnd && s >= windowStart);
-                if (!overlaps || static_cast<int>(found.size()) >= maxOccurrencesPerEvent) {
+                if (!overlaps) {
+                    return;
+                }
+                if (static_cast<int>(found.size()) >= maxOccurrencesPerEvent) {
+                    result.capped = true;
                     return;
                 }
                 CalendarOccurrence occurrence = base;
@@ -296,7 +440,10 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
             // clock change (a day when the zone is the file's own, read here as local time).
             const double slack = basis.kind == TimeBasis::Kind::vtimezone ? 86400.0 : 3600.0;
             const double earliest = windowStart - length.value_or(0.0) - slack;
-            for (icalproperty* r = rule; r != nullptr; r = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+            long eventSteps = 0;
+            bool eventCut = false;
+            for (icalproperty* r = rule; r != nullptr && !stopped && !eventCut;
+                 r = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
                 const icalrecurrencetype recurrence = icalproperty_get_rrule(r);
                 if (recurrence.freq == ICAL_NO_RECURRENCE) {
                     continue;
@@ -322,7 +469,22 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                         jump.minute = wall.minute;
                         jump.second = wall.second;
                     }
-                    icalrecur_iterator_set_start(it.get(), jump);
+                    if (const qint64 unit = subDailyUnit(recurrence); unit > 0 && !first.is_date) {
+                        // A rule finer than a day goes on from its own beat (the start plus whole
+                        // steps): libical's jump keeps the beat within a day only, so the rule
+                        // starts anew there.
+                        const qint64 from = wallSeconds(wallOf(first));
+                        const qint64 to = wallSeconds(wall);
+                        if (to > from) {
+                            setWallSeconds(jump, from + (to - from) / unit * unit);
+                            it.reset(icalrecur_iterator_new(recurrence, jump));
+                            if (!it) {
+                                continue;
+                            }
+                        }
+                    } else {
+                        icalrecur_iterator_set_start(it.get(), jump);
+                    }
                 }
                 // Wall times are compared as numbers first; only those near the window are
                 // turned into instants (a day of slack either side covers any zone offset).
@@ -333,11 +495,28 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 const qint64 pastKey = wallKey(wallClock.wallTime(Date{windowEnd + 86400.0}));
                 for (icaltimetype t = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(t);
                      t = icalrecur_iterator_next(it.get())) {
-                    if (++steps > stepBudgetPerFile || !plausible(t)) {
+                    if (!plausible(t) || !spend(1)) {
+                        break;
+                    }
+                    if (++eventSteps > stepBudgetPerEvent) {
+                        eventCut = true;
+                        cut = true;
+                        result.notes.append(QStringLiteral("the recurrences of \"%1\" were cut short after %2 steps; "
+                                                           "some of its occurrences are left out")
+                                                .arg(base.title)
+                                                .arg(stepBudgetPerEvent));
+                        break;
+                    }
+                    if ((eventSteps & 1023) == 0 && cancelled()) {
+                        stopped = true;
                         break;
                     }
                     const qint64 key = wallKey(wallOf(t));
-                    if (key > pastKey || static_cast<int>(found.size()) >= maxOccurrencesPerEvent) {
+                    if (key > pastKey) {
+                        break;
+                    }
+                    if (static_cast<int>(found.size()) >= maxOccurrencesPerEvent) {
+                        result.capped = true;
                         break;
                     }
                     if (key >= nearKey) {
@@ -357,6 +536,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
             std::move(found.begin(), found.end(), std::back_inserter(result.occurrences));
         }
     }
+    result.complete = !stopped && !cut;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "calendar/CalendarFolderStore.h"
 #include "calendar/IcsEventReader.h"
 
+#include "core/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kestrevane;
@@ -150,10 +154,14 @@ TEST(IcsEventReader, RecurrencesAreBoundedByTheWindow) {
     ASSERT_FALSE(secondly.occurrences.empty());
     EXPECT_LE(secondly.occurrences.size(), static_cast<std::size_t>(IcsEventReader::maxOccurrencesPerEvent));
     EXPECT_GE(*secondly.occurrences.front().start, now.adding(-1));
-    // COUNT rules can't jump ahead; their budget bounds them.
+    // COUNT rules can't jump ahead; the event's budget bounds them, and says what it cut.
     const auto counted = read("BEGIN:VEVENT\r\nSUMMARY:Tock\r\nDTSTART:19900101T000000Z\r\nDURATION:PT1S\r\n"
                               "RRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n");
     EXPECT_TRUE(counted.ok);
+    EXPECT_TRUE(counted.occurrences.empty());
+    EXPECT_FALSE(counted.complete);
+    ASSERT_EQ(counted.notes.size(), 1);
+    EXPECT_TRUE(counted.notes.front().contains(QStringLiteral("\"Tock\"")));
     // A moved instance replaces the one it moves; a daily rule with an EXDATE skips that day.
     const auto moved = read("BEGIN:VEVENT\r\nUID:d\r\nSUMMARY:Daily\r\nDTSTART:20260301T120000Z\r\nDURATION:PT1H\r\n"
                             "RRULE:FREQ=DAILY;COUNT=5\r\nEXDATE:20260303T120000Z\r\nEND:VEVENT\r\n"
@@ -164,4 +172,199 @@ TEST(IcsEventReader, RecurrencesAreBoundedByTheWindow) {
     // Not calendar files.
     EXPECT_FALSE(reader.read("garbage").ok);
     EXPECT_FALSE(reader.read(QByteArray("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n\0\r\nEND:VCALENDAR\r\n", 40)).ok);
+}
+
+namespace {
+
+QByteArray calendarText(const QByteArray& body) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+// A zone of the file's own whose one observance recurs by `rule`, under a name ICU does not know,
+// and one event at 09:00 in it.
+QByteArray invitation(const char* rule, const char* offset = "+0100") {
+    return calendarText(QByteArray("BEGIN:VTIMEZONE\r\nTZID:Z\r\nBEGIN:STANDARD\r\n"
+                                   "DTSTART:20000101T000000\r\nTZOFFSETFROM:") + offset + "\r\nTZOFFSETTO:" + offset +
+                        "\r\n" + rule + "END:STANDARD\r\nEND:VTIMEZONE\r\n"
+                        "BEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20260101T000000Z\r\n"
+                        "DTSTART;TZID=Z:20260303T090000\r\nDTEND;TZID=Z:20260303T100000\r\n"
+                        "SUMMARY:Invitation\r\nEND:VEVENT\r\n");
+}
+
+} // namespace
+
+// A zone that libical would expand without end (observances finer than yearly) or that gives an
+// impossible offset is read as an unknown zone: the event is at 09:00 local time (UTC here). A
+// sane zone of the file's own is still used.
+TEST(IcsEventReader, ZonesThatExpandWithoutBoundAreReadAsLocalTime) {
+    struct Case {
+        const char* what;
+        QByteArray text;
+        const char* expected;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"minutely", invitation("RRULE:FREQ=MINUTELY\r\n"), "Invitation 03 09:00 03 10:00", true},
+        {"hourly", invitation("RRULE:FREQ=HOURLY\r\n"), "Invitation 03 09:00 03 10:00", true},
+        {"secondly", invitation("RRULE:FREQ=SECONDLY\r\n"), "Invitation 03 09:00 03 10:00", true},
+        {"yearly, every minute of the year", invitation("RRULE:FREQ=YEARLY;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11;"
+                                                        "BYMINUTE=0,5,10,15,20,25,30,35,40,45,50,55\r\n"),
+         "Invitation 03 09:00 03 10:00", true},
+        {"offset beyond 18 hours", invitation("RRULE:FREQ=YEARLY\r\n", "+2300"), "Invitation 03 09:00 03 10:00", true},
+        {"a sane zone is used", invitation("RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"),
+         "Invitation 03 08:00 03 09:00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
+        const IcsFileEvents events = reader.read(c.text);
+        ASSERT_TRUE(events.ok);
+        EXPECT_EQ(describe(events.occurrences), QStringList{QString::fromUtf8(c.expected)});
+        EXPECT_EQ(events.notes.size(), c.noted ? 1 : 0);
+    }
+}
+
+// A read that is no longer wanted stops inside the file, not only between files.
+TEST(IcsEventReader, CancelledReadStopsInsideTheFile) {
+    std::atomic<bool> cancelled{true};
+    IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString(), &cancelled});
+    const IcsFileEvents events = reader.read(invitation("RRULE:FREQ=YEARLY\r\n"));
+    EXPECT_TRUE(events.occurrences.empty());
+    EXPECT_FALSE(events.complete);
+}
+
+// Each event has its own budget of steps: many long-lived series that each recur this week are
+// all shown, and a hostile event before them takes nothing from them.
+TEST(IcsEventReader, EveryLongLivedSeriesKeepsItsOccurrences) {
+    for (int series : {10, 25, 60}) {
+        SCOPED_TRACE(series);
+        QByteArray body = "BEGIN:VEVENT\r\nSUMMARY:Hostile\r\nDTSTART:19900101T000000Z\r\nDURATION:PT1S\r\n"
+                          "RRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n";
+        for (int i = 0; i < series; ++i) {
+            body += "BEGIN:VEVENT\r\nUID:s" + QByteArray::number(i) + "\r\nSUMMARY:Series " + QByteArray::number(i) +
+                    "\r\nDTSTART:20150105T" + QByteArray::number(100000 + i * 100).mid(0, 6) +
+                    "Z\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=5000\r\nEND:VEVENT\r\n";
+        }
+        IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
+        const IcsFileEvents events = reader.read(calendarText(body));
+        QSet<QString> titles;
+        for (const CalendarOccurrence& o : events.occurrences) {
+            titles.insert(o.title);
+        }
+        EXPECT_EQ(titles.size(), series);
+        EXPECT_FALSE(titles.contains(QStringLiteral("Hostile")));
+        EXPECT_EQ(events.notes.size(), 1);  // the hostile event's, once
+    }
+}
+
+// An open-ended rule jumps ahead to the window; it must land on the rule's own beat. The same rule
+// with a COUNT (which walks from the start) is the reference.
+TEST(IcsEventReader, JumpingAheadKeepsTheRulesPhase) {
+    const char* rules[] = {"FREQ=HOURLY;INTERVAL=7",   "FREQ=HOURLY;INTERVAL=5;BYMINUTE=0,30", "FREQ=MINUTELY;INTERVAL=97",
+                           "FREQ=MINUTELY;INTERVAL=45", "FREQ=SECONDLY;INTERVAL=3607",           "FREQ=DAILY;INTERVAL=3",
+                           "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH"};
+    const char* starts[] = {"DTSTART:20250110T083000Z", "DTSTART;TZID=America/New_York:20250110T083000",
+                            "DTSTART;TZID=Europe/Berlin:20250301T013000", "DTSTART:20250110T083017"};
+    IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("Europe/Berlin"), QString()});
+    for (const char* rule : rules) {
+        for (const char* start : starts) {
+            SCOPED_TRACE(std::string(rule) + " " + start);
+            const auto read = [&](const QByteArray& recurrence) {
+                return reader.read(calendarText(QByteArray("BEGIN:VEVENT\r\nSUMMARY:R\r\n") + start +
+                                                "\r\nDURATION:PT10M\r\nRRULE:" + recurrence + "\r\nEND:VEVENT\r\n"));
+            };
+            const IcsFileEvents open = read(rule);
+            const IcsFileEvents counted = read(QByteArray(rule) + ";COUNT=100000000");
+            ASSERT_TRUE(counted.complete);
+            EXPECT_FALSE(open.occurrences.empty());
+            EXPECT_EQ(describe(open.occurrences).join(QStringLiteral("; ")).toStdString(),
+                      describe(counted.occurrences).join(QStringLiteral("; ")).toStdString());
+        }
+    }
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray oneEvent(const QByteArray& title, const QByteArray& start) {
+    return calendarText("BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title + "\r\nDTSTART:" + start +
+                        "\r\nDURATION:PT1H\r\nEND:VEVENT\r\n");
+}
+
+} // namespace
+
+// A read of the folder is bounded as a whole: once the recurrence steps of all files are spent,
+// the files after are left out, with one log line.
+TEST(CalendarFolderStore, FolderReadHasOneBudget) {
+    QTemporaryDir dir;
+    QByteArray hostile;
+    for (int i = 0; i < 20; ++i) {
+        hostile += "BEGIN:VEVENT\r\nSUMMARY:Hostile " + QByteArray::number(i) +
+                   "\r\nDTSTART:19700101T000000Z\r\nRRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n";
+    }
+    for (int i = 0; i < 6; ++i) {
+        writeFile(dir.path() + QStringLiteral("/a%1.ics").arg(i), calendarText(hostile));
+    }
+    writeFile(dir.path() + QStringLiteral("/z.ics"), oneEvent("Late", "20260303T120000Z"));
+    testsupport::LogCapture log;
+    CalendarFolderStore store(berlin());
+    const auto found = store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(log.count(QStringLiteral("calendar folder read stopped at its bounds")), 1);
+}
+
+// Files that have not changed are not parsed again; a changed, replaced, added or removed file is
+// noticed, and so is a window that moved past what was read.
+TEST(CalendarFolderStore, UnchangedFilesAreNotParsedAgain) {
+    QTemporaryDir dir;
+    for (int i = 0; i < 5; ++i) {
+        writeFile(dir.path() + QStringLiteral("/cal/e%1.ics").arg(i), oneEvent("Event " + QByteArray::number(i), "20260303T120000Z"));
+    }
+    // An hourly event has more occurrences in the window than are kept: it is parsed every time.
+    writeFile(dir.path() + QStringLiteral("/hourly.ics"),
+              calendarText("BEGIN:VEVENT\r\nSUMMARY:Hourly\r\nDTSTART:20260101T000000Z\r\nRRULE:FREQ=HOURLY\r\nEND:VEVENT\r\n"));
+    CalendarFolderStore store(berlin());
+    const auto read = [&](Date at) {
+        return describe(store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr));
+    };
+    const QStringList first = read(now);
+    EXPECT_EQ(store.filesParsedLastRead(), 6);
+    EXPECT_EQ(first.filter(QStringLiteral("Event")).size(), 5);
+
+    EXPECT_EQ(read(now.adding(60)).filter(QStringLiteral("Event")), first.filter(QStringLiteral("Event")));
+    EXPECT_EQ(store.filesParsedLastRead(), 1);  // the hourly file only
+
+    // Changed in place with the same size: a new modification time.
+    const QString changed = dir.path() + QStringLiteral("/cal/e1.ics");
+    writeFile(changed, oneEvent("Event X", "20260304T120000Z"));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1800000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(changed).constData(), times, 0), 0);
+    // Replaced by another file of the same size and time (a new inode).
+    const QString replaced = dir.path() + QStringLiteral("/cal/e2.ics");
+    writeFile(replaced + QStringLiteral(".new"), oneEvent("Event Y", "20260305T120000Z"));
+    struct stat old {};
+    ASSERT_EQ(::stat(QFile::encodeName(replaced).constData(), &old), 0);
+    const struct timespec same[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(replaced + QStringLiteral(".new")).constData(), same, 0), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(replaced + QStringLiteral(".new")).constData(),
+                       QFile::encodeName(replaced).constData()), 0);
+    ASSERT_TRUE(QFile::remove(dir.path() + QStringLiteral("/cal/e3.ics")));
+    writeFile(dir.path() + QStringLiteral("/cal/e9.ics"), oneEvent("Event 9", "20260306T120000Z"));
+
+    const QStringList second = read(now.adding(120));
+    EXPECT_EQ(store.filesParsedLastRead(), 4);
+    EXPECT_EQ(second.filter(QStringLiteral("Event")),
+              (QStringList{"Event 0 03 12:00 03 13:00", "Event 4 03 12:00 03 13:00", "Event 9 06 12:00 06 13:00",
+                           "Event X 04 12:00 04 13:00", "Event Y 05 12:00 05 13:00"}));
+
+    // Two days later every file is read again for the new window; two events have passed.
+    EXPECT_EQ(read(now.adding(2 * 86400.0)).filter(QStringLiteral("Event")),
+              (QStringList{"Event 9 06 12:00 06 13:00", "Event X 04 12:00 04 13:00", "Event Y 05 12:00 05 13:00"}));
+    EXPECT_EQ(store.filesParsedLastRead(), 6);
 }

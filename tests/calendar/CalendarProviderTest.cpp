@@ -10,7 +10,14 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 using namespace kestrevane;
 
@@ -198,4 +205,117 @@ TEST(CalendarProvider, StopEndsEverything) {
     h.state.requestCalendarAccess();  // does nothing now
     EXPECT_EQ(h.choosers.size(), choosers);
     EXPECT_TRUE(h.jobs.empty());
+}
+
+namespace {
+
+// Processes events until `done` holds; false when it has not after a generous while.
+bool waitUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 20000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void append(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write(bytes);
+}
+
+} // namespace
+
+// The folder's files are watched: changes close together give one read after a quiet moment, and
+// a change while a read runs gives exactly one more read after it; the watch follows the files
+// each read names.
+TEST(CalendarProvider, FileChangesAreCoalescedIntoReads) {
+    QTemporaryDir dir;
+    const QString a = dir.path() + QStringLiteral("/a.ics");
+    const QString b = dir.path() + QStringLiteral("/b.ics");
+    append(a, "x");
+    append(b, "x");
+    Harness h;
+    h.calendar->answer.watchedPaths = {dir.path(), a, b};
+    h.provider->start(h.store, h.state);
+    h.runRead();
+    QStringList watched = h.provider->watchedPaths();
+    watched.sort();
+    EXPECT_EQ(watched, (QStringList{dir.path(), a, b}));
+
+    append(a, "1");
+    append(a, "2");
+    append(b, "3");
+    ASSERT_TRUE(waitUntil([&] { return !h.jobs.empty(); }));
+    EXPECT_EQ(h.jobs.size(), 1u);
+
+    // A change while that read is in flight.
+    append(a, "4");
+    h.calendar->answer.watchedPaths = {dir.path(), a};  // b.ics went away
+    QElapsedTimer quiet;  // the coalescing has fired once the change's quiet time has passed
+    quiet.start();
+    ASSERT_TRUE(waitUntil([&] { return quiet.elapsed() > 3 * 400; }));
+    EXPECT_EQ(h.jobs.size(), 1u);
+    h.runRead();
+    ASSERT_TRUE(waitUntil([&] { return !h.jobs.empty(); }));
+    EXPECT_EQ(h.jobs.size(), 1u);
+    h.runRead();
+    EXPECT_TRUE(h.jobs.empty());
+    EXPECT_EQ(h.provider->watchedPaths(), (QStringList{dir.path(), a}));
+}
+
+// Quitting cancels the read in flight and waits for it only a short, fixed time: a read stuck in a
+// file never keeps the application from saving and exiting.
+TEST(CalendarProvider, GoingAwayDoesNotWaitForAStuckRead) {
+    struct StuckStore : CalendarStore {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool released = false;
+        CalendarReadOutcome read(const CalendarReadRequest&) override {
+            std::unique_lock lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+            return {};
+        }
+        void release() {
+            const std::lock_guard lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
+    };
+    auto stuck = std::make_shared<StuckStore>();
+    MetricStore store;
+    AppState state{false};
+    CalendarProvider::Options options;
+    options.store = stuck;
+    auto provider = std::make_unique<CalendarProvider>(std::move(options));
+    provider->start(store, state);
+    {
+        std::unique_lock lock(stuck->mutex);
+        stuck->changed.wait(lock, [&] { return stuck->entered; });
+    }
+    // Keeps an old build from hanging here for ever: the read is let go after a long while.
+    std::atomic<bool> providerGone{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !providerGone.load(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        stuck->release();
+    });
+    provider->stop();
+    provider.reset();
+    bool releasedBeforeGone = false;
+    {
+        const std::lock_guard lock(stuck->mutex);
+        releasedBeforeGone = stuck->released;
+    }
+    providerGone = true;
+    EXPECT_FALSE(releasedBeforeGone);
+    watchdog.join();
 }
