@@ -3,6 +3,9 @@
 #include "calendar/IcuText.h"
 
 #include "core/ClockFormatter.h"
+#include "core/DataFile.h"
+
+#include <QSet>
 
 #include <unicode/coll.h>
 #include <unicode/strenum.h>
@@ -81,6 +84,7 @@ struct WorldClockCatalogue::Matcher {
     std::unique_ptr<icu::RuleBasedCollator> collator;
     std::vector<icu::UnicodeString> names; // the cities' names and zones, converted once
     std::vector<icu::UnicodeString> zones;
+    std::vector<std::vector<std::pair<icu::UnicodeString, QString>>> formerNames;  // per city
 };
 
 WorldClockCatalogue::WorldClockCatalogue() : matcher_(std::make_unique<Matcher>()) {}
@@ -98,23 +102,62 @@ const std::vector<WorldClockCity>& WorldClockCatalogue::defaults() {
     return cities;
 }
 
-QStringList WorldClockCatalogue::systemZoneIds() {
-    QStringList ids;
-    std::unique_ptr<icu::StringEnumeration> zones(icu::TimeZone::createEnumeration());
-    if (!zones) {
-        return ids;
+WorldClockCatalogue::Zones WorldClockCatalogue::systemZones(const QString& tzdataFolder) {
+    // The zone identifiers tzdata lists today (third column of its tables).
+    QSet<QString> current;
+    for (const char* table : {"zone1970.tab", "zone.tab"}) {
+        const DataFileRead file = readDataFile(tzdataFolder + QLatin1Char('/') + QLatin1String(table), 1024 * 1024);
+        if (!file.ok()) {
+            continue;
+        }
+        for (const QByteArray& line : file.bytes.split('\n')) {
+            if (line.startsWith('#')) {
+                continue;
+            }
+            const QList<QByteArray> columns = line.split('\t');
+            if (columns.size() >= 3) {
+                current.insert(QString::fromUtf8(columns[2].trimmed()));
+            }
+        }
     }
+    Zones zones;
     UErrorCode status = U_ZERO_ERROR;
-    while (const icu::UnicodeString* id = zones->snext(status)) {
+    std::unique_ptr<icu::StringEnumeration> places(
+        icu::TimeZone::createTimeZoneIDEnumeration(UCAL_ZONE_TYPE_CANONICAL_LOCATION, nullptr, nullptr, status));
+    if (U_FAILURE(status) || !places) {
+        return zones;
+    }
+    const auto cityOf = [](const QString& id) { return id.section(QLatin1Char('/'), -1).replace(QLatin1Char('_'), QLatin1Char(' ')); };
+    while (const icu::UnicodeString* place = places->snext(status)) {
         if (U_FAILURE(status)) {
             break;
         }
-        ids.append(fromIcu(*id));
+        const QString id = fromIcu(*place);
+        if (current.isEmpty() || current.contains(id)) {
+            zones.ids.append(id);
+            continue;
+        }
+        // ICU keeps a renamed zone under its old name; its current name is among its equivalents.
+        QString renamed;
+        for (int32_t i = 0, n = icu::TimeZone::countEquivalentIDs(*place); i < n && renamed.isEmpty(); ++i) {
+            const QString other = fromIcu(icu::TimeZone::getEquivalentID(*place, i));
+            if (current.contains(other)) {
+                renamed = other;
+            }
+        }
+        if (renamed.isEmpty()) {
+            continue;  // not a zone of its own in tzdata any more
+        }
+        zones.ids.append(renamed);
+        if (const QString former = cityOf(id); former != cityOf(renamed)) {
+            zones.formerNames[renamed].append(former);
+        }
     }
-    return ids;
+    return zones;
 }
 
-WorldClockCatalogue WorldClockCatalogue::build(const QStringList& zoneIds, const QString& locale) {
+WorldClockCatalogue WorldClockCatalogue::build(const QStringList& zoneIds, const QString& locale,
+                                               const QHash<QString, QStringList>& formerNames) {
     std::vector<WorldClockCity> combined;
     combined.reserve(std::size(curatedCities) + static_cast<std::size_t>(zoneIds.size()));
     for (const CuratedCity& city : curatedCities) {
@@ -166,12 +209,24 @@ WorldClockCatalogue WorldClockCatalogue::build(const QStringList& zoneIds, const
     for (const WorldClockCity& city : result.cities_) {
         result.matcher_->names.push_back(toIcu(city.name));
         result.matcher_->zones.push_back(toIcu(city.timeZone));
+        // Former names belong to the city the zone is named after, not to curated cities in it.
+        std::vector<std::pair<icu::UnicodeString, QString>> former;
+        if (const auto it = formerNames.find(city.timeZone);
+            it != formerNames.end() && city.timeZone.section(QLatin1Char('/'), -1).replace(QLatin1Char('_'), QLatin1Char(' ')) == city.name) {
+            for (const QString& name : *it) {
+                former.emplace_back(toIcu(name), name);
+            }
+        }
+        result.matcher_->formerNames.push_back(std::move(former));
     }
     return result;
 }
 
 const WorldClockCatalogue& WorldClockCatalogue::catalogue() {
-    static const WorldClockCatalogue shared = build(systemZoneIds(), currentClockLocale());
+    static const WorldClockCatalogue shared = [] {
+        const Zones zones = systemZones();
+        return build(zones.ids, currentClockLocale(), zones.formerNames);
+    }();
     return shared;
 }
 
@@ -233,10 +288,16 @@ std::vector<WorldClockCity> WorldClockCatalogue::find(const QString& query, cons
         if (chosen.contains(city.id())) {
             continue;
         }
-        if (!contains(matcher_->names[i], city.name) && !contains(matcher_->zones[i], city.timeZone)) {
+        const auto& former = matcher_->formerNames[i];
+        const bool formerMatch = std::any_of(former.begin(), former.end(),
+                                             [&](const auto& name) { return contains(name.first, name.second); });
+        if (!formerMatch && !contains(matcher_->names[i], city.name) && !contains(matcher_->zones[i], city.timeZone)) {
             continue;
         }
-        if (city.name.toLower().startsWith(lowered)) {
+        const bool prefix = city.name.toLower().startsWith(lowered) ||
+                            std::any_of(former.begin(), former.end(),
+                                        [&](const auto& name) { return name.second.toLower().startsWith(lowered); });
+        if (prefix) {
             found.push_back(city);
             if (found.size() == wanted) {
                 return found;

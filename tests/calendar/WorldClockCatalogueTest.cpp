@@ -111,7 +111,7 @@ TEST(WorldClockCatalogue, SearchPutsPrefixMatchesFirstAndLeavesOutChosenIds) {
 }
 
 TEST(WorldClockCatalogue, SystemCatalogueHoldsCuratedAndSystemCities) {
-    const QStringList ids = WorldClockCatalogue::systemZoneIds();
+    const QStringList ids = WorldClockCatalogue::systemZones().ids;
     EXPECT_TRUE(ids.contains(QStringLiteral("Europe/Paris")));
     const auto& cities = WorldClockCatalogue::catalogue().cities();
     EXPECT_NE(findByName(cities, QStringLiteral("Paris")), nullptr);
@@ -123,4 +123,35 @@ TEST(WorldClockCatalogue, SystemCatalogueHoldsCuratedAndSystemCities) {
     const auto c = WorldClockCatalogue::build(zoneIds, QStringLiteral("en_US_POSIX"));
     EXPECT_EQ(names(c.find(QStringLiteral("OMSK"), {}, 40)), QStringList{"Omsk"});
     EXPECT_EQ(names(c.cities()).indexOf(QStringLiteral("Omsk")) + 1, names(c.cities()).indexOf(QStringLiteral("Ömsk")));
+}
+
+// The generated cities are places under their current names: no backward-compatible alias
+// ("Australia/North", "US/…", "Pacific/Samoa") and no old name beside the new one; the old name
+// still finds the city.
+TEST(WorldClockCatalogue, SystemCitiesAreCurrentPlacesOnceEach) {
+    const auto& cities = WorldClockCatalogue::catalogue().cities();
+    for (const char* alias : {"North", "NSW", "ACT", "Queensland", "Samoa", "Knox IN", "Timbuktu", "Calcutta", "Kiev",
+                              "Saigon", "Faeroe", "Rangoon", "Katmandu", "Yukon", "Eastern", "Pacific", "Zulu"}) {
+        EXPECT_EQ(findByName(cities, QString::fromUtf8(alias)), nullptr) << alias;
+    }
+    for (const char* city : {"Kolkata", "Kyiv", "Ho Chi Minh", "Faroe", "Paris", "Oslo", "Amsterdam"}) {
+        EXPECT_NE(findByName(cities, QString::fromUtf8(city)), nullptr) << city;
+    }
+    struct Case {
+        const char* query;
+        const char* first;
+    };
+    for (const Case& c : {Case{"kyiv", "Kyiv"}, Case{"kiev", "Kyiv"}, Case{"Calcutta", "Kolkata"}, Case{"saigon", "Ho Chi Minh"}}) {
+        const auto found = WorldClockCatalogue::search(QString::fromUtf8(c.query), {}, 40);
+        ASSERT_FALSE(found.empty()) << c.query;
+        EXPECT_EQ(found.front().name, QString::fromUtf8(c.first)) << c.query;
+    }
+}
+
+// Without tzdata's tables the catalogue keeps ICU's canonical places as they are.
+TEST(WorldClockCatalogue, WithoutTzdataTablesIcuNamesStay) {
+    const auto zones = WorldClockCatalogue::systemZones(QStringLiteral("/nonexistent"));
+    EXPECT_TRUE(zones.ids.contains(QStringLiteral("Europe/Paris")));
+    EXPECT_FALSE(zones.ids.contains(QStringLiteral("Australia/North")));
+    EXPECT_TRUE(zones.formerNames.isEmpty());
 }
