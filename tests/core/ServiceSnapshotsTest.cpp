@@ -245,6 +245,11 @@ TEST(ServiceSnapshots, WindowStateAtAMoment)
 // ---------------------------------------------------------------------------------------------
 // Calendar event time label
 
+namespace {
+// ICU separates the time from AM and PM with a narrow no-break space; tests write a plain one.
+QString plainSpaces(QString text) { return text.replace(QChar(0x202F), QLatin1Char(' ')); }
+} // namespace
+
 TEST(ServiceSnapshots, EventTimeLabel)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -258,19 +263,16 @@ TEST(ServiceSnapshots, EventTimeLabel)
         bool allDay;
         QString expected;
     };
-    const QString nineThirty = english.toString(QTime(9, 30), QLocale::ShortFormat);
-    const QString fourPM = english.toString(QTime(16, 0), QLocale::ShortFormat);
     const Case cases[] = {
         {"no start: the stored label", std::nullopt, std::nullopt, false, QStringLiteral("stored")},
         {"running across midnight", utc("2024-03-14T22:00:00"), utc("2024-03-15T11:00:00"), false, QStringLiteral("Now")},
         {"starting exactly now", utc("2024-03-15T10:00:00"), utc("2024-03-15T10:30:00"), false, QStringLiteral("Now")},
-        {"ending exactly now", utc("2024-03-15T09:00:00"), utc("2024-03-15T10:00:00"), false,
-         english.toString(QTime(9, 0), QLocale::ShortFormat)},
-        {"later today", utc("2024-03-15T16:00:00"), utc("2024-03-15T17:00:00"), false, fourPM},
-        {"no end, started: not running", utc("2024-03-15T09:30:00"), std::nullopt, false, nineThirty},
-        {"started yesterday, over", utc("2024-03-14T09:30:00"), utc("2024-03-14T10:00:00"), false, nineThirty},
-        {"tomorrow", utc("2024-03-16T09:30:00"), std::nullopt, false, QStringLiteral("Tomorrow ") + nineThirty},
-        {"in six days", utc("2024-03-21T09:30:00"), std::nullopt, false, QStringLiteral("Thu ") + nineThirty},
+        {"ending exactly now", utc("2024-03-15T09:00:00"), utc("2024-03-15T10:00:00"), false, QStringLiteral("9:00 AM")},
+        {"later today", utc("2024-03-15T16:00:00"), utc("2024-03-15T17:00:00"), false, QStringLiteral("4:00 PM")},
+        {"no end, started: not running", utc("2024-03-15T09:30:00"), std::nullopt, false, QStringLiteral("9:30 AM")},
+        {"started yesterday, over", utc("2024-03-14T09:30:00"), utc("2024-03-14T10:00:00"), false, QStringLiteral("9:30 AM")},
+        {"tomorrow", utc("2024-03-16T09:30:00"), std::nullopt, false, QStringLiteral("Tomorrow 9:30 AM")},
+        {"in six days", utc("2024-03-21T09:30:00"), std::nullopt, false, QStringLiteral("Thu 9:30 AM")},
         {"in seven days", utc("2024-03-22T09:30:00"), std::nullopt, false, QStringLiteral("Mar 22")},
         {"eight days ahead", utc("2024-03-23T09:30:00"), std::nullopt, false, QStringLiteral("Mar 23")},
         {"all day today, running", utc("2024-03-15T00:00:00"), utc("2024-03-16T00:00:00"), true,
@@ -287,40 +289,54 @@ TEST(ServiceSnapshots, EventTimeLabel)
         event.start = c.start;
         event.end = c.end;
         event.isAllDay = c.allDay;
-        EXPECT_EQ(event.timeLabelAt(now, zone, english), c.expected);
+        EXPECT_EQ(plainSpaces(event.timeLabelAt(now, zone, english)), c.expected);
     }
 }
 
 TEST(ServiceSnapshots, EventTimeLabelCountsDaysInTheGivenZone)
 {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
     // 23:30 UTC on Friday is already Saturday 00:30 in Berlin; an event at 09:00 UTC on Saturday
     // is "today" there but "tomorrow" in UTC.
     const Date now = utc("2024-03-15T23:30:00");
     CalendarSnapshot::Event event;
     event.start = utc("2024-03-16T09:00:00");
-
-    const QString label = event.timeLabelAt(now, QTimeZone("Europe/Berlin"), english);
-    EXPECT_EQ(label, english.toString(QTime(10, 0), QLocale::ShortFormat));
-    EXPECT_EQ(event.timeLabelAt(now, QTimeZone::utc(), english),
-              QStringLiteral("Tomorrow ") + english.toString(QTime(9, 0), QLocale::ShortFormat));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(plainSpaces(event.timeLabelAt(now, QTimeZone("Europe/Berlin"), english)), QStringLiteral("10:00 AM"));
+    EXPECT_EQ(plainSpaces(event.timeLabelAt(now, QTimeZone::utc(), english)), QStringLiteral("Tomorrow 9:00 AM"));
 }
 
-TEST(ServiceSnapshots, EventTimeLabelDatesFollowTheLocale)
+// Without a locale given, the clock's, as the clock reads it from the environment (C: ICU's POSIX
+// locale, not Qt's "16:00:00"): the short time without seconds, the locale's weekday and its
+// day-and-month. A locale given is used as it is.
+TEST(ServiceSnapshots, EventTimeLabelFollowsTheClockLocale)
 {
-    const QLocale german(QLocale::German, QLocale::Germany);
     const Date now = utc("2024-03-15T10:00:00");
+    struct Case {
+        const char* lcAll;
+        QString later;     // 16:00 today
+        QString weekday;   // Monday 09:30
+        QString farDate;   // 25 March
+    };
+    const Case cases[] = {
+        {"C", "4:00 PM", "Mon 9:30 AM", "Mar 25"},
+        {"en_US.UTF-8", "4:00 PM", "Mon 9:30 AM", "Mar 25"},
+        {"en_GB.UTF-8", "16:00", "Mon 09:30", "25 Mar"},
+        {"de_DE.UTF-8", "16:00", "Mo 09:30", QString::fromUtf8("25. März")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lcAll);
+        const testsupport::ScopedEnv locale("LC_ALL", QString::fromLatin1(c.lcAll));
+        const auto label = [&](const char* start) {
+            CalendarSnapshot::Event event;
+            event.start = utc(start);
+            return plainSpaces(event.timeLabelAt(now, QTimeZone::utc()));
+        };
+        EXPECT_EQ(label("2024-03-15T16:00:00"), c.later);
+        EXPECT_EQ(label("2024-03-18T09:30:00"), c.weekday);
+        EXPECT_EQ(label("2024-03-25T09:30:00"), c.farDate);
+    }
     CalendarSnapshot::Event event;
     event.start = utc("2024-03-25T09:30:00");
-    EXPECT_EQ(event.timeLabelAt(now, QTimeZone::utc(), german),
-              german.toString(QDate(2024, 3, 25), QStringLiteral("d. MMM")));
-
-    // A locale that writes the month as a number keeps its own form and its day sign.
     EXPECT_EQ(event.timeLabelAt(now, QTimeZone::utc(), QLocale(QLocale::Japanese, QLocale::Japan)),
               QString::fromUtf8("3月25日"));
-
-    event.start = utc("2024-03-18T09:30:00");
-    EXPECT_EQ(event.timeLabelAt(now, QTimeZone::utc(), german),
-              german.dayName(1, QLocale::ShortFormat) + QLatin1Char(' ')
-                  + german.toString(QTime(9, 30), QLocale::ShortFormat));
 }
