@@ -9,6 +9,7 @@
 #include "core/ClockFormatter.h"
 #include "core/ClockFormatters.h"
 #include "core/MetricStore.h"
+#include "theme/HeightForWidthColumn.h"
 #include "theme/SectionHeader.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,8 @@ void CalendarPanel::settleGeometry(QWidget* changed) {
 CalendarPanel::CalendarPanel(MetricStore& store, AppState& state, const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent), store_(&store), state_(&state), environment_(environment) {
     setAccessibleName(QStringLiteral("Clock"));
-    auto* column = new QVBoxLayout(this);
+    // A host's layout asks this column, not heightForWidth below, for the panel's height.
+    auto* column = new HeightForWidthColumn(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
@@ -168,11 +170,17 @@ void CalendarPanel::refresh() {
     const Date now = store_->now();
 
     header_->setTexts(format("yMMMM", now, locale, zone), format("jms", now, locale, zone));
+    // The grid changes with the day, the locale or the zone, not with the second.
     const WallTime today = ZoneClock(zone).wallTime(now);
-    const int firstWeekday = CalendarCalc::firstWeekday(locale);
-    grid_->setAccessibleName(format("yMMMM", now, locale, zone));
-    grid_->setGrid(CalendarCalc::weekdaySymbols(firstWeekday, CalendarCalc::veryShortWeekdaySymbols(locale)),
-                   CalendarCalc::monthGrid(QDate(today.year, today.month, today.day), firstWeekday));
+    const QDate day(today.year, today.month, today.day);
+    if (day != gridDay_ || locale != gridLocale_) {
+        gridDay_ = day;
+        gridLocale_ = locale;
+        const int firstWeekday = CalendarCalc::firstWeekday(locale);
+        grid_->setAccessibleName(format("yMMMM", now, locale, zone));
+        grid_->setGrid(CalendarCalc::weekdaySymbols(firstWeekday, CalendarCalc::veryShortWeekdaySymbols(locale)),
+                       CalendarCalc::monthGrid(day, firstWeekday));
+    }
     refreshUpcoming();
     refreshWorldClocks();
 }

@@ -5,6 +5,7 @@
 // action is AppState::requestCalendarAccess (the folder chooser).
 #include "theme/ViewEnvironment.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
@@ -67,6 +68,8 @@ private:
     QVBoxLayout* clocksLayout_ = nullptr;
     std::vector<WorldClockRow*> clockRows_;
     QStringList clockIds_;
+    QDate gridDay_;       // the day and locale the grid was built for
+    QString gridLocale_;
 };
 
 } // namespace kestrevane

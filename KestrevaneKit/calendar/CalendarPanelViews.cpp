@@ -1,6 +1,9 @@
 #include "calendar/CalendarPanelViews.h"
 
+#include "calendar/MonthGridAccessible.h"
 #include "core/Luminance.h"
+
+#include "theme/TabularDigits.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -75,6 +78,15 @@ void CalendarHeaderView::paintEvent(QPaintEvent*) {
 MonthGridView::MonthGridView(const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent), environment_(environment) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    installMonthGridAccessibility();
+}
+
+QString MonthGridView::cellLabel(int index) const {
+    if (index < 0 || index >= static_cast<int>(cells_.size())) {
+        return {};
+    }
+    const CalendarCalc::CalendarCell& cell = cells_[static_cast<std::size_t>(index)];
+    return QString::number(cell.day) + (cell.isToday ? QStringLiteral(", today") : QString());
 }
 
 void MonthGridView::setEnvironment(const ViewEnvironment& environment) {
@@ -89,11 +101,6 @@ void MonthGridView::setGrid(const QStringList& weekdays, const std::vector<Calen
     }
     weekdays_ = weekdays;
     cells_ = cells;
-    for (const CalendarCalc::CalendarCell& cell : cells_) {
-        if (cell.isToday) {
-            setAccessibleDescription(QString::number(cell.day) + QStringLiteral(", today"));
-        }
-    }
     update();
 }
 
@@ -126,8 +133,12 @@ void MonthGridView::paintEvent(QPaintEvent*) {
         painter.drawText(QRectF(i * (column + columnSpacing), 0, column, weekdayRowHeight()), Qt::AlignCenter, weekdays_[i]);
     }
 
-    // Each number is centred in its own cell, so proportional digits never shift a neighbour.
-    const QFont dayFont = environment_.fonts.label(11);
+    // Day numbers in tabular figures, so the columns of numbers line up: the label face when its
+    // digits are tabular, else the figure face.
+    QFont dayFont = environment_.fonts.label(11);
+    if (!hasTabularDigits(dayFont)) {
+        dayFont = environment_.fonts.figure(11);
+    }
     for (std::size_t i = 0; i < cells_.size() && i < 42; ++i) {
         const CalendarCalc::CalendarCell& cell = cells_[i];
         const QRectF rect = cellRect(static_cast<int>(i));

@@ -42,6 +42,9 @@ public:
     QSize sizeHint() const override;
     // The cell rectangle of grid position `index` (0…41) for the current width.
     QRectF cellRect(int index) const;
+    const std::vector<CalendarCalc::CalendarCell>& cells() const { return cells_; }
+    // A cell's accessible label: its day number, with ", today" after today's.
+    QString cellLabel(int index) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

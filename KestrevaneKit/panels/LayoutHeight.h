@@ -1,7 +1,8 @@
 #pragma once
 // The height a layout needs at a width, whether or not any of its items wraps.
+#include "theme/HeightForWidthColumn.h"
+
 #include <QLayout>
-#include <QVBoxLayout>
 
 namespace kestrevane {
 
@@ -11,17 +12,5 @@ inline int layoutHeightForWidth(const QLayout* layout, int width) {
     }
     return layout->totalSizeHint().height();
 }
-
-// A column that always answers height-for-width. A parent layout asks a widget's own layout for
-// its height at a width, and a plain box layout without a wrapping item answers "none", which
-// collapses the widget to its minimum; this one answers its size hint's height then.
-class HeightForWidthColumn : public QVBoxLayout {
-public:
-    using QVBoxLayout::QVBoxLayout;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        return QVBoxLayout::hasHeightForWidth() ? QVBoxLayout::heightForWidth(width) : QVBoxLayout::sizeHint().height();
-    }
-};
 
 } // namespace kestrevane

@@ -2,6 +2,8 @@
 
 #include "theme/Fonts.h"
 
+#include "theme/TabularDigits.h"
+
 #include <QFontMetricsF>
 
 namespace kestrevane {
@@ -10,17 +12,6 @@ namespace {
 
 // The desktop's own face.
 QFont systemFont(double size, QFont::Weight weight) { return Fonts{Skin::native}.label(size, weight); }
-
-bool hasTabularDigits(const QFont& font) {
-    const QFontMetricsF metrics(font);
-    const double zero = metrics.horizontalAdvance(QLatin1Char('0'));
-    for (char digit = '1'; digit <= '9'; ++digit) {
-        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero) {
-            return false;
-        }
-    }
-    return true;
-}
 
 QFont monospacedDigitFont(double size, QFont::Weight weight) {
     QFont font = systemFont(size, weight);

@@ -1,6 +1,8 @@
 #include "theme/Fonts.h"
+#include "theme/TabularDigits.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -15,6 +17,17 @@ QFont withSizeAndWeight(QFont font, double size, QFont::Weight weight) {
 }
 
 } // namespace
+
+bool hasTabularDigits(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero) {
+            return false;
+        }
+    }
+    return true;
+}
 
 void setFontPixelSize(QFont& font, double size) {
     // Qt sizes fractional fonts in points; convert through the screen's logical resolution so

@@ -9,10 +9,12 @@
 #include "calendar/CalendarTexts.h"
 #include "core/AppState.h"
 #include "core/MetricStore.h"
+#include "panels/PanelHost.h"
 #include "support/TestSupport.h"
 #include "theme/Chrome.h"
 #include "theme/FontRegistration.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
@@ -123,7 +125,15 @@ TEST_P(CalendarPanelSheet, EventsPromptsAndWorldClocks) {
     ASSERT_NE(grid, nullptr);
     const QPointF today = inPanel(grid, events.panel.get(), grid->cellRect(2).topLeft() + QPointF(3, 11));
     EXPECT_TRUE(themetest::near(themetest::pixel(events.image, today.x(), today.y()), theme.accent));
-    EXPECT_EQ(grid->accessibleDescription(), QStringLiteral("3, today"));
+    // Each day is its own cell for a screen reader, at its place in the grid.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(const_cast<MonthGridView*>(grid));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->childCount(), 42);
+    const QStringList firstWeek{table->child(0)->text(QAccessible::Name), table->child(1)->text(QAccessible::Name),
+                                table->child(2)->text(QAccessible::Name), table->child(3)->text(QAccessible::Name)};
+    EXPECT_EQ(firstWeek, (QStringList{"1", "2", "3, today", "4"}));  // Sunday 1 March, en_US weeks
+    EXPECT_EQ(table->child(2)->rect().size(), grid->cellRect(2).toAlignedRect().size());
+    EXPECT_EQ(table->indexOfChild(table->child(9)), 9);
     ASSERT_EQ(events.panel->worldClockRows().size(), 4u);  // the defaults
 
     // 2. Not yet asked: the prompt and "Enable Calendar".
@@ -179,3 +189,54 @@ TEST_P(CalendarPanelSheet, EventsPromptsAndWorldClocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, CalendarPanelSheet, ::testing::Values(Appearance::dark, Appearance::light));
+
+// In the panel host's layout (as the panel window shows it), the clock panel gets the height its
+// parts need, with events listed or the prompt shown: the grid, every event row and every world
+// clock lie inside it.
+TEST(CalendarPanelInHost, TakesTheHeightItsPartsNeed) {
+    MetricStore store;
+    AppState state{false};
+    store.setNow(london(3, 9, 41));
+    CalendarSnapshot calendar;
+    calendar.authorized = true;
+    calendar.authorization = CalendarAuthorization::authorized;
+    calendar.events = {event("Design review", "Room 4", london(3, 9, 0), 60, 0), event("Dentist", "", london(3, 15, 30), 45, 1),
+                       event("Planning", "", london(5, 10, 0), 90, 2)};
+    struct Case {
+        const char* what;
+        CalendarSnapshot snapshot;
+        std::size_t rows;
+    };
+    for (const Case& c : {Case{"three events", calendar, 3}, Case{"access not asked", CalendarSnapshot{}, 0}}) {
+        SCOPED_TRACE(c.what);
+        store.setCalendar(c.snapshot);
+        ViewEnvironment env;
+        env.theme = state.theme();
+        env.fonts = Fonts{state.skin()};
+        PanelHost host(ModuleID::clk, store, state, env, PanelCallbacks{}, {}, nullptr,
+                       [](const PanelBodyContext& context, QWidget* parent) -> QWidget* {
+                           return new CalendarPanel(context.store, context.state, context.environment, parent);
+                       });
+        const int hostWidth = 312;
+        host.resize(hostWidth, host.heightForWidth(hostWidth));
+        host.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* panel = qobject_cast<CalendarPanel*>(host.moduleView());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->eventRows().size(), c.rows);
+        const QRect inside = panel->rect();
+        const auto bottomIn = [&](const QWidget* part) { return part->mapTo(panel, QPoint(0, part->height())).y(); };
+        const auto* grid = panel->findChild<MonthGridView*>();
+        EXPECT_LE(bottomIn(grid), inside.height());
+        for (const CalendarEventRow* row : panel->eventRows()) {
+            EXPECT_LE(bottomIn(row), inside.height());
+            EXPECT_GT(row->height(), 0);
+        }
+        ASSERT_EQ(panel->worldClockRows().size(), 4u);
+        for (const WorldClockRow* row : panel->worldClockRows()) {
+            EXPECT_GT(row->height(), 0);
+            EXPECT_LE(bottomIn(row), inside.height());
+        }
+        EXPECT_GE(panel->height(), 400);
+    }
+}

@@ -1,11 +1,13 @@
 """Scenarios of the clock panel's calendar: with a granted folder of .ics files the panel lists the
-next event, read as a screen reader reads it; a calendar file added to the folder shows its event
-within seconds (the file watcher, not the minute's refresh). Event times are made at run time."""
+next event, read as a screen reader reads it, and opens tall enough for its grid, its events and its
+world clocks; a calendar file added to the folder shows its event within seconds (the file watcher,
+not the minute's refresh); an invitation whose time zone libical would expand without end is read
+at once and never keeps the application from quitting. Event times are made at run time."""
 
 import datetime
 import os
 
-from harness import ALL_MODULES, LAUNCH_TIMEOUT, quit_app, wait_until
+from harness import ALL_MODULES, LAUNCH_TIMEOUT, ScenarioFailure, quit_app, wait_until
 
 
 def ics_event(title, start, minutes, location=""):
@@ -35,6 +37,35 @@ def granted_state(folder):
             "prefs": {"hasOnboarded": True}, "externalAccess": {"calendarFolder": folder}}
 
 
+def inside(extents, box):
+    x, y, width, height = extents
+    bx, by, bwidth, bheight = box
+    return width > 0 and height > 0 and x >= bx and y >= by and x + width <= bx + bwidth and y + height <= by + bheight
+
+
+def check_panel_shows_its_parts(session, tree):
+    """The panel window is tall enough for its parts: the month grid's days, the Up next rows and the
+    four default world clocks each lie, with a size, inside the window (a clipped row is still in the
+    accessibility tree, so its extents are what tell)."""
+    window = session.find_window("panel")
+    geometry = session.geometry(window)
+    box = (geometry["x"], geometry["y"], geometry["width"], geometry["height"])
+    assert geometry["height"] >= 400, f"the clock panel opened {geometry['width']}x{geometry['height']}"
+    nodes = tree.nodes()
+    parts = {"Up next": tree.find(name="Up next", nodes=nodes),
+             "the event row": tree.find(contains="Fixture standup", nodes=nodes),
+             "World clocks": tree.find(name="World clocks", nodes=nodes)}
+    for city in ("San Francisco", "New York", "London", "Tokyo"):
+        parts[city] = [node for node in tree.find(contains=city, nodes=nodes) if node["name"].startswith(city)]
+    parts["today's cell"] = tree.find(contains=", today", nodes=nodes)
+    for what, found in parts.items():
+        if not found:
+            raise ScenarioFailure(f"{what} is not in the clock panel's accessibility tree")
+        if not any(node["extents"] and inside(node["extents"], box) for node in found):
+            raise ScenarioFailure(f"{what} lies outside the clock panel window {box}: "
+                                  f"{[node['extents'] for node in found]}")
+
+
 def scenario_lists_next_event_and_follows_new_files(session):
     from accessibility import Accessibility
 
@@ -54,9 +85,40 @@ def scenario_lists_next_event_and_follows_new_files(session):
     assert "Room 4" in row["name"], row
     assert not tree.find(contains="Old retro"), "an event of last week is listed"
     session.screenshot("clock-panel-events.png")
+    check_panel_shows_its_parts(session, tree)
 
     # A new file: its event (sooner than the standup) appears without reopening the panel.
     write_calendar(os.path.join(folder, "personal"), "party.ics",
                    ics_event("Release party", now + datetime.timedelta(hours=1), 90))
     tree.wait_for(contains="Release party", timeout=10, what="the new file's event")
+    quit_app(app)
+
+
+# An invitation whose own time zone, under a name no zone database knows, has one observance
+# recurring every minute: libical would expand that zone for ever.
+HANGING_INVITATION = "\r\n".join([
+    "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//t//t//EN", "BEGIN:VTIMEZONE", "TZID:Z",
+    "BEGIN:STANDARD", "DTSTART:20000101T000000", "TZOFFSETFROM:+0100", "TZOFFSETTO:+0100", "RRULE:FREQ=MINUTELY",
+    "END:STANDARD", "END:VTIMEZONE", "BEGIN:VEVENT", "UID:1", "DTSTAMP:20260101T000000Z",
+    "DTSTART;TZID=Z:{start}", "DTEND;TZID=Z:{end}",
+    "SUMMARY:Hostile invitation", "END:VEVENT", "END:VCALENDAR", ""])
+
+
+def scenario_hostile_invitation_is_read_and_quitting_stays_prompt(session):
+    from accessibility import Accessibility
+
+    local = datetime.datetime.now().replace(second=0, microsecond=0) + datetime.timedelta(hours=3)
+    stamp = "%Y%m%dT%H%M%S"
+    folder = os.path.join(session.home, "calendars")
+    write_calendar(folder, "invitation.ics", HANGING_INVITATION.format(
+        start=local.strftime(stamp), end=(local + datetime.timedelta(hours=1)).strftime(stamp)))
+    session.write_state(granted_state(folder))
+
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    session.wait_for_window("strip")
+    app.wait_for_log("its times are read as local time", timeout=20)
+    tree.press("Clock & Calendar", role="push button", timeout=20)
+    wait_until(lambda: session.find_window("panel"), LAUNCH_TIMEOUT, "the clock panel")
+    tree.wait_for(contains="Hostile invitation", timeout=15, what="the invitation's event in the panel")
     quit_app(app)
