@@ -1,6 +1,6 @@
 #pragma once
-// What the scripting fallback runs its questions and commands through. The provider lists the
-// running players on the main thread and runs everything else on its serial fallback worker.
+// What the scripting fallback runs its questions and commands through. The provider calls it only
+// on its serial fallback worker, never on the main thread.
 #include "nowplaying/FallbackReply.h"
 
 #include <QString>
@@ -21,7 +21,7 @@ struct FallbackRun {
 class FallbackRunner {
 public:
     virtual ~FallbackRunner() = default;
-    // The players running now, in FallbackApp order (main thread).
+    // The players running now, in FallbackApp order (worker).
     virtual std::vector<FallbackApp> runningPlayers() = 0;
     // Asks the players, giving one reply record per player in their order; nothing when the run
     // could not start (worker).

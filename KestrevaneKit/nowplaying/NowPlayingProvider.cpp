@@ -239,22 +239,19 @@ void NowPlayingProvider::pollFallback() {
     if (interest == MediaInterest::none) {
         return;
     }
-    std::vector<FallbackApp> players;
-    for (FallbackApp app : options_.runner->runningPlayers()) {
-        if (!deniedApps_.contains(app) || interest == MediaInterest::foreground) {
-            players.push_back(app);
-        }
-    }
-    if (players.empty()) {
-        // Nothing to ask. A refusal that was published stays on screen; anything else (a track of
-        // a player that has quit) gives way to nothing playing.
-        if (deniedApps_.empty() || !lastPublishedDenial_) {
-            publish(NowPlayingSnapshot::nothingPlaying(), std::nullopt);
-        }
-        return;
-    }
+    // Listing the players is a bus call too: it runs on the worker with the questions.
     fallbackPollInFlight_ = true;
-    fallbackQueue_->enqueue([this, runner = options_.runner, players] {
+    fallbackQueue_->enqueue([this, runner = options_.runner, denied = deniedApps_, interest] {
+        std::vector<FallbackApp> players;
+        for (FallbackApp app : runner->runningPlayers()) {
+            if (!denied.contains(app) || interest == MediaInterest::foreground) {
+                players.push_back(app);
+            }
+        }
+        if (players.empty()) {
+            QMetaObject::invokeMethod(this, [this] { applyFallbackResults({}, {}, std::nullopt); });
+            return;
+        }
         const std::optional<FallbackRun> run = runner->poll(players);
         std::vector<AppResult> results = parseFallbackOutput(run ? std::optional<int>(run->exitStatus) : std::nullopt,
                                                              run ? run->output : QString(), players);
@@ -269,9 +266,18 @@ void NowPlayingProvider::pollFallback() {
 }
 
 void NowPlayingProvider::applyFallbackResults(const std::vector<FallbackApp>& players,
-                                              const std::vector<AppResult>& results, const FallbackChoice& choice) {
+                                              const std::vector<AppResult>& results,
+                                              const std::optional<FallbackChoice>& choice) {
     fallbackPollInFlight_ = false;
     if (!fallbackActive_) {
+        return;
+    }
+    if (!choice) {
+        // No player to ask. A refusal that was published stays on screen; anything else (a track
+        // of a player that has quit) gives way to nothing playing.
+        if (deniedApps_.empty() || !lastPublishedDenial_) {
+            publish(NowPlayingSnapshot::nothingPlaying(), std::nullopt);
+        }
         return;
     }
     for (std::size_t i = 0; i < players.size() && i < results.size(); ++i) {
@@ -281,7 +287,7 @@ void NowPlayingProvider::applyFallbackResults(const std::vector<FallbackApp>& pl
             deniedApps_.erase(players[i]);
         }
     }
-    publish(choice.snapshot, choice.app);
+    publish(choice->snapshot, choice->app);
 }
 
 void NowPlayingProvider::publish(const NowPlayingSnapshot& snapshot, std::optional<FallbackApp> app) {

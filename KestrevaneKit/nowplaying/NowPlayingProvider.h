@@ -86,6 +86,8 @@ public:
     int fallbackIntervalMs() const { return fallbackIntervalMs_; }
     std::uint64_t runToken() const { return runToken_; }
     const std::optional<QString>& adapterPath() const { return adapterPath_; }
+    // Waits until the fallback worker has run everything queued so far; false on timeout.
+    bool waitForFallbackIdle(int timeoutMs) { return fallbackQueue_->waitForIdle(timeoutMs); }
 
 private:
     int intervalMs() const;
@@ -96,8 +98,9 @@ private:
     void startFallback();
     void stopFallback();
     void pollFallback();
+    // No choice: no player was running (or none may be asked).
     void applyFallbackResults(const std::vector<FallbackApp>& players, const std::vector<AppResult>& results,
-                              const FallbackChoice& choice);
+                              const std::optional<FallbackChoice>& choice);
     void publish(const NowPlayingSnapshot& snapshot, std::optional<FallbackApp> app);
 
     Options options_;

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace kestrevane;
 
 namespace {
@@ -201,6 +204,18 @@ TEST_F(BusWithPlayer, FallbackRunnerWritesReplyRecords) {
     ASSERT_TRUE(waitForLine(player_, "Volume 0.13"));
     runner.command(FallbackApp::music, QStringLiteral("playpause"));
     ASSERT_TRUE(waitForLine(player_, "PlayPause Paused"));
+
+    // A player that never answers: the question gives up after its timeout with an error record
+    // that reads as nothing playing (not as a refusal), and the player's own name is not asked for.
+    ASSERT_EQ(::kill(static_cast<pid_t>(player_.processId()), SIGSTOP), 0);
+    const auto silent = runner.poll({FallbackApp::music});
+    ::kill(static_cast<pid_t>(player_.processId()), SIGCONT);
+    ASSERT_TRUE(silent);
+    EXPECT_TRUE(silent->output.startsWith(QStringLiteral("ER"))) << silent->output.toStdString();
+    EXPECT_EQ(silent->names, std::vector<QString>{QString()});
+    const AppResult unanswered = parseFallbackOutput(silent->exitStatus, silent->output, {FallbackApp::music}).front();
+    EXPECT_EQ(unanswered.kind, AppResult::Kind::snapshot);
+    EXPECT_FALSE(unanswered.snapshot.hasTrack);
 
     // A player that refuses the bus reads as a refusal.
     tell("deny");

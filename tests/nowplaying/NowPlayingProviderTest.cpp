@@ -77,6 +77,7 @@ TEST(NowPlayingProvider, RecordedLinesArePublishedAndCommandsGoToTheAdapter) {
     // Volume only goes through the fallback: nothing runs while the adapter is the source.
     f.provider->setVolume(0.5);
     f.provider->stop();
+    ASSERT_TRUE(f.provider->waitForFallbackIdle(10000));
     EXPECT_TRUE(f.runner->commands().empty());
 }
 
@@ -124,6 +125,7 @@ TEST(NowPlayingProvider, AnAdapterThatEndsHandsOverToTheFallback) {
         // Without a published player, transport commands do nothing.
         f.provider->sendTransport(MediaTransport::previous);
         f.provider->stop();
+        ASSERT_TRUE(f.provider->waitForFallbackIdle(10000));
         EXPECT_TRUE(f.runner->commands().empty());
         EXPECT_FALSE(f.provider->fallbackActive());
     }
@@ -219,5 +221,7 @@ TEST(NowPlayingProvider, ATrackOfAPlayerThatQuitDoesNotOutliveIt) {
     f.runner->setRunning({FallbackApp::spotify});
     ASSERT_TRUE(waitFor([&] { return f.store.nowPlaying() == NowPlayingSnapshot::nothingPlaying(); }));
     EXPECT_FALSE(f.provider->activeFallbackApp());
+    // Listing the players is a bus call: it never ran on the main thread.
+    EXPECT_FALSE(f.runner->listedOnMainThread());
     f.provider->stop();
 }

@@ -3,7 +3,9 @@
 // test; every poll and command is recorded. Safe to use from the provider's worker.
 #include "nowplaying/FallbackRunner.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
 
 #include <map>
 #include <mutex>
@@ -39,8 +41,15 @@ public:
         return commands_;
     }
 
+    // Whether the players were ever listed on the application's main thread.
+    bool listedOnMainThread() const {
+        std::lock_guard lock(mutex_);
+        return listedOnMainThread_;
+    }
+
     std::vector<FallbackApp> runningPlayers() override {
         std::lock_guard lock(mutex_);
+        listedOnMainThread_ = listedOnMainThread_ || QThread::currentThread() == QCoreApplication::instance()->thread();
         return running_;
     }
     std::optional<kestrevane::FallbackRun> poll(const std::vector<FallbackApp>& players) override {
@@ -62,6 +71,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<FallbackApp> running_;
+    bool listedOnMainThread_ = false;
     std::map<FallbackApp, QString> records_;
     std::map<FallbackApp, QString> names_;
     std::vector<std::vector<FallbackApp>> polls_;
