@@ -128,20 +128,27 @@ WorldClockCatalogue::Zones WorldClockCatalogue::systemZones(const QString& tzdat
         return zones;
     }
     const auto cityOf = [](const QString& id) { return id.section(QLatin1Char('/'), -1).replace(QLatin1Char('_'), QLatin1Char(' ')); };
+    std::vector<icu::UnicodeString> canonical;
+    QSet<QString> canonicalIds;
     while (const icu::UnicodeString* place = places->snext(status)) {
         if (U_FAILURE(status)) {
             break;
         }
-        const QString id = fromIcu(*place);
+        canonical.push_back(*place);
+        canonicalIds.insert(fromIcu(*place));
+    }
+    for (const icu::UnicodeString& place : canonical) {
+        const QString id = fromIcu(place);
         if (current.isEmpty() || current.contains(id)) {
             zones.ids.append(id);
             continue;
         }
-        // ICU keeps a renamed zone under its old name; its current name is among its equivalents.
+        // ICU keeps a renamed zone under its old name; its current name is among its equivalents,
+        // and is no place of its own in ICU (a zone merged into another place's is left out).
         QString renamed;
-        for (int32_t i = 0, n = icu::TimeZone::countEquivalentIDs(*place); i < n && renamed.isEmpty(); ++i) {
-            const QString other = fromIcu(icu::TimeZone::getEquivalentID(*place, i));
-            if (current.contains(other)) {
+        for (int32_t i = 0, n = icu::TimeZone::countEquivalentIDs(place); i < n && renamed.isEmpty(); ++i) {
+            const QString other = fromIcu(icu::TimeZone::getEquivalentID(place, i));
+            if (current.contains(other) && !canonicalIds.contains(other)) {
                 renamed = other;
             }
         }
