@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Date end = start.adding(7 * 86400.0);
     IcsEventReader reader({start, end, QStringLiteral("Europe/Berlin"), QStringLiteral("me@example.org")});
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const IcsFileEvents events = reader.read(bytes);
+    // A folder read's bounds, smaller than the app's so that every input stays quick.
+    IcsReadBudget budget{100000, 5000};
+    const IcsFileEvents events = reader.read(bytes, &budget);
     for (const CalendarOccurrence& occurrence : events.occurrences) {
         if (!occurrence.start || *occurrence.start >= end) {
             __builtin_trap();  // an occurrence outside the window, or without a start
