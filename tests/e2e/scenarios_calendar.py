@@ -66,21 +66,26 @@ def check_panel_shows_its_parts(session, tree):
                                   f"{[node['extents'] for node in found]}")
 
 
-def scenario_lists_next_event_and_follows_new_files(session):
+def open_clock_panel(session, folder):
+    """Launches the app with `folder` granted and opens the clock panel: the app and its tree."""
     from accessibility import Accessibility
 
-    now = datetime.datetime.now(datetime.timezone.utc).replace(second=0, microsecond=0)
-    folder = os.path.join(session.home, "calendars")
-    write_calendar(os.path.join(folder, "work"), "standup.ics",
-                   ics_event("Fixture standup", now + datetime.timedelta(hours=2), 30, "Room 4"))
-    write_calendar(folder, "last-week.ics", ics_event("Old retro", now - datetime.timedelta(days=7), 60))
     session.write_state(granted_state(folder))
-
     app = session.launch(accessible=True)
     tree = Accessibility(session)
     session.wait_for_window("strip")
     tree.press("Clock & Calendar", role="push button", timeout=20)
     wait_until(lambda: session.find_window("panel"), LAUNCH_TIMEOUT, "the clock panel")
+    return app, tree
+
+
+def scenario_lists_next_event_and_follows_new_files(session):
+    now = datetime.datetime.now(datetime.timezone.utc).replace(second=0, microsecond=0)
+    folder = os.path.join(session.home, "calendars")
+    write_calendar(os.path.join(folder, "work"), "standup.ics",
+                   ics_event("Fixture standup", now + datetime.timedelta(hours=2), 30, "Room 4"))
+    write_calendar(folder, "last-week.ics", ics_event("Old retro", now - datetime.timedelta(days=7), 60))
+    app, tree = open_clock_panel(session, folder)
     row = tree.wait_for(contains="Fixture standup", timeout=15, what="the fixture's event in the panel")
     assert "Room 4" in row["name"], row
     assert not tree.find(contains="Old retro"), "an event of last week is listed"
@@ -105,20 +110,12 @@ HANGING_INVITATION = "\r\n".join([
 
 
 def scenario_hostile_invitation_is_read_and_quitting_stays_prompt(session):
-    from accessibility import Accessibility
-
     local = datetime.datetime.now().replace(second=0, microsecond=0) + datetime.timedelta(hours=3)
     stamp = "%Y%m%dT%H%M%S"
     folder = os.path.join(session.home, "calendars")
     write_calendar(folder, "invitation.ics", HANGING_INVITATION.format(
         start=local.strftime(stamp), end=(local + datetime.timedelta(hours=1)).strftime(stamp)))
-    session.write_state(granted_state(folder))
-
-    app = session.launch(accessible=True)
-    tree = Accessibility(session)
-    session.wait_for_window("strip")
-    tree.press("Clock & Calendar", role="push button", timeout=20)
-    wait_until(lambda: session.find_window("panel"), LAUNCH_TIMEOUT, "the clock panel")
+    app, tree = open_clock_panel(session, folder)
     tree.wait_for(contains="Hostile invitation", timeout=15, what="the invitation's event in the panel")
     assert "its times are read as local time" in app.log(), app.log()
     quit_app(app)
