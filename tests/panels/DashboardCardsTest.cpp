@@ -83,7 +83,7 @@ TEST_F(DashboardCards, LaptopStoreReadsEveryCard) {
         {"uptime", "3d 4h", "since Fri 5:23\u202FAM", false, std::nullopt},
         {"cc", "1.2M", "tokens today · incl. cache", true, std::nullopt},
         {"cx", "72%", "weekly · resets in 1d 1h", false, 0.72},
-        {"clk", "11:41 AM", "Design review", false, std::nullopt},
+        {"clk", "11:41\u202FAM", "Design review", false, std::nullopt},
         {"mus", "Windowlicker", "Aphex Twin", false, std::nullopt},
     };
     for (const Expected& row : table) {
