@@ -64,12 +64,16 @@ struct CalendarCorpus {
     }
 };
 
+CalendarFolderStore::Environment benchEnvironment() {
+    return {[] { return QStringLiteral("en_US"); }, [] { return QStringLiteral("Europe/Berlin"); },
+            QStringLiteral("me@example.org")};
+}
+
 void BM_ReadCalendarFolder(benchmark::State& run) {
     static CalendarCorpus corpus;
-    CalendarFolderStore store({[] { return QStringLiteral("en_US"); }, [] { return QStringLiteral("Europe/Berlin"); },
-                               QStringLiteral("me@example.org")});
     std::size_t events = 0;
     for (auto _ : run) {
+        CalendarFolderStore store(benchEnvironment());  // a first read: nothing kept from before
         const CalendarReadOutcome outcome = store.read({corpus.dir.path(), now, nullptr});
         events = std::get<CalendarSnapshot>(outcome.value).events.size();
         benchmark::DoNotOptimize(events);
@@ -100,11 +104,6 @@ struct VdirCorpus {
         }
     }
 };
-
-CalendarFolderStore::Environment benchEnvironment() {
-    return {[] { return QStringLiteral("en_US"); }, [] { return QStringLiteral("Europe/Berlin"); },
-            QStringLiteral("me@example.org")};
-}
 
 // A first read: a store that has read nothing before.
 void BM_ReadVdirFirst(benchmark::State& run) {
@@ -202,7 +201,7 @@ void BM_OpenClockPanel(benchmark::State& run) {
 
 } // namespace
 
-BENCHMARK(BM_ReadCalendarFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCalendarFolder)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadVdirFirst)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadVdirUnchanged)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_HandleVdirResult)->Unit(benchmark::kMillisecond);
