@@ -115,19 +115,22 @@ struct ClaudeLogCorpus {
 // A month of Claude Code sessions shaped like real ones: prompts; responses split into one line
 // per content block (thinking with its signature, text, tool calls whose input carries whole
 // files), each repeating the message's id and usage; user lines carrying tool results of a few
-// bytes to tens of kilobytes (about 3 KB on average, the shell's also under "toolUseResult"), full
-// of escapes, terminal colour codes and non-ASCII text; summaries and file snapshots; a few
-// resumed sessions that repeat earlier messages. About `megabytes` MB over `logs` logs of varied
-// sizes, spread over 30 days across 25 projects. Seeded: the same arguments give the same bytes.
+// bytes to a couple of hundred kilobytes (about 12 KB on average), each also under
+// "toolUseResult" (the shell's output, the file read), full of escapes, terminal colour codes and
+// non-ASCII text; summaries and file snapshots; a few resumed sessions that repeat earlier
+// messages. So most bytes lie in long lines that carry no usage. About `megabytes` MB over `logs`
+// logs: a long tail of small logs and a few long sessions that hold most of the bytes, spread
+// over 30 days across 25 projects. Seeded: the same arguments give the same bytes.
 struct ClaudeSessionMonth {
     QTemporaryDir dir;
     QString root;
     std::vector<QString> files;
     std::uint64_t bytes = 0;
     std::uint64_t usageLines = 0;  // lines that carry a usage object
+    std::uint64_t usageBytes = 0;  // the bytes of those lines
     Date now = Date::now();
 
-    explicit ClaudeSessionMonth(int logs = 500, double megabytes = 325) {
+    explicit ClaudeSessionMonth(int logs = 1500, double megabytes = 325) {
         root = dir.filePath(QStringLiteral(".claude"));
         SessionTextGenerator gen(20251201);
         const double meanBytes = megabytes * 1e6 / std::max(1, logs);
@@ -144,7 +147,7 @@ struct ClaudeSessionMonth {
             if (i < 6) {
                 when = now.adding(-1500.0);
             }
-            const std::size_t target = static_cast<std::size_t>(meanBytes * (0.2 + 1.6 * static_cast<double>(gen.between(0, 1000)) / 1000.0));
+            const std::size_t target = static_cast<std::size_t>(meanBytes * gen.logSizeFactor());
             std::string data;
             data.reserve(target + 65536);
             const std::string cwd = "/home/dev/code/app" + std::to_string(project);
@@ -152,7 +155,10 @@ struct ClaudeSessionMonth {
                                      "\",\"sessionId\":\"" + session + "\",\"version\":\"2.0.14\",\"gitBranch\":\"main\",";
             if (i % 40 == 7 && !earlier.empty()) {  // resumed: the earlier conversation repeated
                 for (std::size_t k = 0; k < 30 && k < earlier.size(); ++k) {
-                    data += earlier[(static_cast<std::size_t>(i) * 31 + k * 7) % earlier.size()];
+                    const std::string& line = earlier[(static_cast<std::size_t>(i) * 31 + k * 7) % earlier.size()];
+                    data += line;
+                    ++usageLines;
+                    usageBytes += line.size();
                 }
             }
             std::string parent = gen.uuid();
@@ -263,6 +269,7 @@ private:
                 }
                 data += line;
                 ++usageLines;
+                usageBytes += line.size();
             }
             if (last) {
                 break;
@@ -274,7 +281,8 @@ private:
             if (toolName == "Bash") {
                 result = "{\"stdout\":\"" + output + "\",\"stderr\":\"\",\"interrupted\":false,\"isImage\":false}";
             } else {
-                result = "{\"type\":\"text\",\"file\":{\"filePath\":\"/home/dev/code/app/src/parser.ts\",\"numLines\":" +
+                result = "{\"type\":\"text\",\"file\":{\"filePath\":\"/home/dev/code/app/src/parser.ts\",\"content\":\"" +
+                         output + "\",\"numLines\":" +
                          std::to_string(gen.between(1, 400)) + ",\"startLine\":1,\"totalLines\":812}}";
             }
             data += lineStart(uuid) + "\"type\":\"user\",\"message\":{\"role\":\"user\",\"content\":[{\"tool_use_id\":\"" +

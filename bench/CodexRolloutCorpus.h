@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -164,11 +165,13 @@ inline std::string escapedAgain(std::string_view text) {
 // encrypted content and summary, shell calls whose outputs (a few bytes to tens of kilobytes,
 // about 3 KB on average) are JSON documents quoted inside the line, so every escape is escaped
 // twice, a token count after every model call, and the answer as an event and a response item.
-// About `megabytes` MB over `rollouts` files of varied sizes, all within the last 13 days (inside
-// the ledger's window whatever the date). Seeded: the same arguments give the same bytes.
+// So most bytes lie in long lines that carry no token count. About `megabytes` MB over `rollouts`
+// files: a long tail of small rollouts and a few long sessions that hold most of the bytes, all
+// within the last 13 days (inside the ledger's window whatever the date). Seeded: the same
+// arguments give the same bytes.
 class CodexSessionMonth {
 public:
-    explicit CodexSessionMonth(int rollouts = 300, double megabytes = 150, Date now = Date::now()) : now_(now) {
+    explicit CodexSessionMonth(int rollouts = 600, double megabytes = 150, Date now = Date::now()) : now_(now) {
         SessionTextGenerator gen(20251202);
         const double meanBytes = megabytes * 1e6 / std::max(1, rollouts);
         const QString base = dir_.path() + "/.codex/sessions/";
@@ -182,7 +185,7 @@ public:
             std::replace(stamp.begin(), stamp.end(), ':', '-');
             const std::string id = gen.uuid();
             const QString path = folder + QString::fromStdString("/rollout-" + stamp + "-" + id + ".jsonl");
-            const std::size_t target = static_cast<std::size_t>(meanBytes * (0.2 + 1.6 * static_cast<double>(gen.between(0, 1000)) / 1000.0));
+            const std::size_t target = static_cast<std::size_t>(meanBytes * gen.logSizeFactor());
             std::string data;
             data.reserve(target + 65536);
             const std::string model = r % 5 == 0 ? "gpt-5" : "gpt-5-codex";
@@ -239,12 +242,14 @@ public:
                         data += R"({"timestamp":")" + ts + R"(","type":"response_item","payload":{"type":"message","role":"assistant","content":[{"type":"output_text","text":")" +
                                 answer + R"("}]}})" "\n";
                         data += line;
+                        usageBytes_ += std::strlen(line);
                         break;
                     }
                     const std::string call = "call_" + gen.id(24);
                     data += R"({"timestamp":")" + ts + R"(","type":"response_item","payload":{"type":"function_call","name":"shell","arguments":"{\"command\":[\"bash\",\"-lc\",\"rg -n \\\"parse\\\" src | head -n 40\"],\"workdir\":\")" +
                             cwd + R"(\",\"timeout_ms\":120000}","call_id":")" + call + R"("}})" "\n";
                     data += line;
+                    usageBytes_ += std::strlen(line);
                     step(static_cast<double>(gen.between(1, 60)));
                     const std::string shown = gen.text(gen.toolOutputBytes(), SessionTextGenerator::Kind::toolOutput);
                     data += R"({"timestamp":")" + utcIsoTime(when) + R"(","type":"response_item","payload":{"type":"function_call_output","call_id":")" +
@@ -265,12 +270,17 @@ public:
 
     QString root() const { return dir_.path() + "/.codex"; }
     std::size_t bytes() const { return bytes_; }
+    // The bytes of the lines that carry a token count.
+    std::size_t usageBytes() const { return usageBytes_; }
     Date now() const { return now_; }
+    // Leaves the corpus on disk when this goes.
+    void keep() { dir_.setAutoRemove(false); }
 
 private:
     QTemporaryDir dir_;
     Date now_;
     std::size_t bytes_ = 0;
+    std::size_t usageBytes_ = 0;
 };
 
 } // namespace benchcorpus

@@ -40,17 +40,38 @@ public:
         return out;
     }
 
-    // A tool output size: mostly small, many of a few kilobytes, some of tens of kilobytes
-    // (about 3 KB on average).
+    // A tool output size, shaped like real sessions': many of a few bytes to a few kilobytes, and a
+    // long tail of tens to a couple of hundred kilobytes (whole files read, long test and build
+    // logs) that holds most of the bytes (about 12 KB on average).
     std::size_t toolOutputBytes() {
         const std::uint64_t roll = random_() % 100;
-        if (roll < 40) {
+        if (roll < 35) {
             return between(4, 300);
         }
-        if (roll < 88) {
+        if (roll < 75) {
             return between(300, 4000);
         }
-        return between(4000, 30000);
+        if (roll < 92) {
+            return between(4000, 30000);
+        }
+        if (roll < 99) {
+            return between(30000, 100000);
+        }
+        return between(100000, 250000);
+    }
+
+    // How much larger than the mean one log is, averaging about 1: most logs are small (short
+    // sessions and subagents' logs of a turn or two) and a few long sessions hold most of the bytes.
+    double logSizeFactor() {
+        const std::uint64_t roll = random_() % 100;
+        const double within = static_cast<double>(between(0, 1000)) / 1000.0;
+        if (roll < 55) {
+            return 0.005 + 0.05 * within;  // a long tail of small logs
+        }
+        if (roll < 85) {
+            return 0.1 + 0.9 * within;
+        }
+        return 1.5 + 7.0 * within;
     }
 
     // Letters and digits as in an id.

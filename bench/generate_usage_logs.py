@@ -7,9 +7,11 @@ application beside real-sized logs (bench/one_hertz_cost.sh --logs). Determinist
 Claude Code logs go to HOME/.claude/projects/<project>/<session>.jsonl, Codex rollouts to
 HOME/.codex/sessions/YYYY/MM/DD/rollout-*.jsonl; modification times spread over the last days,
 with a few sessions of the last hour. Lines look like real sessions: user lines carry tool
-results from a few bytes to tens of kilobytes with escaped newlines, quotes and non-ASCII text;
-assistant lines carry usage and sometimes long messages; streamed messages repeat with growing
-output.
+results from a few bytes to a couple of hundred kilobytes with escaped newlines, quotes and
+non-ASCII text, a second time under "toolUseResult" (Claude Code), so most bytes lie in long lines
+without usage; assistant lines carry usage and sometimes long messages; streamed messages repeat
+with growing output. Most sessions are short (a long tail of small files) and a few long ones hold
+most of the bytes.
 """
 import argparse
 import json
@@ -36,13 +38,25 @@ def prose(rng, size):
 
 def tool_result_size(rng):
     r = rng.random()
-    if r < 0.3:
-        return rng.randint(2, 200)
-    if r < 0.8:
-        return rng.randint(200, 4000)
-    if r < 0.97:
-        return rng.randint(4000, 20000)
-    return rng.randint(20000, 60000)
+    if r < 0.35:
+        return rng.randint(2, 300)
+    if r < 0.75:
+        return rng.randint(300, 4000)
+    if r < 0.92:
+        return rng.randint(4000, 30000)
+    if r < 0.99:
+        return rng.randint(30000, 100000)
+    return rng.randint(100000, 250000)
+
+
+def session_turns(rng):
+    """Turns of one session: most are short, a few long ones hold most of the bytes."""
+    r = rng.random()
+    if r < 0.55:
+        return rng.randint(1, 3)
+    if r < 0.85:
+        return rng.randint(4, 30)
+    return rng.randint(30, 120)
 
 
 def iso(seconds):
@@ -55,10 +69,12 @@ def claude_session(rng, path, start, turns, project, counter):
     t = start
     for turn in range(turns):
         t += rng.uniform(5, 90)
+        result = prose(rng, tool_result_size(rng))
         lines.append({"parentUuid": "p%d" % turn, "isSidechain": False, "userType": "external", "cwd": cwd,
                       "sessionId": "s", "version": "2.0.1", "type": "user", "timestamp": iso(t),
                       "message": {"role": "user", "content": [{"type": "tool_result", "tool_use_id": "toolu_%d" % turn,
-                                                               "content": prose(rng, tool_result_size(rng))}]}})
+                                                               "content": result}]},
+                      "toolUseResult": {"stdout": result, "stderr": "", "interrupted": False, "isImage": False}})
         counter[0] += 1
         msg, req = "msg_%08d" % counter[0], "req_%08d" % counter[0]
         model = CLAUDE_MODELS[rng.randrange(3)]
@@ -137,7 +153,7 @@ def main():
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, "%08x-session-%d.jsonl" % (rng.getrandbits(32), i))
         age = 1800 + rng.random() * args.days * 86400 if i >= 5 else 60 + i * 300
-        end = claude_session(rng, path, now - age - 3600, rng.randint(4, 60), project, counter)
+        end = claude_session(rng, path, now - age - 3600, session_turns(rng), project, counter)
         end = min(end, now - 30)
         os.utime(path, (end, end))
         total += os.path.getsize(path)
@@ -149,7 +165,7 @@ def main():
         folder = os.path.join(args.home, ".codex", "sessions", day.strftime("%Y"), day.strftime("%m"), day.strftime("%d"))
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, "rollout-%s-%08x.jsonl" % (day.strftime("%Y-%m-%dT%H-%M-%S"), rng.getrandbits(32)))
-        end = min(codex_session(rng, path, start, rng.randint(5, 60), i), now - 30)
+        end = min(codex_session(rng, path, start, session_turns(rng), i), now - 30)
         os.utime(path, (end, end))
         total += os.path.getsize(path)
     print("claude: %d files, %.0f MB; codex: %d files, %.0f MB" % (args.claude_files, claude_bytes / 1e6, args.codex_files, total / 1e6))

@@ -1,6 +1,7 @@
 // Both log readers end to end, as the services run them, on generated months of sessions shaped
-// like real ones (tool results of a few bytes to tens of kilobytes full of escapes and non-ASCII
-// text, long assistant messages; see ClaudeSessionMonth and CodexSessionMonth): the Claude Code
+// like real ones (most bytes in long tool-result lines that carry no usage, full of escapes and
+// non-ASCII text; a long tail of small logs beside a few long sessions; see ClaudeSessionMonth and
+// CodexSessionMonth): the Claude Code
 // reader's full scan (walk, reads, head backfill, snapshot) and its restart from the cache file;
 // the Codex cost ledger's first update, the save and load of its file, and a restart from it (the
 // cheapest of several runs in this process; the first update and the restart also once each in a
@@ -9,7 +10,7 @@
 // wall time and the user/kernel split are shown beside it.
 //
 //   bench_log_readers_end_to_end [claude-MB=325] [codex-MB=150]
-// A month at full size: 500 Claude Code logs of about 325 MB and 300 Codex rollouts of about
+// A month at full size: 1,500 Claude Code logs of about 325 MB and 600 Codex rollouts of about
 // 150 MB (the number of files scales with the size; 0 skips a reader).
 // Goals, counting kernel time: the Claude full scan at least 2 GB per CPU-second, the Codex first
 // update at least 1 (each line ending "GB per CPU-second" is judged against its reader's goal).
@@ -24,6 +25,7 @@
 #include "ai/codex/CodexCostLedger.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -127,6 +129,27 @@ std::string loadAverage() {
 constexpr double kClaudeGoal = 2.0;
 constexpr double kCodexGoal = 1.0;
 
+// How the bytes of a corpus lie: the share in lines that carry usage, and how many of its files
+// are small.
+void describeShape(const std::vector<std::uint64_t>& fileBytes, double bytes, double usageBytes) {
+    std::vector<std::uint64_t> sizes = fileBytes;
+    std::sort(sizes.begin(), sizes.end());
+    const auto small = std::count_if(sizes.begin(), sizes.end(), [](std::uint64_t size) { return size < 64 * 1024; });
+    std::printf("  %.0f %% of the bytes in lines with usage; files: median %.0f KB, largest %.1f MB, %lld of %zu under 64 KB\n",
+                100.0 * usageBytes / bytes, static_cast<double>(sizes[sizes.size() / 2]) / 1e3,
+                static_cast<double>(sizes.back()) / 1e6, static_cast<long long>(small), sizes.size());
+}
+
+// The sizes of the regular files under `root`.
+std::vector<std::uint64_t> fileSizesUnder(const QString& root) {
+    std::vector<std::uint64_t> sizes;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        sizes.push_back(static_cast<std::uint64_t>(it.nextFileInfo().size()));
+    }
+    return sizes;
+}
+
 void report(const char* what, const Cost& cost, double bytes, double goal = 0) {
     if (bytes > 0) {
         const double rate = bytes / 1e9 / cost.cpuSeconds;
@@ -155,9 +178,10 @@ ClaudeScanRequest claudeRequest(const benchcorpus::ClaudeSessionMonth& corpus) {
 }
 
 void claude(double megabytes) {
-    benchcorpus::ClaudeSessionMonth corpus(filesFor(megabytes, 500, 325), megabytes);
+    benchcorpus::ClaudeSessionMonth corpus(filesFor(megabytes, 1500, 325), megabytes);
     std::printf("Claude corpus: %zu logs, %.0f MB, %llu usage lines\n", corpus.files.size(),
                 static_cast<double>(corpus.bytes) / 1e6, static_cast<unsigned long long>(corpus.usageLines));
+    describeShape(fileSizesUnder(corpus.root), static_cast<double>(corpus.bytes), static_cast<double>(corpus.usageBytes));
     double tokens = 0;
     const int runs = benchRuns();
     const Cost full = measure(runs, [&] { tokens = claudeScan(claudeRequest(corpus)).snapshot.tokensToday; });
@@ -226,9 +250,10 @@ int claudeAlone(const QString& root, double bytes, Date now) {
 }
 
 void codex(double megabytes) {
-    const int rollouts = filesFor(megabytes, 300, 150);
-    const benchcorpus::CodexSessionMonth corpus(rollouts, megabytes);
+    const int rollouts = filesFor(megabytes, 600, 150);
+    benchcorpus::CodexSessionMonth corpus(rollouts, megabytes);
     std::printf("Codex corpus: %d rollouts, %.0f MB\n", rollouts, static_cast<double>(corpus.bytes()) / 1e6);
+    describeShape(fileSizesUnder(corpus.root()), static_cast<double>(corpus.bytes()), static_cast<double>(corpus.usageBytes()));
     const AICalendar calendar = AICalendar::current();
     CodexCostLedger ledger;
     const Cost full = measure(benchRuns(), [&] {
@@ -273,6 +298,13 @@ void codex(double megabytes) {
                      QString::number(static_cast<double>(corpus.bytes()), 'f', 0)});
         child.waitForFinished(-1);
         std::printf("%s", child.readAllStandardOutput().constData());
+    }
+    // KESTREVANE_BENCH_KEEP_CORPUS=1: keep the corpus and print how to update from it again alone.
+    if (std::getenv("KESTREVANE_BENCH_KEEP_CORPUS") != nullptr) {
+        corpus.keep();
+        std::printf("  corpus kept: %s --codex-full %s %s %.3f %.0f\n", qPrintable(QCoreApplication::applicationFilePath()),
+                    qPrintable(corpus.root()), qPrintable(file), corpus.now().adding(1).secondsSinceReference,
+                    static_cast<double>(corpus.bytes()));
     }
 }
 
