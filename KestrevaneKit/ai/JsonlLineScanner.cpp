@@ -429,6 +429,18 @@ void forEachJSONLLine(std::string_view chunk, std::uint64_t chunkStart, JsonlWal
             abandonLine(state);  // nothing of it is delivered: skip it unbuffered
             break;
         }
+        if (state.carry.empty()) {
+            const std::string_view rest(base + pos, length - pos);
+            if (filter.window && !filter.needles.empty() && rest.size() >= *filter.window &&
+                !filter.needles.anyIn(rest.substr(0, *filter.window))) {
+                abandonLine(state);  // judged by its window already: skip it unbuffered
+                break;
+            }
+            if (state.leaveTailAfter && chunkStart + pos > *state.leaveTailAfter) {
+                state.tailLeft = true;  // read again whole from committedOffset
+                break;
+            }
+        }
         appendToCarry(state, std::string_view(base + pos, length - pos));
         if (bufferedLineBytes(state) > filter.maxLineBytes) {
             abandonLine(state);

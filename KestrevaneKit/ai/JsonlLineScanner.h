@@ -107,6 +107,12 @@ struct JsonlWalkState {
     bool compacted = false;
     std::uint64_t lineBytes = 0;
     JsonStringCompactor compactor;
+    // Set by a reader that reads on after the chunk it hands in: a line that begins after this
+    // offset and is unfinished at the chunk's end is left unread rather than copied aside
+    // (`tailLeft` then says so), and the reader reads on from committedOffset, where that line
+    // begins, so the line lies whole in its next chunk.
+    std::optional<std::uint64_t> leaveTailAfter;
+    bool tailLeft = false;
 
     static JsonlWalkState startingAt(std::uint64_t offset, bool dropFirstLine = false) {
         JsonlWalkState s;

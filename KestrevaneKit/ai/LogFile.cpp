@@ -12,6 +12,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kestrevane {
 
@@ -238,8 +239,16 @@ JsonlReadOutcome readJsonlFile(const QString& path, std::uint64_t startOffset,
             break;
         }
         // The chunk is scanned in pieces of about kJsonlCancelCheckBytes that end at a newline
-        // (so no line is split on their account), checking `cancel` before each.
+        // (so no line is split on their account), checking `cancel` before each. A line that the
+        // chunk leaves unfinished is read again from its start by the next chunk, unless it began
+        // with the chunk (it would not fit in the next one either).
         const std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+        const std::uint64_t chunkStart = outcome.endOffset;
+        if (left > static_cast<std::uint64_t>(n)) {
+            outcome.state.leaveTailAfter = chunkStart;
+        } else {
+            outcome.state.leaveTailAfter.reset();
+        }
         std::size_t scanned = 0;
         while (scanned < chunk.size()) {
             if (cancel && cancel->isCancelled()) {
@@ -256,7 +265,14 @@ JsonlReadOutcome readJsonlFile(const QString& path, std::uint64_t startOffset,
             break;
         }
         left -= static_cast<std::uint64_t>(n);
+        if (std::exchange(outcome.state.tailLeft, false)) {
+            const std::uint64_t again = outcome.endOffset - outcome.state.committedOffset;
+            bytesReadTotal.fetch_sub(again, std::memory_order_relaxed);  // counted when read whole
+            outcome.endOffset = outcome.state.committedOffset;
+            left += again;
+        }
     }
+    outcome.state.leaveTailAfter.reset();
     file.close();
     return outcome;
 }

@@ -75,7 +75,9 @@ struct JsonlReadOutcome {
 // The chunked read loop shared by the readers: opens `path` safely, reads from `startOffset` in
 // chunks of kJsonlChunkBytes (into a buffer its thread keeps) up to `maxBytes` (absent: up to the
 // size at open), hands every chunk to forEachJSONLLine and checks `cancel` before each
-// kJsonlCancelCheckBytes of it (at a line's end). Every delivered line is followed in memory by
+// kJsonlCancelCheckBytes of it (at a line's end). A line that a chunk leaves unfinished is read
+// again from its start by the next chunk (one that began with its chunk is carried as the
+// scanner carries it), so most lines are never copied aside. Every delivered line is followed in memory by
 // kJsonlLinePadding readable bytes (no part of it). Lines delivered before a failure or a
 // cancellation stay delivered; `state.committedOffset` is just past the last consumed newline.
 // The caller applies its end-of-input rule to the returned state.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -439,6 +440,7 @@ TEST_F(LogFileTest, AReadAcrossChunksDeliversEveryLineOnceAndResumesAfterACancel
 
     std::vector<std::string> lines;
     std::vector<std::string> inner;
+    const std::uint64_t bytesBefore = jsonlBytesReadTotal();
     JsonlReadOutcome out = readJsonlFile(path, 0, std::nullopt, false, filter, nullptr, [&](std::string_view l) {
         lines.emplace_back(l);
         if (lines.size() == 1) {
@@ -450,6 +452,8 @@ TEST_F(LogFileTest, AReadAcrossChunksDeliversEveryLineOnceAndResumesAfterACancel
     EXPECT_TRUE(lines == wanted) << "lines differ; delivered " << lines.size() << " of " << wanted.size();
     EXPECT_EQ(inner, (std::vector<std::string>{"keep-inner-1", "keep-inner-2"}));
     EXPECT_EQ(out.state.resumeOffset(out.endOffset), data.size());
+    // A line that a chunk leaves unfinished is read again from its start, but counted once.
+    EXPECT_EQ(jsonlBytesReadTotal() - bytesBefore, data.size() + QFileInfo(small).size());
 
     for (std::size_t stopAfter = 0; stopAfter < wanted.size(); ++stopAfter) {
         SCOPED_TRACE(stopAfter);
