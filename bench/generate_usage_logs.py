@@ -36,27 +36,23 @@ def prose(rng, size):
     return " ".join(out)[:size]
 
 
-def tool_result_size(rng):
+def from_tail(rng, table):
+    """A number from the first (share, low, high) row whose cumulative share passes a roll."""
     r = rng.random()
-    if r < 0.35:
-        return rng.randint(2, 300)
-    if r < 0.75:
-        return rng.randint(300, 4000)
-    if r < 0.92:
-        return rng.randint(4000, 30000)
-    if r < 0.99:
-        return rng.randint(30000, 100000)
-    return rng.randint(100000, 250000)
+    for share, low, high in table:
+        if r < share:
+            return rng.randint(low, high)
+    return rng.randint(table[-1][1], table[-1][2])
+
+
+def tool_result_size(rng):
+    return from_tail(rng, [(0.35, 2, 300), (0.75, 300, 4000), (0.92, 4000, 30000), (0.99, 30000, 100000),
+                           (1.0, 100000, 250000)])
 
 
 def session_turns(rng):
     """Turns of one session: most are short, a few long ones hold most of the bytes."""
-    r = rng.random()
-    if r < 0.55:
-        return rng.randint(1, 3)
-    if r < 0.85:
-        return rng.randint(4, 30)
-    return rng.randint(30, 120)
+    return from_tail(rng, [(0.55, 1, 3), (0.85, 4, 30), (1.0, 30, 120)])
 
 
 def iso(seconds):
