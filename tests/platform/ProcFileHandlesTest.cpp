@@ -1,5 +1,6 @@
 // Open descriptors per process, re-read from offset 0: fresh contents on every read, closed once
-// their process is no longer read, and open/read/close past the cap.
+// their process is no longer read, open/read/close past the cap, and every cache together within
+// one budget under the descriptor limit.
 #include "platform/ProcFileHandles.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/resource.h>
 #include <string>
 
 using kestrevane::platform::ProcFileHandles;
@@ -60,6 +62,49 @@ TEST(ProcFileHandles, PastTheCapFilesAreOpenedReadAndClosed) {
         handles.endPass();
         EXPECT_EQ(handles.openCount(), 2u);
     }
-    EXPECT_GT(ProcFileHandles::defaultCap(), 0u);
-    EXPECT_LE(ProcFileHandles::defaultCap(), 4096u);
+}
+
+TEST(ProcFileHandles, TheBudgetLeavesTheReserveAndHasACeiling) {
+    const std::size_t reserve = ProcFileHandles::kReserve;
+    const struct {
+        std::size_t limit;
+        std::size_t budget;
+    } cases[] = {
+        {64, 0}, {reserve, 0}, {reserve + 1, 1}, {1024, 1024 - reserve},
+        {ProcFileHandles::kMaxKept + reserve, ProcFileHandles::kMaxKept}, {1u << 20, ProcFileHandles::kMaxKept},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProcFileHandles::budgetFor(c.limit), c.budget) << c.limit;
+}
+
+TEST(ProcFileHandles, EveryCacheTogetherKeepsNoMoreThanTheBudget) {
+    QTemporaryDir dir;
+    constexpr int processes = 40;
+    for (int pid = 1; pid <= processes; ++pid) writeStat(dir, pid, QByteArray::number(pid * 11));
+    const QByteArray proc = QFile::encodeName(dir.filePath(QStringLiteral("proc")));
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = ProcFileHandles::kReserve + 30; // a budget of 30, a share of 10
+    ASSERT_LE(low.rlim_cur, old.rlim_max);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const std::size_t share = ProcFileHandles::defaultCap();
+    {
+        // The three caches of the app, and one more with a large cap of its own.
+        ProcFileHandles stats(proc, "stat"), statuses(proc, "stat"), statms(proc, "stat");
+        ProcFileHandles greedy(proc, "stat", 1000);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (ProcFileHandles* handles : {&stats, &statuses, &statms, &greedy}) {
+                handles->beginPass();
+                for (int pid = 1; pid <= processes; ++pid) EXPECT_EQ(readOf(*handles, pid), std::to_string(pid * 11));
+                handles->endPass();
+            }
+            EXPECT_EQ(ProcFileHandles::keptTotal(), 30u);
+            EXPECT_EQ(stats.openCount() + statuses.openCount() + statms.openCount() + greedy.openCount(), 30u);
+            EXPECT_LE(stats.openCount(), share);
+        }
+    }
+    EXPECT_EQ(ProcFileHandles::keptTotal(), 0u); // given back as the caches close
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_EQ(share, 10u);
 }

@@ -1,0 +1,51 @@
+"""Scenarios at the edges the app meets from outside: a small limit on open descriptors."""
+
+import os
+import resource
+import signal
+import time
+
+from accessibility import Accessibility
+from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, only, wait_until
+
+# A small descriptor limit, as `ulimit -n 64` sets it for everything started from that shell.
+LOW_DESCRIPTOR_LIMIT = 64
+# How long the app must keep sampling at that limit: past the moments its worker threads start
+# (the process listings, the first footprints read) and several of its one-second ticks.
+SAMPLING_SPAN = 6.0
+
+
+def descriptors(pid):
+    return len(os.listdir(f"/proc/{pid}/fd"))
+
+
+SESSION_low_descriptor_limit = {"state": only("cpu", "mem")}
+
+
+def scenario_low_descriptor_limit(session):
+    # The limit applies to the app alone: it is lowered here only while the app is started.
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (LOW_DESCRIPTOR_LIMIT, hard))
+    try:
+        app = session.launch(accessible=True)
+    finally:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+    session.wait_for_window("strip")
+    tree = Accessibility(session)
+
+    def cpu_reading():
+        said = [node["description"] for node in tree.find(role="push button", name="CPU")]
+        return said and "per cent" in said[0] and said[0]
+
+    first = wait_until(cpu_reading, LAUNCH_TIMEOUT, "a CPU reading on the strip")
+    sampled_at = time.monotonic()
+    most = descriptors(app.pid)
+    while time.monotonic() - sampled_at < SAMPLING_SPAN:
+        assert app.running(), f"the app ended at the descriptor limit:\n{app.log()}"
+        most = max(most, descriptors(app.pid))
+        time.sleep(0.1)
+    print(f"first reading {first!r}; at most {most} descriptors open under a limit of {LOW_DESCRIPTOR_LIMIT}")
+    assert cpu_reading(), "the strip lost its CPU reading"
+    app.signal(signal.SIGTERM)
+    assert app.wait_exit(QUIT_DEADLINE) == 0, app.log()
+    assert "Too many open files" not in app.log(), app.log()
