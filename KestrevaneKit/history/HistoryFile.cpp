@@ -202,6 +202,58 @@ void alignHistorySeries(HistorySeries& series)
     }
 }
 
+HistoryValueRange historyValueRange(HistoryMetric metric)
+{
+    switch (metric) {
+    case HistoryMetric::cpuTemp: return {-100.0, 300.0};
+    case HistoryMetric::download:
+    case HistoryMetric::upload: return {0.0, 1e9};   // KB/s
+    case HistoryMetric::diskRead: return {0.0, 1e6}; // MB/s
+    case HistoryMetric::cpu:
+    case HistoryMetric::gpu:
+    case HistoryMetric::memPressure:
+    case HistoryMetric::battery:
+    case HistoryMetric::codexWeekly: break;
+    }
+    return {0.0, 100.0};
+}
+
+std::size_t dropOutOfRangeHistoryPoints(HistorySeries& series, const Date& now)
+{
+    // 2000-01-01 00:00:00 UTC, a leap year before the reference date.
+    const Date earliest = Date::fromSecondsSinceReference(-366.0 * 86400.0);
+    const Date latest = now.adding(86400.0);
+    std::size_t dropped = 0;
+    for (auto& [metric, values] : series.averages) {
+        const HistoryValueRange range = historyValueRange(metric);
+        std::vector<Date>& dates = series.times[metric];
+        std::vector<std::optional<double>>& peaks = series.peaks[metric];
+        std::vector<bool>& breaks = series.breaks[metric];
+        std::size_t kept = 0;
+        bool breakNext = false;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const bool inRange = dates[i] >= earliest && dates[i] <= latest && range.contains(values[i]) &&
+                                 (!peaks[i] || range.contains(*peaks[i]));
+            if (!inRange) {
+                ++dropped;
+                breakNext = true;
+                continue;
+            }
+            values[kept] = values[i];
+            dates[kept] = dates[i];
+            peaks[kept] = peaks[i];
+            breaks[kept] = breaks[i] || breakNext;
+            breakNext = false;
+            ++kept;
+        }
+        values.resize(kept);
+        dates.resize(kept);
+        peaks.resize(kept);
+        breaks.resize(kept);
+    }
+    return dropped;
+}
+
 HistoryEncoded encodeHistoryFile(const HistoryPersisted& record)
 {
     using ordered = nlohmann::ordered_json;

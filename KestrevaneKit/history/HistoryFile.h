@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 namespace kestrevane {
@@ -28,6 +29,20 @@ HistoryDecoded decodeHistoryFile(const QByteArray& bytes);
 // (a metric with only one of them ends with both empty), then peaks padded with none and breaks
 // padded with false at the front, or cut from the front, to the length of the values.
 void alignHistorySeries(HistorySeries& series);
+
+// The values a metric's points may hold: 0 to 100 for the per-cent metrics, -100 to 300 °C for the
+// CPU temperature, 0 to about a terabyte a second for the rates (KB/s, MB/s).
+struct HistoryValueRange {
+    double lower = 0;
+    double upper = 0;
+    bool contains(double value) const { return value >= lower && value <= upper; }
+};
+HistoryValueRange historyValueRange(HistoryMetric metric);
+
+// Drops every point of an aligned resolution (value, date, peak and break at one index) dated
+// before 2000-01-01 UTC or more than a day after `now`, or whose value or peak lies outside its
+// metric's range; the point after a dropped one follows a break. Returns how many were dropped.
+std::size_t dropOutOfRangeHistoryPoints(HistorySeries& series, const Date& now);
 
 struct HistoryEncoded {
     std::optional<QByteArray> bytes;

@@ -35,10 +35,15 @@ QString csvField(const QString& field)
 }
 
 
-// The time in `zone` (the system's local time when it is not valid).
+// The time in `zone` (the system's local time when it is not valid); empty for a time that is not
+// finite or lies beyond the years QDateTime counts (about 292 million years either way).
 QString iso8601In(const Date& date, const QTimeZone& zone)
 {
-    const auto ms = static_cast<qint64>(std::floor(date.toUnix() * 1000.0));
+    const double milliseconds = std::floor(date.toUnix() * 1000.0);
+    constexpr double msLimit = 9.2e18; // below 2^63, where the conversion would be undefined
+    if (!(std::abs(milliseconds) < msLimit))
+        return QString();
+    const auto ms = static_cast<qint64>(milliseconds);
     const QDateTime local = zone.isValid() ? QDateTime::fromMSecsSinceEpoch(ms, zone) : QDateTime::fromMSecsSinceEpoch(ms);
     const QDate day = local.date();
     const QTime time = local.time();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 using namespace kestrevane;
 using namespace historytest;
@@ -95,4 +96,15 @@ TEST(HistoryInvestigationTest, TheLimitStopsInsideTheSecondSeries) {
     const QString text = investigation.csvText(50);
     EXPECT_EQ(text.count(QStringLiteral(",CPU,")), 40);
     EXPECT_EQ(text.count(QStringLiteral(",GPU,")), 10);
+}
+
+TEST(HistoryInvestigationTest, CsvTimesBeyondTheClockAreLeftEmpty) {
+    testsupport::ScopedTimeZone zone("UTC");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double seconds : {1e300, -1e300, 9.3e15, nan}) {
+        const HistoryInvestigation investigation{{}, {{HistoryMetric::cpu, {HistoryReading{Date{seconds}, 5, {}, false}}}}, 600};
+        EXPECT_EQ(investigation.csvText(std::nullopt).section(QLatin1Char('\n'), 1, 1),
+                  QStringLiteral(",CPU,5.000000,,%,600"))
+            << seconds;
+    }
 }
