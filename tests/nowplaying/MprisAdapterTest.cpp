@@ -178,6 +178,30 @@ TEST_F(BusWithPlayer, StreamFollowsThePlayerAndSendReachesIt) {
     EXPECT_TRUE(nextSnapshot([](const NowPlayingSnapshot& s) { return s.available && !s.hasTrack; }));
 }
 
+TEST_F(BusWithPlayer, LongTextsAreCutOnACharacterBoundarySoTheLineFits) {
+    stream_.setProcessEnvironment(environment_);
+    stream_.start(adapterPath, {QStringLiteral("stream")});
+    ASSERT_TRUE(nextSnapshot([](const NowPlayingSnapshot& s) { return s.available && !s.hasTrack; }));
+
+    // 1 MiB texts with a character across the cut: a surrogate pair, a combining accent.
+    const QString a999 = QString(999, QLatin1Char('a'));
+    const QString title = a999 + QStringLiteral("\U0001F600") + QString(1 << 20, QLatin1Char('b'));
+    QString accents = QStringLiteral("x");
+    for (int i = 0; i < 600; ++i) accents += QStringLiteral("e\u0301");
+    const QString artist = accents + QString(1 << 20, QLatin1Char('d'));
+    tell(("artist " + artist).toUtf8().constData());
+    // One letter under 1,500 accents: a character longer than the cut, cut between code points.
+    const QString album = QLatin1Char('o') + QString(1500, QChar(0x0301));
+    tell(("album " + album).toUtf8().constData());
+    tell(("title " + title).toUtf8().constData());
+    const auto snapshot = nextSnapshot([](const NowPlayingSnapshot& s) { return s.hasTrack; });
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->title, a999);
+    EXPECT_EQ(snapshot->artist, accents.left(999));
+    EXPECT_EQ(snapshot->album, album.left(1000));
+    EXPECT_LT(lastLine_.size(), 16 * 1024);
+}
+
 TEST_F(BusWithPlayer, FallbackRunnerWritesReplyRecords) {
     MprisFallbackRunner runner(bus());
     EXPECT_EQ(runner.runningPlayers(), std::vector<FallbackApp>{FallbackApp::music});
