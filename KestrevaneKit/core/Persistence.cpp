@@ -4,6 +4,7 @@
 #include "core/JsonValues.h"
 #include "core/Log.h"
 #include "core/ModuleID.h"
+#include "core/SetAsideName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -207,8 +208,7 @@ std::optional<Persistence::Snapshot> Persistence::load(const QString& currentFil
 }
 
 QString Persistence::asideName(const QString& file, const QString& reason) const {
-    const QString stamp = clock_->now().toQDateTime().toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    return QFileInfo(file).fileName() + QLatin1Char('.') + reason + QLatin1Char('-') + stamp;
+    return setAsideName(QFileInfo(file).fileName(), reason, clock_->now());
 }
 
 bool Persistence::copyAside(const QString& file, const QByteArray& bytes, const QString& reason, mode_t permissions) {

@@ -163,9 +163,5 @@ BatteryHistoryArchive BatteryHistoryArchive::merged(const BatteryHistoryArchive&
     return result;
 }
 
-QString batteryHistoryAsideName(const QString& fileName, const QDateTime& localTime) {
-    return fileName + QStringLiteral(".unreadable-") +
-           QLocale::c().toString(localTime.toLocalTime(), QStringLiteral("yyyyMMdd-HHmmss"));
-}
 
 } // namespace kestrevane

@@ -40,10 +40,6 @@ struct BatteryHistoryArchive {
     friend bool operator==(const BatteryHistoryArchive&, const BatteryHistoryArchive&) = default;
 };
 
-// The name an unreadable file is kept under beside itself: "<file name>.unreadable-yyyyMMdd-HHmmss",
-// local time, digits independent of the locale.
-QString batteryHistoryAsideName(const QString& fileName, const QDateTime& localTime);
-
 // Keeps the newest `limit` entries of `rows` (drops from the front).
 template <typename T>
 void keepNewest(std::vector<T>& rows, std::size_t limit) {

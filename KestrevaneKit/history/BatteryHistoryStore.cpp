@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/DataFile.h"
 #include "core/Log.h"
+#include "core/SetAsideName.h"
 #include "history/BatteryHistoryTexts.h"
 
 #include <QFileInfo>
@@ -31,8 +32,9 @@ struct BatteryHistoryStore::LoadJob {
 
 namespace {
 
-// Reads the file; an unreadable one is kept aside (copied, or renamed when oversized).
-auto readOutcome(const QString& path, const QDateTime& localNow) {
+// Reads the file; an unreadable one is kept aside (copied, or renamed when oversized). Setting a
+// file aside, or failing to and so turning saving off, is logged in one line.
+auto readOutcome(const QString& path, const Date& now) {
     struct Result {
         int kind;  // 0 archive, 1 missing, 2 unreadable
         BatteryHistoryArchive archive;
@@ -40,28 +42,44 @@ auto readOutcome(const QString& path, const QDateTime& localNow) {
     };
     const DataFileRead read = readDataFile(path, BatteryHistoryStore::maxFileBytes);
     const QFileInfo info(path);
-    const QString asideName = batteryHistoryAsideName(info.fileName(), localNow);
-    const QString asidePath = info.absolutePath() + QLatin1Char('/') + asideName;
+    const auto asideName = [&](const char* reason) {
+        return setAsideName(info.fileName(), QString::fromLatin1(reason), now);
+    };
+    const auto kept = [&](const QString& name) {
+        logLine(QStringLiteral("battery history kept as ") + name);
+        return Result{2, {}, name};
+    };
+    const auto savingOff = [](const QString& why) {
+        logLine(QStringLiteral("battery history saving is off for this run: ") + why);
+        return Result{2, {}, std::nullopt};
+    };
     switch (read.status) {
     case DataFileRead::Status::missing:
         return Result{1, {}, std::nullopt};
-    case DataFileRead::Status::ok:
+    case DataFileRead::Status::ok: {
         if (std::optional<BatteryHistoryArchive> archive = BatteryHistoryArchive::decode(read.bytes)) {
             return Result{0, std::move(*archive), std::nullopt};
         }
-        if (writeDataFile(asidePath, read.bytes, read.permissions & 0600, false).ok) {
-            return Result{2, {}, asideName};
+        const QString name = asideName("unreadable");
+        const DataFileWrite copy =
+            writeDataFile(info.absolutePath() + QLatin1Char('/') + name, read.bytes, read.permissions & 0600, false);
+        if (copy.ok) {
+            return kept(name);
         }
-        return Result{2, {}, std::nullopt};
-    case DataFileRead::Status::tooLarge:
+        return savingOff(QStringLiteral("the unreadable file could not be copied aside (%1)")
+                             .arg(copy.refused || copy.error.isEmpty() ? QStringLiteral("the name is taken") : copy.error));
+    }
+    case DataFileRead::Status::tooLarge: {
         // Never read whole: the file itself moves aside and the name is free for new readings.
-        if (!renameDataFileAside(path, asidePath)) {
-            return Result{2, {}, asideName};
+        const QString name = asideName("oversized");
+        if (const std::optional<QString> error = renameDataFileAside(path, info.absolutePath() + QLatin1Char('/') + name)) {
+            return savingOff(QStringLiteral("the oversized file could not be set aside (%1)").arg(*error));
         }
-        return Result{2, {}, std::nullopt};
+        return kept(name);
+    }
     default:
         // A link, folder, FIFO or device under the name, or a file that can't be read: left alone.
-        return Result{2, {}, std::nullopt};
+        return savingOff(read.reason(info.fileName(), BatteryHistoryStore::maxFileBytes));
     }
 }
 
@@ -143,9 +161,9 @@ void BatteryHistoryStore::loadIfNeeded() {
     auto job = std::make_shared<LoadJob>();
     loadJob_ = job;
     const QString path = *filePath_;
-    const QDateTime localNow = clock_->now().toQDateTime().toLocalTime();
-    worker_.enqueue([this, job, path, localNow] {
-        auto result = readOutcome(path, localNow);
+    const Date now = clock_->now();
+    worker_.enqueue([this, job, path, now] {
+        auto result = readOutcome(path, now);
         {
             std::lock_guard lock(job->mutex);
             LoadOutcome outcome;

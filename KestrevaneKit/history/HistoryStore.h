@@ -106,9 +106,10 @@ signals:
 
 private:
     void load();
-    void preserveUnreadableFile(const QString& file, const QByteArray& bytes, bool isCurrent);
+    // Copies the file aside under the set-aside name for `reason` ("unreadable", "out-of-range").
+    void preserveUnreadableFile(const QString& file, const QByteArray& bytes, bool isCurrent, const QString& reason);
     void setAsideOversized(const QString& file);
-    QString asidePath(const QString& file) const;
+    QString asidePath(const QString& file, const QString& reason) const;
     void flushAccumulator(HistoryMetric metric, bool day, const Date& stamp);
     void flushAll(bool day, const Date& stamp);
     void checkRestartGap(const Date& now);

@@ -3,28 +3,27 @@
 
 #include "core/DataFile.h"
 #include "core/Log.h"
+#include "core/SetAsideName.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
 #include <sys/stat.h>
 
 namespace kestrevane {
 
-QString HistoryStore::asidePath(const QString& file) const
+QString HistoryStore::asidePath(const QString& file, const QString& reason) const
 {
-    const auto seconds = static_cast<long long>(std::floor(clock_->now().toUnix()));
     const QFileInfo info(file);
-    return info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".unreadable-") +
-           QString::number(seconds);
+    return info.absolutePath() + QLatin1Char('/') + setAsideName(info.fileName(), reason, clock_->now());
 }
 
-void HistoryStore::preserveUnreadableFile(const QString& file, const QByteArray& bytes, bool isCurrent)
+void HistoryStore::preserveUnreadableFile(const QString& file, const QByteArray& bytes, bool isCurrent,
+                                          const QString& reason)
 {
-    const QString target = asidePath(file);
+    const QString target = asidePath(file, reason);
     struct stat st {};
     if (::lstat(QFile::encodeName(target).constData(), &st) == 0) {
         // A copy of this second is already there: nothing is copied, and the file stays unsaved over.
@@ -45,7 +44,7 @@ void HistoryStore::preserveUnreadableFile(const QString& file, const QByteArray&
 
 void HistoryStore::setAsideOversized(const QString& file)
 {
-    const QString target = asidePath(file);
+    const QString target = asidePath(file, QStringLiteral("oversized"));
     if (const std::optional<QString> error = renameDataFileAside(file, target)) {
         logLine(QStringLiteral("unreadable history could not be preserved: ") + *error);
         writer_->closeSaving(QStringLiteral("the oversized history.json could not be set aside"));
@@ -86,12 +85,19 @@ void HistoryStore::load()
     HistoryDecoded decoded = decodeHistoryFile(read.bytes);
     if (!decoded.value) {
         logLine(label + QStringLiteral(" failed: ") + decoded.error);
-        preserveUnreadableFile(source, read.bytes, isCurrent);
+        preserveUnreadableFile(source, read.bytes, isCurrent, QStringLiteral("unreadable"));
         return;
     }
     HistoryPersisted& record = *decoded.value;
     alignHistorySeries(record.day);
     alignHistorySeries(record.week);
+    const Date now = clock_->now();
+    if (const std::size_t dropped = dropOutOfRangeHistoryPoints(record.day, now) +
+                                    dropOutOfRangeHistoryPoints(record.week, now)) {
+        // Damage like any other: the original is kept aside before a save can replace it.
+        logLine(label + QStringLiteral(" dropped %1 points out of range").arg(dropped));
+        preserveUnreadableFile(source, read.bytes, isCurrent, QStringLiteral("out-of-range"));
+    }
     state_.day = std::move(record.day);
     state_.week = std::move(record.week);
     if (record.closedCleanly.value_or(false)) {

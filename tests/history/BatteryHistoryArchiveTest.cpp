@@ -108,10 +108,3 @@ TEST(BatteryHistoryArchive, MergeKeepsTheNewestRows) {
     EXPECT_EQ(merged.health.front().cycles, 36);
     EXPECT_EQ(merged.health.back().cycles, 400);
 }
-
-TEST(BatteryHistoryArchive, AsideNameUsesLocalTimeWithPlainDigits) {
-    const testsupport::ScopedLocale arabic(QLocale(QLocale::Arabic, QLocale::Egypt));
-    const QDateTime local(QDate(2026, 3, 5), QTime(6, 7, 8), Qt::LocalTime);
-    EXPECT_EQ(batteryHistoryAsideName(QStringLiteral("battery-history.json"), local),
-              QStringLiteral("battery-history.json.unreadable-20260305-060708"));
-}

@@ -1,6 +1,7 @@
 // The battery history store over a temporary data folder: the lazy load and its merge, health
 // points, limits, the file cap, unreadable files kept aside, serialised saves and termination.
 #include "core/FakeClock.h"
+#include "core/LogCapture.h"
 #include "core/StateFolder.h"
 #include "support/TestSupport.h"
 #include "history/BatteryHistoryStore.h"
@@ -192,7 +193,7 @@ TEST_F(BatteryHistoryStoreTest, TheReadCapIsTwoMillionBytes) {
             EXPECT_FALSE(store->storageMessage());
         } else {
             EXPECT_TRUE(store->sessions().empty());
-            const QString aside = QStringLiteral("battery-history.json.unreadable-") + stamp;
+            const QString aside = QStringLiteral("battery-history.json.oversized-") + stamp;
             EXPECT_EQ(store->storageMessage(),
                       QString::fromUtf8("Saved battery history couldn\u2019t be read. It was kept as ") + aside +
                           QStringLiteral(" and new readings are being saved."));
@@ -211,6 +212,7 @@ TEST_F(BatteryHistoryStoreTest, TheReadCapIsTwoMillionBytes) {
 TEST_F(BatteryHistoryStoreTest, AnUndecodableFileIsCopiedAsideThenReplaced) {
     const QByteArray original = R"({"sessions":[]})";  // no "health": unreadable as a whole
     writeFile(file(), original);
+    testsupport::LogCapture log;
     auto store = make();
     store->record(pluggedIn(), Date{100});
     settle(*store);
@@ -223,6 +225,7 @@ TEST_F(BatteryHistoryStoreTest, AnUndecodableFileIsCopiedAsideThenReplaced) {
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("Kestrevane/")) + copies[0]), original);
     EXPECT_EQ(readFile(file()), original) << "left in place until the next save";
     EXPECT_TRUE(store->storageMessage()->contains(copies[0]));
+    EXPECT_EQ(log.count(QStringLiteral("Kestrevane: battery history kept as ") + copies[0]), 1);
     store->finishForTermination();
     settle(*store);
     EXPECT_TRUE(onDisk()) << "the next save replaces it";
@@ -233,10 +236,14 @@ TEST_F(BatteryHistoryStoreTest, WhenNoCopyCanBeMadeSavingStaysOff) {
     writeFile(file(), original);
     // The copy's name is taken, so the copy fails (a copy never replaces anything).
     writeFile(dir.filePath(QStringLiteral("Kestrevane/battery-history.json.unreadable-")) + stamp, "other");
+    testsupport::LogCapture log;
     auto store = make();
     store->record(pluggedIn(), Date{100});
     settle(*store);
     EXPECT_TRUE(store->isSavingOff());
+    EXPECT_EQ(log.count(QStringLiteral("Kestrevane: battery history saving is off for this run: the unreadable file "
+                                       "could not be copied aside")),
+              1);
     EXPECT_EQ(store->storageMessage(),
               QString::fromUtf8("Saved battery history couldn\u2019t be read. New readings are still available this session."));
     unplugged(*store, 200, 70);

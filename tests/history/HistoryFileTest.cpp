@@ -25,7 +25,8 @@ QByteArray fixture(const char* name) {
 }
 
 QStringList asideNames(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral("history.json.unreadable-*")}, QDir::Files | QDir::System);
+    return QDir(folder).entryList({QStringLiteral("history.json.*-[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]-[0-9][0-9][0-9][0-9][0-9][0-9]")},
+                                  QDir::Files | QDir::System);
 }
 
 mode_t modeOf(const QString& path) {
@@ -110,13 +111,14 @@ TEST(HistoryFileLoad, AlignsTheArraysAndDropsUnknownKeys) {
 }
 
 TEST(HistoryFileLoad, AnUndecodableFileIsCopiedAsideAndLogged) {
+    const testsupport::ScopedTimeZone utc("UTC");
     Folder folder;
     folder.write(folder.file(), fixture("null-value.json"));
     LogCapture log;
     auto history = folder.make();
     EXPECT_TRUE(history->state().day.averages.empty());
     EXPECT_EQ(log.count(QStringLiteral("Kestrevane: history load failed: ")), 1);
-    const QString aside = QStringLiteral("history.json.unreadable-%1").arg(static_cast<long long>(Date{t0}.toUnix()));
+    const QString aside = QStringLiteral("history.json.unreadable-20260314-080000"); // t0, in UTC
     EXPECT_EQ(asideNames(folder.paths().currentFolder()), QStringList{aside});
     EXPECT_EQ(log.count(QStringLiteral("Kestrevane: kept the unreadable history file at ") + aside), 1);
     EXPECT_EQ(folder.read(folder.paths().currentFolder() + QLatin1Char('/') + aside), fixture("null-value.json"));
@@ -126,12 +128,52 @@ TEST(HistoryFileLoad, AnUndecodableFileIsCopiedAsideAndLogged) {
     EXPECT_TRUE(decodeHistoryFile(folder.read(folder.file())).value);
 }
 
+TEST(HistoryFileLoad, PointsOutOfRangeAreDroppedAndTheFileKeptAsideAsDamage) {
+    // Values past their metric's range (1e308 per cent, -300 °C, 2 GB/s down), a peak of -1e308,
+    // dates two days ahead, in 1990 and at 1e300 s.
+    const testsupport::ScopedTimeZone utc("UTC");
+    Folder folder;
+    folder.write(folder.file(), fixture("points-out-of-range.json"));
+    LogCapture log;
+    auto history = folder.make();
+    const HistoryState& s = history->state();
+    EXPECT_EQ(s.day.averages.at(cpu), (std::vector<double>{10, 30, 70}));
+    EXPECT_EQ(s.day.times.at(cpu), (std::vector<Date>{Date{t0 - 3600}, Date{t0 - 2400}, Date{t0}}));
+    EXPECT_EQ(s.day.peaks.at(cpu), (std::vector<std::optional<double>>{std::nullopt, std::nullopt, 75}));
+    EXPECT_EQ(s.day.breaks.at(cpu), (std::vector<bool>{false, true, true})) << "a break where points went";
+    EXPECT_EQ(s.week.averages.at(HistoryMetric::cpuTemp), (std::vector<double>{50}));
+    EXPECT_TRUE(s.week.averages.at(HistoryMetric::download).empty());
+    EXPECT_TRUE(s.week.averages.at(HistoryMetric::battery).empty());
+    EXPECT_EQ(log.count(QStringLiteral("Kestrevane: history load dropped 7 points out of range")), 1);
+    EXPECT_EQ(asideNames(folder.paths().currentFolder()), QStringList{QStringLiteral("history.json.out-of-range-20260314-080000")});
+    EXPECT_EQ(folder.read(folder.paths().currentFolder() + QStringLiteral("/history.json.out-of-range-20260314-080000")),
+              fixture("points-out-of-range.json"));
+    recordAndSave(*history);
+    flush(*history);
+    HistoryDecoded saved = decodeHistoryFile(folder.read(folder.file()));
+    ASSERT_TRUE(saved.value);
+    EXPECT_EQ(saved.value->week.averages.at(HistoryMetric::cpuTemp).front(), 50);
+    EXPECT_EQ(dropOutOfRangeHistoryPoints(saved.value->day, Date{t0}) +
+                  dropOutOfRangeHistoryPoints(saved.value->week, Date{t0}),
+              0u)
+        << "the save holds only what was kept";
+
+    // The edges themselves are in range: 2000-01-01 and a day ahead, 0 and 100 per cent.
+    HistorySeries edges;
+    edges.averages[cpu] = {0, 100};
+    edges.times[cpu] = {Date{-366.0 * 86400}, Date{t0 + 86400}};
+    edges.peaks[cpu] = {100, std::nullopt};
+    edges.breaks[cpu] = {false, false};
+    EXPECT_EQ(dropOutOfRangeHistoryPoints(edges, Date{t0}), 0u);
+    EXPECT_EQ(edges.averages.at(cpu).size(), 2u);
+}
+
 TEST(HistoryFileLoad, WithoutACopyAsideTheUnreadableFileIsNeverOverwritten) {
+    const testsupport::ScopedTimeZone utc("UTC");
     Folder folder;
     folder.write(folder.file(), fixture("string-value.json"));
     // Something already has the copy's name (a failure earlier in the same second).
-    const QString aside = folder.paths().currentFolder() +
-                          QStringLiteral("/history.json.unreadable-%1").arg(static_cast<long long>(Date{t0}.toUnix()));
+    const QString aside = folder.paths().currentFolder() + QStringLiteral("/history.json.unreadable-20260314-080000");
     ASSERT_TRUE(QDir().mkpath(aside));
     LogCapture log;
     auto history = folder.make();
@@ -171,6 +213,7 @@ TEST(HistoryFileLoad, LinksFifosAndFoldersAreLeftAloneAndNeverWrittenThrough) {
 }
 
 TEST(HistoryFileLoad, AnOversizedFileIsRenamedAsideUnreadAndSavingGoesOn) {
+    const testsupport::ScopedTimeZone utc("UTC");
     Folder folder;
     const QByteArray big(historyFileMaxBytes + 1, ' ');
     folder.write(folder.file(), big);
@@ -178,7 +221,7 @@ TEST(HistoryFileLoad, AnOversizedFileIsRenamedAsideUnreadAndSavingGoesOn) {
     auto history = folder.make();
     EXPECT_EQ(log.count(QStringLiteral("history load failed")), 1);
     const QStringList aside = asideNames(folder.paths().currentFolder());
-    ASSERT_EQ(aside.size(), 1);
+    ASSERT_EQ(aside, QStringList{QStringLiteral("history.json.oversized-20260314-080000")});
     EXPECT_EQ(QFileInfo(folder.paths().currentFolder() + QLatin1Char('/') + aside[0]).size(), big.size());
     EXPECT_FALSE(QFile::exists(folder.file()));
     recordAndSave(*history);
