@@ -72,6 +72,13 @@ QString formatDecimal(int decimals, double value)
     return formatdetail::withLocaleDecimalPoint(formatdetail::fixedText(value, decimals));
 }
 
+QString formatFixedPoint(int decimals, double value)
+{
+    if (!std::isfinite(value))
+        return missing();
+    return formatdetail::fixedText(value, decimals);
+}
+
 QString formatStorageGB(double gigabytes)
 {
     const double size = nonNegativeOrZero(gigabytes);

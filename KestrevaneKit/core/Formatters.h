@@ -18,6 +18,10 @@ namespace kestrevane {
 // rounding, the locale's decimal separator; "—" when not finite.
 QString formatDecimal(int decimals, double value);
 
+// The same with a full stop as decimal separator whatever the locale, as printf's "%.Nf" writes
+// it (exact ties to even: 2.25 -> "2.2"); "—" when not finite.
+QString formatFixedPoint(int decimals, double value);
+
 // A size in GB (10^9 bytes): "N MB", "X.X GB" or "X.XX TB". Negative or not finite counts as 0.
 QString formatStorageGB(double gigabytes);
 

@@ -1,6 +1,7 @@
 #include "history/BatteryHistoryContent.h"
 
 #include "core/ClockFormatters.h"
+#include "core/Formatters.h"
 #include "history/BatteryHistoryTexts.h"
 
 #include <algorithm>
@@ -18,8 +19,8 @@ constexpr double rateShortestSeconds = 300;
 constexpr double rateSmallestDrop = 1;
 constexpr std::size_t recentRows = 8;
 
-// Fixed decimals with a full stop as decimal separator, whatever the locale.
-QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+// Fixed decimals as printf writes them: a full stop whatever the locale, exact ties to even.
+QString fixed(double value, int decimals) { return formatFixedPoint(decimals, value); }
 
 // Whole number towards zero; 0 for what is not finite.
 long long whole(double value) { return std::isfinite(value) ? static_cast<long long>(std::trunc(value)) : 0; }

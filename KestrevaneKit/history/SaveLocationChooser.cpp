@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace kestrevane {
@@ -25,6 +26,10 @@ public:
         dialog_->setAcceptMode(QFileDialog::AcceptSave);
         dialog_->setFileMode(QFileDialog::AnyFile);
         dialog_->setNameFilter(filter);
+        // A name typed without the kind's suffix ("report") gets it ("report.csv"), before the
+        // dialog asks about replacing a file of that name.
+        static const QRegularExpression firstSuffix(QStringLiteral("\\(\\*\\.([A-Za-z0-9]+)"));
+        dialog_->setDefaultSuffix(firstSuffix.match(filter).captured(1));
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty() || !QDir(folder).exists())
             folder = QDir::homePath();

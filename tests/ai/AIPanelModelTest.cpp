@@ -166,6 +166,11 @@ TEST_F(AIPanelModelTest, CodexFreshStaleAndResetWindows) {
     EXPECT_EQ(fresh.session->figure, QStringLiteral("42%"));
     EXPECT_EQ(fresh.session->burn, QStringLiteral("\u25B2 14.5%/hr"));
     EXPECT_EQ(fresh.session->burnColor, AIColor::warn);
+    {
+        // The burn rate keeps its full stop in a locale with a decimal comma.
+        const testsupport::ScopedLocale german{QLocale(QLocale::German, QLocale::Germany)};
+        EXPECT_EQ(build(ModuleID::cx).limits.session->burn, QStringLiteral("\u25B2 14.5%/hr"));
+    }
     // 42 + 14.5 × 2.25 = 74.6: under the cap.
     EXPECT_EQ(fresh.session->pace, QStringLiteral("On pace to clear this window at 75% \u2014 under the cap"));
     EXPECT_EQ(fresh.weekly->resetText, QStringLiteral("resets in 3d 4h"));

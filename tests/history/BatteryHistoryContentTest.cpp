@@ -1,6 +1,7 @@
 // What the battery history view shows for the store's contents: the cards' texts, the
 // comparable rates, the recent rows and the health trend.
 #include "history/BatteryHistoryContent.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,18 @@ TEST(BatteryHistoryContent, RecentRowsNewestFirst) {
     EXPECT_EQ(content.recent[1].startedAt, Date{110000});
     EXPECT_EQ(content.recent[1].rate, QStringLiteral("23.6%/h"));  // 4 points over 611 s
     EXPECT_EQ(content.recent.back().startedAt, Date{50000});
+}
+
+TEST(BatteryHistoryContent, FiguresRoundAsPrintfDoesWithAFullStop) {
+    // Exact binary ties go to the even digit; a German locale keeps the full stop.
+    const testsupport::ScopedLocale german{QLocale(QLocale::German, QLocale::Germany)};
+    BatterySessionTracker tracker;
+    tracker.current = period(0, 80, 600, 2.5);
+    EXPECT_EQ(*contentOf({}, {}, tracker).currentHeadline, QString::fromUtf8("2% used \u00B7 10 min observed"));
+    const BatteryHistoryContent content = contentOf({period(0, 80.5, 3600, 2.25)});
+    ASSERT_EQ(content.recent.size(), 1U);
+    EXPECT_EQ(content.recent.front().rate, QStringLiteral("2.2%/h"));
+    EXPECT_EQ(content.recent.front().charges, QString::fromUtf8("80% \u2192 78%"));
 }
 
 TEST(BatteryHistoryContent, HealthTrend) {

@@ -40,7 +40,7 @@ QString aiOneDecimalText(double value) {
     if (std::fabs(value) < 0.05) {
         value = 0;
     }
-    return formatDecimal(1, value);
+    return formatFixedPoint(1, value);
 }
 
 QString aiShortTimeText(Date date) {

@@ -12,7 +12,7 @@ namespace kestrevane {
 QString aiPercentText(double pct);
 // A dollar amount with `digits` fraction digits; an amount that rounds to zero reads as zero.
 QString aiMoneyText(int digits, double amount);
-// One fraction digit ("12.5"), for the burn rate.
+// One fraction digit after a full stop whatever the locale ("12.5"), for the burn rate.
 QString aiOneDecimalText(double value);
 // The time of `date` alone, in the user's short time style and current zone ("4:35 PM").
 QString aiShortTimeText(Date date);
