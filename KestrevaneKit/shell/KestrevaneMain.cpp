@@ -1,6 +1,7 @@
 #include "shell/KestrevaneMain.h"
 
 #include "core/Log.h"
+#include "core/Persistence.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellTexts.h"
 #include "shell/SingleInstance.h"
@@ -28,21 +29,28 @@ void chooseImageTransfer() {
     }
 }
 
+namespace {
+
+QString joined(const QString& first, const QString& second) {
+    if (first.isEmpty() || second.isEmpty()) {
+        return first + second;
+    }
+    return first + QStringLiteral("; ") + second;
+}
+
+}  // namespace
+
 int run(int argc, char** argv) {
     selectX11Platform();
     chooseImageTransfer();
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    // The background reads come every few seconds or minutes for as long as the app runs: the
-    // workers are kept rather than ended after 30 s idle and started again for the next read.
-    QThreadPool::globalInstance()->setExpiryTimeout(-1);
-    AnimationFrameClock frameClock;
-    frameClock.install();
 
+    // The instance lock first: a second launch hands over to the running one before it connects
+    // to the display or loads anything of the interface.
     QString folderError;
     const QString folder = SingleInstance::standardFolder(&folderError);
-    SingleInstance instance(folder);
-    switch (instance.claim()) {
+    SingleInstance instance(folder, nullptr, PersistencePaths::standard().currentFolder());
+    SingleInstance::Role role = instance.takeLock();
+    switch (role) {
     case SingleInstance::Role::secondary:
         if (!instance.errorString().isEmpty()) {
             logLine(instance.errorString());
@@ -51,12 +59,32 @@ int run(int argc, char** argv) {
             logLine(QString::fromUtf8(shelltexts::logAlreadyRunning));
         }
         return 0;
+    case SingleInstance::Role::lockedOut:
+        logLine(QString::fromUtf8(shelltexts::logLockedOut) + joined(folderError, instance.errorString()));
+        return 0;
     case SingleInstance::Role::unavailable:
-        logLine(QString::fromUtf8(shelltexts::logReopenUnavailable) +
-                (folderError.isEmpty() ? instance.errorString() : folderError));
-        break;
     case SingleInstance::Role::primary:
         break;
+    }
+
+    QApplication app(argc, argv);
+    // The listener's notifiers and timer belong to the application's event loop: they end before it.
+    struct ListeningEnds {
+        SingleInstance& instance;
+        ~ListeningEnds() { instance.stopListening(); }
+    } listeningEnds{instance};
+    app.setQuitOnLastWindowClosed(false);
+    // The background reads come every few seconds or minutes for as long as the app runs: the
+    // workers are kept rather than ended after 30 s idle and started again for the next read.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    AnimationFrameClock frameClock;
+    frameClock.install();
+
+    if (role == SingleInstance::Role::primary && !instance.listen()) {
+        role = SingleInstance::Role::unavailable;
+    }
+    if (role == SingleInstance::Role::unavailable) {
+        logLine(QString::fromUtf8(shelltexts::logReopenUnavailable) + joined(folderError, instance.errorString()));
     }
 
     // The delegate lives as long as the event loop; the objects it builds live as long as it.

@@ -34,6 +34,13 @@ inline constexpr const char* logReopenReceived = "reopen requested by a second l
 inline constexpr const char* logAlreadyRunning = "already running; asked it to reopen";
 inline constexpr const char* logRunningButSilent =
     "already running, but it did not answer the reopen request; nothing was reopened";
+inline constexpr const char* logLockedOut =
+    "already running, and without a runtime folder it cannot be asked to reopen; this copy exits: ";
+inline constexpr const char* logRefusedPeer =
+    "refused a connection to the single-instance socket from uid %1 (process %2)";
+inline constexpr const char* logRefusedUnknownPeer =
+    "refused a connection to the single-instance socket from a peer that could not be identified";
+inline constexpr const char* logRefusedWord = "ignored a connection to the single-instance socket that did not say \"reopen\"";
 inline constexpr const char* logListeningAgain = "listening again for reopen requests";
 
 }  // namespace kestrevane::shelltexts

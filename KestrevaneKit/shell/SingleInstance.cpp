@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include "core/DataFile.h"
 #include "core/Log.h"
 #include "platform/PeerCredentials.h"
 #include "platform/RuntimeDirectory.h"
@@ -10,8 +11,13 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kestrevane {
@@ -19,19 +25,47 @@ namespace {
 
 constexpr int connectTimeoutMs = 2000;
 
+// Connects to the local socket at `path` and writes `word`, each step bounded by `timeoutMs`;
+// plain system calls, so it works before the application object (and its event loop) exists.
+bool sendWord(const QString& path, const char* word, int timeoutMs) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.size() >= static_cast<qsizetype>(sizeof(address.sun_path))) {
+        return false;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    // A full backlog makes connect wait; the send timeout bounds that wait as well as the write.
+    timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+    bool sent = false;
+    int connected = -1;
+    do {
+        connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    } while (connected != 0 && errno == EINTR);
+    if (connected == 0) {
+        const std::size_t length = std::strlen(word);
+        ssize_t written = -1;
+        do {
+            written = ::send(fd, word, length, MSG_NOSIGNAL);
+        } while (written < 0 && errno == EINTR);
+        sent = written == static_cast<ssize_t>(length);
+    }
+    ::close(fd);
+    return sent;
+}
+
 }  // namespace
 
-SingleInstance::SingleInstance(QString folder, QObject* parent) : QObject(parent), folder_(std::move(folder)) {
+SingleInstance::SingleInstance(QString folder, QObject* parent, QString fallbackFolder)
+    : QObject(parent), folder_(std::move(folder)), fallbackFolder_(std::move(fallbackFolder)) {
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
     listenCheck_.setInterval(listenCheckMs);
     connect(&listenCheck_, &QTimer::timeout, this, &SingleInstance::checkListening);
-    // A change in the folder is looked at on the next check, not at once: the server removes its
-    // file as it stops for want of descriptors, and they are not back yet.
-    connect(&folderWatch_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (!listenCheck_.isActive()) {
-            listenCheck_.start();
-        }
-    });
 }
 
 SingleInstance::~SingleInstance() { server_.close(); }
@@ -50,15 +84,23 @@ QString SingleInstance::standardFolder(QString* error) {
 QString SingleInstance::socketPath() const { return QDir(folder_).filePath(QString::fromLatin1(socketFileName)); }
 
 SingleInstance::Role SingleInstance::claim() {
-    if (folder_.isEmpty()) {
-        error_ = QStringLiteral("no runtime folder");
+    const Role role = takeLock();
+    if (role == Role::primary && !listen()) {
         return Role::unavailable;
     }
-    lock_ = std::make_unique<QLockFile>(QDir(folder_).filePath(QString::fromLatin1(lockFileName)));
+    return role;
+}
+
+SingleInstance::Role SingleInstance::takeLock() {
+    if (folder_.isEmpty()) {
+        return takeFallbackLock();
+    }
+    lockPath_ = QDir(folder_).filePath(QString::fromLatin1(lockFileName));
+    lock_ = std::make_unique<QLockFile>(lockPath_);
     // A lock left by a process that no longer runs is taken over; a live holder is never stale.
     lock_->setStaleLockTime(0);
     if (lock_->tryLock(0)) {
-        return listen() ? Role::primary : Role::unavailable;
+        return Role::primary;
     }
     if (lock_->error() != QLockFile::LockFailedError) {
         error_ = QStringLiteral("cannot create the instance lock in %1").arg(folder_);
@@ -73,7 +115,53 @@ SingleInstance::Role SingleInstance::claim() {
     return Role::secondary;
 }
 
+SingleInstance::Role SingleInstance::takeFallbackLock() {
+    if (fallbackFolder_.isEmpty()) {
+        error_ = QStringLiteral("no runtime folder");
+        return Role::unavailable;
+    }
+    if (const std::optional<QString> failure = makeDataFolder(fallbackFolder_)) {
+        error_ = *failure;
+        return Role::unavailable;
+    }
+    lockPath_ = QDir(fallbackFolder_).filePath(QString::fromLatin1(lockFileName));
+    auto lock = std::make_unique<QLockFile>(lockPath_);
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        lock_ = std::move(lock);
+        error_ = QStringLiteral("the lock %1 keeps a second copy from starting").arg(lockPath_);
+        return Role::unavailable;
+    }
+    if (lock->error() != QLockFile::LockFailedError) {
+        error_ = QStringLiteral("cannot create the instance lock in %1").arg(fallbackFolder_);
+        return Role::unavailable;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock->getLockInfo(&pid, &host, &application)) {
+        error_ = QStringLiteral("process %1 on %2 holds %3").arg(pid).arg(host, lockPath_);
+    } else {
+        error_ = QStringLiteral("another copy holds %1").arg(lockPath_);
+    }
+    return Role::lockedOut;
+}
+
 bool SingleInstance::listen() {
+    if (!lock_ || folder_.isEmpty()) {
+        error_ = QStringLiteral("the instance lock is not held");
+        return false;
+    }
+    if (!folderWatch_) {
+        folderWatch_ = std::make_unique<QFileSystemWatcher>();
+        // A change in the folder is looked at on the next check, not at once: the server removes
+        // its file as it stops for want of descriptors, and they are not back yet.
+        connect(folderWatch_.get(), &QFileSystemWatcher::directoryChanged, this, [this] {
+            if (!listenCheck_.isActive()) {
+                listenCheck_.start();
+            }
+        });
+    }
     // We hold the lock, so any socket file left behind belongs to an instance that has ended.
     QLocalServer::removeServer(socketPath());
     server_.setSocketOptions(QLocalServer::UserAccessOption);
@@ -85,12 +173,18 @@ bool SingleInstance::listen() {
     socketInode_ = ::lstat(QFile::encodeName(socketPath()).constData(), &st) == 0 ? st.st_ino : 0;
     // The folder's change notices start the check; a folder that cannot be watched is checked on
     // the timer all along.
-    if (watchesFolder() || folderWatch_.addPath(folder_)) {
+    if (watchesFolder() || folderWatch_->addPath(folder_)) {
         listenCheck_.stop();
     } else {
         listenCheck_.start();
     }
     return true;
+}
+
+void SingleInstance::stopListening() {
+    listenCheck_.stop();
+    server_.close();
+    folderWatch_.reset();
 }
 
 void SingleInstance::checkListening() {
@@ -110,50 +204,62 @@ void SingleInstance::checkListening() {
     }
 }
 
-bool SingleInstance::sendReopen() {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(connectTimeoutMs)) {
-        return false;
-    }
-    socket.write(reopenWord, static_cast<qint64>(std::strlen(reopenWord)));
-    const bool written = socket.waitForBytesWritten(connectTimeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) {
-        socket.waitForDisconnected(connectTimeoutMs);
-    }
-    return written;
-}
+bool SingleInstance::sendReopen() { return sendWord(socketPath(), reopenWord, connectTimeoutMs); }
 
 void SingleInstance::accept() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         const auto peer = platform::peerCredentials(static_cast<int>(socket->socketDescriptor()));
         if (!peer || peer->uid != ::geteuid()) {
+            refusals_.log(QStringLiteral("peer"),
+                          peer ? QString::fromUtf8(shelltexts::logRefusedPeer).arg(peer->uid).arg(peer->pid)
+                               : QString::fromUtf8(shelltexts::logRefusedUnknownPeer));
             socket->abort();
             socket->deleteLater();
             continue;
         }
         const qint64 wordLength = static_cast<qint64>(std::strlen(reopenWord));
-        auto buffer = std::make_shared<QByteArray>();
+        struct Conversation {
+            QByteArray said;
+            bool overlong = false;
+            bool over = false;
+        };
+        auto conversation = std::make_shared<Conversation>();
+        // Reads what is buffered, never more than one byte past the word. A socket whose peer has
+        // gone can still be open with nothing left: reading it then would only warn.
+        const auto take = [socket, conversation, wordLength] {
+            const qint64 wanted = std::min(socket->bytesAvailable(), wordLength + 1 - conversation->said.size());
+            if (wanted > 0) {
+                conversation->said.append(socket->read(wanted));
+            }
+            conversation->overlong = conversation->said.size() > wordLength;
+        };
         auto* timeout = new QTimer(socket);
         timeout->setSingleShot(true);
         connect(timeout, &QTimer::timeout, socket, [socket] { socket->abort(); });
         timeout->start(peerTimeoutMs);
-        connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer, wordLength] {
-            buffer->append(socket->read(wordLength + 1 - buffer->size()));
-            if (buffer->size() > wordLength) {
-                buffer->clear();
+        connect(socket, &QLocalSocket::readyRead, socket, [socket, conversation, take] {
+            if (conversation->over || conversation->overlong) {
+                return;
+            }
+            take();
+            if (conversation->overlong) {
                 socket->abort();
             }
         });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
-            if (socket->isOpen()) {  // an aborted socket has nothing left to read
-                buffer->append(socket->readAll().left(8));
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket, conversation, take] {
+            if (conversation->over) {
+                return;
             }
-            const bool isReopen = *buffer == QByteArray(reopenWord);
+            conversation->over = true;
+            if (!conversation->overlong && socket->isOpen()) {
+                take();
+            }
+            const bool isReopen = !conversation->overlong && conversation->said == QByteArray(reopenWord);
             socket->deleteLater();
             if (isReopen) {
                 emit reopenRequested();
+            } else {
+                refusals_.log(QStringLiteral("word"), QString::fromUtf8(shelltexts::logRefusedWord));
             }
         });
     }

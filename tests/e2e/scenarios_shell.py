@@ -2,6 +2,7 @@
 panel, its left end kept on a narrow screen), quitting on SIGTERM with the state saved, the single
 instance, and the notice about a strip that does not fit on the screen."""
 
+import os
 import signal
 import subprocess
 import time
@@ -127,6 +128,46 @@ def scenario_second_launch_reopens_the_first(session):
     assert colours > 2, f"the strip picture has {colours} colours"
     first.signal(signal.SIGTERM)
     assert first.wait_exit(QUIT_DEADLINE) == 0
+
+
+def scenario_second_launch_hands_over_before_the_display(session):
+    # The second launch reaches the running one before it connects to the display: it hands over
+    # even with no display to connect to.
+    first = session.launch()
+    wait_for_strip(session, first)
+    second = session.launch(extra_env={"DISPLAY": ":none"})
+    assert second.wait_exit(QUIT_DEADLINE) == 0, second.log()
+    assert "Kestrevane: already running; asked it to reopen" in second.log(), second.log()
+    first.wait_for_log("Kestrevane: reopen requested by a second launch")
+    first.signal(signal.SIGTERM)
+    assert first.wait_exit(QUIT_DEADLINE) == 0
+
+
+NO_RUNTIME_FOLDER = {"XDG_RUNTIME_DIR": ""}
+
+
+def scenario_one_copy_without_a_runtime_folder(session):
+    # No runtime folder (su -, some ssh -X and startx set-ups): the lock in the data folder keeps a
+    # second copy out, which says why; a lock left by a copy that was killed does not.
+    first = session.launch(extra_env=NO_RUNTIME_FOLDER)
+    wait_for_strip(session, first)
+    lock = os.path.join(session.data_home, "Kestrevane", "app.lock")
+    first.wait_for_log(f"the lock {lock} keeps a second copy from starting")
+    second = session.launch(extra_env=NO_RUNTIME_FOLDER)
+    assert second.wait_exit(QUIT_DEADLINE) == 0, second.log()
+    assert f"this copy exits: XDG_RUNTIME_DIR is not set; process {first.pid} " in second.log(), second.log()
+    assert first.running()
+    assert session.count_windows("strip") == 1
+
+    first.signal(signal.SIGKILL)
+    first.wait_exit(QUIT_DEADLINE)
+    assert os.path.exists(lock)
+    third = session.launch(extra_env=NO_RUNTIME_FOLDER)
+    wait_for_strip(session, third)
+    third.wait_for_log(f"the lock {lock} keeps a second copy from starting")
+    third.signal(signal.SIGTERM)
+    assert third.wait_exit(QUIT_DEADLINE) == 0
+    assert not os.path.exists(lock)
 
 
 SESSION_space_notice_once = {

@@ -18,7 +18,9 @@ protected:
     std::vector<bool> breaks1h(HistoryMetric metric) const {
         return s().breaks1h[static_cast<std::size_t>(metric)].chronological();
     }
-    Folder folder;
+    // Trimming needs hundreds of closed buckets, each closed by a pause that saves at once: on a
+    // memory file system those saves' syncs cost nothing.
+    Folder folder{memoryBackedFolder()};
     MetricStore store{Date::fromSecondsSinceReference(t0), nullptr};
     std::unique_ptr<HistoryStore> history;
 };

@@ -59,8 +59,18 @@ inline void setAll(MetricStore& store, double value) {
     store.setCodex(codex);
 }
 
-// A temporary data folder and a store over it.
+// A folder on a memory file system when there is one (/dev/shm), where a save's sync to disk costs
+// nothing; the system's temporary folder otherwise.
+inline QString memoryBackedFolder() {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+}
+
+// A temporary data folder and a store over it, in `parent` (the system's temporary folder unless
+// given).
 struct Folder {
+    Folder() = default;
+    explicit Folder(const QString& parent) : base(parent + QStringLiteral("/kestrevane-history-XXXXXX")) {}
     QTemporaryDir base;
     PersistencePaths paths() const { return PersistencePaths{base.path()}; }
     HistoryLocations locations() const { return HistoryLocations::forPaths(paths()); }

@@ -1,10 +1,12 @@
 // One instance per user: a second claim asks the first to reopen; the socket takes only the one
 // word "reopen".
 #include "WaitFor.h"
+#include "core/LogCapture.h"
 #include "shell/SingleInstance.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -81,6 +84,40 @@ TEST(SingleInstance, ALockLeftByAnEndedProcessIsTakenOver) {
 TEST(SingleInstance, NoFolderMeansRunningAlone) {
     SingleInstance instance{QString()};
     EXPECT_EQ(instance.claim(), SingleInstance::Role::unavailable);
+}
+
+// Without a runtime folder the lock goes into the data folder: one copy runs (without reopen), a
+// second is locked out and told who holds the lock, and once the first has gone the next one runs.
+TEST(SingleInstance, WithoutARuntimeFolderTheDataFolderLockKeepsOneCopy) {
+    QTemporaryDir base;
+    const QString data = QDir(base.path()).filePath(QStringLiteral("Kestrevane"));
+    auto first = std::make_unique<SingleInstance>(QString(), nullptr, data);
+    ASSERT_EQ(first->claim(), SingleInstance::Role::unavailable) << first->errorString().toStdString();
+    EXPECT_EQ(first->lockPath(), QDir(data).filePath(QString::fromLatin1(SingleInstance::lockFileName)));
+    EXPECT_TRUE(QFileInfo::exists(first->lockPath()));
+    EXPECT_FALSE(first->isListening());
+
+    SingleInstance second(QString(), nullptr, data);
+    EXPECT_EQ(second.takeLock(), SingleInstance::Role::lockedOut);
+    EXPECT_TRUE(second.errorString().contains(QString::number(::getpid()))) << second.errorString().toStdString();
+    EXPECT_TRUE(second.errorString().contains(first->lockPath())) << second.errorString().toStdString();
+
+    first.reset();
+    SingleInstance third(QString(), nullptr, data);
+    EXPECT_EQ(third.takeLock(), SingleInstance::Role::unavailable) << third.errorString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QString::fromLatin1(SingleInstance::socketFileName))));
+}
+
+TEST(SingleInstance, ADataFolderLockLeftByAnEndedProcessIsTakenOver) {
+    QTemporaryDir data;
+    QFile lock(QDir(data.path()).filePath(QString::fromLatin1(SingleInstance::lockFileName)));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("99999999\nkestrevane\n" + QHostInfo::localHostName().toUtf8() + "\n");
+    lock.close();
+    SingleInstance instance(QString(), nullptr, data.path());
+    EXPECT_EQ(instance.takeLock(), SingleInstance::Role::unavailable) << instance.errorString().toStdString();
+    SingleInstance second(QString(), nullptr, data.path());
+    EXPECT_EQ(second.takeLock(), SingleInstance::Role::lockedOut);
 }
 
 namespace {
@@ -155,4 +192,31 @@ TEST(SingleInstance, ListensAgainAfterRunningOutOfDescriptors) {
     ASSERT_TRUE(shelltest::waitFor([&] { return QFileInfo::exists(first.socketPath()); }));
     send(first.socketPath(), "reopen");
     EXPECT_TRUE(shelltest::waitFor([&] { return reopened == 2; }));
+}
+
+// A flood of connections that say too much, the wrong word or nothing leaves one log line, not
+// one (or a Qt warning) per connection, and the word still reopens afterwards.
+TEST(SingleInstance, AFloodOfRefusedConnectionsLeavesOneLine) {
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    int reopened = 0;
+    QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });
+    testsupport::LogCapture capture;
+    for (int index = 0; index < 200; ++index) {
+        const QByteArray said[] = {QByteArray(100, 'x'), QByteArray("reopen!"), QByteArray("nope"), QByteArray()};
+        const int fd = connectRaw(first.socketPath());
+        ASSERT_GE(fd, 0);
+        const QByteArray& bytes = said[index % 4];
+        if (!bytes.isEmpty()) {
+            ASSERT_EQ(::send(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL), bytes.size());
+        }
+        ::close(fd);
+        QCoreApplication::processEvents();  // the listener takes them as they come, as it would running
+    }
+    send(first.socketPath(), "reopen");
+    ASSERT_TRUE(shelltest::waitFor([&] { return reopened == 1; }));
+    EXPECT_EQ(capture.count(QStringLiteral("not open")), 0) << capture.lines().join('\n').toStdString();
+    EXPECT_EQ(capture.count(QStringLiteral("did not say \"reopen\"")), 1) << capture.lines().join('\n').toStdString();
+    EXPECT_EQ(capture.lines().size(), 1) << capture.lines().join('\n').toStdString();
 }
