@@ -208,7 +208,11 @@ TEST(MenuBarEditor, ADragMoveRepaintsTheGhostsOldAndNewAreasAndAReadingOnlyTheLi
     mouse(fan, QEvent::MouseMove, fan->mapFrom(editor, over + QPointF(6, 3)), Qt::LeftButton);
     testsupport::settlePaints();
     const QRegion ghostAreas = QRegion(before) + QRegion(ghost->ghostArea());
+    // The ghost is a chip with its shadow: a small part of the editor.
+    EXPECT_LT(ghostAreas.boundingRect().height(), 100);
+    EXPECT_LT(ghostAreas.boundingRect().width(), editor->width() / 2);
     EXPECT_FALSE(painted.regions().empty());
+    EXPECT_FALSE(painted.painted(e.stage()));
     for (const auto& [widget, region] : painted.regions()) {
         const QRegion inEditor = region.translated(widget->mapTo(editor, QPoint(0, 0)));
         EXPECT_TRUE((inEditor - ghostAreas).isEmpty())

@@ -105,7 +105,7 @@ TEST(HistoryView, AMetricWithNoSourceOnThisComputerSaysSoInsteadOfCollecting) {
     };
     for (const auto& [metric, name] : cases) {
         w.view->selectMetric(metric);
-        EXPECT_EQ(w.view->chart()->accessibleName(), name) << rawValue(metric).toStdString();
+        EXPECT_EQ(w.view->chart()->accessibleName().toStdString(), name.toStdString());
     }
 
     // Sensors still being looked for, or a source present: the history is on its way.
@@ -142,7 +142,9 @@ TEST(HistoryView, TimeLabelsSpanTheRecordedDatesAndASingleBucket) {
     };
     for (const Case& c : cases) {
         const std::array<QString, 3> labels = historyTimeLabels(c.dates, c.range);
-        EXPECT_EQ(labels, c.expected) << c.what;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i].toStdString(), c.expected[i].toStdString()) << c.what;
+        }
         if (!c.dates.empty() && c.range != HistoryRange::h1) {
             EXPECT_NE(labels[0], labels[2]) << c.what;
         }
