@@ -80,6 +80,11 @@ HistoryView::HistoryView(MetricStore& store, AppState& appState, HistoryStore& h
     for (HistoryMetric metric : allHistoryMetrics()) {
         auto* rowButton = new HistoryRailRow(metric, environment_, rail);
         connect(rowButton, &QAbstractButton::clicked, this, [this, metric] { selectMetric(metric); });
+        // A screen reader's action toggles the row instead of clicking it.
+        connect(rowButton, &QAbstractButton::toggled, this, [this, metric](bool on) {
+            if (on && state_.metric != metric)
+                selectMetric(metric);
+        });
         connect(rowButton, &HistoryRailRow::hoverEntered, this, [this](HistoryMetric m) {
             state_.hoverEntered(m);
             refresh();

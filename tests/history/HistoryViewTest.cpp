@@ -16,7 +16,10 @@
 #include "theme/SegmentedControl.h"
 #include "theme/StatTile.h"
 
+#include <QAccessible>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kestrevane;
 using namespace historytest;
@@ -103,8 +106,14 @@ TEST(HistoryView, AMetricWithNoSourceOnThisComputerSaysSoInsteadOfCollecting) {
         {HistoryMetric::cpuTemp, QStringLiteral("Temperatures aren't available on this computer.")},
         {HistoryMetric::battery, QStringLiteral("This computer has no built-in battery.")},
     };
+    const auto rows = w.view->findChildren<HistoryRailRow*>();
     for (const auto& [metric, name] : cases) {
-        w.view->selectMetric(metric);
+        // Chosen as a screen reader chooses a row of the rail.
+        const auto row = std::find_if(rows.begin(), rows.end(), [m = metric](auto* r) { return r->metric() == m; });
+        ASSERT_NE(row, rows.end());
+        QAccessibleInterface* rowAccessible = QAccessible::queryAccessibleInterface(*row);
+        rowAccessible->actionInterface()->doAction(rowAccessible->actionInterface()->actionNames().front());
+        EXPECT_EQ(w.view->state().metric, metric);
         EXPECT_EQ(w.view->chart()->accessibleName().toStdString(), name.toStdString());
     }
 
