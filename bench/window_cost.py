@@ -9,7 +9,7 @@ In a private Xvfb display and D-Bus session (the end-to-end harness) it starts t
 module and btop (in tmux, update_ms 1000), then measures over the same windows of time the CPU of
 both processes, summed over all their threads in nanoseconds (/proc/<pid>/task/*/schedstat):
 with no window open, with the Usage History window open (opened with Ctrl+Alt+H from the CPU
-panel) and with Settings open on its Menu Bar tab (a second launch, then Ctrl+Tab). Between steps it
+panel) and with Settings open on its Menu Bar tab (a second launch, then a click on the tab). Between steps it
 reports the app's anonymous memory (RssAnon): at rest, after each window was opened and closed.
 With --app-before, the older build is measured first in the same way, for a before/after in one run.
 
@@ -90,37 +90,33 @@ def run(app_path, seconds, windows, name):
         print(f"  anonymous memory at rest: {anonymous_mib(app.pid):.1f} MiB", flush=True)
         show("no window open", measure(app.pid, btop_pid, seconds, windows))
 
-        # Usage History: the CPU panel takes the focus, Ctrl+Alt+H opens the window.
-        frame = session.geometry(strip)
-        cpu = ALL_MODULES.index("cpu") + 1
-        session.click(strip, 6 + cpu * 40, frame["height"] // 2)
-        panel = session.wait_for_window("panel")
-        session.run(["xdotool", "windowfocus", "--sync", panel])
-        session.key("ctrl+alt+h")
-        history = session.wait_for_window("history")
-        time.sleep(2)
-        print(f"  anonymous memory with Usage History open: {anonymous_mib(app.pid):.1f} MiB", flush=True)
-        show("Usage History open", measure(app.pid, btop_pid, seconds, windows))
-        session.run(["xdotool", "windowfocus", "--sync", history])
-        session.key("ctrl+w")
-        wait_until(lambda: session.count_windows("history") == 0, LAUNCH_TIMEOUT, "Usage History to close")
-        time.sleep(2)
-        print(f"  anonymous memory after closing Usage History: {anonymous_mib(app.pid):.1f} MiB", flush=True)
+        def open_history():
+            # The CPU panel takes the focus; Ctrl+Alt+H opens the window.
+            frame = session.geometry(strip)
+            session.click(strip, 6 + (ALL_MODULES.index("cpu") + 1) * 40, frame["height"] // 2)
+            panel = session.wait_for_window("panel")
+            session.run(["xdotool", "windowfocus", "--sync", panel])
+            session.key("ctrl+alt+h")
+            return session.wait_for_window("history")
 
-        # Settings on the Menu Bar tab.
-        second = session.launch()
-        second.wait_exit(LAUNCH_TIMEOUT)
-        settings = session.wait_for_window("settings")
-        session.run(["xdotool", "windowfocus", "--sync", settings])
-        session.key("ctrl+Tab")
-        time.sleep(2)
-        print(f"  anonymous memory with Settings open: {anonymous_mib(app.pid):.1f} MiB", flush=True)
-        show("Settings open", measure(app.pid, btop_pid, seconds, windows))
-        session.run(["xdotool", "windowfocus", "--sync", settings])
-        session.key("ctrl+w")
-        wait_until(lambda: session.count_windows("settings") == 0, LAUNCH_TIMEOUT, "Settings to close")
-        time.sleep(2)
-        print(f"  anonymous memory after closing Settings: {anonymous_mib(app.pid):.1f} MiB", flush=True)
+        def open_settings():
+            # A second launch opens Settings; a click on the rail shows its Menu Bar tab.
+            session.launch().wait_exit(LAUNCH_TIMEOUT)
+            window = session.wait_for_window("settings")
+            session.click(window, 78, 88)
+            return window
+
+        for title, role, opener in (("Usage History", "history", open_history),
+                                    ("Settings (Menu Bar)", "settings", open_settings)):
+            window = opener()
+            time.sleep(2)
+            print(f"  anonymous memory with {title} open: {anonymous_mib(app.pid):.1f} MiB", flush=True)
+            show(f"{title} open", measure(app.pid, btop_pid, seconds, windows))
+            session.run(["xdotool", "windowfocus", "--sync", window])
+            session.key("ctrl+w")
+            wait_until(lambda: session.count_windows(role) == 0, LAUNCH_TIMEOUT, f"{title} to close")
+            time.sleep(2)
+            print(f"  anonymous memory after closing {title}: {anonymous_mib(app.pid):.1f} MiB", flush=True)
         quit_app(app)
     finally:
         subprocess.run(["tmux", "-L", socket, "kill-server"], check=False, capture_output=True)

@@ -65,28 +65,29 @@ def scenario_drag_reorders_the_strip(session):
     quit_app(app)
 
 
-def open_menu_bar_tab(session, tree):
-    """Opens Settings with a second launch and shows its Menu Bar tab; returns the Settings window."""
+def show_menu_bar_tab(session, screenshot):
+    """Starts the app, opens Settings with a second launch on its Menu Bar tab and saves a picture of
+    the window as `screenshot`; returns the app and its accessibility tree."""
+    from accessibility import Accessibility
+
+    app = session.launch(accessible=True)
+    session.wait_for_window("strip")
+    tree = Accessibility(session)
     second = session.launch()
     assert second.wait_exit(QUIT_DEADLINE) == 0
     window = session.wait_for_window("settings")
     tree.press("Menu Bar")
     tree.wait_for(name="More", what="the editor's More button")
-    return window
+    frame = session.geometry(window)
+    session.screenshot(screenshot, (frame["x"], frame["y"], frame["width"], frame["height"]))
+    return app, tree
 
 
 SESSION_more_menu_is_read_and_chosen_through_accessibility = {"screen": (1280, 800), "state": THREE_ITEMS}
 
 
 def scenario_more_menu_is_read_and_chosen_through_accessibility(session):
-    from accessibility import Accessibility
-
-    app = session.launch(accessible=True)
-    session.wait_for_window("strip")
-    tree = Accessibility(session)
-    window = open_menu_bar_tab(session, tree)
-    frame = session.geometry(window)
-    session.screenshot("editor-light.png", (frame["x"], frame["y"], frame["width"], frame["height"]))
+    app, tree = show_menu_bar_tab(session, "editor-light.png")
     tree.press("More")
     everyday = tree.wait_for(name="Everyday", role="menu item", what="the More menu's Everyday preset")
     assert everyday["extents"] and everyday["extents"][2] > 0 and everyday["extents"][3] > 0, everyday
@@ -107,12 +108,5 @@ SESSION_editor_in_dark_appearance = {"screen": (1280, 800), "state": dict(THREE_
 
 
 def scenario_editor_in_dark_appearance(session):
-    from accessibility import Accessibility
-
-    app = session.launch(accessible=True)
-    session.wait_for_window("strip")
-    tree = Accessibility(session)
-    window = open_menu_bar_tab(session, tree)
-    frame = session.geometry(window)
-    session.screenshot("editor-dark.png", (frame["x"], frame["y"], frame["width"], frame["height"]))
+    app, _ = show_menu_bar_tab(session, "editor-dark.png")
     quit_app(app)
