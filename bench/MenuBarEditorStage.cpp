@@ -1,6 +1,8 @@
 // The menu-bar editor: one frame of the stage while a palette module is dragged over the bar (all
 // sixteen modules visible, the gap open, the ghost drawn) at device pixel ratio 2, and the space
-// row's width estimate after a change of the settings.
+// row's width estimate after a change of the settings. The shown editor, as a window paints it, in
+// process CPU (every thread): one pointer move of a drag over the palette and over the bar, one new
+// reading, and one reading while the editor is hidden.
 //
 //   bench_MenuBarEditorStage [--benchmark_filter=...]
 #include "../tests/strip/StripScenes.h"
@@ -11,6 +13,8 @@
 #include "editor/EditorStage.h"
 #include "editor/MenuBarEditor.h"
 #include "editor/SpaceRow.h"
+
+#include <QScrollArea>
 
 #include <QApplication>
 #include <QImage>
@@ -63,6 +67,47 @@ void BM_StageFrameWhileDragging(benchmark::State& state) {
     state.counters["gap"] = scene.editor->barSlots().gapOpen ? 1 : 0;
 }
 BENCHMARK(BM_StageFrameWhileDragging)->Unit(benchmark::kMicrosecond);
+
+// One pointer move of a drag of the shown editor and the paint pass it causes.
+void shownDragMove(benchmark::State& state, bool overBar) {
+    Scene scene;
+    MenuBarEditor& editor = *scene.editor;
+    const QRectF row = editor.rowFrame();
+    const QRectF palette(QPointF(editor.paletteScroll()->mapTo(&editor, QPoint(0, 0))),
+                         QSizeF(editor.paletteScroll()->size()));
+    const QRectF sweep = overBar ? QRectF(row.left() + 20, row.center().y(), row.width() - 40, 0)
+                                 : QRectF(palette.left() + 60, palette.center().y(), palette.width() - 120, 0);
+    double x = sweep.left();
+    for (auto _ : state) {
+        x = x > sweep.right() ? sweep.left() : x + 7;
+        editor.trackDrag(QPointF(x, sweep.top()), ModuleID::cpu, EditorDrag::Source::palette);
+        QApplication::processEvents();
+    }
+    editor.finishDrag();
+}
+void BM_ShownEditorDragOverPalette(benchmark::State& state) { shownDragMove(state, false); }
+void BM_ShownEditorDragOverBar(benchmark::State& state) { shownDragMove(state, true); }
+BENCHMARK(BM_ShownEditorDragOverPalette)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ShownEditorDragOverBar)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// One new reading reaching the editor (shown or hidden) and what it repaints.
+void readingTick(benchmark::State& state, bool shown) {
+    Scene scene;
+    if (!shown) {
+        scene.editor->hide();
+        QApplication::processEvents();
+    }
+    double seconds = 1765700000;
+    for (auto _ : state) {
+        seconds += 1;
+        scene.store.setNow(Date::fromUnix(seconds));
+        QApplication::processEvents();
+    }
+}
+void BM_ShownEditorReading(benchmark::State& state) { readingTick(state, true); }
+void BM_HiddenEditorReading(benchmark::State& state) { readingTick(state, false); }
+BENCHMARK(BM_ShownEditorReading)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_HiddenEditorReading)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // A change of the settings (compact charts on and off, which also switches the clock's default
 // layout) followed by the estimate the space row shows; no editor is listening, so only the

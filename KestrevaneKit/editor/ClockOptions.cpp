@@ -110,7 +110,7 @@ void ClockLayoutCell::paintEvent(QPaintEvent*) {
     const QColor captionInk = current ? env.theme.accent : env.theme.sub;
     const QRectF caption(content.left(), preview.bottom() + 5, content.width(), content.bottom() - preview.bottom() - 5);
     const QFont figure = env.fonts.figure(9.5, QFont::Medium);
-    const QString widthText = QStringLiteral("%1 pt").arg(width_);
+    const QString widthText = QString::number(width_) + QString::fromUtf8(editortexts::pixelSuffix);
     const double widthWidth = QFontMetricsF(figure).horizontalAdvance(widthText);
     painter.setPen(captionInk);
     painter.setFont(figure);

@@ -18,7 +18,44 @@ DragGhost::DragGhost(MenuBarEditor& editor) : QWidget(&editor), editor_(editor) 
 
 void DragGhost::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.translate(-QPointF(pos()));
     paintGhost(painter);
+}
+
+DragGhost::Layout DragGhost::layout() const {
+    const std::optional<EditorDrag> drag = editor_.currentDrag();
+    Layout layout;
+    if (!drag) {
+        return layout;
+    }
+    const ViewEnvironment& env = editor_.environment();
+    layout.outside = !editor_.dropIndex().has_value();
+    layout.removing = layout.outside && drag->source == EditorDrag::Source::bar;
+    const QSizeF chip = chipSize(stage::widthOf(editor_.itemWidths(), drag->id));
+    const QFontMetricsF metrics(env.fonts.label(10.5, QFont::DemiBold));
+    const QString warning = QString::fromUtf8(editortexts::ghostReleaseToRemove);
+    layout.label = QSizeF(layout.removing ? 14 + 11 + 4 + metrics.horizontalAdvance(warning) : 0,
+                          layout.removing ? metrics.height() + 4 : 0);
+    const double totalHeight = chip.height() + (layout.removing ? 4 + layout.label.height() : 0);
+    const QPointF centre = drag->location;
+    layout.chip = QRectF(centre.x() - chip.width() / 2, centre.y() - totalHeight / 2, chip.width(), chip.height());
+    return layout;
+}
+
+QRect DragGhost::ghostArea() const {
+    const Layout l = layout();
+    if (l.chip.isEmpty()) {
+        return {};
+    }
+    // The chip grown by its 1.05 scale, its shadow (5 around, 5 down) and the warning's capsule.
+    const double grow = l.chip.width() * 0.025 + 6;
+    QRectF area = l.chip.adjusted(-grow, -grow, grow, grow + 5);
+    if (l.removing) {
+        const QRectF capsule(l.chip.center().x() - l.label.width() / 2, l.chip.bottom() + 4, l.label.width(),
+                             l.label.height());
+        area |= capsule.adjusted(-2, -2, 2, 2);
+    }
+    return area.toAlignedRect();
 }
 
 void DragGhost::paintGhost(QPainter& painter) const {
@@ -28,17 +65,14 @@ void DragGhost::paintGhost(QPainter& painter) const {
     }
     const ViewEnvironment& env = editor_.environment();
     const bool dark = env.isDark();
-    const bool outside = !editor_.dropIndex().has_value();
-    const bool removing = outside && drag->source == EditorDrag::Source::bar;
-    const QSizeF chip = chipSize(stage::widthOf(editor_.itemWidths(), drag->id));
+    const Layout l = layout();
+    const bool outside = l.outside;
+    const bool removing = l.removing;
+    const QRectF chipRect = l.chip;
+    const QSizeF label = l.label;
+    const QPointF centre = drag->location;
     const QFont font = env.fonts.label(10.5, QFont::DemiBold);
     const QString warning = QString::fromUtf8(editortexts::ghostReleaseToRemove);
-    const QFontMetricsF metrics(font);
-    const QSizeF label(removing ? 14 + 11 + 4 + metrics.horizontalAdvance(warning) : 0,
-                       removing ? metrics.height() + 4 : 0);
-    const double totalHeight = chip.height() + (removing ? 4 + label.height() : 0);
-    const QPointF centre = drag->location;
-    const QRectF chipRect(centre.x() - chip.width() / 2, centre.y() - totalHeight / 2, chip.width(), chip.height());
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -270,6 +270,15 @@ void EditorStage::mousePressEvent(QMouseEvent* event) {
 }
 
 void EditorStage::mouseMoveEvent(QMouseEvent* event) {
+    if (pressed_ && (!(event->buttons() & Qt::LeftButton) || (dragging_ && !editor_.dragging()))) {
+        // The release went elsewhere (the pointer's grab was lost), or the drag was ended under
+        // the pointer (Escape, the editor hidden): this press is over.
+        pressed_.reset();
+        if (dragging_) {
+            dragging_ = false;
+            editor_.cancelDrag();
+        }
+    }
     if (pressed_ && (event->buttons() & Qt::LeftButton)) {
         const QPointF delta = event->position() - pressAt_;
         if (dragging_ || std::hypot(delta.x(), delta.y()) >= stage::dragThreshold) {
@@ -296,7 +305,9 @@ void EditorStage::mouseReleaseEvent(QMouseEvent* event) {
     pressed_.reset();
     if (dragging_) {
         dragging_ = false;
-        editor_.finishDrag();
+        if (editor_.dragging()) {
+            editor_.finishDrag();
+        }
         return;
     }
     editor_.toggleSelection(module);

@@ -37,7 +37,7 @@ inline constexpr const char* removeAction = "Remove from menu bar";
 
 // --- space row and options row
 inline constexpr const char* fitsComfortably = "Fits comfortably on most displays.";
-inline constexpr const char* mayBeCrowded = "May be crowded beside a notch or on a small display.";
+inline constexpr const char* mayBeCrowded = "May be crowded on a small display.";
 inline constexpr const char* hiddenByDesktop = "It doesn\u2019t fit on your screen: part of it is cut off. Take something out.";
 inline constexpr const char* more = "More";
 inline constexpr const char* presetsSection = "Presets";
@@ -50,11 +50,14 @@ inline constexpr const char* spacing = "Spacing";
 inline constexpr const char* lessSpace = "Less space between items";
 inline constexpr const char* moreSpace = "More space between items";
 inline constexpr const char* spaceSlider = "Space between menu bar items";
-inline constexpr const char* points = " points";
+inline constexpr const char* points = " pixels";
+// A width on the desktop ("≈ 782 px", a clock layout's "96 px").
+inline constexpr const char* estimatePrefix = "\u2248 ";
+inline constexpr const char* pixelSuffix = " px";
 inline constexpr const char* standard = "Standard";
 inline constexpr const char* standardTooltip = "Go back to the standard spacing";
 inline constexpr const char* compactCharts = "Compact charts";
-inline constexpr const char* compactTooltip = "Shorter charts, to fit more beside a notch";
+inline constexpr const char* compactTooltip = "Shorter charts, to fit more in the bar";
 
 // --- palette
 inline constexpr const char* groupSystem = "System";

@@ -12,10 +12,15 @@
 #include "editor/PaletteTile.h"
 #include "editor/SpaceRow.h"
 #include "editor/SpaceSection.h"
+#include "history/HistoryPaint.h"
 #include "platform/PowerSupplyReader.h"
 #include "strip/MenuBarItemPreview.h"
+#include "theme/Chrome.h"
 #include "theme/SectionHeader.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -65,6 +70,21 @@ private:
     MenuBarEditor& editor_;
 };
 
+// The palette's page: painted in the window's page colour, so the tiles' washes sit on the same
+// ground as the rest of the editor whatever the window behind leaves in its backing store.
+class PalettePage : public QWidget {
+public:
+    PalettePage(MenuBarEditor& editor) : editor_(editor) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter(this).fillRect(event->rect(), chromeBackground(editor_.environment().theme));
+    }
+
+private:
+    MenuBarEditor& editor_;
+};
+
 class Hairline : public QWidget {
 public:
     Hairline(MenuBarEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor) { setFixedHeight(1); }
@@ -84,9 +104,7 @@ MenuBarEditor::MenuBarEditor(MetricStore& store, AppState& state, QWidget* paren
     environment_.theme = state_.theme();
     environment_.fonts = Fonts{state_.skin()};
     visible_ = state_.visibleModules();
-    for (const ModuleID module : allModuleIDs()) {
-        widths_[static_cast<std::size_t>(ordinal(module))] = MenuBarItemPreview::itemWidth(module, store_, state_);
-    }
+    measureItems();
 
     root_ = new QVBoxLayout(this);
     root_->setContentsMargins(0, 0, 0, 0);
@@ -111,8 +129,7 @@ MenuBarEditor::MenuBarEditor(MetricStore& store, AppState& state, QWidget* paren
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* palette = new QWidget;
-    palette->setAutoFillBackground(false);
+    auto* palette = new PalettePage(*this);
     auto* paletteLayout = new QVBoxLayout(palette);
     paletteLayout->setContentsMargins(18, 14, 18, 14);
     paletteLayout->setSpacing(16);
@@ -131,21 +148,20 @@ MenuBarEditor::MenuBarEditor(MetricStore& store, AppState& state, QWidget* paren
     }
     paletteLayout->addStretch(1);
     scroll_->setWidget(palette);
-    scroll_->viewport()->setAutoFillBackground(false);
-    palette->setAttribute(Qt::WA_TranslucentBackground);
     root_->addWidget(scroll_, 1);
 
     ghost_ = new DragGhost(*this);
+    ghost_->hide();
     ghost_->raise();
 
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(0);
-    connect(&refreshTimer_, &QTimer::timeout, this, &MenuBarEditor::refresh);
+    connect(&refreshTimer_, &QTimer::timeout, this, &MenuBarEditor::refreshReadings);
     connectInputs();
     restyle();
 }
 
-MenuBarEditor::~MenuBarEditor() = default;
+MenuBarEditor::~MenuBarEditor() { watchDrag(false); }
 
 void MenuBarEditor::connectInputs() {
     for (auto signal : {&AppState::orderChanged, &AppState::hiddenChanged, &AppState::menuBarDisplayModesChanged,
@@ -223,8 +239,55 @@ PaletteTile* MenuBarEditor::paletteTile(ModuleID module) const {
 // --- operations
 
 void MenuBarEditor::trackDrag(const QPointF& location, ModuleID module, EditorDrag::Source source) {
+    if (!liveDrag_) {
+        watchDrag(true);
+    }
     liveDrag_ = EditorDrag{module, source, location};
     dragMoved();
+}
+
+void MenuBarEditor::cancelDrag() {
+    if (!liveDrag_) {
+        return;
+    }
+    liveDrag_.reset();
+    watchDrag(false);
+    dragMoved();
+}
+
+void MenuBarEditor::watchDrag(bool on) {
+    // Escape and the loss of the window's focus reach the application, whichever widget has the focus.
+    if (on) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool MenuBarEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (liveDrag_) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                cancelDrag();
+                return true;
+            }
+            break;
+        case QEvent::ApplicationDeactivate:
+        case QEvent::WindowDeactivate:
+            if (watched == window() || watched == qApp) {
+                cancelDrag();
+            }
+            break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MenuBarEditor::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    cancelDrag();
 }
 
 void MenuBarEditor::finishDrag() {
@@ -238,7 +301,10 @@ void MenuBarEditor::finishDrag() {
     } else if (drag->source == EditorDrag::Source::bar) {
         remove(drag->id);
     }
-    liveDrag_.reset();
+    if (liveDrag_) {
+        liveDrag_.reset();
+        watchDrag(false);
+    }
     dragMoved();
 }
 
@@ -324,27 +390,82 @@ void MenuBarEditor::setSelected(std::optional<ModuleID> module) {
 }
 
 void MenuBarEditor::dragMoved() {
-    stage_->update();
-    ghost_->update();
-    for (const auto& [module, tile] : tiles_) {
-        (void)module;
-        tile->update();
-    }
+    repaintDrag();
     emit dragChanged();
 }
 
+void MenuBarEditor::repaintDrag() {
+    // Only what a move changes is painted again: the ghost's old and new areas, the stage when the
+    // drop slot or the hint changes, and the tile that fades while its module is dragged.
+    const std::optional<EditorDrag> drag = currentDrag();
+    const QRect ghost = ghost_->ghostArea();
+    if (ghost != ghostArea_) {
+        // Moving the overlay repaints what lay under its old and new areas.
+        ghost_->setGeometry(ghost);
+        ghost_->setVisible(!ghost.isEmpty());
+        ghostArea_ = ghost;
+    }
+    if (drag) {
+        ghost_->update();
+    }
+    const DragLook look{drag ? std::optional<ModuleID>(drag->id) : std::nullopt,
+                        drag ? std::optional<EditorDrag::Source>(drag->source) : std::nullopt, dropIndex()};
+    if (look != dragLook_) {
+        stage_->update();
+        for (const std::optional<ModuleID>& faded : {dragLook_.module, look.module}) {
+            if (PaletteTile* tile = faded ? paletteTile(*faded) : nullptr) {
+                tile->update();
+                tile->button()->update();
+            }
+        }
+        dragLook_ = look;
+    }
+}
+
 void MenuBarEditor::scheduleRefresh() {
+    if (!isVisible()) {
+        readingsStale_ = true; // caught up when shown
+        return;
+    }
     if (!refreshTimer_.isActive()) {
         refreshTimer_.start();
     }
 }
 
-void MenuBarEditor::refresh() {
-    refreshTimer_.stop();
-    visible_ = state_.visibleModules();
+bool MenuBarEditor::measureItems() {
+    const stage::ItemWidths before = widths_;
     for (const ModuleID module : allModuleIDs()) {
         widths_[static_cast<std::size_t>(ordinal(module))] = MenuBarItemPreview::itemWidth(module, store_, state_);
     }
+    return widths_ != before;
+}
+
+void MenuBarEditor::refreshReadings() {
+    // A new reading changes the live previews: the stage's items, the tiles' chips, the options'
+    // looks and the width estimate. Anything else repaints only when the bar or its sizes change.
+    if (measureItems()) {
+        refresh();
+        return;
+    }
+    space_->refresh();
+    for (const auto& [module, tile] : tiles_) {
+        (void)module;
+        tile->refreshChip();
+    }
+    if (card_ != nullptr) {
+        card_->findChild<MenuBarItemOptions*>()->refresh();
+    }
+    stage_->invalidateItems();
+    if (ghost_->isVisible()) {
+        ghost_->update();
+    }
+}
+
+void MenuBarEditor::refresh() {
+    refreshTimer_.stop();
+    readingsStale_ = false;
+    visible_ = state_.visibleModules();
+    measureItems();
     space_->refresh();
     for (const auto& [module, tile] : tiles_) {
         (void)module;
@@ -352,7 +473,14 @@ void MenuBarEditor::refresh() {
     }
     rebuildCard();
     stage_->invalidateItems();
-    ghost_->update();
+    repaintDrag();
+}
+
+void MenuBarEditor::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (readingsStale_) {
+        refresh();
+    }
 }
 
 void MenuBarEditor::restyle() {
@@ -363,6 +491,8 @@ void MenuBarEditor::restyle() {
     }
     header_->update();
     space_->restyle();
+    styleHistoryScrollArea(scroll_, environment_.theme);
+    scroll_->widget()->update();
     // The options card takes its fonts and colours when built.
     cardStale_ = true;
     refresh();
@@ -398,7 +528,6 @@ void MenuBarEditor::rebuildCard() {
 
 void MenuBarEditor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ghost_->setGeometry(rect());
     ghost_->raise();
 }
 

@@ -72,12 +72,21 @@ public:
     QRectF stageFrame() const;
     QRectF rowFrame() const;
     const stage::ItemWidths& itemWidths() const { return widths_; }
+    // Whether a reading is waiting to be drawn at the next turn of the event loop (never while hidden:
+    // a hidden editor catches up when it is shown).
+    bool refreshScheduled() const { return refreshTimer_.isActive(); }
     // Whether the module is one of the visible items.
     bool inBar(ModuleID module) const;
 
     // --- operations (what the mouse, the menus and the accessibility actions call)
     void trackDrag(const QPointF& location, ModuleID module, EditorDrag::Source source);
     void finishDrag();
+    // Ends the pointer's drag without placing or removing anything (the editor hidden, Escape, the
+    // pointer's grab lost).
+    void cancelDrag();
+    // Whether the pointer's drag is still in progress: a widget that started one stops following the
+    // pointer once this is false.
+    bool dragging() const { return liveDrag_.has_value(); }
     void remove(ModuleID module);
     void moveItem(ModuleID module, int step);
     void select(ModuleID module);
@@ -104,13 +113,21 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectInputs();
     void scheduleRefresh();
     void refresh();
+    void refreshReadings();
+    // Measures every module's item again; true when a width changed.
+    bool measureItems();
     void restyle();
     void dragMoved();
+    void repaintDrag();
+    void watchDrag(bool on);
     void rebuildCard();
     void setSelected(std::optional<ModuleID> module);
 
@@ -126,6 +143,16 @@ private:
     std::optional<ModuleID> hovered_;
     std::optional<ModuleID> cardModule_;
     bool cardStale_ = false; // the card must be built again (new theme or fonts)
+    bool readingsStale_ = false; // readings arrived while hidden
+    // What the stage and the tiles last drew of the drag, and the ghost's last area.
+    struct DragLook {
+        std::optional<ModuleID> module;
+        std::optional<EditorDrag::Source> source;
+        std::optional<int> dropIndex;
+        friend bool operator==(const DragLook&, const DragLook&) = default;
+    };
+    DragLook dragLook_;
+    QRect ghostArea_;
     stage::ItemWidths widths_{};
     std::vector<ModuleID> visible_;
 

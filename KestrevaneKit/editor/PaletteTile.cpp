@@ -66,6 +66,8 @@ void TileButton::refresh() {
     setToolTip(QString::fromUtf8(in ? editortexts::addedTooltip : editortexts::addTooltip));
     setAccessibleName(in ? QString::fromUtf8(editortexts::removePrefix) + name + QString::fromUtf8(editortexts::removeSuffix)
                          : QString::fromUtf8(editortexts::addPrefix) + name + QString::fromUtf8(editortexts::addSuffix));
+    // The window's keyboard focus ring follows the capsule.
+    setProperty("focusRingRadius", sizeHint().height() / 2);
     updateGeometry();
     update();
 }
@@ -117,6 +119,10 @@ void PaletteTile::refresh() {
     button_->resize(button_->sizeHint());
     button_->move(width() - static_cast<int>(pad) - button_->width(), static_cast<int>(detailTop));
     update();
+}
+
+void PaletteTile::refreshChip() {
+    update(QRectF(QPointF(pad, pad), chipSize(stage::widthOf(editor_.itemWidths(), module_))).toAlignedRect());
 }
 
 void PaletteTile::resizeEvent(QResizeEvent*) {
@@ -173,7 +179,16 @@ void PaletteTile::mousePressEvent(QMouseEvent* event) {
 }
 
 void PaletteTile::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressed_ || !(event->buttons() & Qt::LeftButton)) {
+    if (pressed_ && (!(event->buttons() & Qt::LeftButton) || (dragging_ && !editor_.dragging()))) {
+        // The release went elsewhere (the pointer's grab was lost), or the drag was ended under
+        // the pointer (Escape, the editor hidden): this press is over.
+        pressed_ = false;
+        if (dragging_) {
+            dragging_ = false;
+            editor_.cancelDrag();
+        }
+    }
+    if (!pressed_) {
         return;
     }
     const QPointF delta = event->position() - pressAt_;
@@ -191,7 +206,9 @@ void PaletteTile::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     if (dragging_) {
         dragging_ = false;
-        editor_.finishDrag();
+        if (editor_.dragging()) {
+            editor_.finishDrag();
+        }
         return;
     }
     editor_.tapPaletteTile(module_, editor_.inBar(module_));

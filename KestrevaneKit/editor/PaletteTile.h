@@ -39,6 +39,8 @@ public:
     TileButton* button() const { return button_; }
     // Follows the bar: button, tooltip, fill and fading.
     void refresh();
+    // Paints the live chip again (a new reading).
+    void refreshChip();
 
     QSize sizeHint() const override { return QSize(186, tileHeight); }
     QSize minimumSizeHint() const override { return QSize(120, tileHeight); }

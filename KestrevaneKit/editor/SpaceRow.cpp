@@ -26,7 +26,8 @@ SpaceReading spaceReading(double estimate, bool statusItemHidden) {
 }
 
 QString estimateText(const SpaceReading& reading) {
-    return QStringLiteral("\u2248 %1 pt").arg(reading.rounded);
+    return QString::fromUtf8(editortexts::estimatePrefix) + QString::number(reading.rounded) +
+           QString::fromUtf8(editortexts::pixelSuffix);
 }
 
 QString verdictText(Verdict verdict) {

@@ -5,6 +5,7 @@
 #include "editor/EditorTexts.h"
 #include "editor/MenuBarEditing.h"
 #include "editor/MenuBarEditor.h"
+#include "editor/MenuButton.h"
 #include "editor/StagePainting.h"
 #include "editor/SpaceRow.h"
 #include "strip/MenuText.h"
@@ -49,11 +50,7 @@ SpaceSection::SpaceSection(MenuBarEditor& editor, QWidget* parent) : QWidget(par
     estimate_ = new QLabel(this);
     message_ = new QLabel(this);
     message_->setTextFormat(Qt::PlainText);
-    moreMenuButton_ = new QToolButton(this);
-    moreMenuButton_->setText(text(editortexts::more));
-    moreMenuButton_->setAutoRaise(true);
-    moreMenuButton_->setPopupMode(QToolButton::InstantPopup);
-    menu_ = new QMenu(moreMenuButton_);
+    menu_ = new QMenu(this);
     menu_->addSection(menuText(text(editortexts::presetsSection)));
     for (const MenuBarPreset preset : allMenuBarPresets) {
         menu_->addAction(menuText(title(preset)), this, [this, preset] { applyPreset(editor_.state(), preset); });
@@ -65,7 +62,8 @@ SpaceSection::SpaceSection(MenuBarEditor& editor, QWidget* parent) : QWidget(par
                      [this] { editor_.setEveryChartStyle(MenuBarChartStyle::bars); });
     menu_->addSeparator();
     menu_->addAction(menuText(text(editortexts::resetMenuBar)), this, [this] { editor_.resetMenuBar(); });
-    moreMenuButton_->setMenu(menu_);
+    moreMenuButton_ = new MenuButton(text(editortexts::more), menu_, this);
+    moreMenuButton_->setAutoRaise(true);
     spaceRow->addWidget(estimate_);
     spaceRow->addWidget(message_, 1);
     spaceRow->addSpacing(8);

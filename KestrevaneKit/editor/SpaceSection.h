@@ -27,6 +27,7 @@ public:
     QLabel* estimateLabel() const { return estimate_; }
     QLabel* messageLabel() const { return message_; }
     QMenu* moreMenu() const { return menu_; }
+    QToolButton* moreMenuButton() const { return moreMenuButton_; }
     QToolButton* lessButton() const { return less_; }
     QToolButton* moreButton() const { return more_; }
     QSlider* slider() const { return slider_; }

@@ -41,6 +41,20 @@ QString historyAgeText(const Date& now, const Date& end)
 
 double historyReadoutX(double x) { return std::clamp(x, 80.0, HistoryChartLayout::chartW - 80); }
 
+std::array<QString, 3> historyTimeLabels(std::span<const Date> dates, HistoryRange range)
+{
+    const bool hour = range == HistoryRange::h1;
+    if (dates.empty() || (hour && dates.front() == dates.back()))
+        return {historytexts::earlierSamples(), historytexts::recordedHistory(), historytexts::latestSample()};
+    Date first = dates.front();
+    const Date last = dates.back();
+    if (first == last)
+        first = last.adding(-expectedCadence(range));
+    const Date middle = first.adding(last.secondsSince(first) / 2);
+    return {formatHistoryTime(first, !hour, hour), formatHistoryTime(middle, !hour, hour),
+            formatHistoryTime(last, !hour, hour)};
+}
+
 std::array<HistoryStat, 4> historyStats(std::span<const double> values, std::span<const HistoryReading> readings,
                                         TemperatureUnit unit, HistoryMetric metric)
 {

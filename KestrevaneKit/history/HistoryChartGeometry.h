@@ -4,6 +4,7 @@
 #include "core/Date.h"
 #include "core/HistoryMetric.h"
 #include "core/TemperatureUnit.h"
+#include "history/HistoryRange.h"
 #include "history/HistoryReading.h"
 
 #include <QString>
@@ -39,6 +40,11 @@ struct HistoryStat {
     QString value;
     friend bool operator==(const HistoryStat&, const HistoryStat&) = default;
 };
+// The three texts under the chart: the first date, the one halfway and the last. A single closed
+// bucket spans its ten minutes or its hour before its date; with no span (no date, or one sample
+// of the hour) the placeholders stand instead.
+std::array<QString, 3> historyTimeLabels(std::span<const Date> dates, HistoryRange range);
+
 // Min, Avg, Peak (or Max when some reading has no peak) and Latest; "—" without values.
 std::array<HistoryStat, 4> historyStats(std::span<const double> values, std::span<const HistoryReading> readings,
                                         TemperatureUnit unit, HistoryMetric metric);

@@ -51,8 +51,11 @@ void HistoryChartView::setEnvironment(const ViewEnvironment& environment)
 void HistoryChartView::refreshAccessibility()
 {
     const QString title = historytexts::title(data_.metric);
-    setAccessibleName(data_.hasData() ? title + QStringLiteral(" history chart")
-                                      : QStringLiteral("Collecting ") + title + QStringLiteral(" history"));
+    const QString name = data_.hasData()     ? title + QStringLiteral(" history chart")
+                         : data_.unavailable ? *data_.unavailable
+                                             : QStringLiteral("Collecting ") + title + QStringLiteral(" history");
+    if (accessibleName() != name)
+        setAccessibleName(name);
 }
 
 double HistoryChartView::xPosition(const Date& date) const
@@ -148,7 +151,7 @@ void HistoryChartView::paintEvent(QPaintEvent*)
         p.setFont(fonts.label(11));
         p.setPen(theme.sub);
         p.drawText(QRectF((L::chartW - L::plotW) / 2, 0, L::plotW, L::chartH), Qt::AlignCenter | Qt::TextWordWrap,
-                   historytexts::collecting());
+                   data_.unavailable.value_or(historytexts::collecting()));
         return;
     }
 

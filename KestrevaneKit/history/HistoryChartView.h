@@ -24,6 +24,8 @@ struct HistoryChartData {
     double upper = 100;
     Date now;
     TemperatureUnit unit = TemperatureUnit::celsius;
+    // Shown instead of the collecting notice: nothing on this computer records the metric.
+    std::optional<QString> unavailable;
 
     bool hasData() const { return values.size() >= 2; }
 };

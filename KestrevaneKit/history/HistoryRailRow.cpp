@@ -13,7 +13,8 @@ HistoryRailRow::HistoryRailRow(HistoryMetric metric, const ViewEnvironment& envi
     : QAbstractButton(parent), metric_(metric), environment_(environment)
 {
     setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab like the range control; the window's focus ring draws around the row.
+    setFocusPolicy(Qt::TabFocus);
     setText(historytexts::railLabel(metric));
     setAccessibleName(historytexts::railLabel(metric));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -21,6 +22,8 @@ HistoryRailRow::HistoryRailRow(HistoryMetric metric, const ViewEnvironment& envi
 
 void HistoryRailRow::setLook(bool selected, bool hovered)
 {
+    if (selected == selected_ && hovered == hovered_ && isChecked() == selected)
+        return;
     selected_ = selected;
     hovered_ = hovered;
     setChecked(selected);

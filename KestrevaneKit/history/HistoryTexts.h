@@ -19,6 +19,11 @@ QString rangeSubtitle(HistoryRange range);
 QString rangeLabel(HistoryRange range);
 
 inline QString collecting() { return QStringLiteral("Collecting history… (24h and 7-day views fill over time)"); }
+// In place of the collecting notice when the computer has nothing that records the metric, worded
+// as the panels word it.
+inline QString gpuUnavailable() { return QStringLiteral("GPU activity is currently unavailable on this computer."); }
+inline QString temperatureUnavailable() { return QStringLiteral("Temperatures aren't available on this computer."); }
+inline QString noBattery() { return QStringLiteral("This computer has no built-in battery."); }
 inline QString dragHint()
 {
     return QStringLiteral("Drag across the chart to select an interval for aligned system investigation.");

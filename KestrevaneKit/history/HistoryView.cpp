@@ -5,6 +5,7 @@
 #include "history/HistoryChartGeometry.h"
 #include "history/HistoryExportPreview.h"
 #include "history/HistoryInvestigationView.h"
+#include "history/HistoryMetricSource.h"
 #include "history/HistoryMetricChart.h"
 #include "history/HistoryPaint.h"
 #include "history/HistoryRailRow.h"
@@ -79,6 +80,11 @@ HistoryView::HistoryView(MetricStore& store, AppState& appState, HistoryStore& h
     for (HistoryMetric metric : allHistoryMetrics()) {
         auto* rowButton = new HistoryRailRow(metric, environment_, rail);
         connect(rowButton, &QAbstractButton::clicked, this, [this, metric] { selectMetric(metric); });
+        // A screen reader's action toggles the row instead of clicking it.
+        connect(rowButton, &QAbstractButton::toggled, this, [this, metric](bool on) {
+            if (on && state_.metric != metric)
+                selectMetric(metric);
+        });
         connect(rowButton, &HistoryRailRow::hoverEntered, this, [this](HistoryMetric m) {
             state_.hoverEntered(m);
             refresh();
@@ -175,7 +181,11 @@ HistoryView::HistoryView(MetricStore& store, AppState& appState, HistoryStore& h
         }
     });
     connect(&appState_, &AppState::historyFocusChanged, this, [this] { applyFocus(appState_.historyFocus()); });
-    connect(&appState_, &AppState::prefsChanged, this, [this] { refresh(); });
+    connect(&appState_, &AppState::prefsChanged, this, [this] {
+        unit_ = appState_.temperatureUnit();
+        refresh();
+    });
+    unit_ = appState_.temperatureUnit();
     restyle();
     refresh();
 }
@@ -191,6 +201,13 @@ void HistoryView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     refresh();
     applyFocus(appState_.historyFocus());
+}
+
+void HistoryView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A hidden window keeps no chart points: they are read again when it is shown.
+    chart_->setData(HistoryChartData{});
 }
 
 void HistoryView::selectMetric(HistoryMetric metric)
@@ -234,7 +251,7 @@ void HistoryView::showExport()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* preview = new HistoryExportPreview(*shownInvestigation_, appState_.temperatureUnit(), environment_,
+    auto* preview = new HistoryExportPreview(*shownInvestigation_, unit_, environment_,
                                              chooser_ ? chooser_() : makeSaveFileDialog(),
                                              [sheet] { sheet->close(); }, sheet);
     layout->addWidget(preview);
@@ -258,9 +275,11 @@ void HistoryView::closeExport()
 void HistoryView::rebuildInvestigation()
 {
     const std::optional<HistoryInvestigation> investigation = state_.makeInvestigation(history_);
-    if (investigation == shownInvestigation_ && (investigationView_ != nullptr) == investigation.has_value())
+    if (investigation == shownInvestigation_ && unit_ == shownInvestigationUnit_ &&
+        (investigationView_ != nullptr) == investigation.has_value())
         return;
     shownInvestigation_ = investigation;
+    shownInvestigationUnit_ = unit_;
     if (investigationView_ != nullptr) {
         investigationSlot_->removeWidget(investigationView_);
         investigationView_->deleteLater();
@@ -268,8 +287,8 @@ void HistoryView::rebuildInvestigation()
     }
     hint_->setVisible(!investigation);
     if (investigation) {
-        investigationView_ = new HistoryInvestigationView(*investigation, [this] { showExport(); },
-                                                          appState_.temperatureUnit(), environment_,
+        investigationView_ = new HistoryInvestigationView(*investigation, [this] { showExport(); }, unit_,
+                                                          environment_,
                                                           investigationSlot_->parentWidget());
         investigationSlot_->addWidget(investigationView_);
         investigationView_->show();
@@ -278,15 +297,21 @@ void HistoryView::rebuildInvestigation()
 
 void HistoryView::refresh()
 {
+    // Called every tick while shown: only what changed is set, so only the chart and the tiles
+    // whose text changed are painted again.
     const HistoryMetric metric = state_.metric;
     const HistoryRange range = state_.range;
-    const TemperatureUnit unit = appState_.temperatureUnit();
+    const TemperatureUnit unit = unit_;
     for (HistoryRailRow* rowButton : rows_)
         rowButton->setLook(rowButton->metric() == metric, state_.hovered == rowButton->metric());
     title_->setText(historytexts::title(metric));
     subtitle_->setText(historytexts::rangeSubtitle(range));
-    title_->setAccessibleName(historytexts::title(metric) + QStringLiteral(", ") + historytexts::rangeSubtitle(range));
-    ranges_->setSelection(QVariant(static_cast<int>(range)));
+    const QString heading = historytexts::title(metric) + QStringLiteral(", ") + historytexts::rangeSubtitle(range);
+    if (title_->accessibleName() != heading)
+        title_->setAccessibleName(heading);
+    const QVariant rangeValue(static_cast<int>(range));
+    if (ranges_->selection() != rangeValue)
+        ranges_->setSelection(rangeValue);
 
     HistoryChartData data;
     data.metric = metric;
@@ -298,24 +323,17 @@ void HistoryView::refresh()
     std::tie(data.lower, data.upper) = chartRange(metric, data.values);
     data.now = store_.now();
     data.unit = unit;
+    if (!data.hasData())
+        data.unavailable = historyUnavailableText(metric, store_);
     if (state_.scrub && data.points.empty())
         state_.scrub.reset();
-    chart_->setData(data);
+    chart_->setData(std::move(data));
 
-    const std::vector<Date> dates = history_.seriesDates(metric, range);
-    if (dates.empty()) {
-        timeLabels_[0]->setText(historytexts::earlierSamples());
-        timeLabels_[1]->setText(historytexts::recordedHistory());
-        timeLabels_[2]->setText(historytexts::latestSample());
-    } else {
-        const bool hour = range == HistoryRange::h1;
-        const Date middle = dates.front().adding(dates.back().secondsSince(dates.front()) / 2);
-        timeLabels_[0]->setText(formatHistoryTime(dates.front(), !hour, hour));
-        timeLabels_[1]->setText(formatHistoryTime(middle, !hour, hour));
-        timeLabels_[2]->setText(formatHistoryTime(dates.back(), !hour, hour));
-    }
+    const std::array<QString, 3> times = historyTimeLabels(history_.seriesDates(metric, range), range);
+    for (std::size_t i = 0; i < timeLabels_.size(); ++i)
+        timeLabels_[i]->setText(times[i]);
 
-    const std::array<HistoryStat, 4> stats = historyStats(data.values, readings, unit, metric);
+    const std::array<HistoryStat, 4> stats = historyStats(chart_->data().values, readings, unit, metric);
     if (tiles_[2]->accessibleName() != stats[2].label) {
         // The third tile's caption switches between "Peak" and "Max": the tiles are made anew.
         QWidget* holder = tiles_[0]->parentWidget();
@@ -326,10 +344,15 @@ void HistoryView::refresh()
             delete tiles_[i];
             tiles_[i] = new StatTile(stats[i].label, stats[i].value, std::nullopt, 14, environment_, holder);
             grid->addWidget(tiles_[i]);
+            shownStats_[i] = stats[i].value;
         }
     }
-    for (std::size_t i = 0; i < tiles_.size(); ++i)
-        tiles_[i]->setValue(stats[i].value, std::nullopt);
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        if (shownStats_[i] != stats[i].value) {
+            tiles_[i]->setValue(stats[i].value, std::nullopt);
+            shownStats_[i] = stats[i].value;
+        }
+    }
     rebuildInvestigation();
 }
 

@@ -58,6 +58,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
@@ -71,7 +72,11 @@ private:
     ViewEnvironment environment_;
     ChooserFactory chooser_;
     HistoryViewState state_;
+    // The state's temperature unit, read again only when the preferences change.
+    TemperatureUnit unit_ = TemperatureUnit::celsius;
     std::optional<HistoryInvestigation> shownInvestigation_;
+    TemperatureUnit shownInvestigationUnit_ = TemperatureUnit::celsius;
+    std::array<QString, 4> shownStats_{};
 
     std::vector<HistoryRailRow*> rows_;
     QWidget* rail_ = nullptr;

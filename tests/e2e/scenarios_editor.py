@@ -1,5 +1,6 @@
 """Scenarios of the menu-bar editor in the Settings window's Menu Bar tab: dragging an item along the
-imitation bar changes the order in state.json and the live strip follows."""
+imitation bar changes the order in state.json and the live strip follows; the "More" menu is read
+and chosen through the accessibility tree, as a screen reader user would."""
 
 from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, quit_app, wait_until
 
@@ -61,4 +62,51 @@ def scenario_drag_reorders_the_strip(session):
     after = session.screenshot("strip-after.png", crop)
     with open(before, "rb") as first, open(after, "rb") as second:
         assert first.read() != second.read(), "the strip's picture did not change"
+    quit_app(app)
+
+
+def show_menu_bar_tab(session, screenshot):
+    """Starts the app, opens Settings with a second launch on its Menu Bar tab and saves a picture of
+    the window as `screenshot`; returns the app and its accessibility tree."""
+    from accessibility import Accessibility
+
+    app = session.launch(accessible=True)
+    session.wait_for_window("strip")
+    tree = Accessibility(session)
+    second = session.launch()
+    assert second.wait_exit(QUIT_DEADLINE) == 0
+    window = session.wait_for_window("settings")
+    tree.press("Menu Bar")
+    tree.wait_for(name="More", what="the editor's More button")
+    frame = session.geometry(window)
+    session.screenshot(screenshot, (frame["x"], frame["y"], frame["width"], frame["height"]))
+    return app, tree
+
+
+SESSION_more_menu_is_read_and_chosen_through_accessibility = {"screen": (1280, 800), "state": THREE_ITEMS}
+
+
+def scenario_more_menu_is_read_and_chosen_through_accessibility(session):
+    app, tree = show_menu_bar_tab(session, "editor-light.png")
+    tree.press("More")
+    everyday = tree.wait_for(name="Everyday", role="menu item", what="the More menu's Everyday preset")
+    assert everyday["extents"] and everyday["extents"][2] > 0 and everyday["extents"][3] > 0, everyday
+    reset = tree.find(name="Reset Menu Bar", role="menu item")
+    assert reset and "Press" in " ".join(reset[0]["actions"]).title(), reset
+    tree.press("Everyday", role="menu item")
+
+    def everyday_shown():
+        hidden = session.read_state().get("hidden", [])
+        return "gpu" in hidden and "bat" not in hidden and "clk" not in hidden
+
+    wait_until(everyday_shown, LAUNCH_TIMEOUT, "the Everyday preset in state.json")
+    wait_until(lambda: not tree.find(name="Everyday", role="menu item"), LAUNCH_TIMEOUT, "the More menu to close")
+    quit_app(app)
+
+
+SESSION_editor_in_dark_appearance = {"screen": (1280, 800), "state": dict(THREE_ITEMS, appearance="dark")}
+
+
+def scenario_editor_in_dark_appearance(session):
+    app, _ = show_menu_bar_tab(session, "editor-dark.png")
     quit_app(app)

@@ -1,6 +1,7 @@
 """Scenarios of the usage history: the Usage History window opens from the app menu and with
 Ctrl+Alt+H while a panel has focus, a CSV export of a selection through the save dialog writes the
-recorded figures, and history.json survives a restart and is closed cleanly on quit."""
+recorded figures, history.json survives a restart and is closed cleanly on quit, and a metric with
+no source on this computer says so instead of collecting forever."""
 
 import csv
 import datetime
@@ -143,3 +144,39 @@ def scenario_history_survives_a_restart_and_closes_cleanly(session):
     assert second["buf24h"]["cpu"][0] == first["buf24h"]["cpu"][0], (first["buf24h"], second["buf24h"])
     assert second["times24h"]["cpu"][0] == first["times24h"]["cpu"][0]
     assert len(second["buf24h"]["cpu"]) == 2 and len(second["buf7d"]["cpu"]) == 2, second["buf24h"]
+
+
+def has_battery():
+    folder = "/sys/class/power_supply"
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return False
+    for name in names:
+        try:
+            with open(os.path.join(folder, name, "type"), encoding="utf-8") as handle:
+                if handle.read().strip() == "Battery":
+                    return True
+        except OSError:
+            continue
+    return False
+
+
+SESSION_a_metric_without_a_source_says_so = {"screen": (1280, 800), "state": only("cpu")}
+
+
+def scenario_a_metric_without_a_source_says_so(session):
+    if has_battery():
+        print("SKIP: this computer has a battery; the scenario needs one without")
+        return
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    window = open_from_app_menu(session, tree)
+    tree.press("Battery")
+    notice = tree.wait_for(name="This computer has no built-in battery.", what="the battery chart's notice",
+                           timeout=LAUNCH_TIMEOUT)
+    assert notice["extents"] and notice["extents"][2] > 0, notice
+    assert not tree.find(contains="Collecting Battery charge history")
+    frame = session.geometry(window)
+    session.screenshot("history-no-battery.png", (frame["x"], frame["y"], frame["width"], frame["height"]))
+    quit_app(app)

@@ -32,8 +32,10 @@ TEST(SpaceRow, VerdictAtTheThresholdAndWhenHidden) {
         const space::SpaceReading reading = space::spaceReading(c.estimate, c.hidden);
         EXPECT_EQ(reading, (space::SpaceReading{c.rounded, c.crowded, c.verdict})) << c.estimate;
     }
-    EXPECT_EQ(space::estimateText(space::spaceReading(620.6, false)), QStringLiteral("\u2248 621 pt"));
+    EXPECT_EQ(space::estimateText(space::spaceReading(620.6, false)), QStringLiteral("\u2248 621 px"));
     EXPECT_EQ(space::verdictText(space::Verdict::fits), QStringLiteral("Fits comfortably on most displays."));
+    // No screen here has a notch to crowd against.
+    EXPECT_EQ(space::verdictText(space::Verdict::crowded), QStringLiteral("May be crowded on a small display."));
 }
 
 TEST(SpaceRow, TheEstimateIsTheStripsOwn) {

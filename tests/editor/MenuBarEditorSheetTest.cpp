@@ -8,6 +8,7 @@
 #include "editor/MenuBarEditor.h"
 #include "editor/MenuBarItemOptions.h"
 #include "editor/PaletteTile.h"
+#include "theme/Chrome.h"
 #include "theme/FontRegistration.h"
 #include "theme/RenderSupport.h"
 
@@ -16,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
@@ -136,4 +139,38 @@ TEST(MenuBarEditorSheet, DefaultDragClockAndLooksInBothAppearances) {
     }
     painter.end();
     EXPECT_TRUE(sheet.save(QDir(sheetFolder()).filePath(QStringLiteral("editor.png")), "PNG", 70)); // quick, light compression for a big sheet
+}
+
+TEST(MenuBarEditorSheet, ThePalettePaintsThePageColourAndItsScrollBarFollowsTheAppearance) {
+    registerBundledFonts();
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        Scene scene(appearance);
+        MenuBarEditor& editor = *scene.editor;
+        const QSize small(720, 560); // short enough for the palette to scroll
+        editor.resize(small);
+        QCoreApplication::processEvents();
+        const QColor page = chromeBackground(scene.state.theme());
+        // Over a fill the theme never uses, the palette's ground between and beside the tiles is the page.
+        const QImage loud = themetest::render(editor, small, QColor(255, 0, 255));
+        const QWidget* viewport = editor.paletteScroll()->viewport();
+        const QPoint margin = viewport->mapTo(&editor, QPoint(6, viewport->height() / 2));
+        EXPECT_TRUE(themetest::near(themetest::pixel(loud, margin.x(), margin.y()), page, 2))
+            << themetest::pixel(loud, margin.x(), margin.y()).name(QColor::HexArgb).toStdString();
+
+        // The scroll bar over the page: no light stock groove in dark appearance.
+        const QScrollBar* bar = editor.paletteScroll()->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        const QImage shot = themetest::render(editor, small, page);
+        const QRect barRect(bar->mapTo(&editor, QPoint(0, 0)), bar->size());
+        int lightest = 0;
+        for (int y = barRect.top(); y <= barRect.bottom(); y += 2) {
+            for (int x = barRect.left(); x <= barRect.right(); ++x) {
+                lightest = std::max(lightest, shot.pixelColor(x, y).lightness());
+            }
+        }
+        if (appearance == Appearance::dark) {
+            EXPECT_LT(lightest, 128);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "core/MetricStore.h"
 #include "core/ModuleMeta.h"
 #include "editor/ClockOptions.h"
+#include "editor/DragGhost.h"
 #include "editor/EditorStage.h"
 #include "editor/EditorTexts.h"
 #include "editor/MenuBarEditor.h"
@@ -13,12 +14,16 @@
 #include "editor/PaletteTile.h"
 #include "editor/SpaceRow.h"
 #include "editor/SpaceSection.h"
+#include "support/PaintedWidgets.h"
 #include "theme/SegmentedControl.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,6 +31,8 @@
 #include <QSlider>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kestrevane;
 using M = ModuleID;
@@ -143,6 +150,106 @@ TEST(MenuBarEditor, DraggingAlongTheBarReordersAndDraggingOffRemoves) {
     EXPECT_EQ(e.editor->selected(), std::nullopt);
 }
 
+TEST(MenuBarEditor, ADragEndsWhenTheEditorHidesOnEscapeAndWhenThePointersGrabIsLost) {
+    const std::vector<std::pair<const char*, std::function<void(Editor&)>>> enders{
+        {"hidden", [](Editor& e) { e.editor->hide(); }},
+        {"Escape",
+         [](Editor& e) {
+             // Whichever widget has the focus.
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(e.editor->spaceSection()->slider(), &escape);
+         }},
+        {"grab lost", [](Editor& e) { mouse(e.stage(), QEvent::MouseMove, QPointF(10, 10), Qt::NoButton); }},
+    };
+    for (const auto& [what, end] : enders) {
+        SCOPED_TRACE(what);
+        Editor e;
+        const std::vector<ModuleID> before = e.state.visibleModules();
+        const ModuleID a = before[0];
+        const QPointF below = e.editor->stageFrame().bottomLeft() + QPointF(200, 40);
+        drag(e, e.stage(), itemCentre(e, a), below, false);
+        ASSERT_TRUE(e.editor->currentDrag().has_value());
+        end(e);
+        EXPECT_FALSE(e.editor->currentDrag().has_value());
+        EXPECT_EQ(stage::stageHint(e.editor->currentDrag(), e.editor->dropIndex(), true), stage::StageHint::idle);
+        // The pointer's later moves and release belong to no drag: nothing is removed or moved.
+        e.editor->show();
+        const QPointF local = e.stage()->mapFrom(e.editor.get(), below + QPointF(5, 5));
+        mouse(e.stage(), QEvent::MouseMove, local, Qt::LeftButton);
+        EXPECT_FALSE(e.editor->currentDrag().has_value());
+        mouse(e.stage(), QEvent::MouseButtonRelease, local, Qt::NoButton);
+        EXPECT_EQ(e.state.visibleModules(), before);
+    }
+
+    // A palette drag ends the same way.
+    Editor e;
+    PaletteTile* fan = e.editor->paletteTile(M::fan);
+    drag(e, fan, tileCentre(fan), e.dropPoint(M::fan, 2), false);
+    ASSERT_TRUE(e.editor->currentDrag().has_value());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(fan, &escape);
+    EXPECT_FALSE(e.editor->currentDrag().has_value());
+    mouse(fan, QEvent::MouseMove, fan->mapFrom(e.editor.get(), e.dropPoint(M::fan, 3)), Qt::LeftButton);
+    mouse(fan, QEvent::MouseButtonRelease, fan->mapFrom(e.editor.get(), e.dropPoint(M::fan, 3)), Qt::NoButton);
+    EXPECT_FALSE(e.editor->inBar(M::fan));
+}
+
+TEST(MenuBarEditor, ADragMoveRepaintsTheGhostsOldAndNewAreasAndAReadingOnlyTheLivePreviews) {
+    Editor e;
+    MenuBarEditor* editor = e.editor.get();
+    PaletteTile* fan = editor->paletteTile(M::fan);
+    // A palette drag held over the palette, away from the bar.
+    const QPointF over = QPointF(editor->paletteTile(M::cpu)->mapTo(editor, QPoint(60, 40)));
+    drag(e, fan, tileCentre(fan), over, false);
+    testsupport::settlePaints();
+    testsupport::PaintedWidgets painted(editor);
+    const auto* ghost = editor->findChild<DragGhost*>();
+    const QRect before = ghost->ghostArea();
+    mouse(fan, QEvent::MouseMove, fan->mapFrom(editor, over + QPointF(6, 3)), Qt::LeftButton);
+    testsupport::settlePaints();
+    const QRegion ghostAreas = QRegion(before) + QRegion(ghost->ghostArea());
+    // The ghost is a chip with its shadow: a small part of the editor.
+    EXPECT_LT(ghostAreas.boundingRect().height(), 100);
+    EXPECT_LT(ghostAreas.boundingRect().width(), editor->width() / 2);
+    EXPECT_FALSE(painted.regions().empty());
+    EXPECT_FALSE(painted.painted(e.stage()));
+    for (const auto& [widget, region] : painted.regions()) {
+        const QRegion inEditor = region.translated(widget->mapTo(editor, QPoint(0, 0)));
+        EXPECT_TRUE((inEditor - ghostAreas).isEmpty())
+            << widget->metaObject()->className() << " painted outside the ghost: "
+            << (inEditor - ghostAreas).boundingRect().width() << "x" << (inEditor - ghostAreas).boundingRect().height();
+    }
+    mouse(fan, QEvent::MouseButtonRelease, fan->mapFrom(editor, over), Qt::NoButton);
+    testsupport::settlePaints();
+
+    // A new reading: the tiles' live chips and the stage, not their names, the header or the space row.
+    painted.clear();
+    CPUSnapshot cpu;
+    cpu.total = 37;
+    cpu.usageAvailable = true;
+    e.store.setCpu(cpu);
+    testsupport::settlePaints();
+    EXPECT_TRUE(painted.painted(e.stage()));
+    for (ModuleID module : {M::cpu, M::fan, M::clk}) {
+        const PaletteTile* tile = editor->paletteTile(module);
+        EXPECT_TRUE(painted.painted(tile));
+        EXPECT_LT(painted.region(tile).boundingRect().bottom(), 40) << meta(module).name.toStdString();
+    }
+    EXPECT_FALSE(painted.painted(editor->spaceSection()));
+
+    // Hidden, it takes no reading; shown again, it catches up.
+    e.store.setNow(Date::fromUnix(1765700030));
+    EXPECT_TRUE(editor->refreshScheduled());
+    testsupport::settlePaints();
+    editor->hide();
+    e.store.setNow(Date::fromUnix(1765700060));
+    EXPECT_FALSE(editor->refreshScheduled());
+    painted.clear();
+    editor->show();
+    testsupport::settlePaints();
+    EXPECT_TRUE(painted.painted(e.stage()));
+}
+
 TEST(MenuBarEditor, AShortPressTogglesTheSelection) {
     Editor e;
     const QPointF at = itemCentre(e, M::mem);
@@ -226,6 +333,58 @@ TEST(MenuBarEditor, MoreMenuSpacingAndCompactCharts) {
     EXPECT_FALSE(space->moreButton()->isEnabled());
     space->slider()->setValue(4);
     EXPECT_EQ(e.state.prefs().menuBarSpacing, 4.0);
+}
+
+TEST(MenuBarEditor, TheMoreMenuIsReadAndChosenThroughTheAccessibilityTree) {
+    Editor e;
+    QMenu* menu = e.editor->spaceSection()->moreMenu();
+    QAccessibleInterface* more = QAccessible::queryAccessibleInterface(e.editor->spaceSection()->moreMenuButton());
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(QAccessible::Name), QStringLiteral("More"));
+    EXPECT_EQ(more->childCount(), 0); // closed
+    ASSERT_NE(more->actionInterface(), nullptr);
+
+    // The button's action answers at once; the open menu is the button's child, and choosing its
+    // item runs it and closes the menu.
+    bool answered = false;
+    bool chosen = false;
+    QStringList read;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!menu->isVisible()) {
+            return;
+        }
+        QAccessibleInterface* open = answered ? more->child(0) : nullptr;
+        if (open == nullptr) {
+            menu->hide(); // the action waited for the menu, or the menu is not in the tree
+            return;
+        }
+        for (int i = 0; i < open->childCount(); ++i) {
+            QAccessibleInterface* item = open->child(i);
+            read << item->text(QAccessible::Name);
+            if (item->text(QAccessible::Name) == QStringLiteral("Reset Menu Bar") && !chosen) {
+                EXPECT_FALSE(item->rect().isEmpty());
+                item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                chosen = true;
+            }
+        }
+    });
+    poll.start();
+    e.editor->select(M::cpu);
+    more->actionInterface()->doAction(more->actionInterface()->actionNames().front());
+    answered = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (!chosen && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    poll.stop();
+    EXPECT_TRUE(chosen) << read.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("Everyday")));
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(e.editor->selected(), std::nullopt); // "Reset Menu Bar" ran
+    EXPECT_EQ(more->childCount(), 0);
 }
 
 TEST(MenuBarEditor, SpaceRowShowsTheStripsEstimateAndWarnsPast620) {
