@@ -96,23 +96,28 @@ def tab_checked(tree, label):
     return any("checked" in node["states"] for node in tree.find(name=label))
 
 
+def launch_on_todays_cost(session, Accessibility):
+    """Writes both tools' logs, starts the app and opens the Claude Code panel; returns the app, the
+    tree, today's cost text and the Est. cost tile once the first scan shows that cost."""
+    now = datetime.now(timezone.utc)
+    write_claude_home(session.home, now)
+    write_codex_home(session.home, now)
+    cost = expected_cost_text()
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    open_panel(session, tree, "Claude Code")
+    tile = tree.wait_for(timeout=LAUNCH_TIMEOUT, what=f"the Est. cost tile with {cost}", name="Est. cost",
+                         contains=cost)
+    return app, tree, cost, tile
+
+
 SESSION_claude_cost_and_tab_after_restart = {"screen": (1280, 800), "state": only("cc", "cx")}
 
 
 def scenario_claude_cost_and_tab_after_restart(session):
     from accessibility import Accessibility
 
-    now = datetime.now(timezone.utc)
-    write_claude_home(session.home, now)
-    write_codex_home(session.home, now)
-    cost = expected_cost_text()
-
-    app = session.launch(accessible=True)
-    tree = Accessibility(session)
-    open_panel(session, tree, "Claude Code")
-    # The limits tab's Est. cost tile says today's cost once the first scan is done.
-    tile = tree.wait_for(timeout=LAUNCH_TIMEOUT, what=f"the Est. cost tile with {cost}", name="Est. cost",
-                         contains=cost)
+    app, tree, cost, tile = launch_on_todays_cost(session, Accessibility)
     assert cost in tile["description"], tile
     assert tab_checked(tree, "Limits"), tree.find(name="Limits")
 
@@ -157,15 +162,7 @@ def scenario_tab_switch_sizes_the_panel(session):
     on Limits, and the Limits tiles keep their own height."""
     from accessibility import Accessibility
 
-    now = datetime.now(timezone.utc)
-    write_claude_home(session.home, now)
-    write_codex_home(session.home, now)
-    cost = expected_cost_text()
-
-    app = session.launch(accessible=True)
-    tree = Accessibility(session)
-    open_panel(session, tree, "Claude Code")
-    tree.wait_for(timeout=LAUNCH_TIMEOUT, what=f"the Est. cost tile with {cost}", name="Est. cost", contains=cost)
+    app, tree, cost, _ = launch_on_todays_cost(session, Accessibility)
     limits = reopen_panel(session, tree, "Claude Code")
     tree.press("Costs")
     tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the Today tile of the costs tab", name="Today", contains=cost)
