@@ -5,6 +5,11 @@
 // filled, the app menu, and the Claude Code and Codex panels on each tab with a month of usage.
 // Goal: under 16 ms (one frame) each.
 //
+// A second of an open AI panel: the Claude Code panel on Costs (a month of usage) and the Codex
+// panel on Limits, shown in their window, while the samplers push one reading to each of their
+// rings (the Codex limit ring included) and the time moves on: the work the panel does for
+// readings it doesn't show.
+//
 // A second of an open panel: the dashboard and the CPU panel shown in their window (offscreen),
 // a tick's readings arriving (CPU, memory, network, the time) and the repaint they cause, without
 // animations; and one step of the dashboard's breathing dot. Reported per tick or step: the
@@ -147,6 +152,40 @@ void readingArrives(benchmark::State& run, ModuleID module) {
 void BM_DashboardReadingArrives(benchmark::State& run) { readingArrives(run, ModuleID::dash); }
 void BM_CpuPanelReadingArrives(benchmark::State& run) { readingArrives(run, ModuleID::cpu); }
 
+void aiPanelTick(benchmark::State& run, ModuleID module, AITab tab) {
+    panelfixtures::PanelFixture fixture(panelfixtures::Machine::laptop);
+    fixture.store.setClaude(aifixtures::claudeMonth(80, 6, 30, true));
+    fixture.store.setCodex(aifixtures::codexFresh(fixture.store.now()));
+    fixture.state.setAiTab(tab);
+    fixture.state.setActive(module);
+    ViewEnvironment env;
+    env.theme = fixture.state.theme();
+    env.fonts = Fonts{fixture.state.skin()};
+    env.reduceMotion = true;
+    auto* host = new PanelHost(module, fixture.store, fixture.state, env, PanelCallbacks{}, {}, nullptr, makeAIPanelBody);
+    PanelWindow window;
+    window.setViewport(new PanelViewport(host, env, true, ViewportCallbacks{}), env);
+    const int width = static_cast<int>(panelDefaultWidth(module));
+    window.resize(width, host->heightForWidth(width) + static_cast<int>(panelControlsHeight(module)));
+    window.show();
+    ShownPanel::settle();
+    int n = 0;
+    for (auto _ : run) {
+        ++n;
+        for (const HistoryKey key : allHistoryKeys) {
+            // The Codex limit moves once a minute; every other ring takes a reading each second.
+            if (key != HistoryKey::cxWeek || n % 60 == 0) {
+                fixture.store.push(key, 20 + (n + static_cast<int>(key)) % 50);
+            }
+        }
+        fixture.store.setNow(fixture.store.now().adding(1));
+        ShownPanel::settle();
+    }
+}
+
+void BM_ClaudeCostsPanelTick(benchmark::State& run) { aiPanelTick(run, ModuleID::cc, AITab::costs); }
+void BM_CodexLimitsPanelTick(benchmark::State& run) { aiPanelTick(run, ModuleID::cx, AITab::limits); }
+
 void BM_DashboardDotStep(benchmark::State& run) {
     ShownPanel shown(ModuleID::dash);
     DashboardHeader* header = static_cast<DashboardPanel*>(shown.host->moduleView())->header();
@@ -161,6 +200,8 @@ void BM_DashboardDotStep(benchmark::State& run) {
 BENCHMARK(BM_DashboardReadingArrives)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CpuPanelReadingArrives)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DashboardDotStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClaudeCostsPanelTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CodexLimitsPanelTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenCpuPanelClassic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCpuPanelTiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCpuPanelHero)->Unit(benchmark::kMillisecond);

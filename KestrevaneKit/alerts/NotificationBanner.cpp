@@ -128,9 +128,11 @@ NotificationBanner::NotificationBanner(const VNotification& notification, const 
             actions_.onDismiss();
         }
     });
-    setFixedSize(sizeHint());
+    refit();
     ageTimer_.setSingleShot(true);
     connect(&ageTimer_, &QTimer::timeout, this, [this] {
+        // A longer age ("9m ago" to "10m ago") narrows the title beside it, which may wrap anew.
+        refit();
         update();
         scheduleAgeRedraw();
     });
@@ -157,8 +159,15 @@ void NotificationBanner::scheduleAgeRedraw() {
 void NotificationBanner::setEnvironment(const ViewEnvironment& environment) {
     environment_ = environment;
     static_cast<DismissButton*>(dismiss_)->setEnvironment(environment);
-    setFixedSize(sizeHint());
+    refit();
     update();
+}
+
+void NotificationBanner::refit() {
+    const QSize size = sizeHint();
+    if (size != this->size() || minimumSize() != maximumSize()) {
+        setFixedSize(size);
+    }
 }
 
 NotificationBanner::CardLayout NotificationBanner::cardLayout() const {

@@ -59,6 +59,8 @@ protected:
 
 private:
     void scheduleAgeRedraw();
+    // Takes the height the texts need now (the stack follows the card's resize).
+    void refit();
 
     VNotification notification_;
     ViewEnvironment environment_;

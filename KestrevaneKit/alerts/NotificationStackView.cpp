@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "theme/ShadowPainter.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -92,6 +93,7 @@ void NotificationStackView::sync() {
             }
         };
         auto* banner = new NotificationBanner(card, environment_, std::move(actions), now_, this);
+        banner->installEventFilter(this);
         banner->show();
         next.emplace_back(card.id, banner);
     }
@@ -119,6 +121,17 @@ void NotificationStackView::relayout() {
             onHeight_(height);
         }
     }
+}
+
+bool NotificationStackView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        const auto card = std::find_if(cards_.begin(), cards_.end(),
+                                       [watched](const auto& entry) { return entry.second == watched; });
+        if (card != cards_.end()) {
+            relayout();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRegion NotificationStackView::cardsRegion() const {

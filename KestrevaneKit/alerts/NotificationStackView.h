@@ -38,6 +38,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A card that takes a new height (its age label grew) moves the cards under it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void sync();

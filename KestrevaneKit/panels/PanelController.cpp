@@ -288,6 +288,11 @@ PanelCallbacks PanelController::contentCallbacks() {
     callbacks.onNext = forwarded(self, &PanelController::onNext);
     callbacks.onPrev = forwarded(self, &PanelController::onPrev);
     callbacks.onSetVolume = forwarded(self, &PanelController::onSetVolume);
+    callbacks.onContentReshaped = [self] {
+        if (self) {
+            self->queueFitToContent();
+        }
+    };
     return callbacks;
 }
 
@@ -388,13 +393,10 @@ void PanelController::queueGrowToFit() {
         Qt::QueuedConnection);
 }
 
-void PanelController::growToFit() {
-    // Content that grew after the panel opened (a list arriving with a later tick) makes the panel
-    // as tall as a fresh opening would now, within the screen. A size of the user's own, a drag in
-    // progress and shrinking content leave the panel as it is.
-    if (!isOpen() || isLiveResizing_ || pendingSize_ || !hostedModule_ || *state_.active() != *hostedModule_ ||
+std::optional<PanelSizing> PanelController::measuredSizing() {
+    if (!isOpen() || isLiveResizing_ || pendingSize_ || !hostedModule_ || state_.active() != hostedModule_ ||
         host() == nullptr) {
-        return;
+        return std::nullopt;
     }
     const ModuleID module = *hostedModule_;
     const auto saved = panelShowsControls(module) ? savedPanelSize(state_, module) : std::nullopt;
@@ -403,11 +405,36 @@ void PanelController::growToFit() {
     const double measured =
         host()->heightForWidth(static_cast<int>(std::ceil(width - 1e-6))) + panelControlsHeight(module);
     heights_.store(module, width, measured);
-    const PanelSizing sizing = panelSizing(module, saved, measured, available);
-    if (sizing.height <= window_->height() + 0.5) {
+    return panelSizing(module, saved, measured, available);
+}
+
+void PanelController::growToFit() {
+    // Content that grew after the panel opened (a list arriving with a later tick) makes the panel
+    // as tall as a fresh opening would now, within the screen. A size of the user's own, a drag in
+    // progress and shrinking content leave the panel as it is.
+    const std::optional<PanelSizing> sizing = measuredSizing();
+    if (!sizing || sizing->height <= window_->height() + 0.5) {
         return;
     }
-    position(module, QSizeF(window_->width(), sizing.height));
+    position(*hostedModule_, QSizeF(window_->width(), sizing->height));
+}
+
+void PanelController::queueFitToContent() {
+    // Once the content has taken its new shape, the panel takes the height a fresh opening would
+    // give it, taller or shorter (a size of the user's own stays).
+    QPointer<PanelController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self) {
+                return;
+            }
+            const std::optional<PanelSizing> sizing = self->measuredSizing();
+            if (sizing && std::abs(sizing->height - self->window_->height()) > 0.5) {
+                self->position(*self->hostedModule_, QSizeF(self->window_->width(), sizing->height));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<QRectF> PanelController::frameFor(ModuleID module, QSizeF size) const {

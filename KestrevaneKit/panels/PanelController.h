@@ -12,6 +12,7 @@
 #include "panels/PanelAppearance.h"
 #include "panels/PanelHeightCache.h"
 #include "panels/PanelKeyAction.h"
+#include "panels/PanelSizing.h"
 #include "panels/ViewportCallbacks.h"
 #include "theme/PanelBody.h"
 #include "theme/PanelCallbacks.h"
@@ -113,6 +114,10 @@ private:
     void runAfterClose(const std::function<void()>& action);
     void queueGrowToFit();
     void growToFit();
+    void queueFitToContent();
+    // The height a fresh opening would give the hosted panel now; none while it can't be measured
+    // or is being resized by hand.
+    std::optional<PanelSizing> measuredSizing();
     PanelEvent describe(QObject* watched, QEvent* event) const;
 
     MetricStore& store_;

@@ -9,6 +9,7 @@
 #include "theme/Dot.h"
 #include "theme/SectionHeader.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -130,19 +131,24 @@ AdvancedMonitoringSettings::AdvancedMonitoringSettings(AppState& state, bool hel
     featureColumn->setContentsMargins(14, 14, 14, 14);
     featureColumn->setSpacing(9);
     featureColumn->addWidget(new SectionHeader(texts::featuresHeader(), 0, environment, features));
+    // One grid for the rows: the names' column is as wide as the widest name needs (150 at
+    // least), so no name is cut and the details line up.
+    auto* rows = new QGridLayout;
+    rows->setHorizontalSpacing(8);
+    rows->setVerticalSpacing(9);
+    rows->setColumnMinimumWidth(1, 150);
+    rows->setColumnStretch(2, 1);
     for (int i = 0; i < texts::featureCount; ++i) {
         const texts::Feature feature = texts::feature(i);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
         auto* dot = new Dot(environment.theme.accent, 5, features);
         dot->setObjectName(QStringLiteral("featureDot"));
         QLabel* name = label(feature.title, features, Style::featureTitle);
-        name->setFixedWidth(150);
-        row->addWidget(dot, 0, Qt::AlignVCenter);
-        row->addWidget(name);
-        row->addWidget(label(feature.detail, features, Style::featureDetail), 1);
-        featureColumn->addLayout(row);
+        name->setObjectName(QStringLiteral("featureTitle"));
+        rows->addWidget(dot, i, 0, Qt::AlignVCenter);
+        rows->addWidget(name, i, 1);
+        rows->addWidget(label(feature.detail, features, Style::featureDetail), i, 2);
     }
+    featureColumn->addLayout(rows);
     column->addWidget(features);
 
     // The privacy card.

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace kestrevane {
@@ -207,6 +208,13 @@ void GeneralTab::refresh() {
     loginErrorLabel_->setText(loginError_.value_or(QString()));
     loginErrorLabel_->setVisible(loginError_.has_value());
     syncing_ = false;
+}
+
+void GeneralTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        refreshLoginStatus();
+    }
 }
 
 void GeneralTab::readLoginStatus() { loginEnabled_ = loginItem_.isEnabled && loginItem_.isEnabled(); }

@@ -62,6 +62,11 @@ public:
     settings::SettingRow* shortcutRow() const { return shortcutRow_; }
     WorldClocksEditor* worldClocks() const { return worldClocks_; }
 
+protected:
+    // The page is built once and shown again with its reused window: the login item may have
+    // changed meanwhile (the autostart entry deleted or written by hand), so it is read anew.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     void restyle();

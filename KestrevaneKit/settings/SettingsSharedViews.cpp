@@ -189,6 +189,7 @@ RailTab::RailTab(const QString& title, const QColor& dot, const ViewEnvironment&
     setAccessibleName(title);
     setCheckable(true);
     setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRingRadius", 7);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

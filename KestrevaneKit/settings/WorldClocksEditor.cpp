@@ -5,6 +5,7 @@
 #include "settings/SettingsTexts.h"
 #include "settings/WorldClockChoices.h"
 #include "theme/Chrome.h"
+#include "theme/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -135,9 +136,12 @@ private:
 // --- the search popover
 
 WorldClockSearchPanel::WorldClockSearchPanel(const ViewEnvironment& environment, QWidget* parent)
-    : QFrame(parent, Qt::Popup), environment_(environment) {
+    // A tool window rather than a popup: screen readers list only the application's ordinary
+    // windows, and a popup's grab would keep them from its field and matches.
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint), environment_(environment) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(300);
+    setWindowTitle(settingstexts::searchCities());
     setAccessibleName(settingstexts::searchCities());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -170,6 +174,7 @@ WorldClockSearchPanel::WorldClockSearchPanel(const ViewEnvironment& environment,
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setMinimumHeight(60);
     column->addWidget(empty_);
+    focusRing_ = new FocusRing(this, environment);
     setEnvironment(environment);
 }
 
@@ -182,6 +187,7 @@ void WorldClockSearchPanel::setEnvironment(const ViewEnvironment& environment) {
     palette.setColor(QPalette::PlaceholderText, environment.theme.sub);
     field_->setPalette(palette);
     field_->setFont(environment.fonts.label(12));
+    focusRing_->setEnvironment(environment);
     update();
 }
 
@@ -213,6 +219,21 @@ QList<QAbstractButton*> WorldClockSearchPanel::matchButtons() const {
         }
     }
     return buttons;
+}
+
+bool WorldClockSearchPanel::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
+        hide();
+    }
+    return QFrame::event(event);
+}
+
+void WorldClockSearchPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void WorldClockSearchPanel::hideEvent(QHideEvent* event) {
@@ -349,6 +370,7 @@ void WorldClocksEditor::setAdding(bool adding) {
     const QPoint below = add_->mapToGlobal(QPoint(add_->width() / 2, add_->height() + 4));
     panel_->move(below.x() - panel_->width() / 2, below.y());
     panel_->show();
+    panel_->activateWindow();
     panel_->field()->setFocus();
 }
 

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace kestrevane {
 
 class AppState;
+class FocusRing;
 namespace settings {
 class PillButton;
 class SettingRow;
@@ -38,6 +39,9 @@ signals:
     void dismissed();
 
 protected:
+    // The popover closes when its window is left (a click elsewhere) and on Escape.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -48,6 +52,7 @@ private:
     QVBoxLayout* listColumn_;
     QWidget* scroll_;
     QLabel* empty_;
+    FocusRing* focusRing_;
 };
 
 class WorldClocksEditor : public QWidget, public EnvironmentAware {

@@ -2,6 +2,7 @@
 
 #include "shell/WindowTexts.h"
 #include "theme/Chrome.h"
+#include "theme/FocusRing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -158,12 +159,14 @@ WindowHostView::WindowHostView(const ViewEnvironment& environment, const QString
     layout->addWidget(chrome_);
     grip_ = new QSizeGrip(this);
     grip_->resize(14, 14);
+    focusRing_ = new FocusRing(this, environment);
     setEnvironment(environment);
 }
 
 void WindowHostView::setEnvironment(const ViewEnvironment& environment) {
     chrome_->setEnvironment(cardEnvironment(environment));
     titleBar_->setEnvironment(environment);
+    focusRing_->setEnvironment(environment);
     if (content_ != nullptr) {
         propagateEnvironment(content_, environment);
     }

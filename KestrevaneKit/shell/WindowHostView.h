@@ -14,6 +14,7 @@ class QLabel;
 namespace kestrevane {
 
 class ChromeFrame;
+class FocusRing;
 
 // The three dots: the first closes the window (Ctrl+W), the other two only show.
 class TrafficLights : public QWidget {
@@ -66,6 +67,7 @@ public:
     void setEnvironment(const ViewEnvironment& environment) override;
     WindowTitleBar* titleBar() const { return titleBar_; }
     QWidget* content() const { return content_; }
+    FocusRing* focusRing() const { return focusRing_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -75,6 +77,7 @@ private:
     WindowTitleBar* titleBar_;
     QWidget* content_;
     QWidget* grip_;
+    FocusRing* focusRing_;
 };
 
 // The title's colour: the theme's secondary text, a little stronger.

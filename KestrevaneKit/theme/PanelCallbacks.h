@@ -19,6 +19,9 @@ struct PanelCallbacks {
     std::function<void(double)> onSetVolume = [](double) {};
     std::function<void()> onAbout = [] {};
     std::function<void()> onCheckUpdates = [] {};
+    // The content now shows another part of itself (a tab): the panel takes the size a fresh
+    // opening would give it, smaller or larger.
+    std::function<void()> onContentReshaped = [] {};
 };
 
 } // namespace kestrevane

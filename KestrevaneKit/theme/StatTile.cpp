@@ -18,11 +18,20 @@ constexpr double kRowGap = 2;
 
 } // namespace
 
-double fittedFigureSize(double naturalWidth, double available, double size) {
-    if (naturalWidth <= available || naturalWidth <= 0) {
+double fittedFigureSize(const std::function<double(double)>& widthAt, double available, double size) {
+    const double natural = widthAt(size);
+    if (natural <= available || natural <= 0) {
         return size;
     }
-    return size * std::max(available / naturalWidth, 0.65);
+    const double smallest = size * 0.65;
+    double fitted = std::max(size * available / natural, smallest);
+    // Text does not shrink exactly in proportion to its size (hinted advances, rounded glyph
+    // positions): step down until the figure really fits, or the smallest size is reached.
+    const double step = size / 100;
+    for (int i = 0; i < 40 && fitted > smallest && widthAt(fitted) > available; ++i) {
+        fitted = std::max(fitted - step, smallest);
+    }
+    return fitted;
 }
 
 QString statTileAccessibleValue(const QString& value, const std::optional<QString>& sub) {
@@ -86,7 +95,14 @@ double StatTile::figureTop() const { return kTileVPad + captionSlotHeight() + kR
 
 double StatTile::shownFigureSize() const {
     const double available = width() - 2 * kTileHPad;
-    return fittedFigureSize(QFontMetricsF(figureFont(valueSize_)).horizontalAdvance(value_), available, valueSize_);
+    return fittedFigureSize(
+        [this](double size) { return QFontMetricsF(figureFont(size)).horizontalAdvance(value_); }, available,
+        valueSize_);
+}
+
+QString StatTile::shownFigure() const {
+    const double available = width() - 2 * kTileHPad;
+    return QFontMetricsF(figureFont(shownFigureSize())).elidedText(value_, Qt::ElideRight, available);
 }
 
 QSize StatTile::sizeHint() const {
@@ -116,8 +132,7 @@ void StatTile::paintEvent(QPaintEvent*) {
     painter.setPen(theme.sub);
     drawWrapped(painter, QRectF(kTileHPad, kTileVPad, inner, captionSlotHeight()), label_.toUpper(), captionFont(), 2);
 
-    const double size = shownFigureSize();
-    const QFont figure = figureFont(size);
+    const QFont figure = figureFont(shownFigureSize());
     const QFontMetricsF figureMetrics(figure);
     painter.setFont(figure);
     painter.setPen(theme.text);

@@ -4,12 +4,14 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace kestrevane {
 
-// The figure's font size after shrinking to fit `available` (never below 65 % of `size`).
-double fittedFigureSize(double naturalWidth, double available, double size);
+// The figure's font size after shrinking to fit `available` (never below 65 % of `size`), given
+// the figure's width at a font size.
+double fittedFigureSize(const std::function<double(double)>& widthAt, double available, double size);
 // What a tile announces as its value: the value, plus ", " and the trimmed footnote when any.
 QString statTileAccessibleValue(const QString& value, const std::optional<QString>& sub);
 
@@ -26,6 +28,8 @@ public:
     // Top of the figure within the tile: the same for one- and two-line captions.
     double figureTop() const;
     double shownFigureSize() const;
+    // The figure as drawn at the tile's width: shrunk to fit, truncated with "…" only below 65 %.
+    QString shownFigure() const;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

@@ -15,6 +15,7 @@ ToggleSwitch::ToggleSwitch(bool isOn, std::optional<QColor> onColor, const QStri
     setChecked(isOn);
     knob_ = isOn ? 1 : 0;
     setFixedSize(34, 20);
+    setProperty("focusRingRadius", 10);
     setAccessibleName(label);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {

@@ -15,6 +15,8 @@
 #include "panels/PanelViewport.h"
 #include "theme/Chrome.h"
 #include "theme/FontRegistration.h"
+#include "theme/StatTile.h"
+#include "ai/panels/AICostsTab.h"
 
 #include <QFontMetricsF>
 #include <gtest/gtest.h>
@@ -153,6 +155,44 @@ TEST_F(AIPanelSheet, BothTabsInEveryStateDarkAndLight) {
             // A month of data makes a taller panel than the loading notice.
             EXPECT_GT(lines[1][0].image.height(), lines[0][0].image.height() + 100);
             EXPECT_GT(lines[1][1].image.height(), lines[0][1].image.height() + 100);
+        }
+    }
+}
+
+// Four-digit dollar amounts shrink to fit the Today / Month to date / Projected tiles at every
+// panel width from 300 to 420 instead of being cut with "…".
+TEST_F(AIPanelSheet, FourDigitMoneyFitsTheCostTilesAtEveryWidth) {
+    testsupport::ScopedTimeZone zone("UTC");
+    testsupport::ScopedEnv locale("LC_ALL", QStringLiteral("en_US.UTF-8"));
+    MetricStore store(Date::fromQDateTime(QDateTime(QDate(2026, 12, 14), QTime(9, 41), Qt::UTC)), nullptr);
+    AppState state(false);
+    ClaudeSnapshot claude = aifixtures::claudeMonth(4, 4, 14, true);
+    claude.costToday = 1878.37;
+    claude.costMTD = 4321.09;  // projected to about $9,500 for the month
+    CodexSnapshot codex = aifixtures::codexFresh(store.now());
+    codex.costToday = 1234.56;
+    codex.costMTD = 3765.43;
+    store.setClaude(claude);
+    store.setCodex(codex);
+    state.setAiTab(AITab::costs);
+    for (const ModuleID module : {ModuleID::cc, ModuleID::cx}) {
+        ViewEnvironment environment;
+        environment.theme = state.theme();
+        environment.fonts = Fonts{state.skin()};
+        auto* host = new PanelHost(module, store, state, environment, PanelCallbacks{}, {}, nullptr, makeAIPanelBody);
+        PanelViewport viewport(host, environment, true, ViewportCallbacks{});
+        auto* panel = dynamic_cast<AIPanel*>(host->moduleView());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->costsTab(), nullptr);
+        for (int width = 300; width <= 420; ++width) {
+            themetest::render(viewport, QSize(width, host->heightForWidth(width)));
+            for (StatTile* tile : panel->costsTab()->tiles()) {
+                // Every figure holds a thousands separator and is drawn whole.
+                const QString shown = tile->shownFigure();
+                EXPECT_TRUE(shown.startsWith(QLatin1Char('$')) && shown.contains(QLatin1Char(',')) &&
+                            !shown.endsWith(QChar(0x2026)))
+                    << rawValue(module).toStdString() << " at " << width << ": " << shown.toStdString();
+            }
         }
     }
 }

@@ -19,6 +19,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,4 +197,32 @@ TEST(AIPanelView, DepthViewKeepsThePickedProject) {
     view.setData(AIDepthData{});
     EXPECT_TRUE(view.content().projectNames.isEmpty());
     EXPECT_FALSE(view.content().modelHeader);
+}
+
+// A figure that gains a digit while the panel is open takes the width it now needs: the trailing
+// count stays inside its row instead of losing its first digit off the left edge.
+TEST(AIPanelView, ACountThatGrowsKeepsAllItsDigits) {
+    const ViewEnvironment environment;
+    QWidget window;
+    auto* row = new AIProjectRowView(environment, &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(row);
+    row->setRow({QStringLiteral("kestrevane"), 40, QStringLiteral("99.99M")});
+    window.resize(320, 60);
+    window.show();
+    QCoreApplication::processEvents();
+    for (const QString& tokens : {QStringLiteral("999.99M"), QStringLiteral("1.2B"), QStringLiteral("12,345.67M")}) {
+        row->setRow({QStringLiteral("kestrevane"), 40, tokens});
+        QCoreApplication::processEvents();
+        const auto texts = row->findChildren<AITextRow*>();
+        ASSERT_EQ(texts.size(), 2);
+        AITextRow* count = texts[1];
+        ASSERT_EQ(count->pieces()[0].text, tokens);
+        const QRectF piece = count->pieceRects()[0];
+        const double natural =
+            QFontMetricsF(count->pieces()[0].font.resolve(environment)).horizontalAdvance(tokens);
+        EXPECT_GE(piece.left(), -0.5) << tokens.toStdString();
+        EXPECT_GE(piece.width() + 0.5, natural) << tokens.toStdString();
+        EXPECT_LE(count->geometry().right(), window.width()) << tokens.toStdString();
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -99,6 +100,57 @@ TEST_F(AlertViews, LongTextsWrapAndTheCardGrows) {
     EXPECT_LE(big.title.right(), big.age.left()) << "the age keeps its place beside the title";
     EXPECT_LE(big.age.right(), 348 - 12 - 16 - 10 + 0.5);
     EXPECT_NEAR(big.age.top(), small.age.top(), 0.01) << "on the title's first baseline";
+}
+
+// When the age label gains a digit ("9m ago" to "10m ago") the title beside it may wrap onto
+// another line: the card takes the height its texts now need and the cards under it move down.
+TEST_F(AlertViews, ACardGrowsWhenItsAgeLabelWrapsTheTitle) {
+    const ViewEnvironment env;
+    const double posted = 1000;
+    // A title whose last word just fits beside "9m ago" but not beside "10m ago".
+    QString title;
+    for (int length = 1; length < 200 && title.isEmpty(); ++length) {
+        const QString candidate = QStringLiteral("Memory pressure ") + QString(length, QLatin1Char('i'));
+        NotificationBanner nine(card(ModuleID::mem, candidate, QStringLiteral("Body"), posted), env, {},
+                                [&] { return Date{posted + 9 * 60}; });
+        NotificationBanner ten(card(ModuleID::mem, candidate, QStringLiteral("Body"), posted), env, {},
+                               [&] { return Date{posted + 10 * 60}; });
+        if (ten.cardLayout().height > nine.cardLayout().height) {
+            title = candidate;
+        }
+    }
+    ASSERT_FALSE(title.isEmpty());
+
+    AlertsFixture f;
+    double now = posted + 10 * 60 - 0.02;  // the age label turns to "10m ago" in 20 ms
+    std::vector<int> heights;
+    NotificationStackView stack(f.state, &f.notifier, [&heights](int height) { heights.push_back(height); },
+                                [&now] { return Date{now}; });
+    f.notifier.post(ModuleID::bat, QStringLiteral("Low battery: 15%"), QStringLiteral("Body"), Date{posted},
+                    AlertLink::moduleDefault());
+    f.notifier.post(ModuleID::mem, title, QStringLiteral("Body"), Date{posted}, AlertLink::moduleDefault());
+    ASSERT_EQ(stack.banners().size(), 2u);
+    stack.show();
+    NotificationBanner* growing = stack.banners()[0]->notification().title == title ? stack.banners()[0]
+                                                                                     : stack.banners()[1];
+    NotificationBanner* other = growing == stack.banners()[0] ? stack.banners()[1] : stack.banners()[0];
+    const int before = growing->height();
+    const int stackBefore = stack.contentHeight();
+    now += 1;
+    // The card redraws its age on its own schedule: wait (with a deadline) for it to take its new height.
+    QElapsedTimer waited;
+    waited.start();
+    while (growing->height() == before && waited.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(growing->height(), static_cast<int>(growing->cardLayout().height));
+    EXPECT_GT(growing->height(), before);
+    EXPECT_LE(growing->cardLayout().body.bottom(), growing->height() - 11 + 0.5) << "the body is not cut";
+    EXPECT_EQ(stack.contentHeight(), stackBefore + growing->height() - before);
+    EXPECT_EQ(heights.back(), stack.contentHeight());
+    if (other->y() > growing->y()) {
+        EXPECT_EQ(other->y(), growing->geometry().bottom() + 1 + NotificationStackView::spacing);
+    }
 }
 
 TEST_F(AlertViews, OverlayFrameHangsBelowTheStripAtTheTopRight) {

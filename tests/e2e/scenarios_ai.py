@@ -96,23 +96,28 @@ def tab_checked(tree, label):
     return any("checked" in node["states"] for node in tree.find(name=label))
 
 
+def launch_on_todays_cost(session, Accessibility):
+    """Writes both tools' logs, starts the app and opens the Claude Code panel; returns the app, the
+    tree, today's cost text and the Est. cost tile once the first scan shows that cost."""
+    now = datetime.now(timezone.utc)
+    write_claude_home(session.home, now)
+    write_codex_home(session.home, now)
+    cost = expected_cost_text()
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    open_panel(session, tree, "Claude Code")
+    tile = tree.wait_for(timeout=LAUNCH_TIMEOUT, what=f"the Est. cost tile with {cost}", name="Est. cost",
+                         contains=cost)
+    return app, tree, cost, tile
+
+
 SESSION_claude_cost_and_tab_after_restart = {"screen": (1280, 800), "state": only("cc", "cx")}
 
 
 def scenario_claude_cost_and_tab_after_restart(session):
     from accessibility import Accessibility
 
-    now = datetime.now(timezone.utc)
-    write_claude_home(session.home, now)
-    write_codex_home(session.home, now)
-    cost = expected_cost_text()
-
-    app = session.launch(accessible=True)
-    tree = Accessibility(session)
-    open_panel(session, tree, "Claude Code")
-    # The limits tab's Est. cost tile says today's cost once the first scan is done.
-    tile = tree.wait_for(timeout=LAUNCH_TIMEOUT, what=f"the Est. cost tile with {cost}", name="Est. cost",
-                         contains=cost)
+    app, tree, cost, tile = launch_on_todays_cost(session, Accessibility)
     assert cost in tile["description"], tile
     assert tab_checked(tree, "Limits"), tree.find(name="Limits")
 
@@ -133,4 +138,44 @@ def scenario_claude_cost_and_tab_after_restart(session):
     tree.wait_for_text("Polled from the Codex CLI every 5s.", timeout=LAUNCH_TIMEOUT)
     tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the Codex session card", contains="SESSION \u00b7 5H WINDOW")
     assert tab_checked(tree, "Limits") and not tab_checked(tree, "Costs"), tree.find(name="Costs")
+    quit_app(app)
+
+
+def panel_height(session):
+    panel = session.find_window("panel")
+    return session.geometry(panel)["height"] if panel is not None else None
+
+
+def reopen_panel(session, tree, title):
+    """Closes the panel with its strip item and opens it afresh; returns its height."""
+    tree.press(title, role="push button")
+    wait_until(lambda: session.find_window("panel") is None, LAUNCH_TIMEOUT, f"the {title} panel to close")
+    open_panel(session, tree, title)
+    return panel_height(session)
+
+
+SESSION_tab_switch_sizes_the_panel = {"screen": (1280, 1024), "state": only("cc", "cx")}
+
+
+def scenario_tab_switch_sizes_the_panel(session):
+    """Costs is the taller tab: switching back to Limits makes the panel as tall as a fresh opening
+    on Limits, and the Limits tiles keep their own height."""
+    from accessibility import Accessibility
+
+    app, tree, cost, _ = launch_on_todays_cost(session, Accessibility)
+    limits = reopen_panel(session, tree, "Claude Code")
+    tree.press("Costs")
+    tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the Today tile of the costs tab", name="Today", contains=cost)
+    costs = reopen_panel(session, tree, "Claude Code")
+    assert costs > limits + 100, (limits, costs)
+
+    tree.press("Limits")
+    wait_until(lambda: panel_height(session) == limits, LAUNCH_TIMEOUT,
+               f"the panel to take the Limits height {limits} (it is {panel_height(session)})")
+    tile = tree.wait_for(what="the Est. cost tile", name="Est. cost", contains=cost)
+    assert tile["extents"] and 0 < tile["extents"][3] < 120, tile
+    session.screenshot("claude-limits-after-costs.png")
+    tree.press("Costs")
+    wait_until(lambda: panel_height(session) == costs, LAUNCH_TIMEOUT,
+               f"the panel to take the Costs height {costs} (it is {panel_height(session)})")
     quit_app(app)

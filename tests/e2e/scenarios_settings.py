@@ -94,3 +94,61 @@ def scenario_launch_at_login_writes_the_autostart_entry(session):
     wait_until(lambda: session.read_state().get("prefs", {}).get("launchAtLogin") is True, LAUNCH_TIMEOUT,
                "launchAtLogin in state.json")
     quit_app(app)
+
+
+SESSION_add_city_search_is_readable_and_choosable = {"screen": (1280, 800), "state": ONBOARDED}
+
+
+def scenario_add_city_search_is_readable_and_choosable(session):
+    """The "Add City…" search is a window a screen reader lists: its field takes the query and a
+    match is picked through its accessible action."""
+    from accessibility import Accessibility
+
+    app = session.launch(accessible=True)
+    session.wait_for_window("strip")
+    open_settings(session)
+    tree = Accessibility(session)
+    tree.press("Add City\u2026", timeout=LAUNCH_TIMEOUT)
+    field = tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the city search field", role="text",
+                          name="Search cities or time zones")
+    assert field["extents"] and field["extents"][2] > 0, field
+    session.run(["xdotool", "type", "--delay", "20", "Lisbon"])
+    match = tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the match for Lisbon", role="push button", name="Lisbon")
+    assert match["extents"] and match["extents"][2] > 0 and match["extents"][3] > 0, match
+    tree.press("Lisbon", role="push button")
+
+    def chosen():
+        cities = session.read_state().get("prefs", {}).get("worldClocks") or []
+        return any("Lisbon" in json_text for json_text in map(str, cities))
+    wait_until(chosen, LAUNCH_TIMEOUT, "Lisbon among the world clocks in state.json")
+    quit_app(app)
+
+
+def switch_says(tree, state):
+    return any(node["description"] == state and node["actions"] for node in tree.find(name="Launch at login"))
+
+
+SESSION_launch_switch_follows_the_autostart_entry = {"screen": (1280, 800), "state": ONBOARDED}
+
+
+def scenario_launch_switch_follows_the_autostart_entry(session):
+    """The reused Settings window reads the autostart entry each time it is shown: an entry
+    deleted while it was closed turns the switch off."""
+    from accessibility import Accessibility
+
+    entry = os.path.join(session.config_home, "autostart", "kestrevane.desktop")
+    app = session.launch(accessible=True)
+    session.wait_for_window("strip")
+    open_settings(session)
+    tree = Accessibility(session)
+    tree.press("Launch at login", timeout=LAUNCH_TIMEOUT)
+    wait_until(lambda: os.path.isfile(entry), LAUNCH_TIMEOUT, "the autostart entry")
+    wait_until(lambda: switch_says(tree, "on"), LAUNCH_TIMEOUT, "the switch to read on")
+    tree.press("Close window")
+    wait_until(lambda: session.find_window("settings") is None, LAUNCH_TIMEOUT, "Settings to close")
+    os.remove(entry)
+    open_settings(session)
+    wait_until(lambda: switch_says(tree, "off"), LAUNCH_TIMEOUT, "the switch to read off")
+    wait_until(lambda: session.read_state().get("prefs", {}).get("launchAtLogin") is False, LAUNCH_TIMEOUT,
+               "launchAtLogin false in state.json")
+    quit_app(app)

@@ -4,6 +4,7 @@
 #include "settings/AdvancedMonitoringSettings.h"
 #include "settings/HelperSetupCard.h"
 #include "settings/SettingsRules.h"
+#include "theme/RenderSupport.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -75,4 +76,25 @@ TEST(AdvancedMonitoringTest, SetupCardTextsAndButton) {
     ASSERT_NE(card.button(), nullptr);
     static_cast<QAbstractButton*>(card.button())->click();
     EXPECT_EQ(opened, address);
+}
+
+// Each feature's name takes the width its text needs ("CPU and GPU temperatures" with a wide
+// fallback font too), and the details beside them line up, in both skins.
+TEST(AdvancedMonitoringTest, FeatureNamesAreNeverCut) {
+    for (const Skin skin : {Skin::native, Skin::expressive}) {
+        auto state = makeState();
+        state->setSkin(skin);
+        AdvancedMonitoringSettings page(*state, false, {}, {}, environmentFor(*state));
+        themetest::render(page, QSize(720, 620));
+        const QList<QLabel*> names = page.findChildren<QLabel*>(QStringLiteral("featureTitle"));
+        ASSERT_FALSE(names.empty());
+        int widest = 0;
+        for (QLabel* name : names) {
+            widest = std::max(widest, name->sizeHint().width());
+            EXPECT_GE(name->width(), name->sizeHint().width()) << name->text().toStdString();
+            EXPECT_EQ(name->x(), names.front()->x());
+            EXPECT_EQ(name->width(), names.front()->width());
+        }
+        EXPECT_GE(names.front()->width(), std::max(widest, 150));
+    }
 }

@@ -199,3 +199,20 @@ TEST(GeneralTabTest, OpeningAfterTheEntryWasRemovedRewritesTheSwitch) {
     EXPECT_FALSE(page.state->prefs().launchAtLogin);
     EXPECT_FALSE(page.tab->launchSwitch()->isOn());
 }
+
+// The page lives on in the reused Settings window: each time it is shown again it reads the login
+// item anew, so an entry removed or written meanwhile shows in the switch.
+TEST(GeneralTabTest, ShowingThePageAgainReadsTheLoginItem) {
+    Page page;
+    page.login.enabled = true;
+    page.open();
+    page.tab->show();
+    EXPECT_TRUE(page.tab->launchSwitch()->isOn());
+    for (const bool enabled : {false, true}) {
+        page.tab->hide();
+        page.login.enabled = enabled;
+        page.tab->show();
+        EXPECT_EQ(page.tab->launchSwitch()->isOn(), enabled);
+        EXPECT_EQ(page.state->prefs().launchAtLogin, enabled);
+    }
+}

@@ -116,9 +116,15 @@ TEST(EqualCardGrid, RowsTakeTheTallestCard) {
 }
 
 TEST(Tiles, FigureFittingAndAccessibleValue) {
-    EXPECT_EQ(fittedFigureSize(50, 100, 20), 20);
-    EXPECT_DOUBLE_EQ(fittedFigureSize(125, 100, 20), 16);
-    EXPECT_DOUBLE_EQ(fittedFigureSize(400, 100, 20), 13); // 65 % at most, then truncation
+    const auto proportional = [](double natural) { return [natural](double size) { return natural * size / 20; }; };
+    EXPECT_EQ(fittedFigureSize(proportional(50), 100, 20), 20);
+    EXPECT_DOUBLE_EQ(fittedFigureSize(proportional(125), 100, 20), 16);
+    EXPECT_DOUBLE_EQ(fittedFigureSize(proportional(400), 100, 20), 13); // 65 % at most, then truncation
+    // Text a little wider than its size says (hinted advances) is stepped down until it fits.
+    const auto hinted = [](double size) { return 6.5 * size + 2; };
+    const double fitted = fittedFigureSize(hinted, 100, 20);
+    EXPECT_LE(hinted(fitted), 100);
+    EXPECT_GT(fitted, 14.5);
     EXPECT_EQ(statTileAccessibleValue(QStringLiteral("42 %"), QStringLiteral("   ")), QStringLiteral("42 %"));
     EXPECT_EQ(statTileAccessibleValue(QStringLiteral("42 %"), std::nullopt), QStringLiteral("42 %"));
     EXPECT_EQ(statTileAccessibleValue(QStringLiteral("42 %"), QStringLiteral(" of 8 GB ")),

@@ -7,11 +7,16 @@
 #include "theme/Sparkline.h"
 #include "theme/Chip.h"
 #include "theme/Dot.h"
+#include "theme/FocusRing.h"
 #include "theme/SectionHeader.h"
 #include "theme/StatTile.h"
 #include "theme/ToggleSwitch.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <gtest/gtest.h>
@@ -370,4 +375,82 @@ TEST(SegmentedControl, SelectedLabelInkFollowsTheAccentLuminance) {
         }
         EXPECT_TRUE(sawInk) << rawValue(c.accent).toStdString();
     }
+}
+
+// Tab draws the theme's ring around the focused control; Return and Space both press a focused
+// segment or switch; a click puts the ring away.
+TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
+    const ViewEnvironment env = environment(Appearance::light);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(12, 12, 12, 12);
+    auto* control = new SegmentedControl({{QVariant(1), QStringLiteral("One")}, {QVariant(2), QStringLiteral("Two")}},
+                                         QVariant(1), 8, 4, env, &window);
+    auto* toggle = new ToggleSwitch(false, std::nullopt, QStringLiteral("Switch"), env, &window);
+    column->addWidget(control, 0, Qt::AlignLeft);
+    column->addWidget(toggle, 0, Qt::AlignLeft);
+    auto* ring = new FocusRing(&window, env);
+    window.resize(220, 110);
+    window.show();
+    window.activateWindow();
+    const QDeadlineTimer deadline(5000);
+    while (!window.isActiveWindow() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(window.isActiveWindow());
+    // The window gave its first control the focus when it was activated: start from none.
+    if (QApplication::focusWidget() != nullptr) {
+        QApplication::focusWidget()->clearFocus();
+    }
+    const auto press = [&window](int key) {
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QApplication::sendEvent(target, &up);
+    };
+    const auto ringPixel = [&] {
+        const QImage image = render(window, window.size(), Qt::white);
+        const QRect around = ring->ringView()->geometry();
+        const QPoint left = ring->ringView()->parentWidget()->mapTo(&window, QPoint(around.left() + 1, around.center().y()));
+        return pixel(image, left.x(), left.y());
+    };
+    const QColor ringOnWhite = [&] {
+        const QColor c = focusRingColor(env.theme);
+        const double a = c.alphaF();
+        return QColor::fromRgbF(static_cast<float>(c.redF() * a + (1 - a)), static_cast<float>(c.greenF() * a + (1 - a)),
+                                static_cast<float>(c.blueF() * a + (1 - a)));
+    }();
+
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), control->segmentButton(0));
+    EXPECT_EQ(ring->target(), control->segmentButton(0));
+    ASSERT_NE(ring->ringView(), nullptr);
+    EXPECT_TRUE(ring->ringView()->isVisible());
+    EXPECT_EQ(ring->ringView()->geometry(), control->segmentButton(0)->geometry().adjusted(-3, -3, 3, 3));
+    EXPECT_TRUE(near(ringPixel(), ringOnWhite, 30)) << ringPixel().name().toStdString();
+
+    press(Qt::Key_Tab);
+    EXPECT_EQ(ring->target(), control->segmentButton(1));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(control->isSegmentSelected(1));
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(control->isSegmentSelected(0));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(ring->target(), toggle);
+    press(Qt::Key_Enter);
+    EXPECT_TRUE(toggle->isChecked());
+    press(Qt::Key_Space);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(ring->ringView()->geometry(), toggle->geometry().adjusted(-3, -3, 3, 3));
+
+    // A click puts the ring away.
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), toggle->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(toggle, &click);
+    EXPECT_EQ(ring->target(), nullptr);
+    EXPECT_FALSE(ring->ringView()->isVisible());
+    EXPECT_TRUE(near(ringPixel(), Qt::white, 6));
 }

@@ -134,12 +134,23 @@ AIPanel::AIPanel(ModuleID module, MetricStore& store, AppState& state, const Vie
     // Each tab is built the first time it is shown, so opening the panel builds only one.
     note_ = new AITextBlock(AIFont::label(10), AIColor::sub, environment, this, 1, 0, 2);
     column->addWidget(note_);
+    // Room the panel has beyond what the tab needs (a size of the user's own) stays below it:
+    // the tiles and cards keep their natural heights.
+    column->addStretch(1);
 
+    // Each panel follows only what it shows: its own tool's snapshot, the time and, for Codex, the
+    // limit ring; the other samplers' pushes to their rings leave it alone.
     const auto changed = [this] { refresh(); };
-    connect(&store_, &MetricStore::claudeChanged, this, changed);
-    connect(&store_, &MetricStore::codexChanged, this, changed);
+    connect(&store_, module == ModuleID::cc ? &MetricStore::claudeChanged : &MetricStore::codexChanged, this,
+            changed);
     connect(&store_, &MetricStore::nowChanged, this, changed);
-    connect(&store_, &MetricStore::ringsChanged, this, changed);
+    if (module == ModuleID::cx) {
+        connect(&store_, &MetricStore::ringsChanged, this, [this] {
+            if (store_.recentSamples(HistoryKey::cxWeek, activitySlots) != shownActivity_) {
+                refresh();
+            }
+        });
+    }
     connect(&state_, &AppState::aiTabChanged, this, changed);
     connect(&state_, &AppState::prefsChanged, this, changed);
     refresh(true);
@@ -158,10 +169,13 @@ AIPanelInputs AIPanel::inputs() const {
 }
 
 void AIPanel::refresh(bool force) {
-    AIPanelModel model = buildAIPanelModel(inputs());
+    AIPanelInputs current = inputs();
+    shownActivity_ = current.cxWeek;
+    AIPanelModel model = buildAIPanelModel(current);
     if (built_ && !force && model == model_) {
         return;
     }
+    const bool tabSwitched = built_ && model.tab != model_.tab;
     model_ = std::move(model);
     built_ = true;
     header_->setTexts(model_.title, model_.chip);
@@ -186,6 +200,9 @@ void AIPanel::refresh(bool force) {
         costs_->setVisible(costs);
     }
     note_->setText(model_.pollingNote);
+    if (tabSwitched && onTabShown_) {
+        onTabShown_();
+    }
 }
 
 void AIPanel::setEnvironment(const ViewEnvironment& environment) {

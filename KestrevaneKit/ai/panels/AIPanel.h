@@ -56,6 +56,8 @@ public:
     AITextBlock* pollingNote() const { return note_; }
     // Asks for the Settings window at its AI Accounts tab.
     void chooseFolder() const;
+    // Called once the other tab is shown, for the panel to take that tab's size.
+    void setOnTabShown(std::function<void()> onTabShown) { onTabShown_ = std::move(onTabShown); }
 
 private:
     void refresh(bool force = false);
@@ -65,6 +67,9 @@ private:
     MetricStore& store_;
     AppState& state_;
     std::function<void()> onChooseFolder_;
+    std::function<void()> onTabShown_;
+    // The Codex limit samples the shown model was built from.
+    std::vector<double> shownActivity_;
     AIPanelModel model_;
     bool built_ = false;
     AIPanelHeader* header_;

@@ -14,8 +14,10 @@ QWidget* makeAIPanelBody(const PanelBodyContext& context, QWidget* parent) {
             openSettings();
         }
     };
-    return new AIPanel(context.module, context.store, context.state, context.environment, std::move(onChooseFolder),
-                       parent);
+    auto* panel = new AIPanel(context.module, context.store, context.state, context.environment,
+                              std::move(onChooseFolder), parent);
+    panel->setOnTabShown(context.callbacks.onContentReshaped);
+    return panel;
 }
 
 } // namespace kestrevane

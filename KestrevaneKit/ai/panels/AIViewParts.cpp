@@ -137,7 +137,7 @@ AITextRow::AITextRow(double spacing, const ViewEnvironment& environment, QWidget
 }
 
 void AITextRow::setPieces(std::vector<AITextPiece> pieces) {
-    const bool shapeChanged = pieces.size() != pieces_.size();
+    const QSize before = sizeHint();
     pieces_ = std::move(pieces);
     sizeHint_.reset();
     QStringList spoken;
@@ -147,7 +147,8 @@ void AITextRow::setPieces(std::vector<AITextPiece> pieces) {
         }
     }
     setAccessibleName(spoken.join(QStringLiteral(", ")));
-    if (shapeChanged) {
+    // A text that grew or shrank (a count gaining a digit) asks the layout for its new width.
+    if (sizeHint() != before) {
         updateGeometry();
     }
     update();

@@ -1,0 +1,168 @@
+#include "theme/FocusRing.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kestrevane {
+
+namespace {
+
+constexpr double defaultRadius = 6;
+
+double radiusOf(const QWidget* control) {
+    const QVariant radius = control->property("focusRingRadius");
+    return radius.isValid() ? radius.toDouble() : defaultRadius;
+}
+
+// The painted ring: a rounded outline `FocusRing::outset` outside the control's frame.
+class RingView : public QWidget {
+public:
+    explicit RingView(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void setLook(const QColor& colour, double radius) {
+        colour_ = colour;
+        radius_ = radius;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double half = FocusRing::stroke / 2;
+        painter.setPen(QPen(colour_, FocusRing::stroke));
+        painter.setBrush(Qt::NoBrush);
+        const double radius = radius_ + FocusRing::outset - half;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius, radius);
+    }
+
+private:
+    QColor colour_;
+    double radius_ = defaultRadius;
+};
+
+} // namespace
+
+QColor focusRingColor(const Theme& theme) {
+    QColor colour = theme.accent;
+    colour.setAlphaF(0.6f);
+    return colour;
+}
+
+FocusRing::FocusRing(QWidget* root, const ViewEnvironment& environment)
+    : QObject(root), root_(root), environment_(environment) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    // Clicks inside the window put the ring away (seen before the control takes them).
+    qApp->installEventFilter(this);
+}
+
+FocusRing::~FocusRing() {
+    if (qApp != nullptr) {
+        qApp->removeEventFilter(this);
+    }
+    release();
+}
+
+void FocusRing::setEnvironment(const ViewEnvironment& environment) {
+    environment_ = environment;
+    place();
+}
+
+QWidget* FocusRing::target() const { return target_; }
+
+QWidget* FocusRing::ringView() const { return view_; }
+
+void FocusRing::focusMoved(QWidget* now) {
+    const bool inside = now != nullptr && (now == root_ || root_->isAncestorOf(now));
+    // Qt marks the window when the focus moved by a key (Tab) and clears the mark on a click.
+    if (inside && now->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        follow(now);
+    } else if (target_ != nullptr) {
+        release();
+    }
+}
+
+void FocusRing::follow(QWidget* control) {
+    if (control != target_) {
+        release();
+        target_ = control;
+        control->installEventFilter(this);
+    }
+    if (view_ == nullptr || view_->parentWidget() != control->parentWidget()) {
+        delete view_;
+        view_ = new RingView(control->parentWidget());
+    }
+    place();
+}
+
+void FocusRing::release() {
+    if (target_ != nullptr) {
+        target_->removeEventFilter(this);
+    }
+    target_ = nullptr;
+    if (view_ != nullptr) {
+        view_->hide();
+    }
+}
+
+void FocusRing::place() {
+    if (view_ == nullptr) {
+        return;
+    }
+    if (target_ == nullptr || !target_->isVisible() || target_->parentWidget() != view_->parentWidget()) {
+        view_->hide();
+        return;
+    }
+    static_cast<RingView*>(view_.data())->setLook(focusRingColor(environment_.theme), radiusOf(target_));
+    view_->setGeometry(target_->geometry().adjusted(-outset, -outset, outset, outset));
+    view_->show();
+    view_->raise();
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        // A click in the window puts the ring away until the keyboard moves the focus again.
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == root_ || root_->isAncestorOf(widget)) {
+            root_->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+            release();
+        }
+    } else if (watched == target_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+            if (event->type() == QEvent::ParentChange) {
+                follow(target_);
+            } else {
+                place();
+            }
+            break;
+        case QEvent::KeyPress: {
+            // Return and Enter press a focused button as Space does.
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* button = qobject_cast<QAbstractButton*>(target_);
+            if (button != nullptr && button->isEnabled() && !key->isAutoRepeat() &&
+                (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                button->click();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kestrevane

@@ -1,0 +1,51 @@
+#pragma once
+// The keyboard focus ring of a window: drawn in the theme's colour around whichever control of the
+// window holds the focus once the focus was moved with the keyboard (Tab, Shift+Tab); a click puts
+// it away. While a button holds that focus, Return and Enter press it as Space does.
+#include "theme/ViewEnvironment.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace kestrevane {
+
+// The ring's colour: the accent, softened.
+QColor focusRingColor(const Theme& theme);
+
+// The ring of the window whose root widget is `root` (created with it as parent, gone with it).
+// A control may name the corner radius of its own shape in the property "focusRingRadius"
+// (6 when it doesn't).
+class FocusRing : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int outset = 3;  // how far the ring lies outside the control
+    static constexpr double stroke = 2.5;
+
+    FocusRing(QWidget* root, const ViewEnvironment& environment);
+    ~FocusRing() override;
+
+    void setEnvironment(const ViewEnvironment& environment);
+    // The control the ring is drawn around now; none while no control has the keyboard's focus.
+    QWidget* target() const;
+    // The painted ring (for probes); none before the first one.
+    QWidget* ringView() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void focusMoved(QWidget* now);
+    void follow(QWidget* control);
+    void place();
+    void release();
+
+    QWidget* root_;
+    ViewEnvironment environment_;
+    QPointer<QWidget> target_;
+    // Lives beside the control (a sibling, so it scrolls and clips with it); made again when a page
+    // that held it is deleted.
+    QPointer<QWidget> view_;
+};
+
+} // namespace kestrevane
