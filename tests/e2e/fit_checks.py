@@ -160,9 +160,9 @@ class FitCheck:
             raise ScenarioFailure(f"pressing {name!r} failed: {result.stderr.strip() or result.stdout.strip()}")
 
     def wait_for(self, role, name=None, contains=None, timeout=LAUNCH_TIMEOUT):
-        """Waits until our window of `role` holds a node named `name` or saying `contains`."""
+        """Waits until our window of `role` shows a node named `name` or saying `contains`."""
         def found():
-            return any((name is None or node["name"] == name)
+            return any((name is None or node["name"] == name) and "showing" in node["states"]
                        and (contains is None or any(contains in part for part in says(node)))
                        for node in self.window_nodes(role))
 

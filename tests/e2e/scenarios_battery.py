@@ -10,7 +10,7 @@ import shutil
 import subprocess
 
 from accessibility import Accessibility
-from fit_checks import FitCheck
+from fit_checks import FitCheck, says
 from harness import LAUNCH_TIMEOUT, only, quit_app, wait_until
 
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "fixtures", "machines", "laptop",
@@ -74,16 +74,19 @@ def scenario_battery_panel_drains_in_a_private_namespace(session):
     for percent in CHARGES:
         set_charge(power_supply, percent)
         tree.wait_for_text(f"{percent}%", timeout=LAUNCH_TIMEOUT)
-    # The kernel's energy and power give the time left: 36.936 Wh at 7.421 W is 4 h 58 min.
-    tree.wait_for_text("4h 58m", timeout=LAUNCH_TIMEOUT)
+    # The kernel's energy and power give the time left: 36.936 Wh at 7.421 W is 298.6 minutes.
+    tree.wait_for_text("4h 59m remaining", timeout=LAUNCH_TIMEOUT)
     assert not tree.find(contains="No battery"), tree.find(contains="No battery")
     fit.check("the Battery panel", "panel")
     session.screenshot("battery-panel.png")
 
+    # The disclosure's accessible toggle, as a screen reader uses it, opens the history.
     fit.press_in("panel", "Battery history and trends")
-    tree.wait_for_text("Current unplugged period", timeout=LAUNCH_TIMEOUT)
-    assert not tree.find(contains="No battery-powered period is being recorded."), \
-        "the drained battery's period is not recorded"
+    fit.wait_for("panel", contains="Current unplugged period")
+    showing = [part for node in fit.window_nodes("panel") if "showing" in node["states"] for part in says(node)]
+    assert not any("No battery-powered period" in part for part in showing), \
+        "the drained battery's unplugged period is not being recorded"
     fit.check("the Battery panel's history", "panel")
     session.screenshot("battery-history.png")
     quit_app(app)
+    fit.report()

@@ -72,10 +72,14 @@ def walk_onboarding(session, fit, shots):
         shots("onboarding", index)
         fit.press_in("onboarding", "Open Kestrevane" if index == len(ONBOARDING_PAGES) - 1 else "Continue")
     wait_until(lambda: session.count_windows("onboarding") == 0, LAUNCH_TIMEOUT, "onboarding to close")
+    # Finishing onboarding opens the dashboard by itself.
+    wait_until(lambda: panel_titled(session, fit, NAMES["dash"]), LAUNCH_TIMEOUT, "the dashboard after onboarding")
 
 
 def open_module(session, fit, module):
     title = NAMES[module]
+    if panel_titled(session, fit, title):
+        return  # already open: pressing its item again would close it
     fit.press_in("strip", "Kestrevane menu" if module == "app" else title)
     wait_until(lambda: panel_titled(session, fit, title), LAUNCH_TIMEOUT, f"the {title} panel")
 
