@@ -1,6 +1,6 @@
 """Whether a view fits, read from the running application as a screen reader and a person find it.
 
-A view fits when its window lies inside the screen, when every accessible element of the window
+A view fits when its window lies inside the screen (a panel below the strip), when every accessible element of the window
 that carries text is drawn (its extents are not empty) and lies inside what its window and its
 parents show of it (a row clipped away by its parent is still in the accessibility tree, so the
 extents are checked, not only the name), and when no text read through AT-SPI ends in "…" except
@@ -193,6 +193,11 @@ class FitCheck:
         frame = [frame[key] for key in ("x", "y", "width", "height")]
         if not contains([0, 0, width, height], frame, 0):
             problems.append(f"the {role} window {frame} is not inside the {width}x{height} screen")
+        strip = self.window("strip") if role == "panel" else None
+        if strip is not None:
+            bar = self.session.geometry(strip)
+            if frame[1] < bar["y"] + bar["height"]:
+                problems.append(f"the panel {frame} covers the strip, whose bottom is {bar['y'] + bar['height']}")
         by_path = {node["path"]: node for node in nodes}
         scrolling = scroll_areas(nodes, by_path)
         prefix = window["path"] + "."
