@@ -72,8 +72,10 @@ def walk_onboarding(session, fit, shots):
         shots("onboarding", index)
         fit.press_in("onboarding", "Open Kestrevane" if index == len(ONBOARDING_PAGES) - 1 else "Continue")
     wait_until(lambda: session.count_windows("onboarding") == 0, LAUNCH_TIMEOUT, "onboarding to close")
-    # Finishing onboarding opens the dashboard by itself.
-    wait_until(lambda: panel_titled(session, fit, NAMES["dash"]), LAUNCH_TIMEOUT, "the dashboard after onboarding")
+    # Finishing onboarding opens the dashboard by itself, or Settings on the Menu Bar tab where the
+    # strip does not fit the screen.
+    wait_until(lambda: panel_titled(session, fit, NAMES["dash"]) or fit.window("settings"), LAUNCH_TIMEOUT,
+               "the dashboard or Settings after onboarding")
 
 
 def open_module(session, fit, module):
