@@ -191,57 +191,19 @@ def walk(session, appearance, views):
     fit.report()
 
 
-SESSION_panels_fit_light_1024 = {"screen": (1024, 768)}
+# One scenario per kind of view, appearance and screen; CMake finds each by its `def` line.
+SCREENS = {"1024": (1024, 768), "1920": (1920, 1080)}
+for _views in ("panels", "windows"):
+    for _appearance in ("light", "dark"):
+        for _width, _screen in SCREENS.items():
+            globals()[f"SESSION_{_views}_fit_{_appearance}_{_width}"] = {"screen": _screen}
 
 
-def scenario_panels_fit_light_1024(session):
-    walk(session, "light", "panels")
-
-
-SESSION_windows_fit_light_1024 = {"screen": (1024, 768)}
-
-
-def scenario_windows_fit_light_1024(session):
-    walk(session, "light", "windows")
-
-
-SESSION_panels_fit_light_1920 = {"screen": (1920, 1080)}
-
-
-def scenario_panels_fit_light_1920(session):
-    walk(session, "light", "panels")
-
-
-SESSION_windows_fit_light_1920 = {"screen": (1920, 1080)}
-
-
-def scenario_windows_fit_light_1920(session):
-    walk(session, "light", "windows")
-
-
-SESSION_panels_fit_dark_1024 = {"screen": (1024, 768)}
-
-
-def scenario_panels_fit_dark_1024(session):
-    walk(session, "dark", "panels")
-
-
-SESSION_windows_fit_dark_1024 = {"screen": (1024, 768)}
-
-
-def scenario_windows_fit_dark_1024(session):
-    walk(session, "dark", "windows")
-
-
-SESSION_panels_fit_dark_1920 = {"screen": (1920, 1080)}
-
-
-def scenario_panels_fit_dark_1920(session):
-    walk(session, "dark", "panels")
-
-
-SESSION_windows_fit_dark_1920 = {"screen": (1920, 1080)}
-
-
-def scenario_windows_fit_dark_1920(session):
-    walk(session, "dark", "windows")
+def scenario_panels_fit_light_1024(session): walk(session, "light", "panels")  # noqa: E704
+def scenario_panels_fit_light_1920(session): walk(session, "light", "panels")  # noqa: E704
+def scenario_panels_fit_dark_1024(session): walk(session, "dark", "panels")  # noqa: E704
+def scenario_panels_fit_dark_1920(session): walk(session, "dark", "panels")  # noqa: E704
+def scenario_windows_fit_light_1024(session): walk(session, "light", "windows")  # noqa: E704
+def scenario_windows_fit_light_1920(session): walk(session, "light", "windows")  # noqa: E704
+def scenario_windows_fit_dark_1024(session): walk(session, "dark", "windows")  # noqa: E704
+def scenario_windows_fit_dark_1920(session): walk(session, "dark", "windows")  # noqa: E704
