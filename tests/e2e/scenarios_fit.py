@@ -70,12 +70,13 @@ def walk_onboarding(session, fit, shots):
     for index, title in enumerate(ONBOARDING_PAGES):
         fit.check_when(f"onboarding page {title!r}", "onboarding", contains=title)
         shots("onboarding", index)
-        fit.press_in("onboarding", "Open Kestrevane" if index == len(ONBOARDING_PAGES) - 1 else "Continue")
+        if index < len(ONBOARDING_PAGES) - 1:
+            fit.press_in("onboarding", "Continue")
+    # Closed with Ctrl+W: finishing with "Open Kestrevane" would open the dashboard a moment later,
+    # under the walk's own clicks.
+    session.run(["xdotool", "windowfocus", "--sync", fit.window("onboarding")])
+    session.key("ctrl+w")
     wait_until(lambda: session.count_windows("onboarding") == 0, LAUNCH_TIMEOUT, "onboarding to close")
-    # Finishing onboarding opens the dashboard by itself, or Settings on the Menu Bar tab where the
-    # strip does not fit the screen.
-    wait_until(lambda: panel_titled(session, fit, NAMES["dash"]) or fit.window("settings"), LAUNCH_TIMEOUT,
-               "the dashboard or Settings after onboarding")
 
 
 def open_module(session, fit, module):
