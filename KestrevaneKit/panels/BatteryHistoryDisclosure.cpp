@@ -102,7 +102,12 @@ BatteryHistoryDisclosure::BatteryHistoryDisclosure(const ViewEnvironment& enviro
         history_->setMaximumHeight(showing_ ? maximumHistoryHeight : 0);
         updateGeometry();
     });
-    connect(button_, &QAbstractButton::clicked, this, [this] { toggle(); });
+    // Toggled, not clicked: a screen reader's toggle action checks the button without a click.
+    connect(button_, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (checked != showing_) {
+            toggle();
+        }
+    });
     applyHint();
 }
 

@@ -240,7 +240,8 @@ std::optional<QRectF> PanelController::screenArea() const {
     if (screen == nullptr) {
         return std::nullopt;
     }
-    return QRectF(screen->availableGeometry());
+    return panelScreenArea(QRectF(screen->availableGeometry()),
+                           statusItem_ != nullptr ? statusItem_->buttonWindowFrame() : std::nullopt);
 }
 
 namespace {

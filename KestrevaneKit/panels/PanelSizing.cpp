@@ -87,6 +87,14 @@ double panelAnchorX(ModuleID module, const StripLayout& layout, const std::vecto
     return stripWidth * 0.5;
 }
 
+QRectF panelScreenArea(const QRectF& available, const std::optional<QRectF>& stripFrame) {
+    QRectF area = available;
+    if (stripFrame && stripFrame->intersects(area)) {
+        area.setTop(std::min(stripFrame->bottom(), area.bottom()));
+    }
+    return area;
+}
+
 QRectF panelFrame(const QRectF& stripFrame, double anchorX, const QRectF& screenArea, QSizeF size) {
     double x = stripFrame.left() + anchorX - size.width() * 0.5;
     x = std::min(x, screenArea.right() - size.width() - panelScreenMargin);

@@ -55,6 +55,11 @@ PanelSizing panelSizing(ModuleID module, const std::optional<PanelSize>& saved,
 double panelAnchorX(ModuleID module, const StripLayout& layout, const std::vector<ModuleID>& visibleModules,
                     double stripWidth);
 
+// The screen area a panel may use: the screen's available area below the strip. Without a window
+// manager that honours the strip's reservation the available area is the whole screen, strip
+// included.
+QRectF panelScreenArea(const QRectF& available, const std::optional<QRectF>& stripFrame);
+
 // The panel's frame: centred under the anchor, `panelGapBelowStrip` under the strip, kept 8 inside
 // the screen's available area on the right, then the left, and at the bottom.
 QRectF panelFrame(const QRectF& stripFrame, double anchorX, const QRectF& screenArea, QSizeF size);

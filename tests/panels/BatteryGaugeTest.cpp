@@ -4,6 +4,8 @@
 #include "panels/BatteryChargeGauge.h"
 #include "panels/BatteryHistoryDisclosure.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -130,4 +132,26 @@ TEST(BatteryHistoryDisclosure, TogglesChevronHintAndHistory) {
             EXPECT_TRUE(disclosure.history()->isHidden());
         }
     }
+}
+
+// A screen reader toggles the disclosure through its accessible action, which checks the button
+// without a click: the history opens and closes with it all the same.
+TEST(BatteryHistoryDisclosure, TheAccessibleToggleOpensAndClosesTheHistory) {
+    BatteryHistoryDisclosure disclosure(darkEnvironment(true));
+    disclosure.resize(300, 200);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(disclosure.button());
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(disclosure.button()->isChecked());
+    EXPECT_TRUE(disclosure.isShowingHistory());
+    EXPECT_FALSE(disclosure.history()->isHidden());
+    EXPECT_EQ(disclosure.button()->accessibleDescription(), QStringLiteral("Hides battery history"));
+
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(disclosure.button()->isChecked());
+    EXPECT_FALSE(disclosure.isShowingHistory());
+    EXPECT_TRUE(disclosure.history()->isHidden());
 }

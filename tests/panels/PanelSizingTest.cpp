@@ -102,6 +102,32 @@ TEST(PanelPlacement, KeepsEightInsideTheEdges) {
     EXPECT_DOUBLE_EQ(tall.top(), 12);
 }
 
+// The area a panel may use starts under the strip, whether or not the screen's available area
+// already leaves the strip out (a window manager honours its reservation; without one the whole
+// screen is available): a panel as tall as the area allows then hangs under the strip.
+TEST(PanelPlacement, TheAreaStartsUnderTheStrip) {
+    struct Case {
+        QRectF available;
+        std::optional<QRectF> strip;
+        QRectF area;
+    };
+    for (const Case& c : std::vector<Case>{
+             {QRectF(0, 0, 1024, 768), QRectF(0, 0, 1159, 22), QRectF(0, 22, 1024, 746)},  // no window manager
+             {QRectF(0, 22, 1024, 746), QRectF(0, 0, 1159, 22), QRectF(0, 22, 1024, 746)}, // reserved
+             {QRectF(0, 40, 1280, 760), QRectF(300, 40, 980, 24), QRectF(0, 64, 1280, 736)}, // under a desktop panel
+             {QRectF(0, 0, 1280, 800), std::nullopt, QRectF(0, 0, 1280, 800)},
+             {QRectF(1280, 0, 1920, 1080), QRectF(0, 0, 1280, 22), QRectF(1280, 0, 1920, 1080)}, // another screen's
+         }) {
+        SCOPED_TRACE(c.area.top());
+        const QRectF area = panelScreenArea(c.available, c.strip);
+        EXPECT_EQ(area, c.area);
+        if (c.strip && c.strip->intersects(c.available)) {
+            const QSizeF size(352, panelSizing(ModuleID::cc, std::nullopt, 5000, panelAvailableArea(area)).height);
+            EXPECT_GE(panelFrame(*c.strip, 100, area, size).top(), c.strip->bottom());
+        }
+    }
+}
+
 TEST(PanelResize, FollowsThePointerWithinTheLimits) {
     const QRectF screen(0, 24, 1440, 876); // right 1440, bottom 900
     const QRectF start(1000, 30, 324, 300);

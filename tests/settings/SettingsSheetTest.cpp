@@ -35,6 +35,7 @@ struct Shot {
     QColor railSelected;  // inside the selected rail entry, left of its dot
     QColor railOther;     // the same place in the entry below
     QColor divider;       // on the line between rail and page
+    std::string unpainted;  // points inside the window's card where nothing was painted
 };
 
 Shot renderTab(AppState& state, MetricStore& store, SettingsTab tab, const QString& stage = {}) {
@@ -50,7 +51,11 @@ Shot renderTab(AppState& state, MetricStore& store, SettingsTab tab, const QStri
         state.modifyPrefs([](Prefs& prefs) { prefs.worldClocks.reset(); });
     }
     Shot shot;
-    shot.image = themetest::render(host, windowSize, chromeBackground(env.theme));
+    // Over a fill no theme uses, so a part of the window that paints nothing shows.
+    shot.image = themetest::render(host, windowSize, themetest::loudFill());
+    QPainterPath card;
+    card.addRoundedRect(QRectF(host.rect()).adjusted(1, 1, -1, -1), 13, 13);
+    shot.unpainted = themetest::unpaintedPoints(shot.image, card);
     const QPoint origin = view->mapTo(&host, QPoint(0, 0));
     const QRect selected = view->railTab(tab)->geometry().translated(origin);
     const SettingsTab next = tab == SettingsTab::advanced ? SettingsTab::aiAccounts : SettingsTab::advanced;
@@ -126,6 +131,8 @@ TEST(SettingsSheetTest, EveryTabDarkAndLight) {
             // The selected entry has its fill, the others don't; the divider is drawn.
             EXPECT_FALSE(near(shot.railSelected, shot.railOther, 3)) << rawValue(tab).toStdString();
             EXPECT_FALSE(near(shot.divider, chromeBackground(state->theme()), 1)) << rawValue(tab).toStdString();
+            // Every pixel inside the window's card is painted by the window, not left to what lies behind.
+            EXPECT_EQ(shot.unpainted, "") << rawValue(tab).toStdString();
         }
         pageBackground[appearance == Appearance::dark ? 0 : 1] = pixel(shots.front().image, 600, 600);
         std::vector<const QImage*> images;
