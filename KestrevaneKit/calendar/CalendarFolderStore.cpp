@@ -39,10 +39,13 @@ bool isReadableFolder(const QString& path) {
     return ::access(native.constData(), R_OK | X_OK) == 0;
 }
 
-// A file the walk found, with its state when it was found.
+// A file the walk found, with what tells whether it changed since the last read.
 struct FoundFile {
-    QString path;
-    struct stat state {};
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    mode_t mode = 0;
 };
 
 bool isCalendarFileName(const char* name) {
@@ -50,27 +53,38 @@ bool isCalendarFileName(const char* name) {
     return length >= 4 && ::strcasecmp(name + length - 4, ".ics") == 0;
 }
 
-// The folder's *.ics files (not through links), and its folders, `maxDepth` levels deep; each
-// folder's entries in the order of their names.
-void walk(const QString& folder, int depth, std::vector<FoundFile>& files, QStringList& folders) {
-    folders.append(folder);
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
+// An entry of a folder the walk goes into or reads.
+struct WalkEntry {
+    QByteArray name;
+    bool folder = false;
+    FoundFile state;
+};
+
+// Walks the open folder `fd` (named `path`): its *.ics files (not through links) and its folders,
+// `maxDepth` levels deep, each folder's entries in the order of their names. Each folder's path goes
+// to `folders`; each file is handed to `visit` with its folder open, so that it is read by name there.
+template <typename Visit>
+void walk(int fd, const QString& path, int depth, QStringList& folders, Visit& visit) {
+    folders.append(path);
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
         ::close(fd);
         return;
     }
-    std::vector<std::pair<QByteArray, struct stat>> entries;
+    std::vector<WalkEntry> entries;
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
             continue;
         }
+        if (entry->d_type == DT_DIR) {  // opened with O_NOFOLLOW below, so never through a link
+            if (depth < CalendarFolderStore::maxDepth) {
+                entries.push_back(WalkEntry{QByteArray(name), true, {}});
+            }
+            continue;
+        }
         const bool calendar = isCalendarFileName(name);
-        if (!calendar && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) {
+        if (!calendar && entry->d_type != DT_UNKNOWN) {
             continue;
         }
         struct stat state {};
@@ -78,23 +92,27 @@ void walk(const QString& folder, int depth, std::vector<FoundFile>& files, QStri
             continue;
         }
         if (S_ISDIR(state.st_mode) ? depth < CalendarFolderStore::maxDepth : calendar) {
-            entries.emplace_back(QByteArray(name), state);
+            entries.push_back(WalkEntry{QByteArray(name), S_ISDIR(state.st_mode),
+                                        FoundFile{state.st_dev, state.st_ino, qint64(state.st_size),
+                                                  qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec,
+                                                  state.st_mode}});
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [](const WalkEntry& a, const WalkEntry& b) { return a.name < b.name; });
+    for (const WalkEntry& entry : entries) {
+        QString child = path + QLatin1Char('/') + QFile::decodeName(entry.name);
+        if (entry.folder) {
+            const int inner = ::openat(fd, entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner >= 0) {
+                walk(inner, child, depth + 1, folders, visit);
+            } else {
+                folders.append(child);
+            }
+        } else {
+            visit(fd, entry.name.constData(), child, entry.state);
         }
     }
     ::closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [name, state] : entries) {
-        QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
-        if (S_ISDIR(state.st_mode)) {
-            walk(path, depth + 1, files, folders);
-        } else {
-            files.push_back(FoundFile{std::move(path), state});
-        }
-    }
-}
-
-qint64 modifiedNs(const struct stat& state) {
-    return qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec;
 }
 
 // The occurrences that overlap [start, end), as the reader chose them for a wider window.
@@ -132,16 +150,6 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                                                                  QStringList* watched,
                                                                  const std::atomic<bool>* cancelled) {
     std::lock_guard lock(mutex_);
-    std::vector<FoundFile> files;
-    QStringList folders;
-    walk(folder, 1, files, folders);
-    if (watched != nullptr) {
-        *watched = folders;
-        watched->reserve(folders.size() + qsizetype(files.size()));
-        for (const FoundFile& file : files) {
-            watched->append(file.path);
-        }
-    }
     const QString zone = environment_.timeZone();
     if (zone != filesZone_) {
         files_.clear();
@@ -158,37 +166,45 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     int leftOut = 0;
     int parsed = 0;
     QHash<QString, FileEntry> kept;
-    kept.reserve(qsizetype(files.size()));
+    kept.reserve(files_.size());
+    QStringList filePaths;
     std::vector<CalendarOccurrence> all;
-    for (const FoundFile& file : files) {
-        if (cancelled != nullptr && cancelled->load()) {
-            break;
+    auto visit = [&](int folderFd, const char* name, const QString& path, const FoundFile& file) {
+        if (watched != nullptr) {
+            filePaths.append(path);
         }
-        const qint64 size = file.state.st_size;
+        if (cancelled != nullptr && cancelled->load()) {
+            return;
+        }
+        const qint64 size = file.size;
         if (size <= maxFileBytes && (bytes + size > maxFolderBytes || budget.steps < 0 || budget.events < 0)) {
             ++leftOut;
-            continue;
+            return;
         }
         if (size <= maxFileBytes) {
             bytes += size;
         }
-        if (auto it = files_.find(file.path); it != files_.end()) {
+        if (auto it = files_.find(path); it != files_.end()) {
             const FileEntry& entry = *it;
-            if (entry.reusable && entry.device == file.state.st_dev && entry.inode == file.state.st_ino &&
-                entry.size == size && entry.modifiedNs == modifiedNs(file.state) && entry.windowStart <= windowStart &&
-                entry.windowEnd >= windowEnd) {
+            if (entry.reusable && entry.device == file.device && entry.inode == file.inode && entry.size == size &&
+                entry.modifiedNs == file.modifiedNs && entry.windowStart <= windowStart && entry.windowEnd >= windowEnd) {
                 budget.events -= entry.events;
                 budget.steps -= entry.steps;
                 appendInside(entry.occurrences, windowStart, windowEnd, all);
-                kept.insert(file.path, std::move(*it));
-                continue;
+                kept.insert(path, std::move(*it));
+                return;
             }
         }
-        const DataFileRead data = readDataFile(file.path, maxFileBytes);
+        DataFileRead data;
+        data.status = S_ISREG(file.mode) ? DataFileRead::Status::ok
+                      : S_ISDIR(file.mode) ? DataFileRead::Status::directory
+                                           : DataFileRead::Status::notRegular;  // never opened
+        if (data.ok()) {
+            data = readLookedAtDataFile(folderFd, name, maxFileBytes);
+        }
         if (!data.ok()) {
-            logLineOnce(file.path,
-                        QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(file.path, maxFileBytes));
-            continue;
+            logLineOnce(path, QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
+            return;
         }
         ++parsed;
         if (!reader) {
@@ -197,18 +213,17 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         const IcsReadBudget before = budget;
         IcsFileEvents events = reader->read(data.bytes, &budget);
         for (const QString& note : events.notes) {
-            logLineOnce(file.path, QString::fromUtf8(calendartexts::fileNoteLog) + file.path + QStringLiteral(": ") + note);
+            logLineOnce(path, QString::fromUtf8(calendartexts::fileNoteLog) + path + QStringLiteral(": ") + note);
         }
         if (!events.ok) {
-            logLineOnce(file.path,
-                        QString::fromUtf8(calendartexts::fileSkippedLog) + file.path + QStringLiteral(": ") + events.error);
-            continue;
+            logLineOnce(path, QString::fromUtf8(calendartexts::fileSkippedLog) + path + QStringLiteral(": ") + events.error);
+            return;
         }
         FileEntry entry;
-        entry.device = file.state.st_dev;
-        entry.inode = file.state.st_ino;
+        entry.device = file.device;
+        entry.inode = file.inode;
         entry.size = size;
-        entry.modifiedNs = modifiedNs(file.state);
+        entry.modifiedNs = file.modifiedNs;
         entry.windowStart = windowStart;
         entry.windowEnd = readEnd.secondsSinceReference;
         entry.events = before.events - budget.events;
@@ -216,7 +231,18 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         entry.reusable = events.complete && !events.capped && data.size == size;
         entry.occurrences = std::move(events.occurrences);
         appendInside(entry.occurrences, windowStart, windowEnd, all);
-        kept.insert(file.path, std::move(entry));
+        kept.insert(path, std::move(entry));
+    };
+    QStringList folders;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        walk(fd, folder, 1, folders, visit);
+    } else {
+        folders.append(folder);
+    }
+    if (watched != nullptr) {
+        *watched = std::move(folders);
+        *watched += filePaths;
     }
     if (leftOut > 0) {
         logLineOnce(folder, QString::fromUtf8(calendartexts::folderBoundLog)

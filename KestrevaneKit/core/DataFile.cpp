@@ -118,7 +118,11 @@ DataFileRead readDataFile(const QString& path, qint64 maxBytes) {
         read.status = kindOf(st.st_mode);
         return read;
     }
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return readLookedAtDataFile(AT_FDCWD, native.constData(), maxBytes);
+}
+
+DataFileRead readLookedAtDataFile(int folder, const char* name, qint64 maxBytes) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;
         DataFileRead read = failure(code);
@@ -130,6 +134,7 @@ DataFileRead readDataFile(const QString& path, qint64 maxBytes) {
         return read;
     }
     DataFileRead read;
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         read = failure(errno);
     } else if (kindOf(st.st_mode) != DataFileRead::Status::ok) {

@@ -41,6 +41,11 @@ struct DataFileRead {
 // `maxBytes` bytes.
 DataFileRead readDataFile(const QString& path, qint64 maxBytes);
 
+// The same for `name` in the open folder `folder` (or AT_FDCWD), for a caller that has just looked
+// at it without following links (fstatat with AT_SYMLINK_NOFOLLOW) and found a regular file: it is
+// opened with O_NOFOLLOW | O_NONBLOCK and read only when it still is one.
+DataFileRead readLookedAtDataFile(int folder, const char* name, qint64 maxBytes);
+
 struct DataFileWrite {
     bool ok = false;
     // The name is taken by something other than a regular file (a symbolic link, folder, FIFO, …),
