@@ -20,9 +20,11 @@ constexpr auto entryName = "kestrevane.desktop";
 
 bool isAbsolute(const QString& path) { return !path.isEmpty() && QDir::isAbsolutePath(path); }
 
+// Reserved characters, and any white space or control character: a reader trims white space of
+// every kind at the ends of a value, so only quotes keep it part of the path.
 bool needsQuoting(QChar c) {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    return reserved.contains(c);
+    return reserved.contains(c) || c.isSpace() || c.category() == QChar::Other_Control;
 }
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

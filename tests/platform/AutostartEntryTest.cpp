@@ -81,7 +81,8 @@ TEST(AutostartEntry, ExecProgramTable) {
         EXPECT_EQ(autostart::execProgram(text), program);
     }
     for (const QString path : {"/opt/My Apps/kestrevane", R"(/opt/say "hi"/k)", "/opt/$HOME/k", R"(/opt/back\slash/k)",
-                               "/opt/100% sure/k", "/opt/`cmd`/k", "/opt/tab\there"}) {
+                               "/opt/100% sure/k", "/opt/`cmd`/k", "/opt/tab\there", "/opt/k\v\v", "/opt/k\f",
+                               "/opt/k\u00a0", "/opt/k\u2029"}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(autostart::execProgram(autostart::entryText(path)), path);
     }
