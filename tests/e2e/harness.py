@@ -188,7 +188,20 @@ class App:
             return self.process.wait(timeout=limit)
         except subprocess.TimeoutExpired as error:
             raise ScenarioFailure(f"kestrevane (pid {self.pid}) still running after {limit:.1f} s "
-                                  f"(floor {timeout} s, scale {time_scale().factor})") from error
+                                  f"(floor {timeout} s, scale {time_scale().factor}); its threads:\n"
+                                  f"{self.thread_stacks()}") from error
+
+    def thread_stacks(self):
+        """Where each thread of the running process is, for a failure that finds it still running."""
+        if shutil.which("gdb") is None:
+            return "(gdb is not installed)"
+        try:
+            result = subprocess.run(["gdb", "--batch", "--nx", "-p", str(self.pid), "-ex", "thread apply all bt 24"],
+                                    capture_output=True, text=True, timeout=120)
+        except subprocess.TimeoutExpired:
+            return "(gdb did not answer)"
+        lines = [line for line in result.stdout.splitlines() if line.startswith(("Thread ", "#"))]
+        return "\n".join(lines) or result.stderr.strip()
 
     def running(self):
         return self.process.poll() is None

@@ -1,20 +1,54 @@
-"""Scenarios of the alerts: a CPU rule at 5 % with no sustain time and a busy child process raise
-the alert window at the top-right corner under the strip, on every desktop, without taking the
-keyboard focus from the window that has it; a screen reader reads the card while the pointer rests
-on it, and once the pointer leaves, the window goes away by itself."""
+"""Scenarios of the alerts: a Codex usage-limit rule at 90 % with no sustain time raises the alert
+window at the top-right corner under the strip, on every desktop, without taking the keyboard focus
+from the window that has it, once the scenario writes a Codex session log at 95 % of its session
+window (a reading the scenario controls: the machine's own load can't raise it); a screen reader
+reads the card while the pointer rests on it, and once the pointer leaves, the window goes away by
+itself."""
 
+import json
+import os
 import subprocess
-import sys
+from datetime import datetime, timedelta, timezone
 
 from accessibility import Accessibility
 from harness import LAUNCH_TIMEOUT, quit_app, wait_until
 
-CPU_AT_FIVE = {"schemaVersion": 2, "order": ["cpu"],
-               "prefs": {"hasOnboarded": True,
-                         "notificationSettings": {"enabled": True,
-                                                  "rules": {"cpu": {"enabled": True, "threshold": 5,
-                                                                    "durationSeconds": 0}}}}}
+CODEX_AT_NINETY = {"schemaVersion": 2, "order": ["cx"],
+                   "prefs": {"hasOnboarded": True,
+                             "notificationSettings": {"enabled": True,
+                                                      "rules": {"codexLimit": {"enabled": True, "threshold": 90,
+                                                                               "durationSeconds": 0}}}}}
 HOVER_SECONDS = 4.0  # a card dismisses itself this long after the pointer leaves it
+CARD_WIDTH = 368
+
+
+def write_codex_session(home, used_percent):
+    """A Codex session log of one turn, now, at `used_percent` of its 5-hour window. It is written
+    beside the sessions folder and moved into place, so the app never reads half of it."""
+    now = datetime.now(timezone.utc)
+    day = os.path.join(home, ".codex", "sessions", now.strftime("%Y"), now.strftime("%m"), now.strftime("%d"))
+    os.makedirs(day, exist_ok=True)
+    stamp = now.strftime("%Y-%m-%dT%H:%M:%S.000Z")
+    reset = int((now + timedelta(hours=2)).timestamp())
+    lines = [
+        {"timestamp": stamp, "type": "session_meta", "payload": {"cwd": "/home/tester/kestrevane"}},
+        {"timestamp": stamp, "type": "turn_context", "payload": {"model": "gpt-5-codex"}},
+        {"timestamp": stamp, "type": "event_msg",
+         "payload": {"type": "token_count",
+                     "info": {"last_token_usage": {"input_tokens": 1_000, "cached_input_tokens": 0,
+                                                   "output_tokens": 100, "reasoning_output_tokens": 0,
+                                                   "total_tokens": 1_100},
+                              "total_token_usage": {"total_tokens": 1_100}},
+                     "rate_limits": {"primary": {"used_percent": used_percent, "window_minutes": 300,
+                                                 "resets_at": reset},
+                                     "secondary": {"used_percent": 10.0, "window_minutes": 10080,
+                                                   "resets_at": reset + 86400}}}},
+    ]
+    written = os.path.join(home, ".codex", "rollout.partial")
+    with open(written, "w", encoding="utf-8") as log:
+        for line in lines:
+            log.write(json.dumps(line) + "\n")
+    os.rename(written, os.path.join(day, f"rollout-{now.strftime('%Y-%m-%dT%H-%M-%S')}-0000.jsonl"))
 
 
 def focused_window(session):
@@ -38,10 +72,11 @@ def start(session, command):
     return process
 
 
-SESSION_busy_cpu_raises_alert_window = {"screen": (1280, 800), "window_manager": True, "state": CPU_AT_FIVE}
+SESSION_codex_limit_raises_alert_window = {"screen": (1280, 800), "window_manager": True,
+                                           "state": CODEX_AT_NINETY}
 
 
-def scenario_busy_cpu_raises_alert_window(session):
+def scenario_codex_limit_raises_alert_window(session):
     # Another application holds the keyboard focus.
     start(session, ["xmessage", "-name", "focus-holder", "Another application"])
     holders = wait_until(lambda: session.run(["xdotool", "search", "--name", "focus-holder"], check=False)
@@ -57,46 +92,45 @@ def scenario_busy_cpu_raises_alert_window(session):
 
     app = session.launch(accessible=True)
     strip = session.geometry(session.wait_for_window("strip"))
-    busy = start(session, [sys.executable, "-c", "while True: pass"])
-    try:
-        window = session.wait_for_window("alerts", timeout=LAUNCH_TIMEOUT)
-        width, _ = session.screen
+    width, _ = session.screen
+    # The pointer waits where the card will show, so the card is held from its first moment however
+    # slowly this machine lets the checks below run.
+    session.run(["xdotool", "mousemove", str(width - 2 - CARD_WIDTH + 60), str(strip["y"] + strip["height"] + 30)])
+    write_codex_session(session.home, 95.0)
+    window = session.wait_for_window("alerts", timeout=LAUNCH_TIMEOUT)
 
-        # The window manager may still be settling the strip and the new window: wait for the place.
-        def placed():
-            frame = session.geometry(window)
-            bar = session.geometry(session.wait_for_window("strip"))
-            return frame if (frame["x"] + frame["width"] == width - 2 and frame["width"] == 368
-                             and frame["y"] == bar["y"] + bar["height"] and frame["height"] >= 60) else None
+    # The window manager may still be settling the strip and the new window: wait for the place.
+    def placed():
+        frame = session.geometry(window)
+        bar = session.geometry(session.wait_for_window("strip"))
+        return frame if (frame["x"] + frame["width"] == width - 2 and frame["width"] == CARD_WIDTH
+                         and frame["y"] == bar["y"] + bar["height"] and frame["height"] >= 60) else None
 
-        frame = wait_until(placed, LAUNCH_TIMEOUT, "the alert window at the top-right, under the strip")
-        types = session.property(window, "_NET_WM_WINDOW_TYPE") or ""
-        assert types.startswith("_NET_WM_WINDOW_TYPE_NOTIFICATION"), types
-        # Every desktop: the window manager records the request once it has handled it.
-        wait_until(lambda: session.cardinals(window, "_NET_WM_DESKTOP") == [0xFFFFFFFF], LAUNCH_TIMEOUT,
-                   "the alert window on every desktop")
-        hints = session.run(["xprop", "-id", window, "WM_HINTS"]).stdout
-        assert "accepts input or input focus: False" in hints, hints
-        now_focused = focused_window(session)
-        assert now_focused == focus, (
-            f"the keyboard focus moved from {focus} to {now_focused} "
-            f"({describe_window(session, now_focused)}; the alert is {window})")
-        # The pointer on the card holds it while a screen reader reads it: one button with the alert's
-        # title and a separate "Dismiss" button.
-        session.run(["xdotool", "mousemove", "--window", window, "60", "30"])
-        tree = Accessibility(session)
-        tree.wait_for_text("CPU activity: ", timeout=LAUNCH_TIMEOUT)
-        cards = [node for node in tree.find(role="push button") if node["name"].startswith("CPU activity: ")]
-        assert cards and cards[0]["description"].startswith("At or above your 5% threshold"), cards
-        assert tree.find(role="push button", name="Dismiss")
-        assert session.find_window("alerts") is not None, "the card stayed while the pointer was on it"
-        session.screenshot("alert-window.png", crop=(width - 400, 0, 400, 200))
-        # Once the pointer leaves, the card goes by itself (the rule stays latched while the load
-        # lasts, so no second card comes).
-        session.run(["xdotool", "mousemove", "200", "500"])
-        wait_until(lambda: session.find_window("alerts") is None, HOVER_SECONDS + LAUNCH_TIMEOUT,
-                   "the alert window to go away by itself")
-        assert focused_window(session) == focus
-    finally:
-        busy.kill()
+    wait_until(placed, LAUNCH_TIMEOUT, "the alert window at the top-right, under the strip")
+    types = session.property(window, "_NET_WM_WINDOW_TYPE") or ""
+    assert types.startswith("_NET_WM_WINDOW_TYPE_NOTIFICATION"), types
+    # Every desktop: the window manager records the request once it has handled it.
+    wait_until(lambda: session.cardinals(window, "_NET_WM_DESKTOP") == [0xFFFFFFFF], LAUNCH_TIMEOUT,
+               "the alert window on every desktop")
+    hints = session.run(["xprop", "-id", window, "WM_HINTS"]).stdout
+    assert "accepts input or input focus: False" in hints, hints
+    now_focused = focused_window(session)
+    assert now_focused == focus, (
+        f"the keyboard focus moved from {focus} to {now_focused} "
+        f"({describe_window(session, now_focused)}; the alert is {window})")
+    # The pointer on the card holds it while a screen reader reads it: one button with the alert's
+    # title and a separate "Dismiss" button.
+    tree = Accessibility(session)
+    tree.wait_for_text("Codex usage limits \u00b7 ", timeout=LAUNCH_TIMEOUT)
+    cards = [node for node in tree.find(role="push button") if node["name"].startswith("Codex usage limits \u00b7 ")]
+    assert cards and cards[0]["description"].startswith("At or above your 90% threshold"), cards
+    assert tree.find(role="push button", name="Dismiss")
+    assert session.find_window("alerts") is not None, "the card stayed while the pointer was on it"
+    session.screenshot("alert-window.png", crop=(width - 400, 0, 400, 200))
+    # Once the pointer leaves, the card goes by itself (the rule stays latched while the reading
+    # stays past the threshold, so no second card comes).
+    session.run(["xdotool", "mousemove", "200", "500"])
+    wait_until(lambda: session.find_window("alerts") is None, HOVER_SECONDS + LAUNCH_TIMEOUT,
+               "the alert window to go away by itself")
+    assert focused_window(session) == focus
     quit_app(app)
