@@ -6,12 +6,13 @@ import signal
 import time
 
 from accessibility import Accessibility
-from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, only, wait_until
+from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, only, scaled, wait_until
 
 # A small descriptor limit, as `ulimit -n 64` sets it for everything started from that shell.
 LOW_DESCRIPTOR_LIMIT = 64
 # How long the app must keep sampling at that limit: past the moments its worker threads start
-# (the process listings, the first footprints read) and several of its one-second ticks.
+# (the process listings, the first footprints read) and several of its one-second ticks; stretched
+# like every limit, as a busy machine slows the ticks.
 SAMPLING_SPAN = 6.0
 
 
@@ -40,7 +41,7 @@ def scenario_low_descriptor_limit(session):
     first = wait_until(cpu_reading, LAUNCH_TIMEOUT, "a CPU reading on the strip")
     sampled_at = time.monotonic()
     most = descriptors(app.pid)
-    while time.monotonic() - sampled_at < SAMPLING_SPAN:
+    while time.monotonic() - sampled_at < scaled(SAMPLING_SPAN):
         assert app.running(), f"the app ended at the descriptor limit:\n{app.log()}"
         most = max(most, descriptors(app.pid))
         time.sleep(0.1)

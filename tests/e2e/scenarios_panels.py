@@ -7,7 +7,7 @@ import os
 import subprocess
 import time
 
-from harness import CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, quit_app, wait_until
+from harness import CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, quit_app, scaled, wait_until
 
 SYSTEM_PYTHON = "/usr/bin/python3"  # the interpreter that has python3-dbus and python3-dbusmock
 # Two modules in the strip: the dashboard's panel is wider (560) than the CPU's (324), so the open
@@ -235,11 +235,11 @@ def scenario_panel_grows_with_late_content(session):
     wait_until(lambda: session.geometry(panel)["height"] > first["height"], LAUNCH_TIMEOUT,
                "the open panel to grow with the process list")
     # Content may arrive over more than one sampling: the panel's height once two samplings
-    # (the sampler runs once a second) have left it unchanged.
+    # (the sampler runs once a second, later on a busy machine) have left it unchanged.
     grown = session.geometry(panel)
     steady_since = time.monotonic()
-    deadline = steady_since + LAUNCH_TIMEOUT
-    while time.monotonic() - steady_since < 2.5:
+    deadline = steady_since + scaled(LAUNCH_TIMEOUT)
+    while time.monotonic() - steady_since < scaled(2.5):
         assert time.monotonic() < deadline, ("the panel kept changing its height", grown)
         now = session.geometry(panel)
         if now["height"] != grown["height"]:

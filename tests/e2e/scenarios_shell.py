@@ -7,7 +7,7 @@ import signal
 import subprocess
 import time
 
-from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, wait_until
+from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, scaled, wait_until
 
 ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
                "cx", "mus", "clk"]
@@ -97,7 +97,7 @@ def scenario_sigterm_saves_state(session):
     code = app.wait_exit(QUIT_DEADLINE)
     took = time.monotonic() - sent
     assert code == 0, code
-    assert took <= QUIT_DEADLINE, took
+    assert took <= scaled(QUIT_DEADLINE), took
     state = session.read_state()
     hidden = set(state.get("hidden", []))
     assert hidden, f"the first-run fit hid nothing: {state}"

@@ -1,7 +1,6 @@
 #include "ai/claude/ClaudeUsage.h"
 
 #include "ai/AICalc.h"
-#include "ai/WorkerPriority.h"
 #include "ai/claude/ClaudeCacheFile.h"
 #include "ai/claude/ClaudeSnapshotBuilder.h"
 #include "core/AppState.h"
@@ -60,6 +59,7 @@ void ClaudeUsage::stop() {
     }
     if (parseToken_) {
         parseToken_->cancel();
+        workerPriority_.raise();
         parseToken_.reset();
     }
     isRefreshing_ = false;
@@ -77,6 +77,7 @@ bool ClaudeUsage::resolveSource() {
     }
     if (parseToken_) {
         parseToken_->cancel();
+        workerPriority_.raise();
     }
     cache_.clear();
     basis_.reset();
@@ -109,6 +110,7 @@ void ClaudeUsage::openSource(const std::optional<QByteArray>& bookmark) {
 void ClaudeUsage::resetForTimeZone(const QString& zone) {
     if (parseToken_) {
         parseToken_->cancel();
+        workerPriority_.raise();
     }
     isRefreshing_ = false;
     cache_.clear();
@@ -210,9 +212,10 @@ void ClaudeUsage::refresh() {
 
     QPointer<ClaudeUsage> self(this);
     auto beforeScan = env_.beforeScan;
-    worker_.start([self, generation, zone, monotonicNow, token, beforeScan, olderHeadsPending,
+    WorkerPriority* priority = &workerPriority_;
+    worker_.start([self, generation, zone, monotonicNow, token, beforeScan, olderHeadsPending, priority,
                    request = std::move(request)]() mutable {
-        setWorkerPriority(olderHeadsPending ? QThread::IdlePriority : QThread::LowPriority);
+        const WorkerPriority::Job job(*priority, olderHeadsPending, token);
         if (beforeScan) {
             beforeScan(token);
         }

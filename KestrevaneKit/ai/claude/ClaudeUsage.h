@@ -9,6 +9,7 @@
 #include "ai/CancellationToken.h"
 #include "ai/LogFolderAccess.h"
 #include "ai/claude/ClaudeDirectoryScan.h"
+#include "ai/WorkerPriority.h"
 #include "core/Clock.h"
 #include "core/SamplerService.h"
 
@@ -73,6 +74,7 @@ private:
     QPointer<MetricStore> store_;
     QPointer<AppState> appState_;
     std::unique_ptr<RepeatingTimer> pollTimer_;
+    WorkerPriority workerPriority_; // the worker's jobs use it: declared before the pool
     QThreadPool worker_;
     std::optional<CancellationToken> parseToken_;
     quint64 parseGeneration_ = 0;

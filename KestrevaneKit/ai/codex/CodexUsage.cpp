@@ -1,6 +1,5 @@
 #include "ai/codex/CodexUsage.h"
 
-#include "ai/WorkerPriority.h"
 #include "ai/codex/CodexEventReader.h"
 #include "ai/codex/CodexLimitReader.h"
 #include "ai/codex/CodexRolloutListing.h"
@@ -64,6 +63,7 @@ void CodexUsage::cancelScan() {
     if (scanToken_) {
         scanToken_->cancel();
         scanToken_.reset();
+        workerPriority_.raise();
     }
 }
 
@@ -216,9 +216,10 @@ void CodexUsage::refresh() {
     // The first, full build of the ledger runs at the lowest priority.
     const bool background = !(ledger && ledger->complete);
     const QPointer<CodexUsage> self(this);
+    WorkerPriority* priority = &workerPriority_;
 
     pool_.start([=, cachedLogs = std::move(cachedLogs), ledger = std::move(ledger)]() mutable {
-        setWorkerPriority(background ? QThread::IdlePriority : QThread::LowPriority);
+        const WorkerPriority::Job job(*priority, background, token);
         const AICalendar calendar = AICalendar::current();
         // A ledger of the last minute is handed back as it is (moved, not copied); otherwise the
         // ledger walks the sessions folder, and when the scan walks too, one walk serves both.
