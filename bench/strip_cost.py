@@ -38,18 +38,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from harness import ALL_MODULES, Session  # noqa: E402
-
-
-def cpu_ns(pid):
-    """Nanoseconds on CPU of every thread of `pid` so far."""
-    total = 0
-    for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
-        try:
-            with open(path, encoding="ascii") as handle:
-                total += int(handle.read().split()[0])
-        except (OSError, ValueError, IndexError):
-            continue  # a thread that ended while it was read
-    return total
+from window_cost import cpu_ns, start_btop  # noqa: E402
 
 
 def children(pid):
@@ -124,13 +113,7 @@ def run_rest(builds, seconds, windows):
             sessions.append(session)
             apps[label] = session.launch()
             session.wait_for_window("strip")
-        os.makedirs(os.path.join(work, "btop"))
-        with open(os.path.join(work, "btop", "btop.conf"), "w", encoding="ascii") as handle:
-            handle.write("update_ms = 1000\n")
-        subprocess.run(["tmux", "-L", socket, "new-session", "-d", "-x", "200", "-y", "50",
-                        f"exec env XDG_CONFIG_HOME='{work}' TERM=xterm-256color btop"], check=True)
-        btop = int(subprocess.run(["tmux", "-L", socket, "list-panes", "-F", "#{pane_pid}"], check=True,
-                                  capture_output=True, text=True).stdout.split()[0])
+        btop = start_btop(work, socket)
         time.sleep(10)  # the first readings and scans settle
         ratios = {label: [] for label, _ in builds}
         for window in range(windows):
