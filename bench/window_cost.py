@@ -51,6 +51,17 @@ def anonymous_mib(pid):
     return 0.0
 
 
+def start_btop(work, socket):
+    """btop refreshing once a second in a tmux server named `socket`, configured in `work`; its pid."""
+    os.makedirs(os.path.join(work, "btop"))
+    with open(os.path.join(work, "btop", "btop.conf"), "w", encoding="ascii") as handle:
+        handle.write("update_ms = 1000\n")
+    subprocess.run(["tmux", "-L", socket, "new-session", "-d", "-x", "200", "-y", "50",
+                    f"exec env XDG_CONFIG_HOME='{work}' TERM=xterm-256color btop"], check=True)
+    return int(subprocess.run(["tmux", "-L", socket, "list-panes", "-F", "#{pane_pid}"], check=True,
+                              capture_output=True, text=True).stdout.split()[0])
+
+
 def measure(app_pid, btop_pid, seconds, windows):
     """(app %, btop %) of one core for each of `windows` consecutive windows of `seconds`."""
     out = []
@@ -76,13 +87,7 @@ def run(app_path, seconds, windows, name):
     work = tempfile.mkdtemp(prefix="window-cost-btop-")
     socket = f"window-cost-{os.getpid()}"
     try:
-        os.makedirs(os.path.join(work, "btop"))
-        with open(os.path.join(work, "btop", "btop.conf"), "w", encoding="ascii") as handle:
-            handle.write("update_ms = 1000\n")
-        subprocess.run(["tmux", "-L", socket, "new-session", "-d", "-x", "200", "-y", "50",
-                        f"exec env XDG_CONFIG_HOME='{work}' TERM=xterm-256color btop"], check=True)
-        btop_pid = int(subprocess.run(["tmux", "-L", socket, "list-panes", "-F", "#{pane_pid}"], check=True,
-                                      capture_output=True, text=True).stdout.split()[0])
+        btop_pid = start_btop(work, socket)
         app = session.launch()
         strip = session.wait_for_window("strip")
         time.sleep(5)  # the first readings and scans settle

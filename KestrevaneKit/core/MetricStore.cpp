@@ -2,6 +2,8 @@
 
 #include "core/StoreField.h"
 
+#include <set>
+
 namespace kestrevane {
 
 MetricStore::MetricStore(QObject* parent) : MetricStore(Date::now(), parent) {}
@@ -34,7 +36,16 @@ KESTREVANE_STORE_SETTER(SeriesIdentities, RingSeriesIdentities, ringSeriesIdenti
 #undef KESTREVANE_STORE_SETTER
 
 void MetricStore::setRings(const Rings& value) {
+    std::set<HistoryKey> keys;
+    for (const Rings* rings : {static_cast<const Rings*>(&rings_), &value}) {
+        for (const auto& entry : *rings) {
+            keys.insert(entry.first);
+        }
+    }
     rings_ = value;
+    for (const HistoryKey key : keys) {
+        emit ringChanged(key);
+    }
     emit ringsChanged();
 }
 
@@ -43,6 +54,7 @@ void MetricStore::push(HistoryKey key, double value, const std::optional<QString
         auto stored = ringSeriesIdentities_.find(key);
         if (stored == ringSeriesIdentities_.end() || stored->second != *seriesIdentity) {
             rings_.erase(key);
+            emit ringChanged(key);
             emit ringsChanged();
             ringSeriesIdentities_[key] = *seriesIdentity;
             emit ringSeriesIdentitiesChanged();
@@ -53,6 +65,7 @@ void MetricStore::push(HistoryKey key, double value, const std::optional<QString
         ring = rings_.emplace(key, RingBuffer<double>(ringCapacity)).first;
     }
     ring->second.append(value);
+    emit ringChanged(key);
     emit ringsChanged();
 }
 
@@ -77,6 +90,7 @@ std::vector<double> MetricStore::recentSamples(HistoryKey key, int count) const 
 
 void MetricStore::resetSeries(HistoryKey key) {
     rings_.erase(key);
+    emit ringChanged(key);
     emit ringsChanged();
     ringSeriesIdentities_.erase(key);
     emit ringSeriesIdentitiesChanged();

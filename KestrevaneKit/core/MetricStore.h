@@ -114,6 +114,9 @@ signals:
     void codexChanged();
     void nowChanged();
     void ringsChanged();
+    // One key's ring changed (a push, a reset, or a direct assignment of the rings, which names
+    // every key it replaced or set); comes just before ringsChanged.
+    void ringChanged(HistoryKey key);
     void ringSeriesIdentitiesChanged();
 
 private:

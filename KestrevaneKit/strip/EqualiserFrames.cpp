@@ -76,6 +76,11 @@ std::array<double, 3> equaliserFrameHeights(int index) {
     return eqBarHeights(true, false, index * stepSeconds);
 }
 
+QRectF equaliserFrameArea(const QRectF& area) {
+    constexpr double side = glyphSide + 2;
+    return QRectF(area.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+}
+
 void paintEqualiserFrame(QPainter& painter, const QRectF& area, const QColor& color, double seconds) {
     const int index = equaliserFrameIndex(seconds);
     const QTransform& transform = painter.worldTransform();

@@ -25,6 +25,9 @@ std::array<double, 3> equaliserFrameHeights(int index);
 // it. Under a transform other than a translation it is drawn directly.
 void paintEqualiserFrame(QPainter& painter, const QRectF& area, const QColor& color, double seconds);
 
+// The square a frame centred in `area` can touch, with a point to spare around the glyph.
+QRectF equaliserFrameArea(const QRectF& area);
+
 // How many cycles are kept (they are dropped together past a few colours' worth).
 std::size_t equaliserCyclesKept();
 

@@ -101,8 +101,13 @@ void MenuBarStrip::connectInputs() {
     on(&MetricStore::codexChanged, {M::cx});
     on(&MetricStore::nowChanged, {M::clk, M::cx});
     connect(&store_, &MetricStore::nowChanged, this, &MenuBarStrip::animateWithTick);
-    on(&MetricStore::ringsChanged,
-       {M::cpu, M::gpu, M::mem, M::net, M::sen, M::cx, M::fan, M::gpuTemp, M::power, M::diskIO});
+    // A ring is read by at most one item (its chart, and for some its loading state or severity).
+    connect(&store_, &MetricStore::ringChanged, this, [this](HistoryKey key) {
+        if (const std::optional<ModuleID> module = stripModuleReading(key)) {
+            dirty_.insert(*module);
+            schedule();
+        }
+    });
     stateOn(&AppState::helperStatusChanged, {M::gpu, M::sen, M::fan, M::gpuTemp});
     stateOn(&AppState::claudeAccessErrorChanged, {M::cc});
     stateOn(&AppState::codexAccessErrorChanged, {M::cx});
@@ -153,6 +158,7 @@ int MenuBarStrip::flushChanges() {
             continue; // not shown
         }
         StripItemModel next = makeStripItemModel(module, store_, state_);
+        ++modelsMade_;
         if (next == found->second) {
             continue;
         }
@@ -195,6 +201,7 @@ void MenuBarStrip::relayout() {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const ModuleID module = items_[i];
         StripItemModel model = makeStripItemModel(module, store_, state_);
+        ++modelsMade_;
         if (i > 0) {
             x += sm::itemSpacing;
         }
@@ -240,7 +247,10 @@ void MenuBarStrip::repaintItem(ModuleID module, bool now) {
     if (frame == frames_.end()) {
         return;
     }
-    const QRect rect = frame->second.toAlignedRect();
+    repaintRect(frame->second.toAlignedRect(), now);
+}
+
+void MenuBarStrip::repaintRect(const QRect& rect, bool now) {
     lastRepaintRegion_ += rect;
     if (now) {
         repaint(rect);
@@ -538,7 +548,8 @@ int MenuBarStrip::animationFrame(bool now) {
         if (frame % every != 0) {
             continue;
         }
-        repaintItem(module, now);
+        // Only the part the frame changes: the equaliser's square is under half its item.
+        repaintRect(stripItemAnimatedArea(frames_.at(module), model).toAlignedRect(), now);
         ++repainted;
     }
     return repainted;

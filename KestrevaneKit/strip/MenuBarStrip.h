@@ -99,8 +99,10 @@ public:
     // turn), with the animation frame a tick asked for. Returns the number of items scheduled for
     // repainting.
     int flushChanges();
-    // The area the last flush scheduled for repainting.
+    // The area the last flush or animation frame scheduled for repainting.
     const QRegion& lastRepaintRegion() const { return lastRepaintRegion_; }
+    // How many item models have been made so far (a layout makes every item's).
+    std::uint64_t modelsMade() const { return modelsMade_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -119,6 +121,7 @@ private:
     // Schedules the item's frame for the next paint, or (`now`, the animation's frames) paints it at
     // once in this turn of the event loop, without posting a paint request of its own.
     void repaintItem(ModuleID module, bool now = false);
+    void repaintRect(const QRect& rect, bool now);
     void setHovered(std::optional<ModuleID> module);
     void updateAnimation();
     int animationFrame(bool now);
@@ -148,6 +151,7 @@ private:
     std::uint64_t animationFrame_ = 0; // frames since the last tick
     bool tickFrameDue_ = false;        // the tick's frame, painted with the next flush
     QRegion lastRepaintRegion_;
+    std::uint64_t modelsMade_ = 0;
     struct ChromeFade {
         double fromBackground = 0;
         double fromMark = 0;

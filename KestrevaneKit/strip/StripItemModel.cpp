@@ -44,6 +44,28 @@ void lineOrBars(StripChartSpec& chart, const StripItemModel& model, std::vector<
 
 } // namespace
 
+std::optional<ModuleID> stripModuleReading(HistoryKey key) {
+    switch (key) {
+    case HistoryKey::cpu:
+    case HistoryKey::cpuEfficiency: return ModuleID::cpu;
+    case HistoryKey::gpu: return ModuleID::gpu;
+    case HistoryKey::mem:
+    case HistoryKey::memUsed: return ModuleID::mem;
+    case HistoryKey::up:
+    case HistoryKey::dn: return ModuleID::net;
+    case HistoryKey::tmp:
+    case HistoryKey::tmpHot: return ModuleID::sen;
+    case HistoryKey::cxWeek: return ModuleID::cx;
+    case HistoryKey::fan: return ModuleID::fan;
+    case HistoryKey::gpuTmp: return ModuleID::gpuTemp;
+    case HistoryKey::watts: return ModuleID::power;
+    case HistoryKey::dskR:
+    case HistoryKey::dskW: return ModuleID::diskIO;
+    case HistoryKey::charge: return std::nullopt; // the battery draws its drain series
+    }
+    return std::nullopt;
+}
+
 StripChartSpec makeStripChart(const StripItemModel& model, const MetricStore& store, double width) {
     StripChartSpec chart;
     chart.ink = model.style.ink();

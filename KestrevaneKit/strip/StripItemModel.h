@@ -3,6 +3,7 @@
 // strip compares an item's new model with the last one and repaints only items that changed;
 // the drawing reads nothing else.
 #include "core/CPUCoreKind.h"
+#include "core/HistoryKey.h"
 #include "core/MenuBarChartStyle.h"
 #include "core/MenuBarDisplayMode.h"
 #include "core/MenuBarReadout.h"
@@ -75,6 +76,10 @@ struct StripItemModel {
 StripItemModel makeStripItemModel(ModuleID module, const MetricStore& store, const AppState& appState,
                                   std::optional<MenuBarDisplayMode> mode = std::nullopt,
                                   std::optional<MenuBarChartStyle> chartStyle = std::nullopt);
+
+// The module whose strip item reads the key's ring (its chart, and for the CPU, the GPU, the
+// network and disk activity its loading state or severity), if any.
+std::optional<ModuleID> stripModuleReading(HistoryKey key);
 
 // The chart a module shows at `width` (the mode and style come from the model).
 StripChartSpec makeStripChart(const StripItemModel& model, const MetricStore& store, double width);

@@ -40,14 +40,13 @@ void drawFitted(QPainter& painter, const QRectF& frame, const QString& text, QFo
             run = runs.run(QFontMetricsF(font).elidedText(text, Qt::ElideRight, frame.width()), font, direction);
         }
     }
-    const QFontMetricsF metrics(font);
     double x = frame.left();
     if (alignment & Qt::AlignRight) {
         x = frame.right() - run.advance;
     } else if (alignment & Qt::AlignHCenter) {
         x = frame.center().x() - run.advance / 2;
     }
-    const double baseline = frame.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    const double baseline = frame.center().y() + (run.fontAscent - run.fontDescent) / 2;
     painter.setPen(color);
     drawTextRun(painter, QPointF(x, baseline), run);
 }
@@ -145,8 +144,10 @@ private:
         // The arrows fit the label column; wider letters ("R", "W") are drawn smaller, both at one size,
         // rather than over the figure.
         QFont labelFont = f_.rateLabel;
-        const QFontMetricsF metrics(labelFont);
-        const double widest = std::max(metrics.horizontalAdvance(upperLabel), metrics.horizontalAdvance(lowerLabel));
+        TextRunCache& runs = TextRunCache::forThisThread();
+        const Qt::LayoutDirection direction = p_.layoutDirection();
+        const double widest =
+            std::max(runs.run(upperLabel, labelFont, direction).advance, runs.run(lowerLabel, labelFont, direction).advance);
         if (widest > rateLabelWidth) {
             labelFont.setPointSizeF(labelFont.pointSizeF() * std::max(rateLabelWidth / widest, 0.7));
         }
@@ -372,5 +373,10 @@ bool stripItemAnimates(const StripItemModel& model, bool reduceMotion) {
 }
 
 int stripItemAnimationIntervalMs(const StripItemModel& model) { return model.id == ModuleID::mus ? 200 : 100; }
+
+QRectF stripItemAnimatedArea(const QRectF& item, const StripItemModel& model) {
+    // The equaliser is drawn centred in the item's whole frame (see paintStripItem).
+    return model.id == ModuleID::mus ? equaliserFrameArea(item) : item;
+}
 
 } // namespace kestrevane

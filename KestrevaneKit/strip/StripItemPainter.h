@@ -34,5 +34,8 @@ void paintStripItem(QPainter& painter, const QRectF& item, const StripItemModel&
 // Whether the item animates at the moment (a loading arc or a playing equaliser), and how often.
 bool stripItemAnimates(const StripItemModel& model, bool reduceMotion);
 int stripItemAnimationIntervalMs(const StripItemModel& model);
+// The part of the item (its whole frame `item`) an animation frame changes: the equaliser's
+// square, or the whole item for a loading arc.
+QRectF stripItemAnimatedArea(const QRectF& item, const StripItemModel& model);
 
 } // namespace kestrevane

@@ -1,5 +1,6 @@
 #include "strip/TextRunCache.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 
@@ -11,6 +12,9 @@ namespace {
 
 TextRun layOut(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
     TextRun run;
+    const QFontMetricsF metrics(font);
+    run.fontAscent = metrics.ascent();
+    run.fontDescent = metrics.descent();
     // The layout keeps its shaped glyphs (the cache switched on) and draws them straight away;
     // taking them out as glyph runs would cost as much again as shaping them.
     auto layout = std::make_shared<QTextLayout>(text, font);

@@ -20,6 +20,9 @@ namespace kestrevane {
 struct TextRun {
     double advance = 0; // as QFontMetricsF::horizontalAdvance measures it
     double ascent = 0;  // from the line's top to its baseline
+    // The font's own ascent and descent (QFontMetricsF's), for placing the baseline.
+    double fontAscent = 0;
+    double fontDescent = 0;
     std::shared_ptr<const QTextLayout> layout; // none for a text that makes no line
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "core/MetricStore.h"
+#include "strip/EqualiserFrames.h"
 #include "strip/StripLayout.h"
 #include "strip/StripSpokenValue.h"
 
@@ -248,6 +249,38 @@ TEST(MenuBarStrip, RepaintsOnlyItemsWhoseInputChanged) {
     EXPECT_EQ(f.strip->flushChanges(), 2);
 }
 
+// A ring is read by one item (its chart, its loading state, its severity): a push makes the model of
+// that item alone, shown with a chart or not, and none for a ring no shown item reads.
+TEST(MenuBarStrip, ARingPushMakesOnlyTheModelOfTheItemThatReadsIt) {
+    StripFixture f({}, {ModuleID::cpu, ModuleID::gpu, ModuleID::mem, ModuleID::net, ModuleID::diskIO});
+    MemSnapshot mem;
+    mem.totalGB = 16;
+    mem.pressureAvailable = true;
+    f.store.setMem(mem);
+    f.state.setDisplayMode(MenuBarDisplayMode::numbers, ModuleID::net);
+    f.strip->flushChanges();
+    const struct {
+        HistoryKey key;
+        int made;
+    } cases[] = {
+        {HistoryKey::cpu, 1},  {HistoryKey::cpuEfficiency, 1}, {HistoryKey::memUsed, 1}, {HistoryKey::dskW, 1},
+        {HistoryKey::gpu, 1},  {HistoryKey::dn, 1} /* net, shown as numbers */,         {HistoryKey::charge, 0},
+        {HistoryKey::fan, 0} /* not shown */, {HistoryKey::cxWeek, 0},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = f.strip->modelsMade();
+        f.store.push(c.key, 40);
+        f.strip->flushChanges();
+        EXPECT_EQ(f.strip->modelsMade() - before, static_cast<std::uint64_t>(c.made)) << rawValue(c.key).toStdString();
+    }
+    // Every ring replaced at once reaches each item that read one: the CPU, the GPU, memory, the
+    // network and disk activity had points.
+    const std::uint64_t before = f.strip->modelsMade();
+    f.store.setRings({});
+    f.strip->flushChanges();
+    EXPECT_EQ(f.strip->modelsMade() - before, 5u);
+}
+
 // Given the bar's colour, the strip paints it itself, in its opaque form, between and behind its
 // items, and stands opaque over its window, which then paints nothing under it. Without one the
 // strip is transparent and the window's colour shows between the items.
@@ -332,8 +365,11 @@ TEST(MenuBarStrip, AnimationFramesRepaintOnlyTheAnimatedItemsAtTheirOwnRate) {
     f.store.setMem(mem);
     f.store.setNowPlaying(playing(true));
     f.strip->flushChanges();
-    const QRect equaliser = f.strip->itemFrame(ModuleID::mus)->toAlignedRect();
-    // The equaliser alone: every frame repaints its item and nothing else.
+    const QRect item = f.strip->itemFrame(ModuleID::mus)->toAlignedRect();
+    const QRect equaliser = equaliserFrameArea(*f.strip->itemFrame(ModuleID::mus)).toAlignedRect();
+    EXPECT_TRUE(item.contains(equaliser));
+    EXPECT_LT(equaliser.width() * equaliser.height() * 2, item.width() * item.height());
+    // The equaliser alone: every frame repaints its square and nothing else.
     for (int frame = 0; frame < 3; ++frame) {
         EXPECT_EQ(f.strip->stepAnimation(), 1);
         EXPECT_EQ(f.strip->lastRepaintRegion(), QRegion(equaliser));
@@ -381,7 +417,7 @@ TEST(MenuBarStrip, TheSamplingTickTakesAnEqualiserFrameAndTheTimerWaitsForTheNex
     StripFixture f({}, {ModuleID::cpu, ModuleID::mus});
     f.store.setNowPlaying(playing(true));
     f.strip->flushChanges();
-    const QRegion equaliser(f.strip->itemFrame(ModuleID::mus)->toAlignedRect());
+    const QRegion equaliser(equaliserFrameArea(*f.strip->itemFrame(ModuleID::mus)).toAlignedRect());
     for (int second = 1; second <= 2; ++second) {
         f.store.setNow(Date::fromUnix(1765700000 + second));
         // Painted with the tick's readings.
