@@ -113,6 +113,7 @@ std::vector<CalendarFolderStore::ListedEntry> CalendarFolderStore::listFolder(in
               });
     for (CalendarFolderStore::ListedEntry& entry : entries) {
         entry.path = path + QLatin1Char('/') + QFile::decodeName(entry.name);
+        entry.checkTurn = int(qHash(entry.name) % CalendarFolderStore::fullCheckEvery);
     }
     return entries;
 }
@@ -179,10 +180,11 @@ void CalendarFolderStore::walk(FolderHandle& folder, const QString& path, int de
         listing = Listing{};
         listing.device = device;
         listing.inode = inode;
+        listing.checkTurn = int(qHash(path) % fullCheckEvery);
     }
     listing.seen = true;
-    if (listing.relist) {
-        ++listedLastRead_;
+    const bool listedNow = listing.relist;
+    if (listedNow) {
         const int fd = folder.get();
         listing.opened = fd >= 0;
         listing.entries.clear();
@@ -201,7 +203,11 @@ void CalendarFolderStore::walk(FolderHandle& folder, const QString& path, int de
             FolderHandle inner(&folder, entry.name.constData());
             walk(inner, entry.path, depth + 1, 0, entry.inode, named(entry.name), folders, visit);
         } else {
-            visit(folder, entry, named(entry.name) ? Known::changed : listing.trusted ? Known::unchanged : Known::unknown);
+            visit(folder, entry,
+                  named(entry.name)                                     ? Known::changed
+                  : listing.trusted && entry.checkTurn != checkTurn_ ? Known::unchanged
+                                                                        : Known::unknown,
+                  listedNow);
         }
     }
 }
@@ -220,17 +226,15 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     // Files are read for a day more than asked, so their occurrences serve the reads of that day.
     const Date readEnd = end.adding(86400.0);
 
-    // What changed since the last read, as the folders' watches tell it; every folder is listed and
-    // every file looked at now and then, and where a watch is missing or lost changes.
+    // What changed since the last read, as the folders' watches tell it. Where a watch is missing or
+    // lost changes, the folder is listed and its files looked at; each read also lists the folders
+    // and looks at the files of its turn of the rolling check.
     platform::FolderChangeWatch::Changes changes = watch_->take();
-    const bool fullCheck = ++readsSinceFullCheck_ >= fullCheckEvery;
-    if (fullCheck) {
-        readsSinceFullCheck_ = 0;
-    }
+    checkTurn_ = (checkTurn_ + 1) % fullCheckEvery;
     for (auto& [path, listing] : listings_) {
         listing.changed.clear();
         const auto told = changes.folders.find(listing.watch);
-        if (fullCheck || changes.all || listing.watch < 0 || !listing.opened ||
+        if (changes.all || listing.watch < 0 || !listing.opened ||
             (told != changes.folders.end() && told->second.front().isEmpty())) {
             listing.relist = true;
             listing.trusted = false;
@@ -239,7 +243,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             listing.trusted = true;
             listing.changed = std::move(told->second);
         } else {
-            listing.relist = false;
+            listing.relist = listing.checkTurn == checkTurn_;
             listing.trusted = true;
         }
     }
@@ -249,7 +253,6 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     qint64 bytes = 0;
     int leftOut = 0;
     int parsed = 0;
-    listedLastRead_ = 0;
     // The kept files are updated in place, so a refresh that changes nothing allocates nothing.
     const quint64 thisRead = ++reads_;
     QStringList filePaths;
@@ -269,7 +272,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         bytes += size;
         return false;
     };
-    const VisitFile visit = [&](FolderHandle& at, const ListedEntry& file, Known known) {
+    const VisitFile visit = [&](FolderHandle& at, const ListedEntry& file, Known known, bool listedNow) {
         const QString& path = file.path;
         if (watched != nullptr) {
             filePaths.append(path);
@@ -278,7 +281,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             return;
         }
         // Its state now: as listed, or looked at when a kept entry needs it, or from the opened file.
-        bool looked = file.looked;
+        bool looked = file.looked && listedNow;
         struct stat state {};
         if (looked) {
             state.st_dev = file.device;

@@ -15,10 +15,11 @@
 // read that parsed files.
 //
 // Each folder's listing is kept too, with an inotify watch on the folder (on local file systems):
-// a folder in which nothing was made, removed, renamed, written or touched since its listing is
-// neither listed nor looked into again, and its kept files are used as they are. Every
-// `fullCheckEvery`th read lists and looks at everything, for the changes a watch cannot see (a file
-// written through a hard link elsewhere).
+// a folder in which nothing was made, removed, renamed, written or touched since its listing is not
+// listed again, and its kept files are used as they are. For the changes a watch cannot see (a file
+// written through a hard link elsewhere), each read also looks at a `fullCheckEvery`th of the files
+// (chosen by name) and lists a `fullCheckEvery`th of the folders, so every one is looked at once in
+// that many reads.
 #include "calendar/CalendarOccurrence.h"
 #include "calendar/CalendarStore.h"
 
@@ -45,7 +46,7 @@ public:
     static constexpr qint64 maxFolderBytes = 24 * 1024 * 1024;
     static constexpr long maxFolderEvents = 50000;
     static constexpr long maxFolderSteps = 1000000;
-    // Every this many reads, every folder is listed and every file looked at whatever the watches say.
+    // Within this many reads, every folder is listed and every file looked at whatever the watches say.
     static constexpr int fullCheckEvery = 10;
 
     struct Environment {
@@ -71,8 +72,6 @@ public:
 
     // Files parsed by the last read (the others were kept from the read before).
     int filesParsedLastRead() const { return parsedLastRead_; }
-    // Folders listed by the last read (the others were unchanged since they were listed).
-    int foldersListedLastRead() const { return listedLastRead_; }
 
 private:
     // What one file gave, and the state of the file it was read from.
@@ -97,6 +96,7 @@ private:
         QString path;
         bool folder = false;
         bool looked = false;
+        int checkTurn = 0;  // the turn of the rolling check (0 to fullCheckEvery - 1) that looks at it
         dev_t device = 0;
         ino_t inode = 0;  // a folder's: as its parent's listing gave it
         qint64 size = 0;
@@ -108,6 +108,7 @@ private:
         dev_t device = 0;  // the folder's identity when it was listed
         ino_t inode = 0;
         int watch = -1;        // its watch; -1: none, so it is listed and looked into at every read
+        int checkTurn = 0;     // the turn of the rolling check that lists it
         bool opened = false;   // it could be opened when it was listed
         bool seen = false;     // gone through by the read under way
         // What the read under way makes of it: list it again; whether its files that no change names
@@ -124,7 +125,8 @@ private:
     // What a read knows of a file it goes through: unchanged since it was last looked at (its folder's
     // watch told nothing of it), named by a change, or neither (to be looked at).
     enum class Known { unchanged, changed, unknown };
-    using VisitFile = std::function<void(FolderHandle& folder, const ListedEntry& file, Known known)>;
+    // `listedNow`: its folder was listed by this read, so what the listing looked at is current.
+    using VisitFile = std::function<void(FolderHandle& folder, const ListedEntry& file, Known known, bool listedNow)>;
     // Goes through the folder at `path` (whose identity is `device` and `inode`; `replaced`: its name
     // changed in its parent): lists it when it may have changed, hands each file to `visit` with what
     // is known of it and goes into its folders. Each folder's path goes to `folders`.
@@ -137,10 +139,9 @@ private:
     QString filesZone_;  // the local zone the kept files were read in
     std::unordered_map<QString, Listing> listings_;  // by folder path; stable while the walk adds
     std::unique_ptr<platform::FolderChangeWatch> watch_;
-    int readsSinceFullCheck_ = 0;
+    int checkTurn_ = 0;  // this read's turn of the rolling check
     quint64 reads_ = 0;
     int parsedLastRead_ = 0;
-    int listedLastRead_ = 0;
 };
 
 } // namespace kestrevane

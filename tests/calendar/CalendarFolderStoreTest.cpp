@@ -372,7 +372,7 @@ TEST(CalendarFolderStore, UnchangedFilesAreNotParsedAgain) {
 
 // A refresh goes only into folders whose watch told of a change, yet every change is seen at the
 // next read: a file written in place (even at the same size and modification time), added,
-// removed or renamed over, a folder added or replaced. Nothing changed: nothing is listed or parsed.
+// removed or renamed over, a folder added or replaced. Nothing changed: nothing is parsed.
 TEST(CalendarFolderStore, EveryChangeIsSeenAtTheNextRead) {
     using Change = std::function<void(const QString& root, const QString& outside)>;
     struct Case {
@@ -445,18 +445,16 @@ TEST(CalendarFolderStore, EveryChangeIsSeenAtTheNextRead) {
         };
         ASSERT_EQ(titles(now), (QStringList{"Event A", "Event B"}));
         ASSERT_EQ(titles(now.adding(60)), (QStringList{"Event A", "Event B"}));
-        ASSERT_EQ(store.foldersListedLastRead(), 0);  // the watches told of nothing
         c.change(root, outside);
         EXPECT_EQ(titles(now.adding(120)), c.titles);
         if (c.titles == QStringList{"Event A", "Event B"}) {
-            EXPECT_EQ(store.foldersListedLastRead(), 0);
             EXPECT_EQ(store.filesParsedLastRead(), 0);
         }
     }
 }
 
 // A change no watch tells of (a file written through a hard link in another folder) is found by
-// the read that looks at every file, at most `fullCheckEvery` reads later.
+// the rolling check, at most `fullCheckEvery` reads later.
 TEST(CalendarFolderStore, AChangeNoWatchTellsOfIsFoundByTheFullCheck) {
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/calendars/cal/b.ics");
