@@ -7,6 +7,7 @@
 #include "core/ClockFormatter.h"
 #include "core/DataFile.h"
 #include "core/MemoryRelease.h"
+#include "platform/FolderChangeWatch.h"
 
 #include <QDate>
 #include <QDir>
@@ -39,80 +40,9 @@ bool isReadableFolder(const QString& path) {
     return ::access(native.constData(), R_OK | X_OK) == 0;
 }
 
-// A file the walk found, with what tells whether it changed since the last read.
-struct FoundFile {
-    dev_t device = 0;
-    ino_t inode = 0;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    mode_t mode = 0;
-};
-
 bool isCalendarFileName(const char* name) {
     const std::size_t length = std::strlen(name);
     return length >= 4 && ::strcasecmp(name + length - 4, ".ics") == 0;
-}
-
-// An entry of a folder the walk goes into or reads.
-struct WalkEntry {
-    QByteArray name;
-    bool folder = false;
-    FoundFile state;
-};
-
-// Walks the open folder `fd` (named `path`): its *.ics files (not through links) and its folders,
-// `maxDepth` levels deep, each folder's entries in the order of their names. Each folder's path goes
-// to `folders`; each file is handed to `visit` with its folder open, so that it is read by name there.
-template <typename Visit>
-void walk(int fd, const QString& path, int depth, QStringList& folders, Visit& visit) {
-    folders.append(path);
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return;
-    }
-    std::vector<WalkEntry> entries;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-            continue;
-        }
-        if (entry->d_type == DT_DIR) {  // opened with O_NOFOLLOW below, so never through a link
-            if (depth < CalendarFolderStore::maxDepth) {
-                entries.push_back(WalkEntry{QByteArray(name), true, {}});
-            }
-            continue;
-        }
-        const bool calendar = isCalendarFileName(name);
-        if (!calendar && entry->d_type != DT_UNKNOWN) {
-            continue;
-        }
-        struct stat state {};
-        if (::fstatat(fd, name, &state, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(state.st_mode)) {
-            continue;
-        }
-        if (S_ISDIR(state.st_mode) ? depth < CalendarFolderStore::maxDepth : calendar) {
-            entries.push_back(WalkEntry{QByteArray(name), S_ISDIR(state.st_mode),
-                                        FoundFile{state.st_dev, state.st_ino, qint64(state.st_size),
-                                                  qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec,
-                                                  state.st_mode}});
-        }
-    }
-    std::sort(entries.begin(), entries.end(), [](const WalkEntry& a, const WalkEntry& b) { return a.name < b.name; });
-    for (const WalkEntry& entry : entries) {
-        QString child = path + QLatin1Char('/') + QFile::decodeName(entry.name);
-        if (entry.folder) {
-            const int inner = ::openat(fd, entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (inner >= 0) {
-                walk(inner, child, depth + 1, folders, visit);
-            } else {
-                folders.append(child);
-            }
-        } else {
-            visit(fd, entry.name.constData(), child, entry.state);
-        }
-    }
-    ::closedir(dir);
 }
 
 // The occurrences that overlap [start, end), as the reader chose them for a wider window.
@@ -128,13 +58,76 @@ void appendInside(const std::vector<CalendarOccurrence>& occurrences, double sta
 
 } // namespace
 
+// The entry's type comes from the listing; only where the file system gives none is the entry
+// looked at.
+std::vector<CalendarFolderStore::ListedEntry> CalendarFolderStore::listFolder(int fd, const QString& path, int depth) {
+    std::vector<CalendarFolderStore::ListedEntry> entries;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);  // the listing's, closed with it
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (dir == nullptr) {
+        if (own >= 0) {
+            ::close(own);
+        }
+        return entries;
+    }
+    while (const dirent* found = ::readdir(dir)) {
+        const char* name = found->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+            continue;
+        }
+        CalendarFolderStore::ListedEntry entry;
+        const bool calendar = isCalendarFileName(name);
+        if (found->d_type == DT_UNKNOWN) {
+            struct stat state {};
+            if ((!calendar && depth >= CalendarFolderStore::maxDepth) ||
+                ::fstatat(fd, name, &state, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(state.st_mode) ||
+                !(S_ISDIR(state.st_mode) ? depth < CalendarFolderStore::maxDepth : calendar)) {
+                continue;
+            }
+            entry.folder = S_ISDIR(state.st_mode);
+            entry.looked = true;
+            entry.device = state.st_dev;
+            entry.inode = state.st_ino;
+            entry.size = qint64(state.st_size);
+            entry.modifiedNs = qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec;
+            entry.mode = state.st_mode;
+        } else if (found->d_type == DT_DIR) {  // opened with O_NOFOLLOW, so never through a link
+            if (depth >= CalendarFolderStore::maxDepth) {
+                continue;
+            }
+            entry.folder = true;
+            entry.inode = found->d_ino;
+        } else {
+            if (!calendar || found->d_type == DT_LNK) {
+                continue;
+            }
+            entry.mode = DTTOIF(found->d_type);
+        }
+        entry.name = QByteArray(name);
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const CalendarFolderStore::ListedEntry& a, const CalendarFolderStore::ListedEntry& b) {
+                  return a.name < b.name;
+              });
+    for (CalendarFolderStore::ListedEntry& entry : entries) {
+        entry.path = path + QLatin1Char('/') + QFile::decodeName(entry.name);
+        entry.checkTurn = int(qHash(entry.name) % CalendarFolderStore::fullCheckEvery);
+    }
+    return entries;
+}
+
 CalendarFolderStore::Environment CalendarFolderStore::systemEnvironment() {
     const char* email = std::getenv("EMAIL");
     return Environment{currentClockLocale, currentClockTimeZone,
                        email == nullptr ? QString() : QString::fromLocal8Bit(email).trimmed()};
 }
 
-CalendarFolderStore::CalendarFolderStore(Environment environment) : environment_(std::move(environment)) {}
+CalendarFolderStore::CalendarFolderStore(Environment environment)
+    : environment_(std::move(environment)), watch_(std::make_unique<platform::FolderChangeWatch>()) {}
+
+CalendarFolderStore::~CalendarFolderStore() = default;
 
 Date CalendarFolderStore::windowEnd(Date now, const QString& zone) {
     ZoneClock clock(zone);
@@ -144,6 +137,79 @@ Date CalendarFolderStore::windowEnd(Date now, const QString& zone) {
     const WallTime wall = clock.wallTime(now);
     const QDate later = QDate(wall.year, wall.month, wall.day).addDays(7);
     return clock.instant(WallTime{later.year(), later.month(), later.day(), wall.hour, wall.minute, wall.second});
+}
+
+// A folder opened when it is first needed, by name in its parent (itself opened when needed).
+struct CalendarFolderStore::FolderHandle {
+    FolderHandle* parent = nullptr;
+    const char* name = nullptr;  // in the parent
+    int fd = -1;
+    bool tried = false;
+
+    FolderHandle(FolderHandle* parentFolder, const char* nameInParent) : parent(parentFolder), name(nameInParent) {}
+    explicit FolderHandle(int openFd) : fd(openFd), tried(true) {}
+    ~FolderHandle() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    int get() {
+        if (!tried) {
+            tried = true;
+            const int at = parent == nullptr ? -1 : parent->get();
+            if (at >= 0) {
+                fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+        }
+        return fd;
+    }
+};
+
+void CalendarFolderStore::walk(FolderHandle& folder, const QString& path, int depth, dev_t device, ino_t inode,
+                               bool replaced, QStringList& folders, const VisitFile& visit) {
+    folders.append(path);
+    Listing& listing = listings_[path];
+    if (listing.seen) {
+        return;
+    }
+    if (replaced || listing.device != device || listing.inode != inode) {  // another folder under this name
+        watch_->remove(listing.watch);
+        listing = Listing{};
+        listing.device = device;
+        listing.inode = inode;
+        listing.checkTurn = int(qHash(path) % fullCheckEvery);
+    }
+    listing.seen = true;
+    const bool listedNow = listing.relist;
+    if (listedNow) {
+        const int fd = folder.get();
+        listing.opened = fd >= 0;
+        listing.entries.clear();
+        if (fd >= 0) {
+            if (listing.watch < 0) {
+                listing.watch = watch_->add(fd);  // before the listing: a change from now on is told
+            }
+            listing.entries = listFolder(fd, path, depth);
+        }
+    }
+    const auto named = [&](const QByteArray& name) {
+        return std::binary_search(listing.changed.begin(), listing.changed.end(), name);
+    };
+    for (const ListedEntry& entry : listing.entries) {
+        if (entry.folder) {
+            FolderHandle inner(&folder, entry.name.constData());
+            walk(inner, entry.path, depth + 1, 0, entry.inode, named(entry.name), folders, visit);
+        } else {
+            visit(folder, entry,
+                  named(entry.name)                                     ? Known::changed
+                  : listing.trusted && entry.checkTurn != checkTurn_ ? Known::unchanged
+                                                                        : Known::unknown,
+                  listedNow);
+        }
+    }
 }
 
 std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& folder, Date start, Date end,
@@ -160,50 +226,121 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     // Files are read for a day more than asked, so their occurrences serve the reads of that day.
     const Date readEnd = end.adding(86400.0);
 
+    // What changed since the last read, as the folders' watches tell it. Where a watch is missing or
+    // lost changes, the folder is listed and its files looked at; each read also lists the folders
+    // and looks at the files of its turn of the rolling check.
+    platform::FolderChangeWatch::Changes changes = watch_->take();
+    checkTurn_ = (checkTurn_ + 1) % fullCheckEvery;
+    for (auto& [path, listing] : listings_) {
+        listing.changed.clear();
+        const auto told = changes.folders.find(listing.watch);
+        if (changes.all || listing.watch < 0 || !listing.opened ||
+            (told != changes.folders.end() && told->second.front().isEmpty())) {
+            listing.relist = true;
+            listing.trusted = false;
+        } else if (told != changes.folders.end()) {
+            listing.relist = true;
+            listing.trusted = true;
+            listing.changed = std::move(told->second);
+        } else {
+            listing.relist = listing.checkTurn == checkTurn_;
+            listing.trusted = true;
+        }
+    }
+
     std::optional<IcsEventReader> reader;  // made for the first file that is parsed
     IcsReadBudget budget{maxFolderSteps, maxFolderEvents};
     qint64 bytes = 0;
     int leftOut = 0;
     int parsed = 0;
-    QHash<QString, FileEntry> kept;
-    kept.reserve(files_.size());
+    // The kept files are updated in place, so a refresh that changes nothing allocates nothing.
+    const quint64 thisRead = ++reads_;
     QStringList filePaths;
+    if (watched != nullptr) {
+        filePaths.reserve(files_.size());
+    }
     std::vector<CalendarOccurrence> all;
-    auto visit = [&](int folderFd, const char* name, const QString& path, const FoundFile& file) {
+    // A file of `size` bytes would pass the read's bounds (then it is left out), else it counts.
+    const auto pastBounds = [&](qint64 size) {
+        if (size > maxFileBytes) {
+            return false;  // skipped as too large, at no cost
+        }
+        if (bytes + size > maxFolderBytes || budget.steps < 0 || budget.events < 0) {
+            ++leftOut;
+            return true;
+        }
+        bytes += size;
+        return false;
+    };
+    const VisitFile visit = [&](FolderHandle& at, const ListedEntry& file, Known known, bool listedNow) {
+        const QString& path = file.path;
         if (watched != nullptr) {
             filePaths.append(path);
         }
         if (cancelled != nullptr && cancelled->load()) {
             return;
         }
-        const qint64 size = file.size;
-        if (size <= maxFileBytes && (bytes + size > maxFolderBytes || budget.steps < 0 || budget.events < 0)) {
+        // Its state now: as listed, or looked at when a kept entry needs it, or from the opened file.
+        bool looked = file.looked && listedNow;
+        struct stat state {};
+        if (looked) {
+            state.st_dev = file.device;
+            state.st_ino = file.inode;
+            state.st_size = file.size;
+            state.st_mtim.tv_sec = file.modifiedNs / 1000000000;
+            state.st_mtim.tv_nsec = file.modifiedNs % 1000000000;
+            state.st_mode = file.mode;
+        }
+        if (auto it = files_.find(path); it != files_.end() && known != Known::changed) {
+            const FileEntry& entry = *it;
+            if (entry.reusable && entry.windowStart <= windowStart && entry.windowEnd >= windowEnd) {
+                if (known == Known::unknown && !looked) {
+                    if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
+                        return;  // gone since the listing
+                    }
+                    looked = true;
+                }
+                if (known == Known::unchanged ||
+                    (S_ISREG(state.st_mode) && entry.device == state.st_dev && entry.inode == state.st_ino &&
+                     entry.size == qint64(state.st_size) &&
+                     entry.modifiedNs == qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec)) {
+                    if (pastBounds(entry.size)) {
+                        return;
+                    }
+                    budget.events -= entry.events;
+                    budget.steps -= entry.steps;
+                    appendInside(entry.occurrences, windowStart, windowEnd, all);
+                    it->lastRead = thisRead;
+                    return;
+                }
+            }
+        }
+        const mode_t mode = looked ? state.st_mode : file.mode;
+        if (S_ISLNK(mode)) {
+            return;  // replaced by a link since the listing: never followed
+        }
+        if (looked && S_ISREG(mode) && pastBounds(qint64(state.st_size))) {
+            return;
+        }
+        if (!looked && (budget.steps < 0 || budget.events < 0)) {
             ++leftOut;
             return;
         }
-        if (size <= maxFileBytes) {
-            bytes += size;
-        }
-        if (auto it = files_.find(path); it != files_.end()) {
-            const FileEntry& entry = *it;
-            if (entry.reusable && entry.device == file.device && entry.inode == file.inode && entry.size == size &&
-                entry.modifiedNs == file.modifiedNs && entry.windowStart <= windowStart && entry.windowEnd >= windowEnd) {
-                budget.events -= entry.events;
-                budget.steps -= entry.steps;
-                appendInside(entry.occurrences, windowStart, windowEnd, all);
-                kept.insert(path, std::move(*it));
-                return;
-            }
-        }
         DataFileRead data;
-        data.status = S_ISREG(file.mode) ? DataFileRead::Status::ok
-                      : S_ISDIR(file.mode) ? DataFileRead::Status::directory
-                                           : DataFileRead::Status::notRegular;  // never opened
+        data.status = S_ISREG(mode) ? DataFileRead::Status::ok
+                      : S_ISDIR(mode) ? DataFileRead::Status::directory
+                                      : DataFileRead::Status::notRegular;  // never opened
         if (data.ok()) {
-            data = readLookedAtDataFile(folderFd, name, maxFileBytes);
+            const int fd = at.get();
+            data = fd >= 0 ? readLookedAtDataFile(fd, file.name.constData(), maxFileBytes) : DataFileRead{};
         }
         if (!data.ok()) {
-            logLineOnce(path, QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
+            if (data.status != DataFileRead::Status::missing) {
+                logLineOnce(path, QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
+            }
+            return;
+        }
+        if (!looked && pastBounds(data.size)) {
             return;
         }
         ++parsed;
@@ -220,25 +357,41 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             return;
         }
         FileEntry entry;
-        entry.device = file.device;
-        entry.inode = file.inode;
-        entry.size = size;
-        entry.modifiedNs = file.modifiedNs;
+        entry.device = data.device;
+        entry.inode = data.inode;
+        entry.size = data.size;
+        entry.modifiedNs = data.modifiedNs;
         entry.windowStart = windowStart;
         entry.windowEnd = readEnd.secondsSinceReference;
         entry.events = before.events - budget.events;
         entry.steps = before.steps - budget.steps;
-        entry.reusable = events.complete && !events.capped && data.size == size;
+        entry.reusable = events.complete && !events.capped && data.bytes.size() == data.size;
         entry.occurrences = std::move(events.occurrences);
         appendInside(entry.occurrences, windowStart, windowEnd, all);
-        kept.insert(path, std::move(entry));
+        entry.lastRead = thisRead;
+        files_.emplace(path, std::move(entry));
     };
     QStringList folders;
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        walk(fd, folder, 1, folders, visit);
+    struct stat rootState {};
+    if (fd >= 0 && ::fstat(fd, &rootState) == 0) {
+        FolderHandle root(fd);
+        walk(root, folder, 1, rootState.st_dev, rootState.st_ino, false, folders, visit);
     } else {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         folders.append(folder);
+    }
+    // Folders the walk did not go through are gone, or no longer under the granted folder.
+    for (auto it = listings_.begin(); it != listings_.end();) {
+        if (it->second.seen) {
+            it->second.seen = false;
+            ++it;
+        } else {
+            watch_->remove(it->second.watch);
+            it = listings_.erase(it);
+        }
     }
     if (watched != nullptr) {
         *watched = std::move(folders);
@@ -251,7 +404,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                                 .arg(maxFolderSteps)
                                 .arg(leftOut));
     }
-    files_ = std::move(kept);
+    files_.removeIf([thisRead](const auto& file) { return file.value().lastRead != thisRead; });
     parsedLastRead_ = parsed;
     if (parsed > 0) {
         returnFreeMemoryToSystem();

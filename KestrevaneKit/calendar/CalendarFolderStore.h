@@ -13,17 +13,30 @@
 // is not parsed again: its occurrences are kept, read for a window a day longer than asked, and
 // reused while the asked window lies inside it. The parse memory goes back to the system after a
 // read that parsed files.
+//
+// Each folder's listing is kept too, with an inotify watch on the folder (on local file systems):
+// a folder in which nothing was made, removed, renamed, written or touched since its listing is not
+// listed again, and its kept files are used as they are. For the changes a watch cannot see (a file
+// written through a hard link elsewhere), each read also looks at a `fullCheckEvery`th of the files
+// (chosen by name) and lists a `fullCheckEvery`th of the folders, so every one is looked at once in
+// that many reads.
 #include "calendar/CalendarOccurrence.h"
 #include "calendar/CalendarStore.h"
 
 #include <QHash>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrevane {
+
+namespace platform {
+class FolderChangeWatch;
+}
 
 class CalendarFolderStore : public CalendarStore {
 public:
@@ -33,6 +46,8 @@ public:
     static constexpr qint64 maxFolderBytes = 24 * 1024 * 1024;
     static constexpr long maxFolderEvents = 50000;
     static constexpr long maxFolderSteps = 1000000;
+    // Within this many reads, every folder is listed and every file looked at whatever the watches say.
+    static constexpr int fullCheckEvery = 10;
 
     struct Environment {
         std::function<QString()> locale;     // ICU locale of the labels
@@ -43,6 +58,7 @@ public:
     static Environment systemEnvironment();
 
     explicit CalendarFolderStore(Environment environment = systemEnvironment());
+    ~CalendarFolderStore() override;
 
     CalendarReadOutcome read(const CalendarReadRequest& request) override;
 
@@ -69,13 +85,62 @@ private:
         long events = 0;         // what it took from the read's bounds
         long steps = 0;
         bool reusable = false;   // complete, and no event had more occurrences than are kept
+        quint64 lastRead = 0;    // the read that last kept it
         std::vector<CalendarOccurrence> occurrences;
     };
+
+    // A folder's entry: a file to read or a folder to go into. `looked` when `state` was taken
+    // from the file system at listing time (a file's is otherwise taken when it is opened).
+    struct ListedEntry {
+        QByteArray name;
+        QString path;
+        bool folder = false;
+        bool looked = false;
+        int checkTurn = 0;  // the turn of the rolling check (0 to fullCheckEvery - 1) that looks at it
+        dev_t device = 0;
+        ino_t inode = 0;  // a folder's: as its parent's listing gave it
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        mode_t mode = 0;
+    };
+    // A folder as last listed.
+    struct Listing {
+        dev_t device = 0;  // the folder's identity when it was listed
+        ino_t inode = 0;
+        int watch = -1;        // its watch; -1: none, so it is listed and looked into at every read
+        int checkTurn = 0;     // the turn of the rolling check that lists it
+        bool opened = false;   // it could be opened when it was listed
+        bool seen = false;     // gone through by the read under way
+        // What the read under way makes of it: list it again; whether its files that no change names
+        // are as they were (its watch has followed it since they were looked at); the names changed.
+        bool relist = true;
+        bool trusted = false;
+        std::vector<QByteArray> changed;
+        std::vector<ListedEntry> entries;  // in the order of their names
+    };
+    // The entries of the open folder `fd` (named `path`) a read goes through: its *.ics files and its
+    // folders (`maxDepth` levels deep), never through a link, in the order of their names.
+    static std::vector<ListedEntry> listFolder(int fd, const QString& path, int depth);
+    struct FolderHandle;
+    // What a read knows of a file it goes through: unchanged since it was last looked at (its folder's
+    // watch told nothing of it), named by a change, or neither (to be looked at).
+    enum class Known { unchanged, changed, unknown };
+    // `listedNow`: its folder was listed by this read, so what the listing looked at is current.
+    using VisitFile = std::function<void(FolderHandle& folder, const ListedEntry& file, Known known, bool listedNow)>;
+    // Goes through the folder at `path` (whose identity is `device` and `inode`; `replaced`: its name
+    // changed in its parent): lists it when it may have changed, hands each file to `visit` with what
+    // is known of it and goes into its folders. Each folder's path goes to `folders`.
+    void walk(FolderHandle& folder, const QString& path, int depth, dev_t device, ino_t inode, bool replaced,
+              QStringList& folders, const VisitFile& visit);
 
     Environment environment_;
     std::mutex mutex_;  // one read at a time over the kept files
     QHash<QString, FileEntry> files_;
     QString filesZone_;  // the local zone the kept files were read in
+    std::unordered_map<QString, Listing> listings_;  // by folder path; stable while the walk adds
+    std::unique_ptr<platform::FolderChangeWatch> watch_;
+    int checkTurn_ = 0;  // this read's turn of the rolling check
+    quint64 reads_ = 0;
     int parsedLastRead_ = 0;
 };
 

@@ -218,7 +218,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
     const double windowEnd = options_.windowEnd.secondsSinceReference;
     // libical expands a zone's changes up to the year of the time it converts, at most a few years
     // past the present; the check walks at least as far.
-    const int zoneUntilYear = std::max(2042, ZoneClock::utc().wallTime(options_.windowEnd).year + 6);
+    const int zoneUntilYear = std::max(2042, utc_.wallTime(options_.windowEnd).year + 6);
 
     for (icalcomponent* calendar : calendars) {
         if (stopped) {
@@ -271,7 +271,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
         const auto instantOf = [&](icaltimetype t, const TimeBasis& basis) -> Date {
             switch (basis.kind) {
             case TimeBasis::Kind::utc:
-                return ZoneClock::utc().instant(wallOf(t));
+                return utc_.instant(wallOf(t));
             case TimeBasis::Kind::zone:
                 return basis.zone->instant(wallOf(t));
             case TimeBasis::Kind::vtimezone: {
@@ -457,7 +457,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                 // Jump close to the window (not possible with COUNT, which counts from the start).
                 if (recurrence.count == 0 && start.secondsSinceReference < earliest) {
                     const ZoneClock& clock = basis.kind == TimeBasis::Kind::zone ? *basis.zone
-                                             : basis.kind == TimeBasis::Kind::utc ? zone(QStringLiteral("UTC"))
+                                             : basis.kind == TimeBasis::Kind::utc ? utc_
                                                                                   : local_;
                     const WallTime wall = clock.wallTime(Date{earliest});
                     icaltimetype jump = first;
@@ -489,7 +489,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                 // Wall times are compared as numbers first; only those near the window are
                 // turned into instants (a day of slack either side covers any zone offset).
                 const ZoneClock& wallClock = basis.kind == TimeBasis::Kind::zone ? *basis.zone
-                                             : basis.kind == TimeBasis::Kind::utc ? zone(QStringLiteral("UTC"))
+                                             : basis.kind == TimeBasis::Kind::utc ? utc_
                                                                                   : local_;
                 const qint64 nearKey = wallKey(wallClock.wallTime(Date{earliest}));
                 const qint64 pastKey = wallKey(wallClock.wallTime(Date{windowEnd + 86400.0}));

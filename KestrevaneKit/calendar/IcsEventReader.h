@@ -68,6 +68,7 @@ private:
 
     Options options_;
     ZoneClock local_;
+    ZoneClock utc_ = ZoneClock::utc();
     std::map<QString, ZoneClock> zones_;
 };
 

@@ -46,6 +46,7 @@ ZoneClock::ZoneClock(const QString& zoneId) {
 ZoneClock ZoneClock::utc() {
     ZoneClock clock;
     clock.zone_.reset(icu::TimeZone::getGMT()->clone());
+    clock.utc_ = true;
     return clock;
 }
 
@@ -54,7 +55,7 @@ ZoneClock& ZoneClock::operator=(ZoneClock&&) noexcept = default;
 ZoneClock::~ZoneClock() = default;
 
 int ZoneClock::offsetAt(Date instant) const {
-    if (!zone_) {
+    if (!zone_ || utc_) {
         return 0;
     }
     int32_t raw = 0;

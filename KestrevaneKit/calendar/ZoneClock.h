@@ -37,6 +37,7 @@ public:
 private:
     ZoneClock() = default;
     std::unique_ptr<icu::TimeZone> zone_;
+    bool utc_ = false;  // offset 0 at every instant, without asking ICU
 };
 
 } // namespace kestrevane

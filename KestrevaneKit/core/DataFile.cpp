@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -142,14 +143,20 @@ DataFileRead readLookedAtDataFile(int folder, const char* name, qint64 maxBytes)
     } else {
         read.permissions = st.st_mode & 07777;
         read.size = st.st_size;
+        read.device = st.st_dev;
+        read.inode = st.st_ino;
+        read.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         if (st.st_size > maxBytes) {
             read.status = DataFileRead::Status::tooLarge;
         } else {
             read.status = DataFileRead::Status::ok;
-            read.bytes.reserve(qsizetype(st.st_size));
-            char buffer[65536];
+            // The first read asks for a byte more than the file holds: fewer bytes than asked is its
+            // end, so no further read is needed to find it. A file that grew meanwhile is read on.
+            read.bytes.resize(qsizetype(st.st_size) + 1);
+            qsizetype have = 0;
             for (;;) {
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                const qsizetype room = read.bytes.size() - have;
+                const ssize_t n = ::read(fd, read.bytes.data() + have, std::size_t(room));
                 if (n < 0 && errno == EINTR) {
                     continue;
                 }
@@ -160,15 +167,17 @@ DataFileRead readLookedAtDataFile(int folder, const char* name, qint64 maxBytes)
                     read.error = error;
                     break;
                 }
-                if (n == 0) {
+                have += n;
+                if (n < room) {
+                    read.bytes.resize(have);
                     break;
                 }
-                if (read.bytes.size() + n > maxBytes) {  // it grew past the cap while being read
+                if (have > maxBytes) {  // it grew past the cap while being read
                     read.bytes.clear();
                     read.status = DataFileRead::Status::tooLarge;
                     break;
                 }
-                read.bytes.append(buffer, n);
+                read.bytes.resize(std::min<qsizetype>(have + 65536, maxBytes + 1));
             }
         }
     }

@@ -26,6 +26,9 @@ struct DataFileRead {
     QByteArray bytes;
     mode_t permissions = 0;  // the file's permission bits (ok and tooLarge)
     qint64 size = 0;         // the file's size when it was opened (ok and tooLarge)
+    dev_t device = 0;        // the opened file's identity and modification time (ok and tooLarge)
+    ino_t inode = 0;
+    qint64 modifiedNs = 0;
     QString error;
 
     bool ok() const { return status == Status::ok; }
@@ -42,8 +45,9 @@ struct DataFileRead {
 DataFileRead readDataFile(const QString& path, qint64 maxBytes);
 
 // The same for `name` in the open folder `folder` (or AT_FDCWD), for a caller that has just looked
-// at it without following links (fstatat with AT_SYMLINK_NOFOLLOW) and found a regular file: it is
-// opened with O_NOFOLLOW | O_NONBLOCK and read only when it still is one.
+// at it without following links (fstatat with AT_SYMLINK_NOFOLLOW, or the entry's type as the
+// folder listing gave it) and found a regular file: it is opened with O_NOFOLLOW | O_NONBLOCK and
+// read only when it still is one.
 DataFileRead readLookedAtDataFile(int folder, const char* name, qint64 maxBytes);
 
 struct DataFileWrite {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -367,4 +368,114 @@ TEST(CalendarFolderStore, UnchangedFilesAreNotParsedAgain) {
     EXPECT_EQ(read(now.adding(2 * 86400.0)).filter(QStringLiteral("Event")),
               (QStringList{"Event 9 06 12:00 06 13:00", "Event X 04 12:00 04 13:00", "Event Y 05 12:00 05 13:00"}));
     EXPECT_EQ(store.filesParsedLastRead(), 6);
+}
+
+// A refresh goes only into folders whose watch told of a change, yet every change is seen at the
+// next read: a file written in place (even at the same size and modification time), added,
+// removed or renamed over, a folder added or replaced. Nothing changed: nothing is parsed.
+TEST(CalendarFolderStore, EveryChangeIsSeenAtTheNextRead) {
+    using Change = std::function<void(const QString& root, const QString& outside)>;
+    struct Case {
+        const char* name;
+        Change change;
+        QStringList titles;  // the events read after the change
+    };
+    const auto native = [](const QString& path) { return QFile::encodeName(path); };
+    const std::vector<Case> cases{
+        {"nothing", [](const QString&, const QString&) {}, {"Event A", "Event B"}},
+        {"written in place",
+         [&](const QString& root, const QString&) {
+             const QString path = root + QStringLiteral("/cal/b.ics");
+             struct stat before {};
+             ASSERT_EQ(::stat(native(path).constData(), &before), 0);
+             const QByteArray text = oneEvent("Event C", "20260303T120000Z");
+             const int fd = ::open(native(path).constData(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::pwrite(fd, text.constData(), std::size_t(text.size()), 0), text.size());
+             ::close(fd);
+             // Within one tick of the file system's clock: the same time as before.
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, native(path).constData(), times, 0), 0);
+         },
+         {"Event A", "Event C"}},
+        {"added",
+         [](const QString& root, const QString&) {
+             writeFile(root + QStringLiteral("/cal/c.ics"), oneEvent("Event C", "20260303T120000Z"));
+         },
+         {"Event A", "Event B", "Event C"}},
+        {"removed", [](const QString& root, const QString&) { QFile::remove(root + QStringLiteral("/cal/b.ics")); },
+         {"Event A"}},
+        {"renamed over",
+         [&](const QString& root, const QString&) {
+             writeFile(root + QStringLiteral("/cal/b.tmp"), oneEvent("Event C", "20260303T120000Z"));
+             ASSERT_EQ(::rename(native(root + QStringLiteral("/cal/b.tmp")).constData(),
+                                native(root + QStringLiteral("/cal/b.ics")).constData()), 0);
+         },
+         {"Event A", "Event C"}},
+        {"folder added",
+         [](const QString& root, const QString&) {
+             writeFile(root + QStringLiteral("/other/d.ics"), oneEvent("Event D", "20260303T120000Z"));
+         },
+         {"Event A", "Event B", "Event D"}},
+        {"folder replaced",
+         [&](const QString& root, const QString& outside) {
+             ASSERT_EQ(::rename(native(root + QStringLiteral("/cal")).constData(),
+                                native(outside + QStringLiteral("/cal")).constData()), 0);
+             writeFile(root + QStringLiteral("/cal/b.ics"), oneEvent("Event E", "20260303T120000Z"));
+         },
+         {"Event E"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString root = dir.path() + QStringLiteral("/calendars");
+        const QString outside = dir.path() + QStringLiteral("/outside");
+        QDir().mkpath(outside);
+        writeFile(root + QStringLiteral("/cal/a.ics"), oneEvent("Event A", "20260303T100000Z"));
+        writeFile(root + QStringLiteral("/cal/b.ics"), oneEvent("Event B", "20260303T120000Z"));
+        CalendarFolderStore store(berlin());
+        const auto titles = [&](Date at) {
+            QStringList out;
+            for (const CalendarOccurrence& o :
+                 store.occurrences(root, at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr)) {
+                out.append(o.title);
+            }
+            out.sort();
+            return out;
+        };
+        ASSERT_EQ(titles(now), (QStringList{"Event A", "Event B"}));
+        ASSERT_EQ(titles(now.adding(60)), (QStringList{"Event A", "Event B"}));
+        c.change(root, outside);
+        EXPECT_EQ(titles(now.adding(120)), c.titles);
+        if (c.titles == QStringList{"Event A", "Event B"}) {
+            EXPECT_EQ(store.filesParsedLastRead(), 0);
+        }
+    }
+}
+
+// A change no watch tells of (a file written through a hard link in another folder) is found by
+// the rolling check, at most `fullCheckEvery` reads later.
+TEST(CalendarFolderStore, AChangeNoWatchTellsOfIsFoundByTheFullCheck) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/calendars/cal/b.ics");
+    const QString link = dir.path() + QStringLiteral("/elsewhere/b.ics");
+    writeFile(file, oneEvent("Event B", "20260303T120000Z"));
+    QDir().mkpath(dir.path() + QStringLiteral("/elsewhere"));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+    CalendarFolderStore store(berlin());
+    const auto titles = [&](Date at) {
+        QStringList out;
+        for (const CalendarOccurrence& o : store.occurrences(dir.path() + QStringLiteral("/calendars"), at,
+                                                             CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr)) {
+            out.append(o.title);
+        }
+        return out;
+    };
+    ASSERT_EQ(titles(now), QStringList{"Event B"});
+    writeFile(link, oneEvent("Event Changed", "20260303T120000Z"));  // another size
+    bool seen = false;
+    for (int read = 1; read <= CalendarFolderStore::fullCheckEvery && !seen; ++read) {
+        seen = titles(now.adding(60.0 * read)) == QStringList{"Event Changed"};
+    }
+    EXPECT_TRUE(seen);
 }
