@@ -14,6 +14,7 @@
 // a tick's readings arriving (CPU, memory, network, the time) and the repaint they cause, without
 // animations; and one step of the dashboard's breathing dot. Reported per tick or step: the
 // painting the app does on screen every second a panel stays open.
+#include "core/HeapPolicy.h"
 #include "panels/DashboardFixture.h"
 #include "panels/PanelFixtureStores.h"
 #include "ai/AIPanelFixtures.h"
@@ -220,6 +221,7 @@ BENCHMARK(BM_OpenCodexPanelCosts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    keepFreedMemoryForReuse();  // as the application does at start
     QApplication app(argc, argv);
     registerBundledFonts();
     benchmark::Initialize(&argc, argv);

@@ -5,6 +5,7 @@
 //
 //   bench_settings_window [--benchmark_filter=...]
 #include "core/AppState.h"
+#include "core/HeapPolicy.h"
 #include "core/MetricStore.h"
 #include "settings/GeneralTab.h"
 #include "settings/SettingsView.h"
@@ -92,6 +93,7 @@ BENCHMARK(BM_ControlChangeToStripRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    keepFreedMemoryForReuse();  // as the application does at start
     QApplication app(argc, argv);
     registerBundledFonts();
     benchmark::Initialize(&argc, argv);

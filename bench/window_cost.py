@@ -10,7 +10,8 @@ module and btop (in tmux, update_ms 1000), then measures over the same windows o
 both processes, summed over all their threads in nanoseconds (/proc/<pid>/task/*/schedstat):
 with no window open, with the Usage History window open (opened with Ctrl+Alt+H from the CPU
 panel) and with Settings open on its Menu Bar tab (a second launch, then a click on the tab). Between steps it
-reports the app's anonymous memory (RssAnon): at rest, after each window was opened and closed.
+reports the app's anonymous memory (RssAnon): at rest, after each window was opened and closed, and
+20 s later, once the hidden windows were freed.
 With --app-before, the older build is measured first in the same way, for a before/after in one run.
 
 Needs: Xvfb, dbus-daemon, xdotool, tmux, btop (a Debian package; install it for measuring only).
@@ -122,6 +123,9 @@ def run(app_path, seconds, windows, name):
             wait_until(lambda: session.count_windows(role) == 0, LAUNCH_TIMEOUT, f"{title} to close")
             time.sleep(2)
             print(f"  anonymous memory after closing {title}: {anonymous_mib(app.pid):.1f} MiB", flush=True)
+        # A window left hidden is freed after a while (15 s) with what it built.
+        time.sleep(20)
+        print(f"  anonymous memory once the closed windows were freed: {anonymous_mib(app.pid):.1f} MiB", flush=True)
         quit_app(app)
     finally:
         subprocess.run(["tmux", "-L", socket, "kill-server"], check=False, capture_output=True)

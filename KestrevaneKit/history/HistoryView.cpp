@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -201,6 +202,40 @@ void HistoryView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     refresh();
     applyFocus(appState_.historyFocus());
+    if (pendingScroll_) {
+        railScroll_->verticalScrollBar()->setValue(pendingScroll_->first);
+        detailScroll_->verticalScrollBar()->setValue(pendingScroll_->second);
+        pendingScroll_.reset();
+    }
+}
+
+namespace {
+
+struct HistoryViewKept {
+    HistoryMetric metric = HistoryMetric::cpu;
+    HistoryRange range = HistoryRange::h1;
+    std::optional<DateInterval> selectedInterval;
+    int railScroll = 0;
+    int detailScroll = 0;
+};
+
+} // namespace
+
+std::any HistoryView::keptViewState() const
+{
+    return HistoryViewKept{state_.metric, state_.range, state_.selectedInterval,
+                           railScroll_->verticalScrollBar()->value(), detailScroll_->verticalScrollBar()->value()};
+}
+
+void HistoryView::restoreViewState(const std::any& kept)
+{
+    const auto* state = std::any_cast<HistoryViewKept>(&kept);
+    if (state == nullptr)
+        return;
+    selectMetric(state->metric);
+    selectRange(state->range);
+    selectInterval(state->selectedInterval);
+    pendingScroll_ = std::make_pair(state->railScroll, state->detailScroll);
 }
 
 void HistoryView::hideEvent(QHideEvent* event)

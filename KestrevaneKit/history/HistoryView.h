@@ -6,6 +6,7 @@
 #include "history/HistoryChartView.h"
 #include "history/HistoryViewState.h"
 #include "history/SaveLocationChooser.h"
+#include "theme/KeepsViewState.h"
 #include "theme/ViewEnvironment.h"
 
 #include <QDialog>
@@ -15,6 +16,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QScrollArea;
@@ -31,7 +34,7 @@ class MetricStore;
 class SegmentedControl;
 class StatTile;
 
-class HistoryView : public QWidget, public EnvironmentAware {
+class HistoryView : public QWidget, public EnvironmentAware, public KeepsViewState {
     Q_OBJECT
 public:
     using ChooserFactory = std::function<std::unique_ptr<SaveLocationChooser>()>;
@@ -41,6 +44,10 @@ public:
     ~HistoryView() override;
 
     void setEnvironment(const ViewEnvironment& environment) override;
+    // The metric, the range, the selected interval and how far the rail and the details are
+    // scrolled. A focus request still wins when the window is shown.
+    std::any keptViewState() const override;
+    void restoreViewState(const std::any& kept) override;
 
     const HistoryViewState& state() const { return state_; }
     // What the rail, the range control and a focus request do.
@@ -92,6 +99,7 @@ private:
     QLabel* hint_ = nullptr;
     HistoryInvestigationView* investigationView_ = nullptr;
     QPointer<QDialog> sheet_;
+    std::optional<std::pair<int, int>> pendingScroll_;  // rail and details, applied once shown
 };
 
 } // namespace kestrevane

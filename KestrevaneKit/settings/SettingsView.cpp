@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kestrevane {
@@ -53,6 +55,7 @@ SettingsView::SettingsView(MetricStore& store, AppState& state, SettingsInputs i
     row->addLayout(pageHolder_, 1);
 
     // A request made before the view existed is applied now; later ones as they are made.
+    tabRequestedAtBuild_ = state_.requestedSettingsTab().has_value();
     tab_ = applyRequestedTab(state_, tab_);
     connect(&state_, &AppState::requestedSettingsTabChanged, this, &SettingsView::applyRequest);
     setEnvironment(environment);
@@ -132,6 +135,44 @@ QWidget* SettingsView::makePage(SettingsTab tab) {
                                               inputs_.onOpenHelperDownload, environment_, this);
     }
     return new QWidget(this);
+}
+
+namespace {
+
+struct SettingsViewKept {
+    SettingsTab tab = SettingsTab::general;
+    int pageScroll = 0;
+};
+
+}  // namespace
+
+QScrollBar* SettingsView::pageScrollBar() const {
+    auto* area = page_ ? page_->findChild<QScrollArea*>() : nullptr;
+    return area != nullptr ? area->verticalScrollBar() : nullptr;
+}
+
+std::any SettingsView::keptViewState() const {
+    const QScrollBar* bar = pageScrollBar();
+    return SettingsViewKept{tab_, bar != nullptr ? bar->value() : 0};
+}
+
+void SettingsView::restoreViewState(const std::any& kept) {
+    const auto* state = std::any_cast<SettingsViewKept>(&kept);
+    if (state == nullptr || tabRequestedAtBuild_) {
+        return;
+    }
+    selectTab(state->tab);
+    pendingScroll_ = state->pageScroll;
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (pendingScroll_) {
+        if (QScrollBar* bar = pageScrollBar()) {
+            bar->setValue(*pendingScroll_);
+        }
+        pendingScroll_.reset();
+    }
 }
 
 void SettingsView::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 #include "settings/GeneralTab.h"
 #include "settings/SettingsTab.h"
 #include "settings/WorldClockSource.h"
+#include "theme/KeepsViewState.h"
 #include "theme/ViewEnvironment.h"
 
 #include <QFuture>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class QLabel;
+class QScrollBar;
 class QVBoxLayout;
 
 namespace kestrevane {
@@ -49,7 +51,7 @@ struct SettingsInputs {
     const BundleInfo* bundle = &BundleInfo::main();
 };
 
-class SettingsView : public QWidget, public EnvironmentAware {
+class SettingsView : public QWidget, public EnvironmentAware, public KeepsViewState {
     Q_OBJECT
 public:
     static constexpr int railWidth = 158;
@@ -58,6 +60,9 @@ public:
                  QWidget* parent = nullptr);
 
     void setEnvironment(const ViewEnvironment& environment) override;
+    // The tab and how far its page is scrolled. A tab asked for while the view was built wins.
+    std::any keptViewState() const override;
+    void restoreViewState(const std::any& kept) override;
 
     SettingsTab tab() const { return tab_; }
     // Selects a tab as its rail entry does.
@@ -69,12 +74,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyRequest();
     void showPage();
     void syncRail();
     QWidget* makePage(SettingsTab tab);
+    QScrollBar* pageScrollBar() const;
 
     MetricStore& store_;
     AppState& state_;
@@ -87,6 +94,8 @@ private:
     QLabel* footer_;
     QVBoxLayout* pageHolder_;
     QPointer<QWidget> page_;
+    bool tabRequestedAtBuild_ = false;
+    std::optional<int> pendingScroll_;  // applied once the page is laid out and shown
 };
 
 }  // namespace kestrevane

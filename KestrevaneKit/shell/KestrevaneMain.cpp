@@ -1,5 +1,6 @@
 #include "shell/KestrevaneMain.h"
 
+#include "core/HeapPolicy.h"
 #include "core/Log.h"
 #include "core/Persistence.h"
 #include "shell/AppDelegate.h"
@@ -67,6 +68,7 @@ int run(int argc, char** argv) {
         break;
     }
 
+    keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     // The listener's notifiers and timer belong to the application's event loop: they end before it.
     struct ListeningEnds {

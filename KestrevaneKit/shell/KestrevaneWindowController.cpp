@@ -1,8 +1,11 @@
 #include "shell/KestrevaneWindowController.h"
 
+#include "core/HeapPolicy.h"
+
 #include "shell/StateEnvironment.h"
 #include "shell/WindowHostView.h"
 #include "shell/WindowPlacement.h"
+#include "theme/KeepsViewState.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -55,9 +58,16 @@ KestrevaneWindowController::KestrevaneWindowController(AppState& state, QSizeF s
                                                        std::function<std::optional<QPointF>()> getPos,
                                                        std::function<void(QPointF)> setPos, QObject* parent)
     : QObject(parent), state_(state), size_(size), title_(std::move(title)), bodyBuilder_(std::move(bodyBuilder)),
-      getPos_(std::move(getPos)), setPos_(std::move(setPos)), screenFrames_(&desktopScreenFrames) {}
+      getPos_(std::move(getPos)), setPos_(std::move(setPos)), screenFrames_(&desktopScreenFrames) {
+    releaseTimer_.setSingleShot(true);
+    releaseTimer_.setInterval(kReleaseDelay);
+    connect(&releaseTimer_, &QTimer::timeout, this, &KestrevaneWindowController::releaseWindow);
+}
 
-KestrevaneWindowController::~KestrevaneWindowController() { delete window_; }
+KestrevaneWindowController::~KestrevaneWindowController() {
+    watchedWindow_ = nullptr;
+    delete window_;
+}
 
 std::vector<QRectF> KestrevaneWindowController::desktopScreenFrames() {
     std::vector<QRectF> frames;
@@ -78,6 +88,10 @@ void KestrevaneWindowController::makeWindow() {
     window->setMinimumSize(wholeSize(size_));
     window->resize(wholeSize(size_));
     QWidget* content = bodyBuilder_ ? bodyBuilder_() : nullptr;
+    if (auto* keeper = dynamic_cast<KeepsViewState*>(content); keeper != nullptr && keptState_.has_value()) {
+        keeper->restoreViewState(keptState_);
+    }
+    keptState_.reset();
     host_ = new WindowHostView(environmentOf(state_), title_, wholeSize(size_), [this] { close(); }, content, window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,6 +112,9 @@ void KestrevaneWindowController::makeWindow() {
         const QRect area = screen->availableGeometry();
         window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
     }
+    // However the window is hidden (by this controller or not), it is freed after a while.
+    window->installEventFilter(this);
+    watchedWindow_ = window;
     connect(window, &KestrevaneUtilityWindow::moved, this, [this](QPointF origin) {
         if (window_ != nullptr && setPos_) {
             setPos_(origin);
@@ -129,6 +146,33 @@ void KestrevaneWindowController::close() {
     if (window_ != nullptr) {
         window_->hide();
     }
+}
+
+bool KestrevaneWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // Compared by address only: the window may be part way through its destruction.
+    if (watched == watchedWindow_) {
+        if (event->type() == QEvent::Hide) {
+            releaseTimer_.start();
+        } else if (event->type() == QEvent::Show) {
+            releaseTimer_.stop();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KestrevaneWindowController::releaseWindow() {
+    releaseTimer_.stop();
+    if (window_ == nullptr || window_->isVisible()) {
+        return;
+    }
+    if (auto* keeper = dynamic_cast<KeepsViewState*>(host_ != nullptr ? host_->content() : nullptr)) {
+        keptState_ = keeper->keptViewState();
+    }
+    window_->removeEventFilter(this);
+    watchedWindow_ = nullptr;
+    delete window_;  // the host and the content with it
+    host_ = nullptr;
+    returnFreedMemory();
 }
 
 }  // namespace kestrevane

@@ -2,15 +2,22 @@
 // The controller of a utility window (Settings, Usage History): it builds the frameless window on
 // first use around its content, remembers where the user put it, fits it onto the screens that
 // exist now, keeps it on screen, and hides rather than destroys it when it is closed (the close
-// dot, Ctrl+W, or a close request), so the next show brings back the same window in its place.
+// dot, Ctrl+W, or a close request), so the next show brings back the window in its place.
+// A window left hidden for kReleaseDelay is freed with everything it built (widgets, pictures,
+// backing store) and its free memory given back; the next show builds it again in no time and
+// hands the new content what the old one kept of its state (KeepsViewState), so it comes back as
+// the user left it.
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
+#include <any>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -51,6 +58,11 @@ public:
     void makeWindow();
     // Hides the window (the close dot and Ctrl+W).
     void close();
+    // Frees the window when it is hidden, keeping its content's state for the next build.
+    void releaseWindow();
+
+    // How long a window stays built while hidden.
+    static constexpr std::chrono::seconds kReleaseDelay{15};
 
     KestrevaneUtilityWindow* window() const { return window_; }
     WindowHostView* host() const { return host_; }
@@ -77,6 +89,11 @@ private:
     std::function<void(QWidget*)> windowSetup_;
     QPointer<KestrevaneUtilityWindow> window_;
     WindowHostView* host_ = nullptr;
+    const QObject* watchedWindow_ = nullptr;  // the window whose hiding starts the release timer
+    QTimer releaseTimer_;
+    std::any keptState_;  // the freed content's state, for the next build
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace kestrevane

@@ -17,6 +17,8 @@
 #include "theme/StatTile.h"
 
 #include <QAccessible>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,4 +160,28 @@ TEST(HistoryView, TimeLabelsSpanTheRecordedDatesAndASingleBucket) {
             EXPECT_NE(labels[0], labels[2]) << c.what;
         }
     }
+}
+
+TEST(HistoryView, ARebuiltViewTakesBackTheMetricRangeSelectionAndScroll) {
+    Window w(true);
+    w.view->resize(700, 160);
+    w.view->show();
+    w.view->selectMetric(HistoryMetric::memPressure);
+    w.view->selectRange(HistoryRange::h24);
+    const DateInterval interval{Date{t0 + 10}, Date{t0 + 40}};
+    w.view->selectInterval(interval);
+    auto* rail = w.view->findChildren<QScrollArea*>().front()->verticalScrollBar();
+    ASSERT_GT(rail->maximum(), 0);
+    rail->setValue(rail->maximum());
+    const int scrolled = rail->value();
+    const std::any kept = w.view->keptViewState();
+
+    auto rebuilt = std::make_unique<HistoryView>(w.store, w.state, *w.history, panelsheets::environmentFor(w.state));
+    rebuilt->restoreViewState(kept);
+    rebuilt->resize(700, 160);
+    rebuilt->show();
+    EXPECT_EQ(rebuilt->state().metric, HistoryMetric::memPressure);
+    EXPECT_EQ(rebuilt->state().range, HistoryRange::h24);
+    EXPECT_EQ(rebuilt->state().selectedInterval, std::optional<DateInterval>(interval));
+    EXPECT_EQ(rebuilt->findChildren<QScrollArea*>().front()->verticalScrollBar()->value(), scrolled);
 }

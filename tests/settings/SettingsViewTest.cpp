@@ -10,6 +10,8 @@
 #include "settings/SettingsSharedViews.h"
 
 #include <QEnterEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
@@ -126,4 +128,31 @@ TEST(SettingsViewTest, PagesAreMadeAfreshOnEachTabChange) {
     EXPECT_NE(qobject_cast<MenuBarEditor*>(window.view->page()), nullptr);
     window.view->selectTab(SettingsTab::notifications);
     EXPECT_NE(window.view->page()->findChild<NotificationsSettingsView*>(), nullptr);
+}
+
+TEST(SettingsViewTest, ARebuiltViewTakesBackTheTabAndScrollUnlessATabWasAskedFor) {
+    Window window;
+    window.open();
+    window.view->selectTab(SettingsTab::notifications);
+    window.view->resize(900, 420);
+    window.view->show();
+    auto* bar = window.view->page()->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 40);
+    bar->setValue(40);
+    const std::any kept = window.view->keptViewState();
+
+    window.open();
+    window.view->restoreViewState(kept);
+    EXPECT_EQ(window.view->tab(), SettingsTab::notifications);
+    EXPECT_TRUE(window.view->railTab(SettingsTab::notifications)->isSelected());
+    window.view->resize(900, 420);
+    window.view->show();
+    EXPECT_EQ(window.view->page()->findChild<QScrollArea*>()->verticalScrollBar()->value(), 40);
+
+    // A tab asked for by another window while the view was freed wins over the kept one.
+    window.view.reset();
+    window.state->setRequestedSettingsTab(QStringLiteral("advanced"));
+    window.open();
+    window.view->restoreViewState(kept);
+    EXPECT_EQ(window.view->tab(), SettingsTab::advanced);
 }

@@ -4,10 +4,12 @@
 
 #include "core/AppState.h"
 #include "shell/WindowHostView.h"
+#include "theme/KeepsViewState.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -33,7 +35,58 @@ std::unique_ptr<KestrevaneWindowController> makeController(AppState& state, Save
     return controller;
 }
 
+// Content that keeps a number across a rebuild.
+struct KeepingContent : QLabel, KeepsViewState {
+    int shown = 0;
+    std::any keptViewState() const override { return shown; }
+    void restoreViewState(const std::any& kept) override {
+        if (const int* value = std::any_cast<int>(&kept)) {
+            shown = *value;
+        }
+    }
+};
+
 }  // namespace
+
+TEST(KestrevaneWindowController, AHiddenWindowIsFreedAndComesBackAsItWasLeft) {
+    AppState state(false);
+    Saved saved{QPointF(120, 90)};
+    QPointer<KeepingContent> content;
+    KestrevaneWindowController controller(
+        state, QSizeF(700, 426), QStringLiteral("Usage History"),
+        [&saved, &content] {
+            ++saved.builds;
+            content = new KeepingContent;
+            return content.data();
+        },
+        [&saved] { return saved.origin; }, [&saved](QPointF origin) { saved.origin = origin; });
+    controller.setScreenFrames([] { return std::vector<QRectF>{QRectF(0, 0, 1920, 1080)}; });
+    controller.show();
+    controller.window()->move(300, 200);
+    content->shown = 7;
+
+    // A shown window is never freed.
+    controller.releaseWindow();
+    ASSERT_NE(controller.window(), nullptr);
+    EXPECT_EQ(saved.builds, 1);
+
+    // Hidden, it goes with its content; shown again, it is built anew where it was, as it was.
+    QPointer<KestrevaneUtilityWindow> first = controller.window();
+    controller.close();
+    controller.releaseWindow();
+    EXPECT_EQ(controller.window(), nullptr);
+    EXPECT_EQ(controller.host(), nullptr);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(content.isNull());
+    controller.show();
+    ASSERT_NE(controller.window(), nullptr);
+    EXPECT_EQ(saved.builds, 2);
+    EXPECT_TRUE(controller.window()->isVisible());
+    EXPECT_EQ(controller.window()->pos(), QPoint(300, 200));
+    ASSERT_FALSE(content.isNull());
+    EXPECT_EQ(content->shown, 7);
+    EXPECT_EQ(controller.host()->content(), content.data());
+}
 
 TEST(KestrevaneWindowController, CloseHidesAndShowBringsBackTheSameWindowInPlace) {
     AppState state(false);

@@ -117,6 +117,9 @@ struct CodexCostLedger {
         int room = kMaxEntries;  // entries the file may hold in this update
         Date now;
         CodexLineDecoder* decoder = nullptr;
+        // When set, the turns a read finds are gathered here (after the file's own) rather than
+        // in the file's list, which the reader then grows once by all of them.
+        std::vector<Entry>* gathered = nullptr;
     };
 
     static void handleLine(std::string_view line, FileCache& file, LineContext& context);

@@ -35,8 +35,10 @@ bool nonEmpty(const std::optional<std::string>& value) { return value && !value-
 std::string CodexCostLedger::entryId(double cumulative, const QString& model, std::string_view timestamp,
                                  std::string_view canonicalUsage) {
     // The id input: {"cumulative":…,"model":…,"timestamp":…,"usage":…}, compact, keys sorted.
-    std::string input;
-    input.reserve(64 + canonicalUsage.size() + timestamp.size());
+    // One turn after another, so the text and the hash keep their memory on the reading thread.
+    thread_local std::string input;
+    thread_local QCryptographicHash hash(QCryptographicHash::Sha256);
+    input.clear();
     input.append("{\"cumulative\":");
     appendNumber(input, cumulative);
     input.append(",\"model\":");
@@ -47,10 +49,16 @@ std::string CodexCostLedger::entryId(double cumulative, const QString& model, st
     input.append(",\"usage\":");
     input.append(canonicalUsage);
     input.push_back('}');
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(input.data(), static_cast<qsizetype>(input.size())), QCryptographicHash::Sha256);
-    const QByteArray hex = digest.toHex().left(15);
-    return std::string(hex.constData(), static_cast<std::size_t>(hex.size()));
+    hash.reset();
+    hash.addData(QByteArrayView(input.data(), static_cast<qsizetype>(input.size())));
+    const QByteArrayView digest = hash.resultView();
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string id(15, '0');
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(digest[static_cast<qsizetype>(i / 2)]);
+        id[i] = hexDigits[i % 2 == 0 ? byte >> 4 : byte & 0x0f];
+    }
+    return id;
 }
 
 void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineContext& context) {
@@ -105,7 +113,9 @@ void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineCon
     if (*date < context.windowStart || !(*lastTotal > 0)) {
         return;
     }
-    if (file.entries.size() >= static_cast<qsizetype>(std::max(0, context.room))) {
+    const std::size_t held =
+        static_cast<std::size_t>(file.entries.size()) + (context.gathered != nullptr ? context.gathered->size() : 0);
+    if (held >= static_cast<std::size_t>(std::max(0, context.room))) {
         file.markIncomplete(date, context.now);
         return;
     }
@@ -140,7 +150,11 @@ void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineCon
     entry.project = file.project;
     entry.recordedTokens = recorded;
     entry.tokens = breakdown;
-    file.entries.push_back(std::move(entry));
+    if (context.gathered != nullptr) {
+        context.gathered->push_back(std::move(entry));
+    } else {
+        file.entries.push_back(std::move(entry));
+    }
 }
 
 } // namespace kestrevane

@@ -7,6 +7,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <QSet>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace kestrevane {
@@ -114,7 +115,9 @@ CodexCostLedger CodexCostLedger::update(const QString& root, const std::optional
     const JsonlLineFilter filter{{kCodexTokenCountMarker, kCodexTurnContextMarker, kCodexSessionMetaMarker},
                                  kCodexNeedleWindow};
     CodexLineDecoder decoder;
-    LineContext context{start, kMaxEntries, now, &decoder};
+    // The turns of the file being read; kept between files, so its memory is reused.
+    std::vector<Entry> gathered;
+    LineContext context{start, kMaxEntries, now, &decoder, &gathered};
 
     bool changed = false;
     int filesTaken = 0;
@@ -194,6 +197,12 @@ CodexCostLedger CodexCostLedger::update(const QString& root, const std::optional
             readJsonlFile(item.path, readStart, readLength, false, filter, cancel,
                           [&](std::string_view line) { handleLine(line, work, context); });
         changed = true;
+        // The file's list grows once, by exactly the turns read.
+        if (!gathered.empty()) {
+            work.entries.reserve(work.entries.size() + static_cast<qsizetype>(gathered.size()));
+            std::move(gathered.begin(), gathered.end(), std::back_inserter(work.entries));
+            gathered.clear();
+        }
         if (outcome.status != JsonlReadOutcome::Status::finished) {
             ledger.complete = false;
             logLine(CodexTexts::metadataUnavailable(
