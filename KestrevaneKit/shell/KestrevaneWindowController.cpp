@@ -6,8 +6,8 @@
 #include "shell/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QVBoxLayout>

@@ -99,17 +99,22 @@ def scenario_keys_sent_to_an_inactive_window_close_it(session):
 
     def other_window():
         for window in session.windows():
-            if "other-application" in (session.property(window, "WM_CLASS") or "") and session.geometry(window)["mapped"]:
+            named = "other-application" in (session.property(window, "WM_CLASS") or "")
+            if named and session.geometry(window)["mapped"]:
                 return window
         return None
 
+    def history_active():
+        return [node for node in tree.find(name="Usage History") if "active" in node["states"]]
+
+    wait_until(history_active, LAUNCH_TIMEOUT, "Usage History to read active")
     window = wait_until(other_window, LAUNCH_TIMEOUT, "the other application's window")
     session.run(["xdotool", "windowfocus", "--sync", window])
     # Qt lets a window's lost focus count a moment late: wait until the window no longer reads active.
-    wait_until(lambda: not [node for node in tree.find(role="frame", name="Usage History") if "active" in node["states"]],
-               LAUNCH_TIMEOUT, "Usage History to lose the focus")
+    wait_until(lambda: not history_active(), LAUNCH_TIMEOUT, "Usage History to lose the focus")
     session.key_to(history, "ctrl+w")
-    wait_until(lambda: not session.geometry(history)["mapped"], LAUNCH_TIMEOUT, "Ctrl+W sent to Usage History to hide it")
+    wait_until(lambda: not session.geometry(history)["mapped"], LAUNCH_TIMEOUT,
+               "Ctrl+W sent to Usage History to hide it")
     # Hidden through its controller: the menu entry brings it back.
     app_menu(session, tree, strip, "Usage History…", "history")
     quit_app(app)
