@@ -58,6 +58,12 @@ def scenario_iconified_panel_opens_again(session):
     quit_app(app)
 
 
+def launch_with_tree(session):
+    """Launches the app readable through AT-SPI; returns it, its tree and the strip's frame."""
+    app = session.launch(accessible=True)
+    return app, Accessibility(session), session.geometry(session.wait_for_window("strip"))
+
+
 def app_menu(session, tree, strip, entry, role):
     """Opens the app menu from the strip's app item, presses `entry` and waits for its window."""
     session.click(session.find_window("strip"), 6, strip["height"] // 2)
@@ -70,9 +76,7 @@ SESSION_history_opens_right_after_settings_hid_on_keys_sent_to_it = {"screen": (
 
 
 def scenario_history_opens_right_after_settings_hid_on_keys_sent_to_it(session):
-    app = session.launch(accessible=True)
-    tree = Accessibility(session)
-    strip = session.geometry(session.wait_for_window("strip"))
+    app, tree, strip = launch_with_tree(session)
     settings = app_menu(session, tree, strip, "Settings…", "settings")
     session.key_to(settings, "ctrl+w")
     wait_until(lambda: not session.geometry(settings)["mapped"], LAUNCH_TIMEOUT, "Ctrl+W sent to Settings to hide it")
@@ -89,9 +93,7 @@ SESSION_keys_sent_to_an_inactive_window_close_it = {"screen": (1280, 800), "stat
 def scenario_keys_sent_to_an_inactive_window_close_it(session):
     # Another application holds the keyboard focus; Ctrl+W sent to Usage History itself (not through
     # the focus) closes Usage History, although no window of ours is active.
-    app = session.launch(accessible=True)
-    tree = Accessibility(session)
-    strip = session.geometry(session.wait_for_window("strip"))
+    app, tree, strip = launch_with_tree(session)
     history = app_menu(session, tree, strip, "Usage History…", "history")
     other = subprocess.Popen(["xmessage", "-name", "other-application", "-geometry", "300x80+40+500", "other"],
                              env=session.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -125,9 +127,7 @@ SESSION_unmapped_window_comes_back = {"screen": (1280, 800), "state": only("cpu"
 
 def scenario_unmapped_window_comes_back(session):
     # Another client unmaps Settings; Qt still counts it shown. The menu entry maps it again.
-    app = session.launch(accessible=True)
-    tree = Accessibility(session)
-    strip = session.geometry(session.wait_for_window("strip"))
+    app, tree, strip = launch_with_tree(session)
     settings = app_menu(session, tree, strip, "Settings…", "settings")
     session.run(["xdotool", "windowunmap", "--sync", settings])
     assert not session.geometry(settings)["mapped"]
