@@ -220,6 +220,9 @@ void PanelController::resetSize(ModuleID module) {
 void PanelController::ensureWindow() {
     if (!window_) {
         window_ = std::make_unique<PanelWindow>();
+        // A close request, the window manager iconifying the panel or another client unmapping it
+        // closes the panel here, so the active module, the item's highlight and the watches go too.
+        connect(window_.get(), &PanelWindow::dismissedOutside, this, &PanelController::close);
     }
 }
 

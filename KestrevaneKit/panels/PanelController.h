@@ -5,7 +5,8 @@
 // Dismissal: Escape and clicks in our own windows come from an application event filter (the
 // pure rule in PanelKeyAction); clicks anywhere else from XInput2 raw button events; plus the
 // application going inactive after it was active with the panel open, another application's window
-// becoming active, another desktop, sleep and lock.
+// becoming active, another desktop, sleep and lock. A panel window that is closed, iconified or
+// unmapped from outside reports it and is closed here like any other dismissal.
 #include "core/Clock.h"
 #include "core/ModuleID.h"
 #include "panels/MetricPanel.h"

@@ -4,9 +4,12 @@
 #include "platform/X11AllDesktops.h"
 #include "theme/Chrome.h"
 
+#include <QCloseEvent>
+#include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace kestrevane {
 
@@ -43,12 +46,53 @@ void PanelWindow::present() {
         // Before the window is mapped: the window manager reads the desktop when it manages it.
         x11::showOnAllDesktops(static_cast<std::uint32_t>(winId()), false);
     }
+    if (isMinimized()) {
+        // Iconified by the window manager: the controller closed it, the next opening is a plain one.
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     show();
     raise();
     activateWindow();
     if (!wasVisible) {
         x11::showOnAllDesktops(static_cast<std::uint32_t>(winId()), true);
     }
+    if (QWindow* window = windowHandle(); window != nullptr && window != watchedWindow_) {
+        window->installEventFilter(this);
+        watchedWindow_ = window;
+    }
+}
+
+void PanelWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    emit dismissedOutside();
+}
+
+void PanelWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isVisible() && isMinimized()) {
+        emit dismissedOutside();
+    }
+}
+
+void PanelWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        ++ownUnmaps_; // the window system reports it a moment later
+    }
+}
+
+bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Qt marks the window unexposed before it hands on the event. Every hide of ours comes back as
+    // one such event, possibly after the next show; any other while the window is shown for Qt
+    // means someone else took it off the screen.
+    if (event->type() == QEvent::Expose && watched == watchedWindow_ && !watchedWindow_->isExposed()) {
+        if (ownUnmaps_ > 0) {
+            --ownUnmaps_;
+        } else if (isVisible()) {
+            emit dismissedOutside();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PanelWindow::resizeEvent(QResizeEvent* event) {

@@ -25,8 +25,9 @@ AppActions::AppActions(Handlers handlers, QObject* parent)
       history_(makeAction(this, shelltexts::historyAction, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H),
                           std::move(handlers.openHistory))),
       quit_(makeAction(this, shelltexts::quitAction, QKeySequence(Qt::CTRL | Qt::Key_Q), std::move(handlers.quit))),
-      close_(makeAction(this, shelltexts::closeAction, QKeySequence(Qt::CTRL | Qt::Key_W),
-                        std::move(handlers.closeWindow))) {}
+      close_(makeAction(this, shelltexts::closeAction, closeKeys(), std::move(handlers.closeWindow))) {}
+
+QKeySequence AppActions::closeKeys() { return QKeySequence(Qt::CTRL | Qt::Key_W); }
 
 void AppActions::addTo(QWidget* window) const {
     if (window == nullptr) {

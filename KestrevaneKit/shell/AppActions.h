@@ -2,6 +2,7 @@
 // The commands of the main menu as application-wide actions (there is no global menu bar):
 // Ctrl+, Settings, Ctrl+Alt+H Usage History, Ctrl+Q Quit, Ctrl+W Close Window. They work while any
 // window of ours is active; each window adds them with `addTo`.
+#include <QKeySequence>
 #include <QObject>
 
 #include <functional>
@@ -26,6 +27,9 @@ public:
 
     // Makes the actions work while `window` is active.
     void addTo(QWidget* window) const;
+    // The keys of Close Window; a window that gets them while none of ours is active (a key sent to
+    // it rather than through the focus) closes itself.
+    static QKeySequence closeKeys();
 
     QAction* settings() const { return settings_; }
     QAction* history() const { return history_; }

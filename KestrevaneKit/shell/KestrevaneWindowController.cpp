@@ -1,7 +1,7 @@
 #include "shell/KestrevaneWindowController.h"
 
 #include "core/HeapPolicy.h"
-
+#include "shell/AppActions.h"
 #include "shell/StateEnvironment.h"
 #include "shell/WindowHostView.h"
 #include "shell/WindowPlacement.h"
@@ -9,9 +9,11 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -43,9 +45,20 @@ KestrevaneUtilityWindow::KestrevaneUtilityWindow(QWidget* parent)
 }
 
 void KestrevaneUtilityWindow::closeEvent(QCloseEvent* event) {
-    // Closing orders the window out; the same window comes back on the next show.
+    // Closing orders the window out through its controller; the same window comes back on the next show.
     event->ignore();
-    hide();
+    emit closeRequested();
+}
+
+void KestrevaneUtilityWindow::keyPressEvent(QKeyEvent* event) {
+    // While a window of ours is active the application-wide Close Window takes these keys first.
+    // They reach the window itself only when they were sent to it while none of ours was active.
+    if (QKeySequence(event->keyCombination()) == AppActions::closeKeys()) {
+        event->accept();
+        emit closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void KestrevaneUtilityWindow::moveEvent(QMoveEvent* event) {
@@ -115,6 +128,7 @@ void KestrevaneWindowController::makeWindow() {
     // However the window is hidden (by this controller or not), it is freed after a while.
     window->installEventFilter(this);
     watchedWindow_ = window;
+    connect(window, &KestrevaneUtilityWindow::closeRequested, this, &KestrevaneWindowController::close);
     connect(window, &KestrevaneUtilityWindow::moved, this, [this](QPointF origin) {
         if (window_ != nullptr && setPos_) {
             setPos_(origin);
@@ -136,6 +150,11 @@ void KestrevaneWindowController::show() {
     // A minimised window comes back: showing it alone would leave it iconified.
     if (window_->isMinimized()) {
         window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    } else if (const QWindow* handle = window_->windowHandle();
+               window_->isVisible() && handle != nullptr && !handle->isExposed()) {
+        // Shown for Qt but off the screen: another client unmapped it, and showing it again would
+        // do nothing. Hidden first, it is mapped anew.
+        window_->hide();
     }
     window_->show();
     window_->raise();

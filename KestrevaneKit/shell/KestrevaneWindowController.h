@@ -27,7 +27,8 @@ namespace kestrevane {
 class AppState;
 class WindowHostView;
 
-// The frameless window itself: closing it only hides it.
+// The frameless window itself: a close request or Close Window's keys reaching it are handed to its
+// controller, which hides it.
 class KestrevaneUtilityWindow : public QWidget {
     Q_OBJECT
 public:
@@ -35,9 +36,11 @@ public:
 
 signals:
     void moved(QPointF origin);
+    void closeRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 };
 
@@ -52,7 +55,8 @@ public:
                                QObject* parent = nullptr);
     ~KestrevaneWindowController() override;
 
-    // Builds the window when needed, fits and clamps it to the screens, and brings it forward.
+    // Builds the window when needed, fits and clamps it to the screens, and brings it forward; a
+    // window another client unmapped (Qt still counts it shown) is mapped again.
     void show();
     // Builds the window (content, look, saved or centred origin) without showing it.
     void makeWindow();

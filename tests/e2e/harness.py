@@ -451,6 +451,15 @@ class Session:
     def key(self, *keys):
         self.run(["xdotool", "key", *keys])
 
+    def key_to(self, window, *keys):
+        """Sends `keys` to `window` (`xdotool key --window`), then lets go of them on the keyboard.
+        xdotool chooses per press and per release: through the keyboard when the window holds the
+        focus, else an event sent to the window. Keys that close the window (Escape, Ctrl+W) move the
+        focus between press and release, so the release went to the window and the X server kept the
+        keys down, repeating them into every window that took the focus next."""
+        self.run(["xdotool", "key", "--window", window, *keys])
+        self.run(["xdotool", "keyup", *keys])
+
     def screenshot(self, file_name, crop=None):
         """Writes the whole screen (or `crop` = (x, y, width, height)) into the artifacts folder."""
         path = os.path.join(self.artifacts, file_name)

@@ -267,6 +267,34 @@ TEST_F(PanelControllerTest, EnvironmentChangesAndAClearedActiveClose) {
     EXPECT_FALSE(controller->panelWindow()->isVisible());
 }
 
+TEST_F(PanelControllerTest, APanelClosedOrIconifiedFromOutsideIsClosedByTheController) {
+    // A close request (the window manager's, or a close of the window) and the window manager
+    // iconifying the panel take it off the screen without the controller: it must still learn the
+    // panel is closed, or the next click on the item would "close" it and the click be lost.
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> hide;
+    };
+    const std::vector<Case> cases = {
+        {"close request", [](QWidget* window) { window->close(); }},
+        {"iconified", [](QWidget* window) { window->setWindowState(window->windowState() | Qt::WindowMinimized); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->show(ModuleID::cpu);
+        ASSERT_TRUE(controller->isOpen());
+        c.hide(controller->panelWindow());
+        EXPECT_FALSE(controller->isOpen());
+        EXPECT_EQ(state.active(), std::nullopt);
+        EXPECT_FALSE(controller->panelWindow()->isVisible());
+        // The same item opens it again at once.
+        controller->show(ModuleID::cpu);
+        EXPECT_TRUE(controller->isOpen());
+        EXPECT_FALSE(controller->panelWindow()->isMinimized());
+        controller->close();
+    }
+}
+
 TEST_F(PanelControllerTest, OnlyLeavingTheApplicationAfterThePanelOpenedClosesIt) {
     // Qt tells of a window's lost focus a moment late, in case the focus comes straight back. A
     // panel opened in that moment (a click on the strip right after Settings was hidden, or right

@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -115,6 +117,27 @@ TEST(KestrevaneWindowController, CloseHidesAndShowBringsBackTheSameWindowInPlace
     EXPECT_EQ(controller->window(), window);
     EXPECT_EQ(window->pos(), QPoint(300, 200));
     EXPECT_EQ(saved.builds, 1);
+}
+
+TEST(KestrevaneWindowController, CloseWindowKeysSentToTheWindowHideIt) {
+    // Keys sent to the window itself while no window of ours is active (so the application-wide
+    // Close Window never sees them) reach the window: only Close Window's hide it.
+    AppState state(false);
+    Saved saved{QPointF(120, 90)};
+    auto controller = makeController(state, saved, QSizeF(700, 426), {QRectF(0, 0, 1920, 1080)});
+    struct Case {
+        QKeyCombination keys;
+        bool hides;
+    };
+    for (const Case& c : {Case{Qt::CTRL | Qt::Key_W, true}, Case{QKeyCombination(Qt::Key_W), false},
+                          Case{Qt::CTRL | Qt::SHIFT | Qt::Key_W, false}, Case{Qt::CTRL | Qt::Key_Q, false}}) {
+        SCOPED_TRACE(QKeySequence(c.keys).toString().toStdString());
+        controller->show();
+        QApplication::setActiveWindow(nullptr);
+        QKeyEvent press(QEvent::KeyPress, c.keys.key(), c.keys.keyboardModifiers());
+        QApplication::sendEvent(controller->host(), &press);
+        EXPECT_EQ(controller->window()->isVisible(), !c.hides);
+    }
 }
 
 TEST(KestrevaneWindowController, NoSavedOriginCentresOnTheScreen) {
