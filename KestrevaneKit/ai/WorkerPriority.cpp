@@ -19,6 +19,11 @@ void WorkerPriority::enter(bool idle, const CancellationToken& token) {
 
 void WorkerPriority::leave() {
     const std::lock_guard lock(mutex_);
+    // A kept thread waits for its next job, and ends when its pool goes, in the normal class: an
+    // idle thread would hold up whoever waits for the pool on a busy machine, even with no job.
+    if (running_ && runningIdle_) {
+        platform::setThreadIdle(*running_, false);
+    }
     running_.reset();
     runningIdle_ = false;
 }

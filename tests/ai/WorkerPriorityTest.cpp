@@ -18,7 +18,7 @@ struct Classes {
 };
 
 // One kept pool thread runs an idle job and then a normal one, as a reader's worker does from its
-// first read to the next poll.
+// first read to the next poll; between the two it waits in the normal class.
 TEST(WorkerPriority, AKeptThreadLeavesTheIdleClassForTheNextJob) {
     WorkerPriority priority;
     QThreadPool pool;
@@ -35,6 +35,8 @@ TEST(WorkerPriority, AKeptThreadLeavesTheIdleClassForTheNextJob) {
     while (first == 0 || pool.activeThreadCount() > 0) {
         QThread::msleep(1);
     }
+    // Between jobs the kept thread is back in the normal class: the pool joins it when it goes.
+    EXPECT_FALSE(platform::threadIsIdle(first));
     pool.start([&] {
         const WorkerPriority::Job job(priority, false, CancellationToken());
         second = platform::currentThreadId();

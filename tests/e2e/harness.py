@@ -201,7 +201,29 @@ class App:
         except subprocess.TimeoutExpired:
             return "(gdb did not answer)"
         lines = [line for line in result.stdout.splitlines() if line.startswith(("Thread ", "#"))]
-        return "\n".join(lines) or result.stderr.strip()
+        return "\n".join(lines) or f"{result.stderr.strip()}\n{self.kernel_stacks()}"
+
+    def kernel_stacks(self):
+        """Each remaining thread's state and where it waits in the kernel: what gdb can't show of a
+        process whose main thread has ended while another is still held by the system."""
+        report = []
+        folder = f"/proc/{self.pid}/task"
+        try:
+            threads = sorted(os.listdir(folder), key=int)
+        except OSError:
+            return "(the process is gone)"
+        for thread in threads:
+            def read(name):
+                try:
+                    with open(os.path.join(folder, thread, name), encoding="utf-8", errors="replace") as handle:
+                        return handle.read().strip()
+                except OSError as error:
+                    return f"({error.strerror})"
+            stat = read("stat")
+            state = stat.rsplit(")", 1)[1].split()[0] if ")" in stat else "?"
+            report.append(f"thread {thread} {read('comm')!r} state {state} wchan {read('wchan')}")
+            report.extend("    " + line for line in read("stack").splitlines())
+        return "\n".join(report)
 
     def running(self):
         return self.process.poll() is None
