@@ -59,7 +59,6 @@ void ClaudeUsage::stop() {
     }
     if (parseToken_) {
         parseToken_->cancel();
-        workerPriority_.raise();
         parseToken_.reset();
     }
     isRefreshing_ = false;
@@ -77,12 +76,10 @@ bool ClaudeUsage::resolveSource() {
     }
     if (parseToken_) {
         parseToken_->cancel();
-        workerPriority_.raise();
     }
     cache_.clear();
     basis_.reset();
     summary_.reset();
-    olderHeadsPending_ = false;
     currentFile_.reset();
     lastDirectoryScan_.reset();
     directoryFingerprint_.clear();
@@ -110,13 +107,11 @@ void ClaudeUsage::openSource(const std::optional<QByteArray>& bookmark) {
 void ClaudeUsage::resetForTimeZone(const QString& zone) {
     if (parseToken_) {
         parseToken_->cancel();
-        workerPriority_.raise();
     }
     isRefreshing_ = false;
     cache_.clear();
     basis_.reset();
     summary_.reset();
-    olderHeadsPending_ = false;
     currentFile_.reset();
     lastDirectoryScan_.reset();
     directoryFingerprint_.clear();
@@ -202,7 +197,6 @@ void ClaudeUsage::refresh() {
                                             !persistedAt_ || monotonicNow - *persistedAt_ >= saveInterval,
                                             unsavedChanges_, zone};
     request.calendar = AICalc::calendar();
-    const bool olderHeadsPending = olderHeadsPending_;
 
     isRefreshing_ = true;
     CancellationToken token;
@@ -212,10 +206,8 @@ void ClaudeUsage::refresh() {
 
     QPointer<ClaudeUsage> self(this);
     auto beforeScan = env_.beforeScan;
-    WorkerPriority* priority = &workerPriority_;
-    worker_.start([self, generation, zone, monotonicNow, token, beforeScan, olderHeadsPending, priority,
+    worker_.start([self, generation, zone, monotonicNow, token, beforeScan,
                    request = std::move(request)]() mutable {
-        const WorkerPriority::Job job(*priority, olderHeadsPending, token);
         if (beforeScan) {
             beforeScan(token);
         }
@@ -248,7 +240,6 @@ void ClaudeUsage::applyParseResult(quint64 generation, const QString& zone, doub
     cache_ = std::move(result.cache);
     basis_ = std::move(result.basis);
     summary_ = std::move(result.summary);
-    olderHeadsPending_ = result.olderHeadsPending;
     currentFile_ = result.currentFile;
     directoryFingerprint_ = std::move(result.directoryFingerprint);
     if (result.didFullScan) {

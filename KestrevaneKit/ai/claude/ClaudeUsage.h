@@ -9,7 +9,6 @@
 #include "ai/CancellationToken.h"
 #include "ai/LogFolderAccess.h"
 #include "ai/claude/ClaudeDirectoryScan.h"
-#include "ai/WorkerPriority.h"
 #include "core/Clock.h"
 #include "core/SamplerService.h"
 
@@ -74,7 +73,6 @@ private:
     QPointer<MetricStore> store_;
     QPointer<AppState> appState_;
     std::unique_ptr<RepeatingTimer> pollTimer_;
-    WorkerPriority workerPriority_; // the worker's jobs use it: declared before the pool
     QThreadPool worker_;
     std::optional<CancellationToken> parseToken_;
     quint64 parseGeneration_ = 0;
@@ -86,7 +84,6 @@ private:
     ClaudeCache cache_;
     std::shared_ptr<const ClaudeSnapshotBasis> basis_;  // travels with cache_
     std::optional<ClaudeCacheSummary> summary_;         // so does this
-    bool olderHeadsPending_ = false;
     std::optional<QString> currentFile_;
     std::optional<double> lastDirectoryScan_;  // monotonic seconds
     ClaudeFingerprint directoryFingerprint_;

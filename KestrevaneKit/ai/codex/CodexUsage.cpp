@@ -63,7 +63,6 @@ void CodexUsage::cancelScan() {
     if (scanToken_) {
         scanToken_->cancel();
         scanToken_.reset();
-        workerPriority_.raise();
     }
 }
 
@@ -213,13 +212,9 @@ void CodexUsage::refresh() {
     const QString root = *sourceRoot_;
     const CodexSnapshot current = store_ ? store_->codex() : CodexSnapshot::empty();
     const std::optional<QString> ledgerFile = options_.persistLedger ? options_.ledgerFile : std::nullopt;
-    // The first, full build of the ledger runs at the lowest priority.
-    const bool background = !(ledger && ledger->complete);
     const QPointer<CodexUsage> self(this);
-    WorkerPriority* priority = &workerPriority_;
 
     pool_.start([=, cachedLogs = std::move(cachedLogs), ledger = std::move(ledger)]() mutable {
-        const WorkerPriority::Job job(*priority, background, token);
         const AICalendar calendar = AICalendar::current();
         // A ledger of the last minute is handed back as it is (moved, not copied); otherwise the
         // ledger walks the sessions folder, and when the scan walks too, one walk serves both.

@@ -10,7 +10,6 @@
 #include "ai/codex/CodexCostLedger.h"
 #include "ai/codex/CodexLimitReading.h"
 #include "ai/codex/CodexLogCache.h"
-#include "ai/WorkerPriority.h"
 #include "core/Clock.h"
 #include "core/CodexSnapshot.h"
 #include "core/Date.h"
@@ -117,7 +116,6 @@ private:
     std::optional<CodexLimitReading> mainLimits_;
     std::optional<CodexCostLedger> costLedger_;
     bool emptyPublished_ = false;
-    WorkerPriority workerPriority_; // the pool's jobs use it: declared before the pool
     QThreadPool pool_;
 };
 
