@@ -3,6 +3,6 @@
 #include "shell/KestrevaneMain.h"
 
 int main(int argc, char** argv) {
-    kestrevane::keepLargeBlocksOutOfTheHeap();
+    kestrevane::keepFreedMemoryForReuse();
     return kestrevane::KestrevaneMain::run(argc, argv);
 }

@@ -23,7 +23,7 @@
 #include "ai/AICalendar.h"
 #include "ai/claude/ClaudeDirectoryScan.h"
 #include "ai/codex/CodexCostLedger.h"
-#include "core/HeapPolicy.h"
+#include "core/MemoryRelease.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -14,7 +14,7 @@
 // a tick's readings arriving (CPU, memory, network, the time) and the repaint they cause, without
 // animations; and one step of the dashboard's breathing dot. Reported per tick or step: the
 // painting the app does on screen every second a panel stays open.
-#include "core/HeapPolicy.h"
+#include "core/MemoryRelease.h"
 #include "panels/DashboardFixture.h"
 #include "panels/PanelFixtureStores.h"
 #include "ai/AIPanelFixtures.h"

@@ -5,7 +5,7 @@
 //
 //   bench_settings_window [--benchmark_filter=...]
 #include "core/AppState.h"
-#include "core/HeapPolicy.h"
+#include "core/MemoryRelease.h"
 #include "core/MetricStore.h"
 #include "settings/GeneralTab.h"
 #include "settings/SettingsView.h"

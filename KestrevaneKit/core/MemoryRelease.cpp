@@ -8,10 +8,11 @@
 
 namespace kestrevane {
 
-void keepLargeBlocksOutOfTheHeap() {
+void keepFreedMemoryForReuse() {
 #if defined(__GLIBC__)
-    // A fixed threshold also turns off the allocator's raising of it.
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // Fixed limits also turn off the library's raising of them.
+    ::mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
 #endif
 }
 

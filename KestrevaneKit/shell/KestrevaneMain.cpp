@@ -1,6 +1,5 @@
 #include "shell/KestrevaneMain.h"
 
-#include "core/HeapPolicy.h"
 #include "core/Log.h"
 #include "core/Persistence.h"
 #include "shell/AppDelegate.h"
@@ -68,7 +67,6 @@ int run(int argc, char** argv) {
         break;
     }
 
-    keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     // The listener's notifiers and timer belong to the application's event loop: they end before it.
     struct ListeningEnds {

@@ -1,6 +1,6 @@
 #include "shell/KestrevaneWindowController.h"
 
-#include "core/HeapPolicy.h"
+#include "core/MemoryRelease.h"
 #include "shell/AppActions.h"
 #include "shell/StateEnvironment.h"
 #include "shell/WindowHostView.h"
@@ -191,7 +191,7 @@ void KestrevaneWindowController::releaseWindow() {
     watchedWindow_ = nullptr;
     delete window_;  // the host and the content with it
     host_ = nullptr;
-    returnFreedMemory();
+    returnFreeMemoryToSystem();
 }
 
 }  // namespace kestrevane

@@ -1,4 +1,4 @@
-#include "core/HeapPolicy.h"
+#include "core/MemoryRelease.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 // A block of a few MiB, the size of a window's picture, comes from the heap once the policy is set
 // (the C library would otherwise map it afresh and hand it back on free), and what is left free
 // is given back on request.
-TEST(HeapPolicy, WindowSizedBlocksComeFromTheHeapAndGoBackOnRequest) {
+TEST(MemoryRelease, WindowSizedBlocksComeFromTheHeapAndGoBackOnRequest) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's";
 #endif
@@ -24,7 +24,7 @@ TEST(HeapPolicy, WindowSizedBlocksComeFromTheHeapAndGoBackOnRequest) {
     EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << "a 4 MiB block was mapped on its own";
     std::free(block);
     const std::size_t heapAfterFree = mallinfo2().arena;
-    returnFreedMemory();
+    returnFreeMemoryToSystem();
     EXPECT_LE(mallinfo2().arena, heapAfterFree);
 }
 
