@@ -2,6 +2,7 @@
 
 #include "panels/PanelViewport.h"
 #include "platform/X11AllDesktops.h"
+#include "platform/X11MapState.h"
 #include "theme/Chrome.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <cstdint>
 
 namespace kestrevane {
 
@@ -83,12 +86,13 @@ void PanelWindow::hideEvent(QHideEvent* event) {
 
 bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
     // Qt marks the window unexposed before it hands on the event. Every hide of ours comes back as
-    // one such event, possibly after the next show; any other while the window is shown for Qt
-    // means someone else took it off the screen.
+    // one such event, possibly after the next show. Qt can also report the window unexposed while the
+    // server shows it (seen as the panel is shown again for another item), so any other such event
+    // means someone else took the window off the screen only when the server no longer shows it.
     if (event->type() == QEvent::Expose && watched == watchedWindow_ && !watchedWindow_->isExposed()) {
         if (ownUnmaps_ > 0) {
             --ownUnmaps_;
-        } else if (isVisible()) {
+        } else if (isVisible() && x11::isViewable(static_cast<std::uint32_t>(winId())) != true) {
             emit dismissedOutside();
         }
     }

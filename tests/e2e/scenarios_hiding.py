@@ -58,6 +58,19 @@ def scenario_iconified_panel_opens_again(session):
     quit_app(app)
 
 
+
+SESSION_panel_unmapped_by_another_client_opens_again = {"screen": (1280, 800), "state": TWO_ITEMS}
+
+
+def scenario_panel_unmapped_by_another_client_opens_again(session):
+    # No window manager: another client unmaps the panel; the controller takes it for closed.
+    app = session.launch()
+    strip, panel = open_panel(session, app)
+    session.run(["xdotool", "windowunmap", "--sync", panel])
+    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, "the panel to be unmapped")
+    expect_every_item_opens(session, strip)
+    quit_app(app)
+
 def launch_with_tree(session):
     """Launches the app readable through AT-SPI; returns it, its tree and the strip's frame."""
     app = session.launch(accessible=True)

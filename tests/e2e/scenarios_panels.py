@@ -7,7 +7,8 @@ import os
 import subprocess
 import time
 
-from harness import CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, quit_app, scaled, wait_until
+from accessibility import Accessibility
+from harness import CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, only, quit_app, scaled, wait_until
 
 SYSTEM_PYTHON = "/usr/bin/python3"  # the interpreter that has python3-dbus and python3-dbusmock
 # Two modules in the strip: the dashboard's panel is wider (560) than the CPU's (324), so the open
@@ -259,4 +260,23 @@ def scenario_panel_grows_with_late_content(session):
     fresh = session.wait_for_window("panel")
     wait_until(lambda: session.geometry(fresh)["width"] == CPU_WIDTH, LAUNCH_TIMEOUT, "the CPU panel again")
     assert session.geometry(fresh)["height"] == grown["height"], (grown, session.geometry(fresh))
+    quit_app(app)
+
+
+
+SESSION_escape_then_other_panels_open_again = {"screen": (1280, 800), "state": only("cc", "clk", "cpu", "dash")}
+
+
+def scenario_escape_then_other_panels_open_again(session):
+    # Escape through the focus closes the clock's panel, then Claude Code's; the clock's opens again
+    # after that (it once stayed closed: the window counted as dismissed the moment it was shown).
+    app = session.launch(accessible=True)
+    session.wait_for_window("strip")
+    tree = Accessibility(session)
+    for name in ("Clock & Calendar", "Claude Code", "Clock & Calendar"):
+        tree.press(name, role="push button", timeout=LAUNCH_TIMEOUT)
+        panel = session.wait_for_window("panel")
+        session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
+        session.key("Escape")
+        wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"Escape to close the {name} panel")
     quit_app(app)
