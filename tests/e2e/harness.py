@@ -305,7 +305,10 @@ class Session:
         wait_until(lambda: self.run(["xdpyinfo"], check=False).returncode == 0, 10, "the X server")
 
     def _start_bus(self):
-        process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+        # With the session's own environment, a service the bus starts on demand (the accessibility
+        # bus launcher when something asks for it first) keeps its sockets in the session's private
+        # folders; with the runner's, it would share ~/.cache/at-spi with every other session.
+        process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=self.env(),
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self._processes.append(process)
         self.bus_address = process.stdout.readline().strip()
@@ -324,9 +327,13 @@ class Session:
         process = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=self.env(),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._processes.append(process)
+        # Asking org.a11y.Bus before the launcher owns the name would make the bus start a second one.
+        owned = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                 "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
+        wait_until(lambda: "boolean true" in self.run(owned, check=False).stdout, 10, "the accessibility bus")
         ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                "org.a11y.Bus.GetAddress"]
-        wait_until(lambda: self.run(ask, check=False).returncode == 0, 10, "the accessibility bus")
+        wait_until(lambda: self.run(ask, check=False).returncode == 0, 10, "the accessibility bus's address")
         self._accessibility_bus = True
 
     # --- environment and tools ------------------------------------------------------------
