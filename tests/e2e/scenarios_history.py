@@ -84,6 +84,7 @@ def scenario_csv_export_writes_the_recorded_figures(session):
         json.dump({"buf24h": {"cpu": averages}, "buf7d": {}, "times24h": {"cpu": times},
                    "peaks24h": {"cpu": peaks}, "breaks24h": {"cpu": [False] * 6}, "closedCleanly": True}, handle)
 
+    launched = time.time()
     app = session.launch(accessible=True)
     tree = Accessibility(session)
     window = open_from_app_menu(session, tree)
@@ -111,7 +112,12 @@ def scenario_csv_export_writes_the_recorded_figures(session):
         rows = list(csv.reader(handle))
     assert rows[0] == ["timestamp", "metric", "average", "peak", "unit", "bucket_seconds"], rows[0]
     cpu = [row for row in rows[1:] if row[1] == "CPU"]
-    assert len(cpu) == 6, rows
+    # The six recorded buckets, then only buckets the app recorded itself: on a busy machine a tick
+    # more than 5 s late counts as a pause and closes the bucket in progress.
+    assert len(cpu) >= 6, rows
+    for row in cpu[6:]:
+        stamp = datetime.datetime.strptime(row[0], "%Y-%m-%dT%H:%M:%S.%fZ").replace(tzinfo=datetime.timezone.utc)
+        assert stamp.timestamp() >= launched - 1, (row, rows)
     for row, at, average, peak in zip(cpu, times, averages, peaks):
         stamp = datetime.datetime.strptime(row[0], "%Y-%m-%dT%H:%M:%S.%fZ").replace(tzinfo=datetime.timezone.utc)
         assert abs(stamp.timestamp() - REFERENCE - at) < 0.001, (row, at)
@@ -138,12 +144,20 @@ def scenario_history_survives_a_restart_and_closes_cleanly(session):
         no_null_outside_peaks(history)
         return history
 
+    def expect_buckets(history, runs):
+        # Each clean quit closes one bucket. A tick more than 5 s late (a busy machine) counts as a
+        # pause: it closes one more, and the bucket after it is marked as following a break.
+        buckets, breaks = history["buf24h"]["cpu"], history["breaks24h"]["cpu"]
+        assert len(buckets) == runs + sum(breaks[1:]), history
+        assert len(history["times24h"]["cpu"]) == len(buckets) == len(history["buf7d"]["cpu"]), history
+
     first = run_once()
-    assert len(first["buf24h"]["cpu"]) == 1 and len(first["times24h"]["cpu"]) == 1, first["buf24h"]
+    expect_buckets(first, 1)
     second = run_once()
-    assert second["buf24h"]["cpu"][0] == first["buf24h"]["cpu"][0], (first["buf24h"], second["buf24h"])
-    assert second["times24h"]["cpu"][0] == first["times24h"]["cpu"][0]
-    assert len(second["buf24h"]["cpu"]) == 2 and len(second["buf7d"]["cpu"]) == 2, second["buf24h"]
+    kept = len(first["buf24h"]["cpu"])
+    assert second["buf24h"]["cpu"][:kept] == first["buf24h"]["cpu"], (first["buf24h"], second["buf24h"])
+    assert second["times24h"]["cpu"][:kept] == first["times24h"]["cpu"]
+    expect_buckets(second, 2)
 
 
 def has_battery():
