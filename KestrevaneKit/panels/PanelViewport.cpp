@@ -3,6 +3,7 @@
 #include "panels/PanelResizeHandle.h"
 #include "panels/PanelSizing.h"
 #include "panels/PanelTexts.h"
+#include "theme/TranslucentFill.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -54,9 +55,11 @@ PanelViewport::PanelViewport(QWidget* content, const ViewEnvironment& environmen
     scroll_->viewport()->setAutoFillBackground(false);
     QColor thumb = environment_.theme.sub;
     thumb.setAlphaF(0.45f);
-    scroll_->setStyleSheet(
-        QStringLiteral("QScrollArea { background: transparent; }"
-                       "QScrollBar:vertical { width: 7px; background: transparent; margin: 2px 1px 2px 0; }"
+    // The sheet is the scroll bar's own: set on the scroll area, it would put every view of the
+    // content under the style-sheet style, re-polished whenever the content is placed or built.
+    // The scroll area itself paints nothing (no frame, no background filled).
+    scroll_->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 7px; background: transparent; margin: 2px 1px 2px 0; }"
                        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
@@ -131,9 +134,7 @@ void PanelViewport::paintEvent(QPaintEvent* event) {
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, environment_.theme.panel);
+    fillRoundedRect(painter, rect(), cornerRadius, environment_.theme.panel);
 }
 
 } // namespace kestrevane

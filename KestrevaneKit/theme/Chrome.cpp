@@ -2,6 +2,7 @@
 
 #include "core/ColorHex.h"
 #include "theme/ShadowPainter.h"
+#include "theme/TranslucentFill.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -52,9 +53,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color_, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_ - 0.5, radius_ - 0.5);
+        strokeRoundedRectInside(painter, rect(), radius_, color_);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "theme/StatTile.h"
 
 #include "theme/TextDrawing.h"
+#include "theme/TranslucentFill.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -124,9 +125,7 @@ void StatTile::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Theme& theme = environment_.theme;
-    QPainterPath tile;
-    tile.addRoundedRect(QRectF(rect()), 9, 9);
-    painter.fillPath(tile, theme.tile);
+    fillRoundedRect(painter, rect(), 9, theme.tile);
 
     const double inner = width() - 2 * kTileHPad;
     painter.setPen(theme.sub);

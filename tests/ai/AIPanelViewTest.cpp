@@ -12,14 +12,17 @@
 #include "ai/panels/AIProjectPicker.h"
 #include "ai/panels/AIRows.h"
 #include "ai/panels/AIUsageDepthView.h"
+#include "ai/panels/AIViewParts.h"
 #include "core/AppState.h"
 #include "core/MetricStore.h"
+#include "theme/FontRegistration.h"
 #include "theme/SegmentedControl.h"
 #include "theme/StatTile.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -224,5 +227,86 @@ TEST(AIPanelView, ACountThatGrowsKeepsAllItsDigits) {
         EXPECT_GE(piece.left(), -0.5) << tokens.toStdString();
         EXPECT_GE(piece.width() + 0.5, natural) << tokens.toStdString();
         EXPECT_LE(count->geometry().right(), window.width()) << tokens.toStdString();
+    }
+}
+
+// The text views keep what they measured; a new text, font or width is measured and drawn anew,
+// exactly as a view made fresh for it would be.
+TEST(AIPanelView, TextViewsMeasureAndDrawTheirLatestTextFontAndWidth) {
+    registerBundledFonts();  // the expressive skin's faces, unlike the desktop's
+    ViewEnvironment environment;
+    ViewEnvironment other = environment;
+    other.fonts = Fonts{environment.fonts.skin == Skin::native ? Skin::expressive : Skin::native};
+    const auto drawn = [](QWidget& view, int width) {
+        const int height = view.hasHeightForWidth() ? view.heightForWidth(width) : view.sizeHint().height();
+        view.resize(width, height);
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view.render(&image);
+        return image;
+    };
+    const QString shortText = QStringLiteral("Polled every 5s.");
+    const QString longText = QStringLiteral("API-equivalent estimate in USD, based on this computer's local logs");
+
+    AITextBlock block(AIFont::label(11), AIColor::text, environment, nullptr);
+    block.setText(shortText);
+    const int oneLine = block.heightForWidth(140);
+    block.sizeHint();
+    drawn(block, 140);
+    // Each step changes one thing: the text, the width, the font.
+    struct Step {
+        QString text;
+        const ViewEnvironment* environment;
+        int width;
+    };
+    for (const Step& step : {Step{longText, &environment, 140}, Step{longText, &environment, 90},
+                             Step{longText, &environment, 140}, Step{longText, &other, 140},
+                             Step{shortText, &other, 140}}) {
+        if (step.text != block.text()) {
+            block.setText(step.text);
+        }
+        if (!(step.environment->fonts == block.environment().fonts)) {
+            block.setEnvironment(*step.environment);
+        }
+        AITextBlock fresh(AIFont::label(11), AIColor::text, *step.environment, nullptr);
+        fresh.setText(step.text);
+        EXPECT_EQ(block.heightForWidth(step.width), fresh.heightForWidth(step.width)) << step.width;
+        EXPECT_EQ(block.sizeHint(), fresh.sizeHint()) << step.width;
+        EXPECT_TRUE(drawn(block, step.width) == drawn(fresh, step.width)) << step.width;
+    }
+    block.setText(longText);
+    block.setEnvironment(environment);
+    EXPECT_GT(block.heightForWidth(140), oneLine);
+
+    AITextRow row(6, environment, nullptr);
+    const auto pieces = [](const QString& figure) {
+        AITextPiece title{QStringLiteral("MONTHLY BUDGET"), AIFont::label(9.5, QFont::DemiBold), AIColor::sub};
+        title.fills = true;
+        AITextPiece amount{figure, AIFont::figure(10.5, QFont::Medium), AIColor::sub};
+        amount.trailing = true;
+        return std::vector<AITextPiece>{title, amount};
+    };
+    row.setPieces(pieces(QStringLiteral("$4 / $80")));
+    drawn(row, 200);
+    // A new figure, then a new font, then the first figure again.
+    struct RowStep {
+        QString figure;
+        const ViewEnvironment* environment;
+    };
+    for (const RowStep& step : {RowStep{QStringLiteral("$1,234 / $80"), &environment},
+                                RowStep{QStringLiteral("$1,234 / $80"), &other},
+                                RowStep{QStringLiteral("$4 / $80"), &other}}) {
+        if (step.figure != row.pieces()[1].text) {
+            row.setPieces(pieces(step.figure));
+        }
+        if (!(step.environment->fonts == row.environment().fonts)) {
+            row.setEnvironment(*step.environment);
+        }
+        AITextRow fresh(6, *step.environment, nullptr);
+        fresh.setPieces(pieces(step.figure));
+        EXPECT_EQ(row.sizeHint(), fresh.sizeHint()) << step.figure.toStdString();
+        for (const int width : {200, 90}) {
+            EXPECT_TRUE(drawn(row, width) == drawn(fresh, width)) << step.figure.toStdString() << " at " << width;
+        }
     }
 }

@@ -1,4 +1,5 @@
 #include "ai/panels/AICharts.h"
+#include "theme/TranslucentFill.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -102,17 +103,21 @@ QSize AIDailyChart::sizeHint() const { return {240, static_cast<int>(std::ceil(i
 void AIDailyChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath tile;
-    tile.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(tile, environment_.theme.tile);
     const std::vector<QRectF> bars = aiDailyBarRects(spend_, barArea());
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        QColor color = environment_.theme.accent;
-        if (i + 1 < bars.size()) {
-            color.setAlphaF(static_cast<float>(color.alphaF() * 0.55));
-        }
-        painter.fillPath(barShape(bars[i]), color);
+    std::vector<QPainterPath> shapes;
+    shapes.reserve(bars.size());
+    for (const QRectF& bar : bars) {
+        shapes.push_back(barShape(bar));
     }
+    QColor earlier = environment_.theme.accent;
+    earlier.setAlphaF(static_cast<float>(earlier.alphaF() * 0.55));
+    // A bar is a few spans a row: in bands of rows, each blend stays on this thread.
+    fillRoundedRect(painter, rect(), 8, environment_.theme.tile);
+    paintInRowBands(painter, rect(), 24, [&] {
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            painter.fillPath(shapes[i], i + 1 < shapes.size() ? earlier : environment_.theme.accent);
+        }
+    });
 }
 
 AIStackedBar::AIStackedBar(const ViewEnvironment& environment, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "ai/panels/AIViewParts.h"
 #include "theme/TextDrawing.h"
+#include "theme/TranslucentFill.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -65,10 +66,13 @@ void AIProjectPicker::paintEvent(QPaintEvent*) {
     const QRectF field = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(field, radius, radius);
-    painter.fillPath(shape, theme.tile);
     // Keyboard focus shows as an accent border.
-    painter.setPen(QPen(hasFocus() ? theme.accent : theme.hair, 1));
-    painter.drawPath(shape);
+    const QPen border(hasFocus() ? theme.accent : theme.hair, 1);
+    paintInRowBands(painter, rect(), 8, [&] {
+        painter.fillPath(shape, theme.tile);
+        painter.setPen(border);
+        painter.drawPath(shape);
+    });
 
     const QRectF chevronBox(field.right() - chevronWidth - 4, field.top(), chevronWidth, field.height());
     const QPointF centre = chevronBox.center();

@@ -1,6 +1,7 @@
 #include "ai/panels/AIViewParts.h"
 
 #include "theme/TextDrawing.h"
+#include "theme/TranslucentFill.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -14,16 +15,11 @@ namespace kestrevane {
 
 namespace {
 
-// Lays `text` out in lines of at most `width`; returns the height, painting when a painter is given.
-double wrapText(const QString& text, const QFont& font, double width, double lineSpacing, QPainter* painter,
-                QPointF origin) {
-    if (text.isEmpty()) {
+// Breaks the shaped text of `layout` into lines of at most `width`; returns the height.
+double wrapText(QTextLayout& layout, double width, double lineSpacing) {
+    if (layout.text().isEmpty()) {
         return 0;
     }
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
     layout.beginLayout();
     double y = 0;
     int lines = 0;
@@ -41,9 +37,6 @@ double wrapText(const QString& text, const QFont& font, double width, double lin
         ++lines;
     }
     layout.endLayout();
-    if (painter != nullptr) {
-        layout.draw(painter, origin);
-    }
     return y;
 }
 
@@ -82,19 +75,46 @@ AITextBlock::AITextBlock(AIFont font, AIColor color, const ViewEnvironment& envi
     setSizePolicy(policy);
 }
 
+void AITextBlock::forgetLayout() {
+    layout_.reset();
+    linesWidth_ = -1;
+    measuredWidths_[0] = measuredWidths_[1] = -1;
+    advance_.reset();
+}
+
+QTextLayout& AITextBlock::shapedText() const {
+    if (!layout_) {
+        layout_ = std::make_unique<QTextLayout>(text_, font_.resolve(environment_));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_->setTextOption(option);
+        linesWidth_ = -1;
+    }
+    return *layout_;
+}
+
+double AITextBlock::breakLines(int width) const {
+    QTextLayout& layout = shapedText();
+    if (width != linesWidth_) {
+        linesHeight_ = wrapText(layout, width, lineSpacing_);
+        linesWidth_ = width;
+    }
+    return linesHeight_;
+}
+
 void AITextBlock::setText(const QString& text) {
     if (text == text_) {
         return;
     }
     text_ = text;
-    measuredWidth_ = -1;
+    forgetLayout();
     setAccessibleName(text);
     updateGeometry();
     update();
 }
 
 void AITextBlock::setEnvironment(const ViewEnvironment& environment) {
-    measuredWidth_ = -1;
+    forgetLayout();
     AIView::setEnvironment(environment);
 }
 
@@ -108,17 +128,23 @@ void AITextBlock::setColor(AIColor color, double opacity) {
 }
 
 int AITextBlock::heightForWidth(int width) const {
-    if (width != measuredWidth_) {
-        measuredHeight_ =
-            ceilInt(topPadding_ + wrapText(text_, font_.resolve(environment_), width, lineSpacing_, nullptr, {}));
-        measuredWidth_ = width;
+    for (int i = 0; i < 2; ++i) {
+        if (measuredWidths_[i] == width) {
+            return measuredHeights_[i];
+        }
     }
-    return measuredHeight_;
+    measuredWidths_[1] = measuredWidths_[0];
+    measuredHeights_[1] = measuredHeights_[0];
+    measuredWidths_[0] = width;
+    measuredHeights_[0] = ceilInt(topPadding_ + breakLines(width));
+    return measuredHeights_[0];
 }
 
 QSize AITextBlock::sizeHint() const {
-    const QFontMetricsF metrics(font_.resolve(environment_));
-    const int width = std::min(ceilInt(metrics.horizontalAdvance(text_)), 320);
+    if (!advance_) {
+        advance_ = QFontMetricsF(font_.resolve(environment_)).horizontalAdvance(text_);
+    }
+    const int width = std::min(ceilInt(*advance_), 320);
     return {width, heightForWidth(width)};
 }
 
@@ -128,7 +154,8 @@ void AITextBlock::paintEvent(QPaintEvent*) {
     QColor color = aiColor(color_, environment_.theme);
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity_));
     painter.setPen(color);
-    wrapText(text_, font_.resolve(environment_), width(), lineSpacing_, &painter, QPointF(0, topPadding_));
+    breakLines(width());
+    shapedText().draw(&painter, QPointF(0, topPadding_));
 }
 
 AITextRow::AITextRow(double spacing, const ViewEnvironment& environment, QWidget* parent, double vPadding)
@@ -140,6 +167,7 @@ void AITextRow::setPieces(std::vector<AITextPiece> pieces) {
     const QSize before = sizeHint();
     pieces_ = std::move(pieces);
     sizeHint_.reset();
+    advances_.reset();
     QStringList spoken;
     for (const AITextPiece& piece : pieces_) {
         if (!piece.text.isEmpty()) {
@@ -170,12 +198,23 @@ double AITextRow::lineHeight() const {
     return ascent() + descent;
 }
 
+const std::vector<double>& AITextRow::advances() const {
+    if (!advances_) {
+        std::vector<double> advances;
+        advances.reserve(pieces_.size());
+        for (const AITextPiece& piece : pieces_) {
+            advances.push_back(QFontMetricsF(piece.font.resolve(environment_)).horizontalAdvance(piece.text));
+        }
+        advances_ = std::move(advances);
+    }
+    return *advances_;
+}
+
 std::vector<QRectF> AITextRow::pieceRects() const {
     std::vector<QRectF> rects(pieces_.size());
     std::vector<double> widths(pieces_.size());
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
-        const QFontMetricsF metrics(pieces_[i].font.resolve(environment_));
-        widths[i] = std::max(pieces_[i].minWidth, metrics.horizontalAdvance(pieces_[i].text));
+        widths[i] = std::max(pieces_[i].minWidth, advances()[i]);
     }
     const double h = height();
     double right = width();
@@ -211,16 +250,15 @@ std::vector<QRectF> AITextRow::pieceRects() const {
 
 void AITextRow::setEnvironment(const ViewEnvironment& environment) {
     sizeHint_.reset();
+    advances_.reset();
     AIView::setEnvironment(environment);
 }
 
 QSize AITextRow::sizeHint() const {
     if (!sizeHint_) {
         double width = 0;
-        for (const AITextPiece& piece : pieces_) {
-            width += std::max(piece.minWidth,
-                              QFontMetricsF(piece.font.resolve(environment_)).horizontalAdvance(piece.text)) +
-                     spacing_;
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            width += std::max(pieces_[i].minWidth, advances()[i]) + spacing_;
         }
         sizeHint_ = QSize(ceilInt(width), ceilInt(lineHeight() + 2 * vPadding_));
     }
@@ -236,12 +274,15 @@ void AITextRow::paintEvent(QPaintEvent*) {
         const AITextPiece& piece = pieces_[i];
         const QFont font = piece.font.resolve(environment_);
         const QFontMetricsF metrics(font);
-        const QString shown = metrics.elidedText(piece.text, piece.elide, rects[i].width() + 0.5);
+        // A text that fits is shown whole (eliding would give it back unchanged).
+        const bool fits = advances()[i] <= rects[i].width() + 0.5;
+        const QString shown = fits ? piece.text : metrics.elidedText(piece.text, piece.elide, rects[i].width() + 0.5);
         QColor color = aiColor(piece.color, environment_.theme);
         color.setAlphaF(static_cast<float>(color.alphaF() * piece.opacity));
         painter.setFont(font);
         painter.setPen(color);
-        const double x = piece.trailing ? rects[i].right() - metrics.horizontalAdvance(shown) : rects[i].left();
+        const double x =
+            piece.trailing ? rects[i].right() - (fits ? advances()[i] : metrics.horizontalAdvance(shown)) : rects[i].left();
         painter.drawText(QPointF(x, baseline), shown);
     }
 }
@@ -259,15 +300,13 @@ AICard::AICard(Style style, int spacing, const ViewEnvironment& environment, QWi
 void AICard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
     const double radius = style_ == Style::info ? 9 : 10;
-    shape.addRoundedRect(QRectF(rect()), radius, radius);
     QColor fill = environment_.theme.tile;
     if (style_ == Style::info) {
         fill = environment_.theme.good;
         fill.setAlphaF(0.13F);
     }
-    painter.fillPath(shape, fill);
+    fillRoundedRect(painter, rect(), radius, fill);
 }
 
 AINoticeCard::AINoticeCard(const ViewEnvironment& environment, QWidget* parent)

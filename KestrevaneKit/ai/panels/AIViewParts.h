@@ -5,9 +5,11 @@
 #include "theme/ViewEnvironment.h"
 
 #include <QFont>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -69,9 +71,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The layouts ask for the same width several times; the text is laid out once per width.
-    mutable int measuredWidth_ = -1;
-    mutable int measuredHeight_ = 0;
+    // The text shaped once (per text and environment) and broken into lines at `linesWidth_`.
+    QTextLayout& shapedText() const;
+    double breakLines(int width) const;
+    void forgetLayout();
+
+    mutable std::unique_ptr<QTextLayout> layout_;
+    mutable int linesWidth_ = -1;
+    mutable double linesHeight_ = 0;
+    // The layouts ask for the same few widths again and again: the last two heights are kept.
+    mutable int measuredWidths_[2] = {-1, -1};
+    mutable int measuredHeights_[2] = {0, 0};
+    mutable std::optional<double> advance_;
     AIFont font_;
     AIColor color_;
     double opacity_;
@@ -112,8 +123,11 @@ protected:
 private:
     double ascent() const;
     double lineHeight() const;
+    // Each piece's text advance, measured once per pieces and environment.
+    const std::vector<double>& advances() const;
 
     mutable std::optional<QSize> sizeHint_;  // measured once per pieces and environment
+    mutable std::optional<std::vector<double>> advances_;
     double spacing_;
     double vPadding_;
     std::vector<AITextPiece> pieces_;

@@ -1,0 +1,33 @@
+#pragma once
+// Painting tall translucent shapes on the painting thread alone.
+//
+// Qt's raster engine hands a translucent blend of about a hundred spans or more (a fill or stroke
+// a hundred rows tall, a panel's tinted background) to the global thread pool in pieces, and waits
+// for them. For shapes the size of a panel's parts, waking those threads and waiting costs more
+// than the fill itself. These helpers paint the same pixels in pieces small enough to be blended
+// where they are asked for: the straight rows of a rounded shape as plain rectangles of at most
+// kRowsPerTranslucentFill rows, its rounded ends clipped to their own rows.
+#include <QRect>
+
+#include <functional>
+
+class QColor;
+class QPainter;
+
+namespace kestrevane {
+
+// Rows a rectangle filled in one piece may span (Qt shares out blends from 96 spans on).
+inline constexpr int kRowsPerTranslucentFill = 64;
+
+// Fills `rect`, rounded by `radius` (antialiased), with `color`: as fillPath of the rounded rect.
+void fillRoundedRect(QPainter& painter, const QRect& rect, double radius, const QColor& color);
+
+// Strokes a one-pixel line just inside `rect`, rounded by `radius`, in `color`: as drawRoundedRect
+// of `rect` inset by half a pixel with radius - 0.5 and a one-pixel pen (antialiased).
+void strokeRoundedRectInside(QPainter& painter, const QRect& rect, double radius, const QColor& color);
+
+// Calls `paint` once per band of `rows` rows of `area`, clipped to the band (within any clip
+// already set): for small shapes with antialiased edges (a few spans each row) drawn in one go.
+void paintInRowBands(QPainter& painter, const QRect& area, int rows, const std::function<void()>& paint);
+
+} // namespace kestrevane
