@@ -44,19 +44,24 @@ def scenario_escape_sent_to_the_panel_leaves_the_items_working(session):
     quit_app(app)
 
 
+def expect_items_open_after(session, command, what):
+    """Opens the dashboard's panel, has another client run `command` on it, waits for the panel to be
+    taken for closed, then checks that every item opens again."""
+    app = session.launch()
+    strip, panel = open_panel(session, app)
+    session.run(command + [panel])
+    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, what)
+    expect_every_item_opens(session, strip)
+    quit_app(app)
+
+
 SESSION_iconified_panel_opens_again = {"screen": (1280, 800), "state": TWO_ITEMS, "window_manager": True}
 
 
 def scenario_iconified_panel_opens_again(session):
     # The window manager iconifies the panel (WM_CHANGE_STATE): it leaves the screen without the
     # controller, which must still take it for closed.
-    app = session.launch()
-    strip, panel = open_panel(session, app)
-    session.run(["xdotool", "windowminimize", "--sync", panel])
-    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, "the window manager to iconify the panel")
-    expect_every_item_opens(session, strip)
-    quit_app(app)
-
+    expect_items_open_after(session, ["xdotool", "windowminimize", "--sync"], "the window manager to iconify the panel")
 
 
 SESSION_panel_unmapped_by_another_client_opens_again = {"screen": (1280, 800), "state": TWO_ITEMS}
@@ -64,12 +69,8 @@ SESSION_panel_unmapped_by_another_client_opens_again = {"screen": (1280, 800), "
 
 def scenario_panel_unmapped_by_another_client_opens_again(session):
     # No window manager: another client unmaps the panel; the controller takes it for closed.
-    app = session.launch()
-    strip, panel = open_panel(session, app)
-    session.run(["xdotool", "windowunmap", "--sync", panel])
-    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, "the panel to be unmapped")
-    expect_every_item_opens(session, strip)
-    quit_app(app)
+    expect_items_open_after(session, ["xdotool", "windowunmap", "--sync"], "the panel to be unmapped")
+
 
 def launch_with_tree(session):
     """Launches the app readable through AT-SPI; returns it, its tree and the strip's frame."""
