@@ -81,7 +81,17 @@ def scenario_codex_limit_raises_alert_window(session):
     start(session, ["xmessage", "-name", "focus-holder", "Another application"])
     holders = wait_until(lambda: session.run(["xdotool", "search", "--name", "focus-holder"], check=False)
                          .stdout.split(), LAUNCH_TIMEOUT, "the other application's window")
-    session.run(["xdotool", "windowactivate", "--sync", holders[0]], check=False)
+    # Named before it is mapped: activated before the window manager manages it, it would never
+    # take the focus (seen on a busy machine).
+    def managed():
+        for window in holders:
+            state = session.run(["xprop", "-id", window, "WM_STATE"], check=False).stdout
+            if "Normal" in state and session.geometry(window)["mapped"]:
+                return window
+        return None
+
+    holder = wait_until(managed, LAUNCH_TIMEOUT, "the window manager to manage the other application's window")
+    session.run(["xdotool", "windowactivate", "--sync", holder], check=False)
     # The window manager hands the focus over after activation returns: wait until the other
     # application holds it, not whichever window had it a moment before.
     def holder_focused():
