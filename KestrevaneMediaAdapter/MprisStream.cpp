@@ -61,6 +61,18 @@ void MprisStream::onOwnerChanged(const QString& name, const QString&, const QStr
 void MprisStream::addPlayer(const QString& name, const QString& owner) {
     players_[name] = Player{owner, name.mid(mpris::namePrefix.size()), {}};
     readAll(name);
+    askIdentity(name);
+}
+
+void MprisStream::askIdentity(const QString& name) {
+    // Asked again at the player's next change while unread: a busy player can miss the call's
+    // deadline, and its name would otherwise stay the bus name's last part.
+    const auto player = players_.find(name);
+    if (player == players_.end() || player->second.identityRead || player->second.identityAsked) {
+        return;
+    }
+    player->second.identityAsked = true;
+    const QString owner = player->second.owner;
     QDBusMessage identity = QDBusMessage::createMethodCall(name, mpris::objectPath, mpris::propertiesInterface,
                                                            QStringLiteral("Get"));
     identity << QStringLiteral("org.mpris.MediaPlayer2") << QStringLiteral("Identity");
@@ -69,12 +81,21 @@ void MprisStream::addPlayer(const QString& name, const QString& owner) {
         call->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *call;
         const auto found = players_.find(name);
-        if (reply.isValid() && found != players_.end() && found->second.owner == owner) {
-            const QString identity = reply.value().variant().toString();
-            if (!identity.isEmpty()) {
-                found->second.identity = identity;
-                publish();
-            }
+        if (found == players_.end() || found->second.owner != owner) {
+            return;
+        }
+        found->second.identityAsked = false;
+        if (!reply.isValid()) {
+            // A player without the property keeps the bus name's part; only a late answer is asked again.
+            const QDBusError::ErrorType error = reply.error().type();
+            found->second.identityRead = error != QDBusError::NoReply && error != QDBusError::Timeout;
+            return;
+        }
+        found->second.identityRead = true;
+        const QString identity = reply.value().variant().toString();
+        if (!identity.isEmpty()) {
+            found->second.identity = identity;
+            publish();
         }
     });
 }
@@ -111,6 +132,7 @@ void MprisStream::onPropertiesChanged(const QDBusMessage& message) {
     if (name.isEmpty() || arguments.size() < 2 || arguments[0].toString() != mpris::playerInterface) {
         return;
     }
+    askIdentity(name);
     QVariantMap changed;
     arguments[1].value<QDBusArgument>() >> changed;
     mpris::PlayerProperties& properties = players_[name].properties;

@@ -30,12 +30,15 @@ private slots:
 private:
     struct Player {
         QString owner;  // unique connection name
-        QString identity;
+        QString identity; // the bus name's last part until the player's own name is read
         mpris::PlayerProperties properties;
+        bool identityRead = false;
+        bool identityAsked = false; // a request is on its way
     };
 
     void addPlayer(const QString& name, const QString& owner);
     void readAll(const QString& name);
+    void askIdentity(const QString& name);
     void askPosition();
     QString playerOf(const QString& owner) const;
     void publish();

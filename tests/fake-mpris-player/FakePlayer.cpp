@@ -113,6 +113,8 @@ void FakePlayer::command(const QString& line) {
         changed({{QStringLiteral("Volume"), volume_}});
     } else if (word == QLatin1StringView("deny")) {
         deny_ = true;
+    } else if (word == QLatin1StringView("hold-name") || word == QLatin1StringView("give-name")) {
+        holdName_ = word == QLatin1StringView("hold-name");
     } else if (word == QLatin1StringView("advance")) {
         setPosition(position());
         advance_ = true;
@@ -147,6 +149,11 @@ bool FakePlayer::handleMessage(const QDBusMessage& message, const QDBusConnectio
         }
         if (member == QLatin1StringView("Get")) {
             const QString property = args.value(1).toString();
+            if (holdName_ && target == rootInterface && property == QLatin1StringView("Identity")) {
+                connection.send(message.createErrorReply(QDBusError::NoReply, QStringLiteral("No reply in time")));
+                report(QStringLiteral("name held"));
+                return true;
+            }
             QVariant value = target == rootInterface && property == QLatin1StringView("Identity")
                                  ? QVariant(QStringLiteral("Fake Player"))
                                  : playerProperties().value(property);

@@ -41,6 +41,7 @@ private:
     double volume_ = 0.5;
     int track_ = 1;
     bool deny_ = false;
+    bool holdName_ = false; // its name is answered as a call that got no reply in time
     bool advance_ = false;
     QElapsedTimer playing_;  // since the position was last set or playback started
 };

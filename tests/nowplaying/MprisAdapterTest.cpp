@@ -135,7 +135,10 @@ TEST_F(BusWithPlayer, StreamFollowsThePlayerAndSendReachesIt) {
     tell("artist Band");
     tell("length 200000000");
     tell(QStringLiteral("art file://%1").arg(art).toUtf8().constData());
-    auto snapshot = nextSnapshot([](const NowPlayingSnapshot& s) { return s.artworkPNG.has_value(); });
+    // The player's own name comes by a call of its own, possibly after the artwork.
+    auto snapshot = nextSnapshot([](const NowPlayingSnapshot& s) {
+        return s.artworkPNG.has_value() && s.appName == QStringLiteral("Fake Player");
+    });
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->title, QStringLiteral("First Song"));
     EXPECT_EQ(snapshot->artist, QStringLiteral("Band"));
@@ -176,6 +179,19 @@ TEST_F(BusWithPlayer, StreamFollowsThePlayerAndSendReachesIt) {
     player_.write("quit\n");
     player_.waitForBytesWritten();
     EXPECT_TRUE(nextSnapshot([](const NowPlayingSnapshot& s) { return s.available && !s.hasTrack; }));
+}
+
+TEST_F(BusWithPlayer, ANameThatCameTooLateIsAskedAgainAtThePlayersNextChange) {
+    tell("hold-name");
+    stream_.setProcessEnvironment(environment_);
+    stream_.start(adapterPath, {QStringLiteral("stream")});
+    ASSERT_TRUE(waitForLine(player_, "name held"));
+    tell("give-name");
+    tell("title Second Song");
+    const auto snapshot = nextSnapshot([](const NowPlayingSnapshot& s) {
+        return s.title == QStringLiteral("Second Song") && s.appName == QStringLiteral("Fake Player");
+    });
+    EXPECT_TRUE(snapshot) << lastLine_.constData();
 }
 
 TEST_F(BusWithPlayer, LongTextsAreCutOnACharacterBoundarySoTheLineFits) {
