@@ -79,12 +79,13 @@ SESSION_codex_limit_raises_alert_window = {"screen": (1280, 800), "window_manage
 def scenario_codex_limit_raises_alert_window(session):
     # Another application holds the keyboard focus.
     start(session, ["xmessage", "-name", "focus-holder", "Another application"])
-    holders = wait_until(lambda: session.run(["xdotool", "search", "--name", "focus-holder"], check=False)
-                         .stdout.split(), LAUNCH_TIMEOUT, "the other application's window")
-    # Named before it is mapped: activated before the window manager manages it, it would never
-    # take the focus (seen on a busy machine).
+    # Searched afresh each time: the first window of that name can exist before the one the window
+    # manager maps. Activated before the window manager manages it, it would never take the focus.
+    def holders():
+        return session.run(["xdotool", "search", "--name", "focus-holder"], check=False).stdout.split()
+
     def managed():
-        for window in holders:
+        for window in holders():
             state = session.run(["xprop", "-id", window, "WM_STATE"], check=False).stdout
             if "Normal" in state and session.geometry(window)["mapped"]:
                 return window
@@ -96,7 +97,7 @@ def scenario_codex_limit_raises_alert_window(session):
     # application holds it, not whichever window had it a moment before.
     def holder_focused():
         now = focused_window(session)
-        return now if now in holders else None
+        return now if now in holders() else None
 
     focus = wait_until(holder_focused, LAUNCH_TIMEOUT, "the other application's window to hold the keyboard focus")
 
