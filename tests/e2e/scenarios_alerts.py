@@ -84,6 +84,13 @@ def scenario_codex_limit_raises_alert_window(session):
     def holders():
         return session.run(["xdotool", "search", "--name", "focus-holder"], check=False).stdout.split()
 
+    # On a busy machine the window manager sometimes never sees the other application's own request
+    # to map its window (openbox and xmessage alike, with no Kestrevane running): the window stays
+    # unmapped and unmanaged. Mapping it from here as soon as it is named asks again through the
+    # window manager; a window already mapped is left as it is.
+    for window in wait_until(holders, LAUNCH_TIMEOUT, "the other application's window"):
+        session.run(["xdotool", "windowmap", window], check=False)
+
     def managed():
         for window in holders():
             state = session.run(["xprop", "-id", window, "WM_STATE"], check=False).stdout
