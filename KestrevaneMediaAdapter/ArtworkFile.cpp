@@ -4,9 +4,57 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QUrl>
+#include <QtEndian>
 
 namespace kestrevane {
+
+namespace {
+
+// The decoder's own buffers for one cover: room for about 5,700 × 5,700 pixels in full colour.
+constexpr int decodeLimitMiB = 128;
+
+} // namespace
+
+// libpng sets aside a chunk's declared length before it reads the chunk. A PNG whose chunk says it
+// is longer than what is left of the file would have a few hundred bytes claim gigabytes.
+bool pngChunksFitFile(const QByteArray& bytes) {
+    static constexpr QByteArrayView signature("\x89PNG\r\n\x1a\n", 8);
+    if (!bytes.startsWith(signature)) {
+        return true;
+    }
+    constexpr qsizetype frame = 12; // length, type, and the checksum after the data
+    qsizetype at = signature.size();
+    while (bytes.size() - at >= frame) {
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        if (length > quint64(bytes.size() - at - frame)) {
+            return false;
+        }
+        const QByteArrayView type(bytes.constData() + at + 4, 4);
+        at += frame + qsizetype(length);
+        if (type == QByteArrayView("IEND")) {
+            break;
+        }
+    }
+    return true;
+}
+
+std::optional<QImage> decodeArtwork(const QByteArray& bytes) {
+    if (!pngChunksFitFile(bytes)) {
+        return std::nullopt;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(decodeLimitMiB);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    return image;
+}
 
 std::optional<QByteArray> readArtwork(const QString& artUrl) {
     const QUrl url(artUrl);
@@ -17,17 +65,17 @@ std::optional<QByteArray> readArtwork(const QString& artUrl) {
     if (!read.ok()) {
         return std::nullopt;
     }
-    QImage image;
-    if (!image.loadFromData(read.bytes) || image.isNull()) {
+    std::optional<QImage> image = decodeArtwork(read.bytes);
+    if (!image) {
         return std::nullopt;
     }
-    if (image.width() > artworkSide || image.height() > artworkSide) {
-        image = image.scaled(artworkSide, artworkSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image->width() > artworkSide || image->height() > artworkSide) {
+        *image = image->scaled(artworkSide, artworkSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG") || png.size() > artworkPngCap) {
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (!image->save(&out, "PNG") || png.size() > artworkPngCap) {
         return std::nullopt;
     }
     return png;

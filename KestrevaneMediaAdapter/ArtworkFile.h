@@ -4,6 +4,7 @@
 // link, decoded and shrunk to fit 256 × 256, and encoded as PNG. Nothing when any step fails or
 // the PNG would not fit in a line comfortably.
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -13,6 +14,15 @@ namespace kestrevane {
 inline constexpr qint64 artworkFileCap = 16 * 1024 * 1024;
 inline constexpr int artworkSide = 256;
 inline constexpr qsizetype artworkPngCap = 512 * 1024;
+
+// Image bytes from outside, decoded within bounds: the decoder may set aside at most 128 MiB, and
+// a PNG whose chunks claim more bytes than it holds is refused before libpng reads it. Nothing when
+// the bytes don't decode.
+std::optional<QImage> decodeArtwork(const QByteArray& bytes);
+
+// False for a PNG with a chunk that claims more bytes than follow it (before its IEND); true for
+// anything else, including bytes that are no PNG at all.
+bool pngChunksFitFile(const QByteArray& bytes);
 
 std::optional<QByteArray> readArtwork(const QString& artUrl);
 

@@ -1,0 +1,64 @@
+#include "KestrevaneMediaAdapter/ArtworkFile.h"
+
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+
+namespace {
+
+QByteArray pngOf(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QByteArray chunk(const char* type, const QByteArray& data, quint32 declaredLength) {
+    QByteArray bytes(4, '\0');
+    qToBigEndian<quint32>(declaredLength, bytes.data());
+    return bytes + type + data + QByteArray(4, '\0');
+}
+
+} // namespace
+
+TEST(ArtworkFile, PngChunksMustFitTheBytesThatFollowThem) {
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    const QByteArray png = pngOf(small);
+    const QByteArray beforeEnd = png.left(png.size() - 12);
+    QFile found(testsupport::fixturePath(QStringLiteral("fuzz/Artwork/chunk-longer-than-file.png")));
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool fits;
+    } cases[] = {
+        {"a whole PNG", png, true},
+        {"bytes after the end chunk", png + QByteArray("\xff\xff\xff\xff", 4), true},
+        {"not a PNG", QByteArray("GIF89a\xff\xff\xff\xff"), true},
+        {"cut inside a chunk's header", png.left(png.size() - 6), true},
+        // After the text chunk's header: its byte, its checksum and the 12 bytes of the end chunk.
+        {"a chunk that takes every byte left", beforeEnd + chunk("tEXt", "a", 13) + png.right(12), true},
+        {"a chunk one byte longer than that", beforeEnd + chunk("tEXt", "a", 14) + png.right(12), false},
+        {"a chunk claiming gigabytes", beforeEnd + chunk("tEXt", "abc", 0x71000025) + png.right(12), false},
+        {"the fuzzer's file", found.readAll(), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pngChunksFitFile(c.bytes), c.fits) << c.name;
+        if (!c.fits) {
+            EXPECT_FALSE(decodeArtwork(c.bytes).has_value()) << c.name;
+        }
+    }
+    const std::optional<QImage> decoded = decodeArtwork(png);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->size(), QSize(8, 8));
+    EXPECT_EQ(decoded->pixel(3, 3), QColor(Qt::blue).rgb());
+}
