@@ -12,8 +12,9 @@ namespace kestrevane {
 
 namespace {
 
-// The decoder's own buffers for one cover: room for about 5,700 × 5,700 pixels in full colour.
-constexpr int decodeLimitMiB = 128;
+// The decoder's own buffers for one cover: room for about 3,500 × 3,500 pixels in full colour. A
+// format that can decode straight to a smaller size (JPEG) does so, so larger covers of it still fit.
+constexpr int decodeLimitMiB = 48;
 
 } // namespace
 
@@ -49,6 +50,11 @@ std::optional<QImage> decodeArtwork(const QByteArray& bytes) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAllocationLimit(decodeLimitMiB);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > artworkSide || size.height() > artworkSide) &&
+        reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        reader.setScaledSize(size.scaled(artworkSide, artworkSide, Qt::KeepAspectRatio));
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         return std::nullopt;

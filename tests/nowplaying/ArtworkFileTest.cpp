@@ -12,12 +12,12 @@ using namespace kestrevane;
 
 namespace {
 
-QByteArray pngOf(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
+QByteArray encoded(const QImage& image, const char* format = "PNG") {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    image.save(&buffer, format);
+    return bytes;
 }
 
 QByteArray chunk(const char* type, const QByteArray& data, quint32 declaredLength) {
@@ -31,7 +31,7 @@ QByteArray chunk(const char* type, const QByteArray& data, quint32 declaredLengt
 TEST(ArtworkFile, PngChunksMustFitTheBytesThatFollowThem) {
     QImage small(8, 8, QImage::Format_RGB32);
     small.fill(Qt::blue);
-    const QByteArray png = pngOf(small);
+    const QByteArray png = encoded(small);
     const QByteArray beforeEnd = png.left(png.size() - 12);
     QFile found(testsupport::fixturePath(QStringLiteral("fuzz/Artwork/chunk-longer-than-file.png")));
     ASSERT_TRUE(found.open(QIODevice::ReadOnly));
@@ -61,4 +61,16 @@ TEST(ArtworkFile, PngChunksMustFitTheBytesThatFollowThem) {
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->size(), QSize(8, 8));
     EXPECT_EQ(decoded->pixel(3, 3), QColor(Qt::blue).rgb());
+}
+
+TEST(ArtworkFile, AJpegCoverLargerThanTheDecoderMayHoldDecodesStraightToItsSmallSize) {
+    // 4,096 × 3,200 in full colour needs 50 MiB, more than what the decoder may set aside.
+    QImage large(4096, 3200, QImage::Format_RGB32);
+    large.fill(QColor(200, 40, 40));
+    const std::optional<QImage> decoded = decodeArtwork(encoded(large, "JPEG"));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->size(), QSize(256, 200));
+    const QColor middle = decoded->pixelColor(128, 100);
+    EXPECT_NEAR(middle.red(), 200, 8);
+    EXPECT_NEAR(middle.green(), 40, 8);
 }
