@@ -14,6 +14,10 @@ if(KESTREVANE_FUZZ)
 elseif(KESTREVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # This build only runs tests, each test case in a process of its own: a position-dependent
+  # executable starts without the million relocations an instrumented position-independent one
+  # applies at every start (a third of a test's start-up). Release builds stay position-independent.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # Values a packaged build would take from its information list.
