@@ -33,8 +33,20 @@ void HistoryFileWriter::save(HistoryPersisted record)
         }
         return;
     }
-    queue_.enqueue([file = file_, record = std::move(record)] {
-        const HistoryEncoded encoded = encodeHistoryFile(record);
+    {
+        std::lock_guard lock(waiting_->mutex);
+        const bool writeQueued = waiting_->record.has_value();
+        waiting_->record = std::move(record);
+        if (writeQueued)
+            return;
+    }
+    queue_.enqueue([file = file_, waiting = waiting_] {
+        std::optional<HistoryPersisted> record;
+        {
+            std::lock_guard lock(waiting->mutex);
+            record.swap(waiting->record);
+        }
+        const HistoryEncoded encoded = encodeHistoryFile(*record);
         if (!encoded.bytes) {
             logLine(QStringLiteral("history save failed: ") + encoded.error);
             return;

@@ -1,7 +1,8 @@
 #pragma once
 // The background writer of history.json: saves run one at a time on a worker of their own, in the
-// order they were asked for, each with the copy of the history taken when it was asked. Quitting
-// waits for the last one. Once loading found a file it may not replace (unreadable without a
+// order they were asked for, each with the copy of the history taken when it was asked. A save
+// still waiting when a newer one is asked for is replaced by it (the file only ever needs the
+// newest copy), so a slow disk never builds a queue. Quitting waits for the last one. Once loading found a file it may not replace (unreadable without a
 // copy aside, or a link or folder under its name), saving stays closed for the rest of the run.
 #include "core/PendingWriter.h"
 #include "core/SerialTaskQueue.h"
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -40,6 +42,12 @@ private:
     std::optional<QString> savingClosed_;
     bool skipLogged_ = false;
     std::function<void()> finalSave_;
+    // The copy the next write takes; set while a write is queued and not yet started.
+    struct Waiting {
+        std::mutex mutex;
+        std::optional<HistoryPersisted> record;
+    };
+    std::shared_ptr<Waiting> waiting_ = std::make_shared<Waiting>();
     SerialTaskQueue queue_;
 };
 

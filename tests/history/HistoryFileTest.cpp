@@ -271,3 +271,22 @@ TEST(HistoryFileSave, SavesLandInOrderWithTheStateOfTheirCall) {
     EXPECT_EQ(decoded.value->closedCleanly, true);
     EXPECT_EQ(decoded.value->day.averages.at(cpu), std::vector<double>{10});
 }
+
+TEST(HistoryFileSave, ABurstOfSavesLeavesTheNewestCopyInTheFile) {
+    const Folder folder;
+    HistoryFileWriter writer(folder.file());
+    HistoryPersisted record;
+    record.day.averages[cpu] = std::vector<double>(576, 1.0);
+    record.day.times[cpu] = std::vector<Date>(576, Date{t0});
+    // Written while the next are asked for: those waiting give way to the newest.
+    for (int i = 0; i < 40; ++i) {
+        record.day.averages[cpu].back() = i;
+        writer.save(record);
+    }
+    ASSERT_TRUE(writer.waitFor(60000));
+    QFile file(folder.file());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const HistoryDecoded decoded = decodeHistoryFile(file.readAll());
+    ASSERT_TRUE(decoded.value) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.value->day.averages.at(cpu), record.day.averages.at(cpu));
+}
