@@ -3,6 +3,7 @@ elsewhere, sleep, another desktop and the application-wide keys close it, the ar
 between items, a corner drag stores the new size in state.json, and content arriving late makes
 it grow."""
 
+import datetime
 import os
 import subprocess
 import time
@@ -219,36 +220,52 @@ def scenario_application_keys_close_the_panel_first(session):
 
 # How long a panel's measured height is reused for another opening (the panel's height cache).
 MEASUREMENT_LIFETIME = 5.0
-SESSION_panel_grows_with_late_content = {"screen": (1280, 800), "state": TWO_ITEMS}
+SESSION_panel_grows_with_late_content = {"screen": (1280, 800)}
 
 
-def scenario_panel_grows_with_late_content(session):
-    app = session.launch()
-    strip = session.wait_for_window("strip")
-    frame = session.geometry(strip)
-    # The CPU item sits between the app item and the dashboard: open it at once, before the
-    # second listing of /proc brings the top processes.
-    cpu = (frame["width"] // 2, frame["height"] // 2)
-    session.click(strip, *cpu)
-    panel = session.wait_for_window("panel")
-    wait_until(lambda: session.geometry(panel)["width"] == CPU_WIDTH, LAUNCH_TIMEOUT, "the CPU panel")
-    first = session.geometry(panel)
-    wait_until(lambda: session.geometry(panel)["height"] > first["height"], LAUNCH_TIMEOUT,
-               "the open panel to grow with the process list")
-    # Content may arrive over more than one sampling: the panel's height once two samplings
-    # (the sampler runs once a second, later on a busy machine) have left it unchanged.
-    grown = session.geometry(panel)
+def steady_geometry(session, window):
+    """The window's geometry once its height has stayed the same for a while (content may arrive
+    over more than one reading)."""
+    steady = session.geometry(window)
     steady_since = time.monotonic()
     deadline = steady_since + scaled(LAUNCH_TIMEOUT)
     while time.monotonic() - steady_since < scaled(2.5):
-        assert time.monotonic() < deadline, ("the panel kept changing its height", grown)
-        now = session.geometry(panel)
-        if now["height"] != grown["height"]:
-            grown, steady_since = now, time.monotonic()
+        assert time.monotonic() < deadline, ("the panel kept changing its height", steady)
+        now = session.geometry(window)
+        if now["height"] != steady["height"]:
+            steady, steady_since = now, time.monotonic()
         time.sleep(0.1)
+    return steady
+
+
+def scenario_panel_grows_with_late_content(session):
+    # The late content is the scenario's own: calendar files written once the clock panel is open
+    # (content a sampler brings, such as the CPU panel's process list, may already be there when a
+    # busy machine gets to the click).
+    from scenarios_calendar import ics_event, inside, open_clock_panel, write_calendar
+
+    now = datetime.datetime.now(datetime.timezone.utc).replace(second=0, microsecond=0)
+    folder = os.path.join(session.home, "calendars")
+    write_calendar(folder, "first.ics", ics_event("Late first", now + datetime.timedelta(hours=1), 30))
+    app, tree = open_clock_panel(session, folder)
+    panel = session.find_window("panel")
+    tree.wait_for(contains="Late first", timeout=LAUNCH_TIMEOUT, what="the first event in the open panel")
+    first = steady_geometry(session, panel)
+    # Two more: the panel lists the next three events.
+    titles = [f"Late arrival {n}" for n in range(1, 3)]
+    for n, title in enumerate(titles, start=2):
+        write_calendar(folder, f"late-{n}.ics", ics_event(title, now + datetime.timedelta(hours=n), 30))
+    wait_until(lambda: session.geometry(panel)["height"] > first["height"], LAUNCH_TIMEOUT,
+               "the open panel to grow with the new events")
+    grown = steady_geometry(session, panel)
     assert grown["y"] == first["y"], (first, grown)
     assert grown["y"] + grown["height"] <= session.screen[1], grown
-    session.screenshot("cpu-panel-grown.png")
+    box = (grown["x"], grown["y"], grown["width"], grown["height"])
+    for title in titles:
+        tree.wait_for(contains=title, timeout=LAUNCH_TIMEOUT, what=f"{title} in the open panel")
+        rows = tree.find(contains=title)
+        assert any(row["extents"] and inside(row["extents"], box) for row in rows), (title, box, rows)
+    session.screenshot("clock-panel-grown.png")
     # Measured long enough ago, a fresh opening measures again: the same height.
     session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
     session.key("Escape")
@@ -256,10 +273,10 @@ def scenario_panel_grows_with_late_content(session):
     closed = time.monotonic()
     wait_until(lambda: time.monotonic() - closed > MEASUREMENT_LIFETIME, MEASUREMENT_LIFETIME + 1,
                "the measured height to expire")
-    session.click(strip, *cpu)
+    tree.press("Clock & Calendar", role="push button", timeout=LAUNCH_TIMEOUT)
     fresh = session.wait_for_window("panel")
-    wait_until(lambda: session.geometry(fresh)["width"] == CPU_WIDTH, LAUNCH_TIMEOUT, "the CPU panel again")
-    assert session.geometry(fresh)["height"] == grown["height"], (grown, session.geometry(fresh))
+    wait_until(lambda: session.geometry(fresh)["height"] == grown["height"], LAUNCH_TIMEOUT,
+               "the clock panel again at its measured height")
     quit_app(app)
 
 
