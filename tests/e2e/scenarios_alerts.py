@@ -86,16 +86,18 @@ def scenario_codex_limit_raises_alert_window(session):
 
     # On a busy machine the window manager sometimes never sees the other application's own request
     # to map its window (openbox and xmessage alike, with no Kestrevane running): the window stays
-    # unmapped and unmanaged. Mapping it from here as soon as it is named asks again through the
-    # window manager; a window already mapped is left as it is.
-    for window in wait_until(holders, LAUNCH_TIMEOUT, "the other application's window"):
-        session.run(["xdotool", "windowmap", window], check=False)
+    # unmapped and unmanaged. Mapping it from here asks again through the window manager, as long as
+    # the window is unmapped; a window already mapped is left as it is.
+    wait_until(holders, LAUNCH_TIMEOUT, "the other application's window")
 
     def managed():
         for window in holders():
             state = session.run(["xprop", "-id", window, "WM_STATE"], check=False).stdout
             if "Normal" in state and session.geometry(window)["mapped"]:
                 return window
+        for window in holders():
+            if "IsUnMapped" in session.run(["xwininfo", "-id", window], check=False).stdout:
+                session.run(["xdotool", "windowmap", window], check=False)
         return None
 
     holder = wait_until(managed, LAUNCH_TIMEOUT, "the window manager to manage the other application's window")
