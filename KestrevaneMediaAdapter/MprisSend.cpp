@@ -1,5 +1,6 @@
 #include "MprisSend.h"
 
+#include "MprisCallTimeout.h"
 #include "PlayerChoice.h"
 #include "nowplaying/MprisNames.h"
 
@@ -7,12 +8,6 @@
 #include <QDBusMessage>
 
 namespace kestrevane {
-
-namespace {
-
-constexpr int callTimeoutMs = 1000;
-
-} // namespace
 
 std::optional<QString> mprisMethodFor(const QString& word) {
     if (word == QLatin1StringView("togglePlayPause")) {
@@ -38,7 +33,7 @@ std::optional<QString> sendToPlayer(const QDBusConnection& bus, const QString& m
         QDBusMessage call = QDBusMessage::createMethodCall(name, mpris::objectPath, mpris::propertiesInterface,
                                                            QStringLiteral("GetAll"));
         call << mpris::playerInterface;
-        const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, mprisCallTimeoutMs);
         QVariantMap map;
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
             reply.arguments().constFirst().value<QDBusArgument>() >> map;
@@ -51,7 +46,7 @@ std::optional<QString> sendToPlayer(const QDBusConnection& bus, const QString& m
     }
     const QDBusMessage call = QDBusMessage::createMethodCall(players[static_cast<qsizetype>(*chosen)],
                                                              mpris::objectPath, mpris::playerInterface, method);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, mprisCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         return reply.errorMessage().isEmpty() ? QStringLiteral("no reply") : reply.errorMessage();
     }

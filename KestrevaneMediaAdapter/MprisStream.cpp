@@ -2,6 +2,7 @@
 
 #include "AdapterLine.h"
 #include "ArtworkFile.h"
+#include "MprisCallTimeout.h"
 #include "PlayerChoice.h"
 #include "nowplaying/MprisNames.h"
 
@@ -11,12 +12,6 @@
 #include <QDBusVariant>
 
 namespace kestrevane {
-
-namespace {
-
-constexpr int callTimeoutMs = 1000;
-
-} // namespace
 
 MprisStream::MprisStream(const QDBusConnection& bus, std::function<void(const QByteArray&)> write)
     : bus_(bus), write_(std::move(write)) {
@@ -76,7 +71,7 @@ void MprisStream::askIdentity(const QString& name) {
     QDBusMessage identity = QDBusMessage::createMethodCall(name, mpris::objectPath, mpris::propertiesInterface,
                                                            QStringLiteral("Get"));
     identity << QStringLiteral("org.mpris.MediaPlayer2") << QStringLiteral("Identity");
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(identity, callTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(identity, mprisCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, name, owner](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *call;
@@ -105,7 +100,7 @@ void MprisStream::readAll(const QString& name) {
                                                        QStringLiteral("GetAll"));
     call << mpris::playerInterface;
     const QString owner = players_[name].owner;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, callTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, mprisCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, name, owner](QDBusPendingCallWatcher* pending) {
         pending->deleteLater();
         const QDBusPendingReply<QVariantMap> reply = *pending;
@@ -184,7 +179,7 @@ void MprisStream::askPosition() {
                                                        QStringLiteral("Get"));
     call << mpris::playerInterface << QStringLiteral("Position");
     const QString owner = players_[name].owner;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, callTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, mprisCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, name, owner](QDBusPendingCallWatcher* pending) {
         pending->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *pending;

@@ -23,3 +23,16 @@ endif()
 # Values a packaged build would take from its information list.
 set(KESTREVANE_TEAM_IDENTIFIER "" CACHE STRING "Team identifier the helper requires of its client")
 set(KESTREVANE_APP_PATH "" CACHE STRING "Installed path of the application executable (empty: the build's own)")
+
+# Each target compiles its sources in batches, one translation unit per batch: the build does the
+# headers' work once per batch instead of once per file. A file-local name must therefore be unique
+# within its target. KESTREVANE_UNITY=OFF compiles file by file, which also finds a missing include
+# that a batch would hide.
+option(KESTREVANE_UNITY "Compile each target's sources in batches of 16 (unity build)" ON)
+set(CMAKE_UNITY_BUILD ${KESTREVANE_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+if(KESTREVANE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC warns of a type from an anonymous namespace used by a type of another included file, which
+  # is every test fixture once a batch includes its file; each batch is still a single source.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()

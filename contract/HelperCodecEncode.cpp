@@ -9,25 +9,25 @@
 namespace kestrevane {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 class Writer {
 public:
     QString error;
 
-    Json number(double value, const char* key) {
+    OrderedJson number(double value, const char* key) {
         if (!std::isfinite(value)) {
             fail(QStringLiteral("%1 is not a finite number").arg(QLatin1String(key)));
-            return Json(0);
+            return OrderedJson(0);
         }
-        return Json(value);
+        return OrderedJson(value);
     }
 
-    Json date(double secondsSince1970, const char* key) { return number(secondsSince1970 * 1000.0, key); }
+    OrderedJson date(double secondsSince1970, const char* key) { return number(secondsSince1970 * 1000.0, key); }
 
-    static Json text(const QString& value) { return Json(value.toStdString()); }
+    static OrderedJson text(const QString& value) { return OrderedJson(value.toStdString()); }
 
-    static Json bytes(const QByteArray& value) { return Json(value.toBase64().toStdString()); }
+    static OrderedJson bytes(const QByteArray& value) { return OrderedJson(value.toBase64().toStdString()); }
 
     void fail(const QString& why) {
         if (error.isEmpty()) {
@@ -35,8 +35,8 @@ public:
         }
     }
 
-    Json write(const HelperDiskMetrics& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperDiskMetrics& v) {
+        OrderedJson o = OrderedJson::object();
         o["readMBs"] = number(v.readMBs, "readMBs");
         o["writeMBs"] = number(v.writeMBs, "writeMBs");
         o["iops"] = number(v.iops, "iops");
@@ -49,8 +49,8 @@ public:
         return o;
     }
 
-    Json write(const HelperBatteryMetrics& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperBatteryMetrics& v) {
+        OrderedJson o = OrderedJson::object();
         o["present"] = v.present;
         o["chargePct"] = number(v.chargePct, "chargePct");
         o["isCharging"] = v.isCharging;
@@ -70,16 +70,16 @@ public:
         return o;
     }
 
-    Json write(const HelperNamedMetric& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperNamedMetric& v) {
+        OrderedJson o = OrderedJson::object();
         o["name"] = text(v.name);
         o["value"] = number(v.value, "value");
         o["detail"] = text(v.detail);
         return o;
     }
 
-    Json write(const HelperSensorReading& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperSensorReading& v) {
+        OrderedJson o = OrderedJson::object();
         o["id"] = text(v.id);
         o["name"] = text(v.name);
         o["unit"] = text(v.unit);
@@ -91,11 +91,11 @@ public:
         return o;
     }
 
-    Json write(const HelperSensorsMetrics& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperSensorsMetrics& v) {
+        OrderedJson o = OrderedJson::object();
         o["cpuTempC"] = number(v.cpuTempC, "cpuTempC");
         o["gpuTempC"] = number(v.gpuTempC, "gpuTempC");
-        Json fans = Json::array();
+        OrderedJson fans = OrderedJson::array();
         for (std::int64_t rpm : v.fanRPMs) {
             fans.push_back(rpm);
         }
@@ -119,8 +119,8 @@ public:
         return o;
     }
 
-    Json write(const HelperGPUMetrics& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperGPUMetrics& v) {
+        OrderedJson o = OrderedJson::object();
         o["utilisation"] = number(v.utilisation, "utilisation");
         if (v.utilisationAvailable) {
             o["utilisationAvailable"] = *v.utilisationAvailable;
@@ -136,8 +136,8 @@ public:
         return o;
     }
 
-    Json write(const HelperNowPlayingMetrics& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperNowPlayingMetrics& v) {
+        OrderedJson o = OrderedJson::object();
         o["hasTrack"] = v.hasTrack;
         o["available"] = v.available;
         o["title"] = text(v.title);
@@ -157,8 +157,8 @@ public:
         return o;
     }
 
-    Json write(const HelperMetrics& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperMetrics& v) {
+        OrderedJson o = OrderedJson::object();
         o["sampledAt"] = date(v.sampledAt, "sampledAt");
         o["disk"] = write(v.disk);
         o["battery"] = write(v.battery);
@@ -168,18 +168,18 @@ public:
         return o;
     }
 
-    Json write(const HelperFailure& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperFailure& v) {
+        OrderedJson o = OrderedJson::object();
         o["code"] = text(rawValue(v.code));
         o["message"] = text(v.message);
         return o;
     }
 
-    Json write(const HelperMetricsResponse& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperMetricsResponse& v) {
+        OrderedJson o = OrderedJson::object();
         o["protocolVersion"] = v.protocolVersion;
         o["helperVersion"] = text(v.helperVersion);
-        Json capabilities = Json::array();
+        OrderedJson capabilities = OrderedJson::array();
         for (HelperCapability capability : v.capabilities) {
             capabilities.push_back(text(rawValue(capability)));
         }
@@ -193,8 +193,8 @@ public:
         return o;
     }
 
-    Json write(const HelperCommand& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperCommand& v) {
+        OrderedJson o = OrderedJson::object();
         o["kind"] = text(rawValue(v.kind));
         if (v.value) {
             o["value"] = number(*v.value, "value");
@@ -202,8 +202,8 @@ public:
         return o;
     }
 
-    Json write(const HelperCommandResponse& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperCommandResponse& v) {
+        OrderedJson o = OrderedJson::object();
         o["succeeded"] = v.succeeded;
         if (v.failure) {
             o["failure"] = write(*v.failure);
@@ -211,8 +211,8 @@ public:
         return o;
     }
 
-    Json write(const HelperRequest& v) {
-        Json o = Json::object();
+    OrderedJson write(const HelperRequest& v) {
+        OrderedJson o = OrderedJson::object();
         o["operation"] = text(rawValue(v.operation));
         if (v.command) {
             o["command"] = write(*v.command);
@@ -222,8 +222,8 @@ public:
 
 private:
     template <class T>
-    Json list(const QList<T>& items) {
-        Json array = Json::array();
+    OrderedJson list(const QList<T>& items) {
+        OrderedJson array = OrderedJson::array();
         for (const T& item : items) {
             array.push_back(write(item));
         }
@@ -235,7 +235,7 @@ template <class T>
 HelperCodecResult<QByteArray> encodeRecord(const T& value) {
     try {
         Writer writer;
-        const Json json = writer.write(value);
+        const OrderedJson json = writer.write(value);
         if (!writer.error.isEmpty()) {
             return HelperCodecResult<QByteArray>::failure(writer.error);
         }

@@ -1,6 +1,7 @@
 #include "calendar/CalendarPanelViews.h"
 
 #include "calendar/MonthGridAccessible.h"
+#include "core/ColorOpacity.h"
 #include "core/Luminance.h"
 
 #include "theme/TabularDigits.h"
@@ -14,11 +15,6 @@
 namespace kestrevane {
 
 namespace {
-
-QColor withOpacity(QColor color, double factor) {
-    color.setAlphaF(std::clamp(color.alphaF() * factor, 0.0, 1.0));
-    return color;
-}
 
 void drawHairline(QPainter& painter, const QWidget& widget, const Theme& theme) {
     painter.fillRect(QRectF(0, widget.height() - 1, widget.width(), 1), theme.hair);

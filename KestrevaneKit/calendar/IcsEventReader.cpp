@@ -22,7 +22,7 @@ struct IteratorFree {
     void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
 };
 
-QString text(const char* value) { return value == nullptr ? QString() : QString::fromUtf8(value); }
+QString textOrEmpty(const char* value) { return value == nullptr ? QString() : QString::fromUtf8(value); }
 
 void quietLibical() {
     static std::once_flag once;
@@ -239,7 +239,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                 if (!it->second) {
                     result.notes.append(QStringLiteral("time zone \"%1\" recurs more often than yearly, changes too "
                                                        "often or is offset by more than 18 hours; its times are read "
-                                                       "as local time").arg(text(tzid)));
+                                                       "as local time").arg(textOrEmpty(tzid)));
                 }
             }
             return it->second ? own : nullptr;
@@ -258,7 +258,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
             if (tzid == nullptr || *tzid == '\0') {
                 return basis;
             }
-            const ZoneClock& named = zone(text(tzid));
+            const ZoneClock& named = zone(textOrEmpty(tzid));
             if (named.isValid()) {
                 basis.kind = TimeBasis::Kind::zone;
                 basis.zone = &named;
@@ -305,7 +305,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
         for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
              event != nullptr; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
             if (std::optional<Date> id = propertyTime(event, ICAL_RECURRENCEID_PROPERTY)) {
-                replaced[text(icalcomponent_get_uid(event))].insert(std::round(id->secondsSinceReference));
+                replaced[textOrEmpty(icalcomponent_get_uid(event))].insert(std::round(id->secondsSinceReference));
             }
         }
 
@@ -327,7 +327,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                 bool declined = false;
                 for (icalproperty* attendee = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY);
                      attendee != nullptr; attendee = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
-                    QString address = text(icalproperty_get_attendee(attendee)).trimmed();
+                    QString address = textOrEmpty(icalproperty_get_attendee(attendee)).trimmed();
                     if (address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
                         address.remove(0, 7);
                     }
@@ -369,8 +369,8 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
             }
 
             CalendarOccurrence base;
-            base.title = text(icalcomponent_get_summary(event));
-            base.location = text(icalcomponent_get_location(event));
+            base.title = textOrEmpty(icalcomponent_get_summary(event));
+            base.location = textOrEmpty(icalcomponent_get_location(event));
             base.isAllDay = allDay;
 
             std::vector<CalendarOccurrence> found;
@@ -415,7 +415,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
 
             // Instants left out: EXDATE and the instances a separate VEVENT replaces.
             std::set<double> skipped;
-            if (auto it = replaced.find(text(icalcomponent_get_uid(event))); it != replaced.end()) {
+            if (auto it = replaced.find(textOrEmpty(icalcomponent_get_uid(event))); it != replaced.end()) {
                 skipped = it->second;
             }
             for (icalproperty* ex = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); ex != nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/CoreTexts.h"
 #include "core/FormattersNumber.h"
+#include "core/Utf8Text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,11 +13,6 @@ namespace kestrevane {
 namespace {
 
 using formatdetail::wholeText;
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QString missing()
 {

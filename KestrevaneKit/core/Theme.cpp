@@ -16,7 +16,7 @@ QColor rgba(int r, int g, int b, double opacity) {
 QColor black(double opacity) { return rgba(0, 0, 0, opacity); }
 QColor white(double opacity) { return rgba(255, 255, 255, opacity); }
 
-QColor withOpacity(QColor color, double opacity) {
+QColor withAlpha(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(opacity));
     return color;
 }
@@ -49,13 +49,13 @@ Theme Theme::make(Appearance appearance, Skin skin, AccentChoice accent, std::op
             t.barBg = rgba(252, 251, 247, 0.70);
             t.barTx = hex(u"#191c20");
             t.panel = rgba(252, 251, 248, 0.94);
-            t.pbrd = withOpacity(t.accent, 0.40);
+            t.pbrd = withAlpha(t.accent, 0.40);
             t.text = hex(u"#191c20");
             t.sub = rgba(45, 52, 60, 0.60);
             t.tile = black(0.045);
             t.acc2 = expressiveSecondAccent.toColor();
-            t.panelShadow = {{withOpacity(hex(u"#1e1e14"), 0.22), 25, 0, 22}};
-            t.windowShadow = {{withOpacity(hex(u"#1e1e14"), 0.22), 40, 0, 22}};
+            t.panelShadow = {{withAlpha(hex(u"#1e1e14"), 0.22), 25, 0, 22}};
+            t.windowShadow = {{withAlpha(hex(u"#1e1e14"), 0.22), 40, 0, 22}};
         } else {
             t.barBg = rgba(250, 250, 252, 0.55);
             t.barTx = hex(u"#1d1d1f");
@@ -76,7 +76,7 @@ Theme Theme::make(Appearance appearance, Skin skin, AccentChoice accent, std::op
             t.barBg = rgba(8, 10, 13, 0.72);
             t.barTx = hex(u"#eef1f4");
             t.panel = rgba(12, 14, 18, 0.90);
-            t.pbrd = withOpacity(t.accent, 0.38);
+            t.pbrd = withAlpha(t.accent, 0.38);
             t.text = hex(u"#eef1f4");
             t.sub = rgba(215, 225, 235, 0.58);
             t.hair = white(0.07);

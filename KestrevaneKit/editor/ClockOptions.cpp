@@ -82,8 +82,8 @@ void ClockLayoutCell::paintEvent(QPaintEvent*) {
     const ViewEnvironment& env = editor_.environment();
     const bool current = isCurrent();
     const QRectF bounds = QRectF(rect());
-    paintCell(painter, bounds, 8, current ? stripWithOpacity(env.theme.accent, 0.13) : stripWithOpacity(env.theme.tile, 0.6),
-              QPen(current ? stripWithOpacity(env.theme.accent, 0.7) : env.theme.hair, 1));
+    paintCell(painter, bounds, 8, current ? withOpacity(env.theme.accent, 0.13) : withOpacity(env.theme.tile, 0.6),
+              QPen(current ? withOpacity(env.theme.accent, 0.7) : env.theme.hair, 1));
 
     const QRectF content = bounds.adjusted(9, 7, -9, -7);
     const QRectF preview(content.left(), content.top(), content.width(), 22);

@@ -208,12 +208,12 @@ void EditorStage::paintEvent(QPaintEvent*) {
         QPainterPath chrome;
         chrome.addRoundedRect(item, 6, 6);
         if (editor_.selected() == module) {
-            painter.fillPath(chrome, stripWithOpacity(env.theme.accent, 0.28));
+            painter.fillPath(chrome, withOpacity(env.theme.accent, 0.28));
             painter.setPen(QPen(env.theme.accent, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(item.adjusted(0.75, 0.75, -0.75, -0.75), 5.25, 5.25);
         } else if (editor_.hovered() == module) {
-            painter.fillPath(chrome, stripWithOpacity(primary, dark ? 0.14 : 0.1));
+            painter.fillPath(chrome, withOpacity(primary, dark ? 0.14 : 0.1));
         }
         painter.drawImage(item, itemImage(module, item.width(), s, deviceRatio));
     }
@@ -221,7 +221,7 @@ void EditorStage::paintEvent(QPaintEvent*) {
         const QRectF gap(drawnGap_ ? *drawnGap_ + layout.rowWidth : layout.gapEdge, 0, stage::widthOf(widths, drag->id), stage::rowHeight);
         QPainterPath placeholder;
         placeholder.addRoundedRect(gap, 6, 6);
-        painter.fillPath(placeholder, stripWithOpacity(env.theme.accent, 0.22));
+        painter.fillPath(placeholder, withOpacity(env.theme.accent, 0.22));
         QPen dashed(env.theme.accent, 1.5);
         dashed.setDashPattern({3 / 1.5, 2 / 1.5});
         painter.setPen(dashed);
@@ -234,7 +234,7 @@ void EditorStage::paintEvent(QPaintEvent*) {
     const stage::StageHint hint = stage::stageHint(drag, drop, !editor_.state().visibleModules().empty());
     const bool dragStyle = hint != stage::StageHint::empty && hint != stage::StageHint::idle;
     const QFont font = env.fonts.label(dragStyle ? 11.5 : 11, dragStyle ? QFont::DemiBold : QFont::Medium);
-    const QColor ink = stripWithOpacity(dark ? QColor(Qt::white) : QColor::fromRgbF(0.08f, 0.08f, 0.08f),
+    const QColor ink = withOpacity(dark ? QColor(Qt::white) : QColor::fromRgbF(0.08f, 0.08f, 0.08f),
                                    dragStyle ? 0.95 : 0.82);
     const QString text = hintText(hint);
     const QFontMetricsF metrics(font);

@@ -45,7 +45,7 @@ void LookCell::paintEvent(QPaintEvent*) {
     const ViewEnvironment& env = editor_.environment();
     const bool current = isCurrent();
     const QRectF bounds = QRectF(rect());
-    paintCell(painter, bounds, 9, current ? stripWithOpacity(env.theme.accent, 0.14) : stripWithOpacity(env.theme.tile, 0.7),
+    paintCell(painter, bounds, 9, current ? withOpacity(env.theme.accent, 0.14) : withOpacity(env.theme.tile, 0.7),
               current ? QPen(env.theme.accent, 1.5) : QPen(env.theme.hair, 1));
 
     const double itemWidth = MenuBarItemPreview::itemWidth(module_, editor_.store(), editor_.state(), look_.mode);

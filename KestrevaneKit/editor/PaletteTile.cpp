@@ -83,7 +83,7 @@ void TileButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme& theme = editor_.environment().theme;
     const bool in = editor_.inBar(module_);
-    const QColor fill = in ? stripWithOpacity(theme.good, 0.14) : theme.accent;
+    const QColor fill = in ? withOpacity(theme.good, 0.14) : theme.accent;
     const QColor ink = in ? theme.good : (relativeLuminance(theme.accent) > 0.45 ? Theme::inkOnAccent() : QColor(Qt::white));
     const QRectF bounds = QRectF(rect());
     const std::optional<EditorDrag> drag = editor_.currentDrag();
@@ -141,14 +141,14 @@ void PaletteTile::paintEvent(QPaintEvent*) {
     const QRectF bounds = QRectF(rect());
     QPainterPath shape;
     shape.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(shape, stripWithOpacity(env.theme.tile, editor_.inBar(module_) ? 0.3 : 0.62));
+    painter.fillPath(shape, withOpacity(env.theme.tile, editor_.inBar(module_) ? 0.3 : 0.62));
     painter.setPen(QPen(env.theme.hair, 1));
     painter.drawPath(shape);
 
     const QSizeF chip = chipSize(stage::widthOf(editor_.itemWidths(), module_));
     paintChip(painter, QRectF(QPointF(pad, pad), chip), module_, editor_.store(), editor_.state(), env.isDark(), 0.9);
     paintEditorSymbol(painter, QRectF(bounds.width() - pad - 12, pad, 12, chip.height()), EditorSymbol::handle, 10,
-                      stripWithOpacity(env.theme.sub, 0.6));
+                      withOpacity(env.theme.sub, 0.6));
 
     const double textWidth = std::max(0.0, bounds.width() - 2 * pad - button_->width() - 4);
     const QFont nameFont = env.fonts.label(12, QFont::DemiBold);

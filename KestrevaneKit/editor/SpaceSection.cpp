@@ -1,6 +1,7 @@
 #include "editor/SpaceSection.h"
 
 #include "core/AppState.h"
+#include "core/Utf8Text.h"
 #include "editor/EditorSymbols.h"
 #include "editor/EditorTexts.h"
 #include "editor/MenuBarEditing.h"
@@ -24,8 +25,6 @@
 namespace kestrevane {
 
 namespace {
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 
 QIcon symbolIcon(EditorSymbol symbol, const QColor& color) {

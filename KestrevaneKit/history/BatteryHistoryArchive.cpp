@@ -1,6 +1,7 @@
 #include "history/BatteryHistoryArchive.h"
 
 #include "core/JsonValues.h"
+#include "core/KeepNewest.h"
 
 #include <QLocale>
 

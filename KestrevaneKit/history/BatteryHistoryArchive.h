@@ -40,12 +40,4 @@ struct BatteryHistoryArchive {
     friend bool operator==(const BatteryHistoryArchive&, const BatteryHistoryArchive&) = default;
 };
 
-// Keeps the newest `limit` entries of `rows` (drops from the front).
-template <typename T>
-void keepNewest(std::vector<T>& rows, std::size_t limit) {
-    if (rows.size() > limit) {
-        rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rows.size() - limit));
-    }
-}
-
 } // namespace kestrevane

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DataFile.h"
+#include "core/KeepNewest.h"
 #include "core/Log.h"
 #include "core/SetAsideName.h"
 #include "history/BatteryHistoryTexts.h"

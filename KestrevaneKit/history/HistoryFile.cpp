@@ -1,5 +1,7 @@
 #include "history/HistoryFile.h"
 
+#include "core/KeepNewest.h"
+
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
@@ -131,13 +133,6 @@ HistorySeries readSeries(const simdjson::dom::object& root, const char* values, 
             return false;
     });
     return series;
-}
-
-template <typename T>
-void keepNewest(std::vector<T>& values, std::size_t count)
-{
-    if (values.size() > count)
-        values.erase(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() - count));
 }
 
 template <typename T>

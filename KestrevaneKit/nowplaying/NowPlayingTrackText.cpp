@@ -1,5 +1,6 @@
 #include "nowplaying/NowPlayingTrackText.h"
 
+#include "core/ColorOpacity.h"
 #include "nowplaying/NowPlayingPanelRules.h"
 #include "theme/TextDrawing.h"
 
@@ -13,11 +14,6 @@ namespace {
 constexpr double topInset = 1;
 constexpr double spacing = 2;
 constexpr int reasonLines = 4;
-
-QColor withOpacity(QColor color, double factor) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * factor));
-    return color;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "panels/BatteryChargeGauge.h"
 
+#include "core/ColorOpacity.h"
 #include "theme/SymbolGlyphs.h"
 
 #include <QPainter>
@@ -16,11 +17,6 @@ void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QCo
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     painter.fillPath(path, color);
-}
-
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ namespace kestrevane {
 namespace {
 
 constexpr double chevronBox = 9;
-constexpr double gap = 5;
+constexpr double chevronGap = 5;
 
 // A chevron pointing right (closed) or down (open), stroked in a 9-point box.
 void paintChevron(QPainter& painter, const QRectF& box, bool open, const QColor& color) {
@@ -54,7 +54,7 @@ QFont BatteryHistoryToggle::font() const { return environment_.fonts.label(11.5,
 
 QSize BatteryHistoryToggle::sizeHint() const {
     const QFontMetricsF metrics(font());
-    return {ceilInt(chevronBox + gap + metrics.horizontalAdvance(text())), ceilInt(metrics.height() + 4)};
+    return {ceilInt(chevronBox + chevronGap + metrics.horizontalAdvance(text())), ceilInt(metrics.height() + 4)};
 }
 
 void BatteryHistoryToggle::paintEvent(QPaintEvent*) {
@@ -63,11 +63,11 @@ void BatteryHistoryToggle::paintEvent(QPaintEvent*) {
     const QColor ink = environment_.theme.accent;
     const QFont labelFont = font();
     const QFontMetricsF metrics(labelFont);
-    const double textWidth = std::min(metrics.horizontalAdvance(text()), std::max(0.0, width() - chevronBox - gap));
+    const double textWidth = std::min(metrics.horizontalAdvance(text()), std::max(0.0, width() - chevronBox - chevronGap));
     paintChevron(painter, QRectF(0, (height() - chevronBox) / 2, chevronBox, chevronBox), isChecked(), ink);
     painter.setFont(labelFont);
     painter.setPen(ink);
-    painter.drawText(QRectF(chevronBox + gap, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(chevronBox + chevronGap, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(text(), Qt::ElideRight, textWidth + 1));
 }
 

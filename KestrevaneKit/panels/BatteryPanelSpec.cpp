@@ -4,6 +4,7 @@
 #include "core/Formatters.h"
 #include "core/MetricStore.h"
 #include "core/SafeRounding.h"
+#include "core/Utf8Text.h"
 #include "panels/BatterySections.h"
 #include "panels/ChartValueFormatters.h"
 #include "panels/PanelTexts.h"
@@ -16,8 +17,6 @@ namespace kestrevane {
 namespace {
 
 using namespace powertexts;
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 } // namespace
 

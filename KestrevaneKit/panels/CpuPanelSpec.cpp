@@ -2,6 +2,7 @@
 
 #include "core/Formatters.h"
 #include "core/SafeRounding.h"
+#include "core/Utf8Text.h"
 #include "panels/ChartValueFormatters.h"
 #include "panels/HardwarePanelTexts.h"
 #include "panels/JoinNonEmpty.h"
@@ -15,8 +16,6 @@ namespace kestrevane {
 namespace {
 
 using namespace hardwaretexts;
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A process's share of the meter: one core is 1/n of it (n logical CPUs, 1 with fewer than two).
 double processMeter(double value, std::size_t logicalCPUs) {

@@ -8,6 +8,7 @@
 #include "core/ModuleMeta.h"
 #include "core/SafeRounding.h"
 #include "core/Theme.h"
+#include "core/Utf8Text.h"
 #include "panels/BatterySections.h"
 #include "panels/ChartValueFormatters.h"
 #include "panels/DashboardTimeText.h"
@@ -26,8 +27,6 @@ namespace kestrevane {
 namespace {
 
 namespace pt = paneltexts;
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 DashCardSpec card(ModuleID module, const char* label) {
     DashCardSpec spec;

@@ -17,7 +17,7 @@ namespace kestrevane {
 namespace {
 
 constexpr double dotSize = 7;
-constexpr double gap = 7;
+constexpr double dotGap = 7;
 constexpr double breathMs = 1000;
 constexpr double dimmed = 0.35;
 // The fade shows this many steps each way: each step wakes the app and sends a frame to the
@@ -110,7 +110,7 @@ void DashboardHeader::resizeEvent(QResizeEvent* event) {
 QSize DashboardHeader::sizeHint() const {
     const QFontMetricsF name(environment_.fonts.label(13, QFont::DemiBold));
     const QFontMetricsF sub(environment_.fonts.label(11, QFont::Medium));
-    return {ceilInt(dotSize + gap + name.horizontalAdvance(title()) + 8 + sub.horizontalAdvance(subtitle())),
+    return {ceilInt(dotSize + dotGap + name.horizontalAdvance(title()) + 8 + sub.horizontalAdvance(subtitle())),
             ceilInt(std::max({dotSize, name.height(), sub.height()}))};
 }
 
@@ -121,7 +121,7 @@ void DashboardHeader::layOutTexts() {
     elidedFor_ = size();
     const QFontMetricsF nameMetrics(environment_.fonts.label(13, QFont::DemiBold));
     const QFontMetricsF subMetrics(environment_.fonts.label(11, QFont::Medium));
-    const double left = dotSize + gap;
+    const double left = dotSize + dotGap;
     const double subWidth = std::min(subMetrics.horizontalAdvance(subtitle()), std::max(0.0, width() - left - 8));
     subRect_ = QRectF(width() - subWidth, 0, subWidth, height());
     nameRect_ = QRectF(left, 0, std::max(0.0, subRect_.left() - 8 - left), height());

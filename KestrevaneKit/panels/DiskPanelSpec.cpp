@@ -2,6 +2,7 @@
 
 #include "core/Formatters.h"
 #include "core/SafeRounding.h"
+#include "core/Utf8Text.h"
 #include "panels/ByteCountText.h"
 #include "panels/ChartValueFormatters.h"
 #include "panels/HardwarePanelTexts.h"
@@ -16,8 +17,6 @@ namespace kestrevane {
 namespace {
 
 using namespace hardwaretexts;
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // bad from 95% used, warn from 85%, `base` below.
 QColor usedColor(double usedPct, const Theme& theme, const QColor& base) {

@@ -2,6 +2,7 @@
 
 #include "core/Formatters.h"
 #include "core/SafeRounding.h"
+#include "core/Utf8Text.h"
 #include "panels/ChartValueFormatters.h"
 #include "panels/HardwarePanelTexts.h"
 #include "panels/JoinNonEmpty.h"
@@ -15,8 +16,6 @@ namespace kestrevane {
 namespace {
 
 using namespace hardwaretexts;
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 std::optional<double> finiteMeter(double pct) {
     return std::isfinite(pct) ? std::optional<double>(pct) : std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/Formatters.h"
 #include "core/SafeRounding.h"
+#include "core/Utf8Text.h"
 #include "panels/ChartValueFormatters.h"
 #include "panels/HardwarePanelTexts.h"
 #include "panels/PanelTexts.h"
@@ -13,8 +14,6 @@ namespace kestrevane {
 namespace {
 
 using namespace hardwaretexts;
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString gigabytes(double value) {
     return std::isfinite(value) ? formatDecimal(1, value) + text(paneltexts::gigabytesSuffix) : noValueText();

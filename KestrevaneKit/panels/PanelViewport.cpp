@@ -23,8 +23,6 @@ namespace kestrevane {
 
 namespace {
 
-constexpr double cornerRadius = 10;
-
 QPushButton* controlButton(const char* text, const ViewEnvironment& environment, QWidget* parent) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setFlat(true);
@@ -125,7 +123,7 @@ void PanelViewport::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // Most repaints are a figure or a bar inside: away from the rounded corners the background is
     // a plain fill of the repainted area, not the whole rounded shape rasterized again.
-    const int corner = static_cast<int>(std::ceil(cornerRadius));
+    const int corner = static_cast<int>(std::ceil(panelCornerRadius));
     const QRegion inner = QRegion(rect().adjusted(corner, 0, -corner, 0)) + QRegion(rect().adjusted(0, corner, 0, -corner));
     if ((event->region() - inner).isEmpty()) {
         for (const QRect& area : event->region()) {
@@ -134,7 +132,7 @@ void PanelViewport::paintEvent(QPaintEvent* event) {
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRoundedRect(painter, rect(), cornerRadius, environment_.theme.panel);
+    fillRoundedRect(painter, rect(), panelCornerRadius, environment_.theme.panel);
 }
 
 } // namespace kestrevane

@@ -15,6 +15,9 @@ namespace kestrevane {
 
 class PanelResizeHandle;
 
+// The radius of the panel's rounded corners: the viewport fills it and the window is cut to it.
+inline constexpr double panelCornerRadius = 10;
+
 class PanelViewport : public QWidget {
     Q_OBJECT
 public:

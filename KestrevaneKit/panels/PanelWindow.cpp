@@ -16,10 +16,6 @@
 
 namespace kestrevane {
 
-namespace {
-constexpr double cornerRadius = 10;
-}
-
 PanelWindow::PanelWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint) {
     setObjectName(QStringLiteral("KestrevanePanel"));
@@ -102,7 +98,7 @@ bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
 void PanelWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), panelCornerRadius, panelCornerRadius);
     setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 

@@ -5,6 +5,7 @@
 #include "core/Formatters.h"
 #include "core/MetricStore.h"
 #include "core/SafeRounding.h"
+#include "core/Utf8Text.h"
 #include "panels/ChartValueFormatters.h"
 #include "panels/PanelTexts.h"
 #include "panels/PowerTexts.h"
@@ -20,8 +21,6 @@ namespace kestrevane {
 namespace {
 
 using namespace powertexts;
-
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 double clampedPercent(double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 100.0) : 0.0; }
 

@@ -1,6 +1,7 @@
 #include "samplers/CPUSampler.h"
 
 #include "core/MetricStore.h"
+#include "samplers/RateInterval.h"
 #include "samplers/SamplerTexts.h"
 #include "samplers/SensorsSamplerWork.h"
 
@@ -9,8 +10,6 @@
 
 namespace kestrevane {
 namespace {
-
-constexpr double minRateInterval = 0.5; // seconds between usage baselines
 
 CPUCoreKind toCoreKind(platform::CpuKind kind) {
     switch (kind) {

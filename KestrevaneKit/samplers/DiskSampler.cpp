@@ -2,6 +2,7 @@
 
 #include "core/MetricStore.h"
 #include "platform/MountInfoReader.h"
+#include "samplers/RateInterval.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -13,7 +14,6 @@
 namespace kestrevane {
 namespace {
 
-constexpr double minRateInterval = 0.5;
 constexpr double capacityIntervalOpen = 10.0;
 constexpr double capacityIntervalIdle = 60.0;
 

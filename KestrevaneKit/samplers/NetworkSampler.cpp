@@ -3,6 +3,7 @@
 #include "core/MetricStore.h"
 #include "platform/InterfaceAddressReader.h"
 #include "platform/WirelessReader.h"
+#include "samplers/RateInterval.h"
 #include "samplers/SamplerTexts.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 namespace kestrevane {
 namespace {
 
-constexpr double minRateInterval = 0.5;
 constexpr double wifiInterval = 10.0;
 constexpr double kindRetryInterval = 60.0;
 constexpr double maxBytesPerSecond = 2.5e10; // beyond this a jump is a reset, not traffic

@@ -1,5 +1,6 @@
 #include "shell/WindowLabels.h"
 
+#include "core/ColorOpacity.h"
 #include "theme/Chrome.h"
 #include "theme/GlyphPainter.h"
 
@@ -39,11 +40,6 @@ QWidget* padded(QWidget* child, const QMargins& padding, QWidget* parent) {
     layout->setSpacing(0);
     layout->addWidget(child, 0, Qt::AlignHCenter);
     return holder;
-}
-
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(std::clamp(color.alphaF() * opacity, 0.0, 1.0));
-    return color;
 }
 
 void paintWindowBackdrop(QPainter& painter, const QRectF& area, const Theme& theme) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces shared by the application's own window content: text labels in a theme colour,
 // the application's mark, and the backdrop of the decorated windows.
+#include "core/ColorOpacity.h"
 #include "core/Theme.h"
 
 #include <QFont>
@@ -15,9 +16,6 @@ QLabel* makeWindowLabel(const QString& text, QWidget* parent, Qt::Alignment alig
 void styleWindowLabel(QLabel* label, const QFont& font, const QColor& color);
 // `child` inside a plain holder with the given padding.
 QWidget* padded(QWidget* child, const QMargins& padding, QWidget* parent);
-
-// The colour at `opacity` times its own opacity.
-QColor withOpacity(QColor color, double opacity);
 
 // The opaque card colour with the theme's panel colour at half its opacity over it: the backdrop
 // of About and onboarding (translucent materials are drawn in their opaque form).

@@ -15,8 +15,6 @@ namespace kestrevane {
 
 namespace {
 
-QColor withOpacity(const QColor& color, double opacity) { return stripWithOpacity(color, opacity); }
-
 QColor white(double a) { return withOpacity(QColor(255, 255, 255), a); }
 QColor black(double a) { return withOpacity(QColor(0, 0, 0), a); }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The colours of one strip chart series.
+#include "core/ColorOpacity.h"
+
 #include <QColor>
 
 #include <algorithm>
@@ -14,11 +16,5 @@ struct StripInk {
 
     bool operator==(const StripInk&) const = default;
 };
-
-// The colour with its opacity multiplied by `opacity`.
-inline QColor stripWithOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
-    return color;
-}
 
 } // namespace kestrevane

@@ -23,8 +23,6 @@ namespace sm = stripmetrics;
 
 namespace {
 
-QColor withOpacity(const QColor& color, double opacity) { return stripWithOpacity(color, opacity); }
-
 // One line of text in `frame`, shrunk down to `minScale` of its size before it is cut short.
 // Shaped once while the text stays in the cache, and drawn at its baseline (no layout pass).
 void drawFitted(QPainter& painter, const QRectF& frame, const QString& text, QFont font, const QColor& color,

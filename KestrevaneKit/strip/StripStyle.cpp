@@ -10,8 +10,6 @@ namespace {
 
 QColor hex(const char16_t* text) { return colorFromHex(QStringView(text)); }
 
-QColor withOpacity(const QColor& color, double opacity) { return stripWithOpacity(color, opacity); }
-
 QColor oklch(double l, double c, double h) { return OKLCH{l, c, h}.toColor(); }
 
 bool chartTakesSeverity(const StripStyle& style) {

@@ -1,5 +1,6 @@
 #include "theme/ChartPainter.h"
 
+#include "core/ColorOpacity.h"
 #include "theme/ChartPaths.h"
 
 #include <QLinearGradient>
@@ -12,9 +13,9 @@ namespace kestrevane {
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0) * color.alphaF()));
-    return color;
+// The factor is held to 0...1 before it applies, so a strong fill never lifts a faint stroke.
+QColor withCappedOpacity(const QColor& color, double opacity) {
+    return withOpacity(color, std::clamp(opacity, 0.0, 1.0));
 }
 
 } // namespace
@@ -26,9 +27,9 @@ void fillUnderLine(QPainter& painter, const std::vector<QPointF>& points, double
         top = std::min_element(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); })->y();
     }
     QLinearGradient gradient(QPointF(0, top), QPointF(0, height));
-    gradient.setColorAt(0, withOpacity(stroke, std::min(fillOpacity * 2.8, 1.0)));
-    gradient.setColorAt(0.5, withOpacity(stroke, fillOpacity * 1.5));
-    gradient.setColorAt(1, withOpacity(stroke, fillOpacity * 0.6));
+    gradient.setColorAt(0, withCappedOpacity(stroke, std::min(fillOpacity * 2.8, 1.0)));
+    gradient.setColorAt(0.5, withCappedOpacity(stroke, fillOpacity * 1.5));
+    gradient.setColorAt(1, withCappedOpacity(stroke, fillOpacity * 0.6));
     QPainterPath area = chartAreaPath(points, true, height);
     area.setFillRule(Qt::WindingFill);
     painter.fillPath(area, gradient);
@@ -66,7 +67,7 @@ void paintSparkline(QPainter& painter, const QRectF& area, const SparklineSpec& 
         if (spec.showsEndDot) {
             const QPointF centre = sparklineEndDotCentre(points.back(), h);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withOpacity(spec.stroke, 0.22));
+            painter.setBrush(withCappedOpacity(spec.stroke, 0.22));
             painter.drawEllipse(sparklineHaloRect(centre));
             painter.setBrush(spec.stroke);
             painter.drawEllipse(sparklineDotRect(centre));
@@ -86,7 +87,7 @@ void paintSparklineLine(QPainter& painter, const QRectF& area, const SparklineLi
     if (spec.fillOpacity > 0) {
         fillUnderLine(painter, points, area.height(), spec.stroke, spec.fillOpacity);
     }
-    strokeLine(painter, points, withOpacity(spec.stroke, spec.opacity), spec.lineWidth);
+    strokeLine(painter, points, withCappedOpacity(spec.stroke, spec.opacity), spec.lineWidth);
     painter.restore();
 }
 

@@ -1,5 +1,6 @@
 #include "theme/GlyphPainter.h"
 
+#include "core/ColorOpacity.h"
 #include "core/OKLCH.h"
 #include "theme/GlyphGeometry.h"
 #include "theme/ShadowPainter.h"
@@ -33,11 +34,6 @@ QPen strokePen(const QColor& color, double width, Qt::PenJoinStyle join) {
     QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, join);
     pen.setMiterLimit(10);
     return pen;
-}
-
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(opacity * color.alphaF()));
-    return color;
 }
 
 QPainterPath rounded(const QRectF& rect, double radius) {

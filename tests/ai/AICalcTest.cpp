@@ -1,5 +1,6 @@
 // Resolved costs, API-equivalent costs, projections, budget deltas and period comparisons.
 #include "ai/AICalc.h"
+#include "LocalDate.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -12,10 +13,6 @@ using namespace kestrevane;
 namespace {
 
 // A local wall-clock time in the current TZ.
-Date local(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
-    return Date::fromQDateTime(QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::LocalTime));
-}
-
 } // namespace
 
 TEST(AICalc, ResolvedCost) {

@@ -3,6 +3,7 @@
 // without a budget, a day without spend, the unpriced note, the polling note and figures that are
 // not numbers.
 #include "AIPanelFixtures.h"
+#include "support/NonFinite.h"
 #include "support/TestSupport.h"
 
 #include "ai/panels/AIDepthContent.h"
@@ -16,9 +17,6 @@
 using namespace kestrevane;
 
 namespace {
-
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-const double infinity = std::numeric_limits<double>::infinity();
 
 class AIPanelModelTest : public ::testing::Test {
 protected:

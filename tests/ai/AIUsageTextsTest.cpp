@@ -1,6 +1,8 @@
 // Countdowns, dates, the session pace line, token counts, dollar amounts, day labels, insights
 // and the selected project.
 #include "ai/AIUsageTexts.h"
+#include "LocalDate.h"
+#include "support/NonFinite.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -13,14 +15,7 @@ using namespace kestrevane;
 
 namespace {
 
-const double infinity = std::numeric_limits<double>::infinity();
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-
 // A local wall-clock time in the current TZ.
-Date local(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
-    return Date::fromQDateTime(QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::LocalTime));
-}
-
 } // namespace
 
 TEST(AIUsageTexts, Countdown) {

@@ -1,20 +1,18 @@
 // Line accounting: decoding, de-duplication, token kinds, lenient types and timestamps.
 #include "ai/claude/ClaudeLineParser.h"
+#include "ClaudeTestLines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 using namespace kestrevane;
-using nlohmann::json;
+using claudetest::claudeNow;
 
 namespace {
 
-// 2025-03-01T12:00:00Z, a Saturday; the process runs in UTC here.
-const Date kNow = Date::fromSecondsSinceReference(762523200);
-
-json assistantLine(const std::string& requestId = "req_1", const std::string& messageId = "msg_1",
+nlohmann::json assistantLine(const std::string& requestId = "req_1", const std::string& messageId = "msg_1",
                    double output = 10, const std::string& timestamp = "2025-03-01T10:15:30.123Z") {
-    return json{{"type", "assistant"},
+    return nlohmann::json{{"type", "assistant"},
                 {"requestId", requestId},
                 {"timestamp", timestamp},
                 {"cwd", "/home/dev/code/shop"},
@@ -29,11 +27,11 @@ json assistantLine(const std::string& requestId = "req_1", const std::string& me
 }
 
 struct Harness {
-    ClaudeParseCtx ctx{kNow, AICalendar{}, 8000000};
+    ClaudeParseCtx ctx{claudeNow, AICalendar{}, 8000000};
     ClaudeFileAgg record;
     ClaudeSeenIDs seen;
 
-    void feed(const json& line) { feed(line.dump()); }
+    void feed(const nlohmann::json& line) { feed(line.dump()); }
     void feed(const std::string& bytes) { parseClaudeLine(bytes, record, seen, ctx); }
 
     const ClaudeTokens* bucket(const std::string& model = "claude-sonnet-4-5") const {
@@ -65,8 +63,8 @@ TEST(ClaudeLineParser, CountsAnAssistantLineIntoItsDayBucket) {
 TEST(ClaudeLineParser, OutputGrowthOfACreditedMessageInEitherOrder) {
     for (bool ascending : {true, false}) {
         Harness h;
-        json first = assistantLine("r", "m", ascending ? 10 : 25);
-        json second = assistantLine("r", "m", ascending ? 25 : 10);
+        nlohmann::json first = assistantLine("r", "m", ascending ? 10 : 25);
+        nlohmann::json second = assistantLine("r", "m", ascending ? 25 : 10);
         second["message"]["usage"]["input_tokens"] = 999;  // not taken from a repeat
         h.feed(first);
         h.feed(second);
@@ -112,7 +110,7 @@ TEST(ClaudeLineParser, DeduplicatesAcrossLogsAndCountsUnidentifiedLinesEveryTime
 TEST(ClaudeLineParser, TokenKindsAndPricingCompleteness) {
     struct Case {
         const char* name;
-        json usage;
+        nlohmann::json usage;
         ClaudeTokens expected;
     } cases[] = {
         {"1-hour part of the cache writes",
@@ -137,7 +135,7 @@ TEST(ClaudeLineParser, TokenKindsAndPricingCompleteness) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        json line = assistantLine();
+        nlohmann::json line = assistantLine();
         line["message"]["usage"] = c.usage;
         h.feed(line);
         ASSERT_NE(h.bucket(), nullptr);
@@ -145,7 +143,7 @@ TEST(ClaudeLineParser, TokenKindsAndPricingCompleteness) {
     }
     // Incomplete pricing stays for good in its bucket.
     Harness h;
-    json incomplete = assistantLine("a", "1");
+    nlohmann::json incomplete = assistantLine("a", "1");
     incomplete["message"]["usage"].erase("input_tokens");
     h.feed(incomplete);
     h.feed(assistantLine("b", "2"));
@@ -155,30 +153,30 @@ TEST(ClaudeLineParser, TokenKindsAndPricingCompleteness) {
 TEST(ClaudeLineParser, WrongJsonTypeInAnyFieldCountsAsAbsent) {
     struct Case {
         const char* name;
-        json::json_pointer field;
-        json wrong;
+        nlohmann::json::json_pointer field;
+        nlohmann::json wrong;
         bool counted;       // does the line still count?
         double input;       // the bucket's input then
         bool complete;      // its pricing flag
     } cases[] = {
-        {"type", json::json_pointer("/type"), 1, false, 0, true},
-        {"message", json::json_pointer("/message"), "text", false, 0, true},
-        {"model", json::json_pointer("/message/model"), 7, false, 0, true},
-        {"usage", json::json_pointer("/message/usage"), json::array(), false, 0, true},
-        {"timestamp", json::json_pointer("/timestamp"), 1740824130, false, 0, true},
-        {"input_tokens", json::json_pointer("/message/usage/input_tokens"), "100", true, 0, false},
-        {"output_tokens", json::json_pointer("/message/usage/output_tokens"), nullptr, true, 100, false},
-        {"cache_read", json::json_pointer("/message/usage/cache_read_input_tokens"), true, true, 100, true},
-        {"cache_creation", json::json_pointer("/message/usage/cache_creation"), "x", true, 100, true},
-        {"speed", json::json_pointer("/message/usage/speed"), 1, true, 100, true},
-        {"cwd", json::json_pointer("/cwd"), 5, true, 100, true},
-        {"requestId", json::json_pointer("/requestId"), 5, true, 100, true},
-        {"message id", json::json_pointer("/message/id"), json::object(), true, 100, true},
+        {"type", nlohmann::json::json_pointer("/type"), 1, false, 0, true},
+        {"message", nlohmann::json::json_pointer("/message"), "text", false, 0, true},
+        {"model", nlohmann::json::json_pointer("/message/model"), 7, false, 0, true},
+        {"usage", nlohmann::json::json_pointer("/message/usage"), nlohmann::json::array(), false, 0, true},
+        {"timestamp", nlohmann::json::json_pointer("/timestamp"), 1740824130, false, 0, true},
+        {"input_tokens", nlohmann::json::json_pointer("/message/usage/input_tokens"), "100", true, 0, false},
+        {"output_tokens", nlohmann::json::json_pointer("/message/usage/output_tokens"), nullptr, true, 100, false},
+        {"cache_read", nlohmann::json::json_pointer("/message/usage/cache_read_input_tokens"), true, true, 100, true},
+        {"cache_creation", nlohmann::json::json_pointer("/message/usage/cache_creation"), "x", true, 100, true},
+        {"speed", nlohmann::json::json_pointer("/message/usage/speed"), 1, true, 100, true},
+        {"cwd", nlohmann::json::json_pointer("/cwd"), 5, true, 100, true},
+        {"requestId", nlohmann::json::json_pointer("/requestId"), 5, true, 100, true},
+        {"message id", nlohmann::json::json_pointer("/message/id"), nlohmann::json::object(), true, 100, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        json line = assistantLine();
+        nlohmann::json line = assistantLine();
         line[c.field] = c.wrong;
         h.feed(line);
         const ClaudeTokens* b = h.bucket();
@@ -192,14 +190,14 @@ TEST(ClaudeLineParser, WrongJsonTypeInAnyFieldCountsAsAbsent) {
     }
     // Both ids of the wrong type: the message has no identity.
     Harness h;
-    json line = assistantLine();
+    nlohmann::json line = assistantLine();
     line["requestId"] = 1;
     line["message"]["id"] = 2;
     h.feed(line);
     EXPECT_TRUE(h.record.ids.empty());
     // A wrong "cwd" leaves the project unresolved.
     Harness cwd;
-    json noCwd = assistantLine();
+    nlohmann::json noCwd = assistantLine();
     noCwd["cwd"] = 5;
     cwd.feed(noCwd);
     EXPECT_FALSE(cwd.record.projectResolved);
@@ -237,18 +235,18 @@ TEST(ClaudeLineParser, TheFirstOfARepeatedKeyCountsAndNestedNamesDoNot) {
 
 TEST(ClaudeLineParser, IgnoresNonAssistantSyntheticAndBrokenLines) {
     Harness h;
-    json user = assistantLine();
+    nlohmann::json user = assistantLine();
     user["type"] = "user";
     h.feed(user);
-    json synthetic = assistantLine("a", "b");
+    nlohmann::json synthetic = assistantLine("a", "b");
     synthetic["message"]["model"] = "<synthetic>";
     h.feed(synthetic);
-    json empty = assistantLine("c", "d");
+    nlohmann::json empty = assistantLine("c", "d");
     empty["message"]["model"] = "";
     h.feed(empty);
     h.feed(std::string("{\"type\":\"assistant\",\"message\":{\"model\":\"x\""));  // cut short
     h.feed(std::string("[\"assistant\"]"));
-    h.feed(std::string("not json assistant"));
+    h.feed(std::string("not nlohmann::json assistant"));
     EXPECT_TRUE(h.record.byDayModel.empty());
     EXPECT_TRUE(h.record.ids.empty());
 }
@@ -280,7 +278,7 @@ TEST(ClaudeLineParser, RecentSamplesAndFirstCwdWins) {
     h.feed(assistantLine("b", "2", 10, "2025-03-01T05:00:00Z"));  // 7 h before now
     EXPECT_EQ(h.record.recent.size(), 1u);
     EXPECT_EQ(h.bucket()->input, 200);
-    json other = assistantLine("c", "3");
+    nlohmann::json other = assistantLine("c", "3");
     other["cwd"] = "/elsewhere/other";
     h.feed(other);
     EXPECT_EQ(h.record.project, QStringLiteral("shop"));

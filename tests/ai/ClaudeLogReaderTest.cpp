@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 
 using namespace kestrevane;
+using claudetest::claudeNow;
 using claudetest::line;
 
 namespace {
 
-const Date kNow = Date::fromSecondsSinceReference(762523200);  // 2025-03-01T12:00:00Z
 const std::string kTs = "2025-03-01T10:00:00Z";
 
 double totalOutput(const ClaudeFileAgg& record) {
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(ClaudeLogReaderTest, ReadsSmallLogWholeAndOnlyAppendedLinesLater) {
     claudetest::writeFile(path, line("r", "1", kTs) + claudetest::filler(300) + line("r", "2", kTs));
-    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeParseCtx ctx(claudeNow, AICalendar{}, 8000000);
     ClaudeSeenIDs seen;
     ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
     EXPECT_FALSE(record.truncated);
@@ -64,7 +64,7 @@ TEST_F(ClaudeLogReaderTest, ReadsSmallLogWholeAndOnlyAppendedLinesLater) {
     const std::string unfinished = line("", "", kTs);
     claudetest::writeFile(path, line("r", "3", kTs) + line("", "", kTs) + unfinished.substr(0, unfinished.size() - 1),
                           true);
-    ClaudeParseCtx ctx2(kNow, AICalendar{}, 8000000);
+    ClaudeParseCtx ctx2(claudeNow, AICalendar{}, 8000000);
     ClaudeSeenIDs seen2;
     ClaudeFileAgg grown = claudeReadAppended(record, stat(), seen2, ctx2);
     EXPECT_EQ(totalInput(grown), 400);
@@ -104,7 +104,7 @@ TEST_F(ClaudeLogReaderTest, ReadsRealisticLinesAndOnlyTheirOwnUsage) {
     const std::string last = assistant("m3", 300);
     claudetest::writeFile(path, assistant("m1", 100) + "\r\n" + quoting + "\r\n" + assistant("m2", 20) + "\r\n" +
                                     last.substr(0, last.size() / 2));
-    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeParseCtx ctx(claudeNow, AICalendar{}, 8000000);
     ClaudeSeenIDs seen;
     const ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
     EXPECT_EQ(totalInput(record), 120);
@@ -123,7 +123,7 @@ TEST_F(ClaudeLogReaderTest, LargeLogStartsAtTailAndBackfillsItsHead) {
     for (int i = 0; i < 40; ++i) data += line("r", std::to_string(i), kTs) + claudetest::filler(200);
     claudetest::writeFile(path, data);
     const std::int64_t cap = 3000;
-    ClaudeParseCtx ctx(kNow, AICalendar{}, cap);
+    ClaudeParseCtx ctx(claudeNow, AICalendar{}, cap);
     ClaudeSeenIDs seen;
     ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
     ASSERT_TRUE(record.truncated);
@@ -140,7 +140,7 @@ TEST_F(ClaudeLogReaderTest, LargeLogStartsAtTailAndBackfillsItsHead) {
     ClaudeCache cache{{path, record}};
     int scans = 0;
     while (cache[path].truncated && scans < 100) {
-        ClaudeParseCtx scanCtx(kNow, AICalendar{}, cap);
+        ClaudeParseCtx scanCtx(claudeNow, AICalendar{}, cap);
         EXPECT_TRUE(claudeReadHeads(cache, 1000, scanCtx));
         ++scans;
     }
@@ -161,7 +161,7 @@ TEST_F(ClaudeLogReaderTest, HeadWindowWithoutNewlineFinishesTheRangeInOneGo) {
     record.inode = stat().inode;
     record.truncated = true;
     record.headEnd = data.size();
-    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeParseCtx ctx(claudeNow, AICalendar{}, 8000000);
     ClaudeSeenIDs seen;
     const std::uint64_t charged = claudeReadHead(record, path, seen, ctx, 10);
     EXPECT_EQ(charged, data.size());
@@ -186,14 +186,14 @@ TEST_F(ClaudeLogReaderTest, HeadCandidatesServedNewestFirstAndSkippedWhenReplace
         paths << p;
     }
     cache[paths[1]].inode += 1;  // replaced file: skipped, keeps its range
-    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeParseCtx ctx(claudeNow, AICalendar{}, 8000000);
     EXPECT_TRUE(claudeReadHeads(cache, data.size(), ctx));
     EXPECT_FALSE(cache[paths[2]].truncated);       // newest served first, whole
     EXPECT_TRUE(cache[paths[1]].truncated);        // skipped
     EXPECT_TRUE(cache[paths[0]].truncated);        // budget spent
     EXPECT_EQ(cache[paths[0]].headOffset, 0u);
     // Shared message ids: the newest log counted them; the oldest counts none of them later.
-    ClaudeParseCtx ctx2(kNow, AICalendar{}, 8000000);
+    ClaudeParseCtx ctx2(claudeNow, AICalendar{}, 8000000);
     EXPECT_TRUE(claudeReadHeads(cache, data.size(), ctx2));
     EXPECT_FALSE(cache[paths[0]].truncated);
     EXPECT_EQ(totalInput(cache[paths[0]]), 0);
@@ -204,7 +204,7 @@ TEST_F(ClaudeLogReaderTest, FailedReadCommitsDeliveredLinesSoUnidentifiedLinesAr
     std::string first;
     for (int i = 0; i < 5; ++i) first += line("", "", kTs);
     claudetest::writeFile(path, first + first);
-    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeParseCtx ctx(claudeNow, AICalendar{}, 8000000);
     ClaudeSeenIDs seen;
     ClaudeFileAgg record;
     record.inode = stat().inode;
@@ -257,7 +257,7 @@ TEST_F(ClaudeLogReaderTest, CountsEachLineOnceWhereverItLiesAroundAChunkEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         claudetest::writeFile(path, c.data);
-        ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+        ClaudeParseCtx ctx(claudeNow, AICalendar{}, 8000000);
         ClaudeSeenIDs seen;
         const ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
         EXPECT_EQ(totalInput(record), c.input);
@@ -273,7 +273,7 @@ TEST_F(ClaudeLogReaderTest, AReadKeepsTheClaimsFromYesterdayOn) {
     const std::string yesterday = "2025-02-28T12:00:00Z";  // yesterday in every time zone
     claudetest::writeFile(path, line("r", "old", old, 100, 10) + line("r", "old", old, 100, 30) +
                                     line("r", "new", yesterday, 100, 10) + line("r", "new", yesterday, 100, 25));
-    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeParseCtx ctx(claudeNow, AICalendar{}, 8000000);
     ClaudeSeenIDs seen;
     const ClaudeFileAgg record = claudeReadNewFile(stat(), seen, ctx);
     EXPECT_EQ(totalOutput(record), 55);
@@ -294,7 +294,7 @@ TEST_F(ClaudeLogReaderTest, UnopenableLogKeepsItsPositionsAndLogsOnce) {
     record.mtime = 5;
     ClaudeFileStat s = stat();
     s.path = dir.filePath("gone.jsonl");
-    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeParseCtx ctx(claudeNow, AICalendar{}, 8000000);
     ClaudeSeenIDs seen;
     testsupport::LogCapture log;
     claudeReadLog(record, s, seen, ctx, false);
@@ -311,9 +311,9 @@ TEST(ClaudeLogReaderPure, ProjectFromSlugAndPruneRecent) {
     EXPECT_EQ(claudeProjectFromSlug("-Users-dev-my-app"), "app");
     EXPECT_EQ(claudeProjectFromSlug(""), "");
     EXPECT_EQ(claudeProjectFromSlug("---"), "---");
-    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeParseCtx ctx(claudeNow, AICalendar{}, 8000000);
     ClaudeFileAgg record;
-    record.recent = {{ctx.recentCutoff, 1}, {ctx.recentCutoff.adding(-0.001), 2}, {kNow, 3}};
+    record.recent = {{ctx.recentCutoff, 1}, {ctx.recentCutoff.adding(-0.001), 2}, {claudeNow, 3}};
     claudePruneRecent(record, ctx);
     ASSERT_EQ(record.recent.size(), 2u);
     EXPECT_EQ(record.recent[0].tokens, 1);

@@ -1,5 +1,6 @@
 // Snapshot assembly from per-log records: windows, costs, unpriced usage, shares and activity.
 #include "ai/claude/ClaudeSnapshotBuilder.h"
+#include "LocalDate.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -8,10 +9,6 @@
 using namespace kestrevane;
 
 namespace {
-
-Date local(int y, int m, int d, int h = 0, int min = 0) {
-    return Date::fromQDateTime(QDateTime(QDate(y, m, d), QTime(h, min), Qt::LocalTime));
-}
 
 Date dayOf(int y, int m, int d) { return AICalendar{}.startOf(QDate(y, m, d)); }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Builders of Claude Code log lines for the tests.
+#include "core/Date.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -7,6 +9,9 @@
 #include <string>
 
 namespace claudetest {
+
+// The tests' "now": 2025-03-01T12:00:00Z, a Saturday; the tests run in UTC.
+inline const kestrevane::Date claudeNow = kestrevane::Date::fromSecondsSinceReference(762523200);
 
 inline std::string line(const std::string& requestId, const std::string& messageId, const std::string& timestamp,
                         double input = 100, double output = 10, const std::string& model = "claude-sonnet-4-5",

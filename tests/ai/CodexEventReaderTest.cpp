@@ -12,8 +12,6 @@ using namespace codextest;
 
 namespace {
 
-const Date kNow = at("2026-12-14T12:00:00Z");
-
 std::string limitTurn(const char* ts, double pct, const std::string& limitId = "") {
     return limitsLine(ts, pct, 1797253200.0, limitId);
 }

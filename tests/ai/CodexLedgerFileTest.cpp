@@ -44,13 +44,13 @@ TEST(CodexLedgerFile, RoundTripKeepsEveryFieldExactly) {
 
     QFile raw(file);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    const json stored = json::parse(raw.readAll().toStdString());
+    const nlohmann::json stored = nlohmann::json::parse(raw.readAll().toStdString());
     EXPECT_EQ(stored["version"], 2);
-    const json& a = stored["roots"]["/r"]["/r/sessions/rollout-a.jsonl"];
+    const nlohmann::json& a = stored["roots"]["/r"]["/r/sessions/rollout-a.jsonl"];
     EXPECT_EQ(a["inode"].get<std::uint64_t>(), 18446744073709551557ull);
     EXPECT_EQ(a["modified"].get<double>(), -63114076800.0);
     EXPECT_TRUE(a["entries"][1].find("tokens") == a["entries"][1].end());
-    const json& b = stored["roots"]["/r"]["/r/sessions/rollout-b.jsonl"];
+    const nlohmann::json& b = stored["roots"]["/r"]["/r/sessions/rollout-b.jsonl"];
     EXPECT_FALSE(b.contains("cumulative"));
     EXPECT_FALSE(b.contains("incompleteAt"));
     EXPECT_EQ(b["inheritsHistory"], false) << "always written";
@@ -87,12 +87,12 @@ TEST(CodexLedgerFile, SavingOneRootKeepsTheOthers) {
 TEST(CodexLedgerFile, UnusableFilesLoadEmptyAndAreReplacedByTheNextSave) {
     CodexRoot dir;
     const QString file = dir.ledgerFile();
-    const std::string goodRoot = json{{"/r/sessions/rollout-a.jsonl",
+    const std::string goodRoot = nlohmann::json{{"/r/sessions/rollout-a.jsonl",
                                        {{"inode", 1}, {"size", 2}, {"offset", 2}, {"modified", 0}, {"model", "m"},
-                                        {"project", "p"}, {"entries", json::array()}, {"complete", true}}}}
+                                        {"project", "p"}, {"entries", nlohmann::json::array()}, {"complete", true}}}}
                                      .dump();
     const std::string cases[] = {
-        "not json",
+        "not nlohmann::json",
         R"({"version":1,"roots":{"/r":)" + goodRoot + "}}",
         R"({"version":"2","roots":{"/r":)" + goodRoot + "}}",
         R"({"version":2,"roots":[]})",
@@ -112,12 +112,12 @@ TEST(CodexLedgerFile, UnusableFilesLoadEmptyAndAreReplacedByTheNextSave) {
     EXPECT_FALSE(loaded.begin()->second.inheritsHistory);
     // A stored file with a missing or mistyped required member is left out (and read again),
     // the others still load.
-    json root = json::parse(goodRoot);
+    nlohmann::json root = nlohmann::json::parse(goodRoot);
     root["/r/sessions/rollout-bad.jsonl"] = root["/r/sessions/rollout-a.jsonl"];
     root["/r/sessions/rollout-bad.jsonl"]["offset"] = -1;
     root["/r/sessions/rollout-bad2.jsonl"] = root["/r/sessions/rollout-a.jsonl"];
     root["/r/sessions/rollout-bad2.jsonl"].erase("model");
-    writeFile(file, json{{"version", 2}, {"roots", {{"/r", root}}}}.dump());
+    writeFile(file, nlohmann::json{{"version", 2}, {"roots", {{"/r", root}}}}.dump());
     const auto tolerant = CodexCostLedger::load(file, "/r");
     ASSERT_EQ(tolerant.size(), 1u);
     EXPECT_EQ(tolerant.begin()->first, "/r/sessions/rollout-a.jsonl");

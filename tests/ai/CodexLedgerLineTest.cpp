@@ -10,7 +10,6 @@ using namespace codextest;
 
 namespace {
 
-const Date kNow = at("2026-12-14T12:00:00Z");
 const Date kWindowStart = at("2026-12-01T00:00:00Z");
 
 struct LineRunner {

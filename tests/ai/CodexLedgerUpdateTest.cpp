@@ -13,7 +13,6 @@ using namespace codextest;
 
 namespace {
 
-const Date kNow = at("2026-12-14T12:00:00Z");
 const AICalendar kCalendar{};
 
 class CodexLedgerUpdateTest : public ::testing::Test {

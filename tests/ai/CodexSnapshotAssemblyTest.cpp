@@ -11,8 +11,6 @@ using namespace codextest;
 
 namespace {
 
-const Date kNow = at("2026-12-14T12:00:00Z");
-
 CodexEvent limitEvent(const char* ts, double pct, std::optional<double> resetsAt = {},
                       std::optional<QString> limitId = {}) {
     CodexTokenEvent usage;

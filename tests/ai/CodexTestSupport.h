@@ -21,6 +21,9 @@ using nlohmann::json;
 
 inline kestrevane::Date at(const char* rfc3339) { return *kestrevane::parseRFC3339(rfc3339); }
 
+// The tests' "now": noon UTC on 14 December 2026.
+inline const kestrevane::Date kNow = at("2026-12-14T12:00:00Z");
+
 inline std::string usage(double input, double cached, double output, std::optional<double> total = std::nullopt) {
     return json{{"input_tokens", input},
                 {"cached_input_tokens", cached},

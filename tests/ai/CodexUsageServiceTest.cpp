@@ -66,8 +66,6 @@ private:
     double offset_ = 0;
 };
 
-const Date kNow = at("2026-12-14T12:00:00Z");
-
 // Copies the recorded home into `home` and dates every rollout a minute before `now`.
 void copyFixtureHome(const QString& home, Date now) {
     const QString source = testsupport::fixturePath("codex-home");

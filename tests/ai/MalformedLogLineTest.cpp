@@ -1,6 +1,7 @@
 // Lines that are not valid JSON, fed to both readers' line decoders: each is skipped whole and
 // nothing in it may reach undefined behaviour (the first two once crashed the app at start-up).
 #include "ai/claude/ClaudeLineParser.h"
+#include "ClaudeTestLines.h"
 #include "ai/codex/CodexCostLedger.h"
 #include "ai/codex/CodexEventParser.h"
 #include "ai/codex/CodexLineDecoder.h"
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace kestrevane;
+using claudetest::claudeNow;
 
 namespace {
 
@@ -39,8 +41,6 @@ const std::vector<std::string> kBrokenLines = {
 };
 
 // 2025-03-01T12:00:00Z
-const Date kNow = Date::fromSecondsSinceReference(762523200);
-
 } // namespace
 
 // Every prefix of a line (cut short at any byte, up to 200 bytes), for the no-crash checks.
@@ -53,7 +53,7 @@ std::vector<std::string_view> prefixes(const std::string& line) {
 }
 
 TEST(MalformedLogLine, ClaudeAccountingSkipsLinesThatAreNotValidJson) {
-    ClaudeParseCtx ctx(kNow, AICalendar{}, 8000000);
+    ClaudeParseCtx ctx(claudeNow, AICalendar{}, 8000000);
     ClaudeFileAgg record;
     ClaudeSeenIDs seen;
     ClaudeFileAgg cutShort;
@@ -78,7 +78,7 @@ TEST(MalformedLogLine, CodexDecoderEventsAndLedgerSkipLinesThatAreNotValidJson) 
     CodexLineDecoder decoder;
     CodexCostLedger::FileCache file = CodexCostLedger::FileCache::fresh(1);
     CodexCostLedger::FileCache cutShort = CodexCostLedger::FileCache::fresh(2);
-    CodexCostLedger::LineContext context{kNow.adding(-86400 * 30), 100, kNow, &decoder};
+    CodexCostLedger::LineContext context{claudeNow.adding(-86400 * 30), 100, claudeNow, &decoder};
     for (const std::string& line : kBrokenLines) {
         EXPECT_FALSE(decoder.decode(line, {true, true}).has_value()) << line;
         EXPECT_FALSE(decoder.decode(line, {false, true}).has_value()) << line;

@@ -6,6 +6,7 @@
 #include "ai/AICalc.h"
 #include "ai/AICalendar.h"
 #include "alerts/AlertWording.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@ using alertstest::AlertsFixture;
 using alertstest::noonMarch10;
 
 namespace {
-
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 struct Step {
     double after;                 // seconds since the previous reading

@@ -1,5 +1,6 @@
 #include "contract/HelperCodec.h"
 #include "contract/HelperProtocolCompatibility.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,9 +12,6 @@ using namespace kestrevane;
 using Json = nlohmann::json;
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 HelperMetrics fullMetrics() {
     HelperMetrics m;
@@ -139,16 +137,16 @@ TEST(HelperCodec, NonFiniteNumbersCannotBeWritten) {
         void (*spoil)(HelperMetrics&);
     };
     const Case cases[] = {
-        {"sampledAt", [](HelperMetrics& m) { m.sampledAt = kNaN; }},
+        {"sampledAt", [](HelperMetrics& m) { m.sampledAt = notANumber; }},
         {"sampledAt overflowing to infinity", [](HelperMetrics& m) { m.sampledAt = 1e308; }},
-        {"disk.readMBs", [](HelperMetrics& m) { m.disk.readMBs = kInf; }},
-        {"battery.batteryWatts", [](HelperMetrics& m) { m.battery.batteryWatts = -kInf; }},
-        {"sensors.extra[0].value", [](HelperMetrics& m) { m.sensors.extra[0].value = kNaN; }},
-        {"sensors.readings[1].value", [](HelperMetrics& m) { (*m.sensors.readings)[1].value = kNaN; }},
-        {"sensors.readings[0].maximum", [](HelperMetrics& m) { (*m.sensors.readings)[0].maximum = kInf; }},
-        {"sensors.readingAt", [](HelperMetrics& m) { m.sensors.readingAt = kNaN; }},
-        {"gpu.memoryInUseGB", [](HelperMetrics& m) { m.gpu.memoryInUseGB = kNaN; }},
-        {"nowPlaying.volume", [](HelperMetrics& m) { m.nowPlaying.volume = kNaN; }},
+        {"disk.readMBs", [](HelperMetrics& m) { m.disk.readMBs = infinity; }},
+        {"battery.batteryWatts", [](HelperMetrics& m) { m.battery.batteryWatts = -infinity; }},
+        {"sensors.extra[0].value", [](HelperMetrics& m) { m.sensors.extra[0].value = notANumber; }},
+        {"sensors.readings[1].value", [](HelperMetrics& m) { (*m.sensors.readings)[1].value = notANumber; }},
+        {"sensors.readings[0].maximum", [](HelperMetrics& m) { (*m.sensors.readings)[0].maximum = infinity; }},
+        {"sensors.readingAt", [](HelperMetrics& m) { m.sensors.readingAt = notANumber; }},
+        {"gpu.memoryInUseGB", [](HelperMetrics& m) { m.gpu.memoryInUseGB = notANumber; }},
+        {"nowPlaying.volume", [](HelperMetrics& m) { m.nowPlaying.volume = notANumber; }},
     };
     for (const Case& c : cases) {
         HelperMetrics metrics = fullMetrics();
@@ -156,7 +154,7 @@ TEST(HelperCodec, NonFiniteNumbersCannotBeWritten) {
         EXPECT_FALSE(HelperCodec::encode(metrics).ok()) << c.name;
         EXPECT_FALSE(HelperCodec::encode(HelperMetricsResponse{1, {}, {}, metrics, std::nullopt}).ok()) << c.name;
     }
-    EXPECT_FALSE(HelperCodec::encode(HelperCommand{HelperCommandKind::setVolume, kNaN}).ok());
+    EXPECT_FALSE(HelperCodec::encode(HelperCommand{HelperCommandKind::setVolume, notANumber}).ok());
     // A reading with the not-a-number value that lenient reading produces cannot be written back.
     EXPECT_FALSE(HelperCodec::encode(HelperSensorReading{}).ok());
 }

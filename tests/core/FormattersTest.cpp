@@ -1,6 +1,7 @@
 #include "core/Formatters.h"
 #include "core/TemperatureUnit.h"
 
+#include "support/NonFinite.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@ using namespace kestrevane;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QString dash = QStringLiteral("—");
 
 QLocale usLocale() { return QLocale(QLocale::English, QLocale::UnitedStates); }
@@ -49,9 +48,9 @@ TEST(FormatDecimal, FixedNotationWithPrintfRoundingAndNoGrouping)
         {1, 0.05, "0.1"},
         {1, -0.06, "-0.1"},
         {3, 1e21, "1000000000000000000000.000"},
-        {1, kInf, "—"},
-        {1, -kInf, "—"},
-        {2, kNaN, "—"},
+        {1, infinity, "—"},
+        {1, -infinity, "—"},
+        {2, notANumber, "—"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.decimals << " / " << c.value);
@@ -76,7 +75,7 @@ TEST(FormatDecimal, UsesTheDefaultLocalesDecimalSeparatorOnEveryCall)
         EXPECT_EQ(formatDecimal(1, 3.14159), u"3,1");
         EXPECT_EQ(formatDecimal(2, 1234.5), u"1234,50"); // no grouping in German either
         EXPECT_EQ(formatDecimal(0, 12.0), u"12");
-        EXPECT_EQ(formatDecimal(1, kNaN), dash);
+        EXPECT_EQ(formatDecimal(1, notANumber), dash);
     }
     testsupport::ScopedLocale locale(QLocale::c());
     EXPECT_EQ(formatDecimal(1, 3.14159), u"3.1");
@@ -101,9 +100,9 @@ TEST(FormatStorageGB, ChoosesMegabytesGigabytesOrTerabytesAtTheRoundedThresholds
         {999.96, "1.00 TB"}, // rounds to 1000.0 GB
         {2500.0, "2.50 TB"},
         {-3.0, "0 MB"},
-        {kNaN, "0 MB"},
-        {kInf, "0 MB"},
-        {-kInf, "0 MB"},
+        {notANumber, "0 MB"},
+        {infinity, "0 MB"},
+        {-infinity, "0 MB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gigabytes);
@@ -136,8 +135,8 @@ TEST(FormatRateKBs, ChoosesTheUnitAtTheRoundedThresholds)
         {999960.0, "1.00", "GB/s"},
         {1234567.0, "1.23", "GB/s"},
         {-5.0, "0", "KB/s"},
-        {kNaN, "0", "KB/s"},
-        {kInf, "0", "KB/s"},
+        {notANumber, "0", "KB/s"},
+        {infinity, "0", "KB/s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kbs);
@@ -164,7 +163,7 @@ TEST(FormatInOutRates, JoinsBothRatesOrReportsIdleAndMissing)
         {1000.0, 999.0, "in 1 KB/s · out 0 KB/s"}, // below 1000 B/s counts as 0
         {500.0, 999.0, "None"},
         {0.0, 0.0, "None"},
-        {-5000.0, kNaN, "None"},
+        {-5000.0, notANumber, "None"},
         {std::nullopt, 5000.0, "—"},
         {5000.0, std::nullopt, "—"},
         {std::nullopt, std::nullopt, "—"},
@@ -211,9 +210,9 @@ TEST(FormatDuration, ShortAndLongForms)
         {86400, "1d 0h", "1d 0h 0m"},
         {90061, "1d 1h", "1d 1h 1m"},
         {-100, "0m", "0m"},
-        {kNaN, "0m", "0m"},
-        {kInf, "0m", "0m"},
-        {-kInf, "0m", "0m"},
+        {notANumber, "0m", "0m"},
+        {infinity, "0m", "0m"},
+        {-infinity, "0m", "0m"},
         // Beyond the whole-second range the duration saturates instead of overflowing.
         {1e300, "106751991167300d 15h", "106751991167300d 15h 30m"},
     };
@@ -244,8 +243,8 @@ TEST(TemperatureUnitFormat, ConvertsRoundsHalfAwayAndAppendsTheSymbol)
         {false, C, -0.5, "-1°"},
         {true, C, -0.4, "0°C"}, // no negative zero
         {true, C, 54.4, "54°C"},
-        {true, C, kNaN, "—"},
-        {false, F, kInf, "—"},
+        {true, C, notANumber, "—"},
+        {false, F, infinity, "—"},
         {true, F, 1e308, "—"}, // overflows on conversion
     };
     for (const Case& c : cases) {
@@ -303,11 +302,11 @@ TEST(FormatHistoryValue, EachMetricInItsUnit)
         {C, HistoryMetric::memPressure, -0.4, "0%"},
         {C, HistoryMetric::battery, 100, "100%"},
         {C, HistoryMetric::codexWeekly, 0.5, "1%"},
-        {C, HistoryMetric::cpu, kNaN, "—"},
-        {C, HistoryMetric::codexWeekly, kInf, "—"},
+        {C, HistoryMetric::cpu, notANumber, "—"},
+        {C, HistoryMetric::codexWeekly, infinity, "—"},
         {C, HistoryMetric::cpuTemp, 54.4, "54°C"},
         {F, HistoryMetric::cpuTemp, 100, "212°F"},
-        {F, HistoryMetric::cpuTemp, -kInf, "—"},
+        {F, HistoryMetric::cpuTemp, -infinity, "—"},
         {C, HistoryMetric::download, 999.6, "1.0 MB/s"},
         {C, HistoryMetric::download, 320, "320 KB/s"},
         {C, HistoryMetric::upload, -3, "0 KB/s"},
@@ -317,7 +316,7 @@ TEST(FormatHistoryValue, EachMetricInItsUnit)
         {C, HistoryMetric::diskRead, 1234.5, "1.23 GB/s"},
         {C, HistoryMetric::diskRead, 12.6, "13 MB/s"},
         {C, HistoryMetric::diskRead, -5, "0 MB/s"},
-        {C, HistoryMetric::diskRead, kNaN, "—"},
+        {C, HistoryMetric::diskRead, notANumber, "—"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << rawValue(c.metric).toStdString() << " " << c.value);
@@ -339,7 +338,7 @@ TEST(ThermalSeverity, PressureWordFirstThenTemperature)
     };
     const Case cases[] = {
         {"serious", 20, StripSeverity::critical},
-        {"critical", kNaN, StripSeverity::critical},
+        {"critical", notANumber, StripSeverity::critical},
         {"fair", 120, StripSeverity::warning}, // the word wins over the temperature
         {"fair", 20, StripSeverity::warning},
         {"nominal", 100, StripSeverity::critical},
@@ -347,8 +346,8 @@ TEST(ThermalSeverity, PressureWordFirstThenTemperature)
         {"", 150, StripSeverity::critical},
         {"Fair", 50, StripSeverity::normal}, // exact, lower case only
         {"SERIOUS", 50, StripSeverity::normal},
-        {"nominal", kInf, StripSeverity::normal},
-        {"nominal", kNaN, StripSeverity::normal},
+        {"nominal", infinity, StripSeverity::normal},
+        {"nominal", notANumber, StripSeverity::normal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pressure << " " << c.celsius);

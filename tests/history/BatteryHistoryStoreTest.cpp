@@ -3,6 +3,7 @@
 #include "core/FakeClock.h"
 #include "core/LogCapture.h"
 #include "core/StateFolder.h"
+#include "history/HistoryTestSupport.h"
 #include "support/TestSupport.h"
 #include "history/BatteryHistoryStore.h"
 
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 
 using namespace kestrevane;
+using historytest::onBattery;
 using testsupport::FakeClock;
 using testsupport::readFile;
 using testsupport::stamp;
@@ -25,17 +27,6 @@ using testsupport::stampSeconds;
 using testsupport::writeFile;
 
 namespace {
-
-BatterySnapshot onBattery(double charge, double health = 0, int cycles = 0) {
-    BatterySnapshot s;
-    s.present = true;
-    s.chargePct = charge;
-    s.isOnBatteryPower = true;
-    s.discharging = true;
-    s.healthPct = health;
-    s.cycleCount = cycles;
-    return s;
-}
 
 BatterySnapshot pluggedIn(double health = 0, int cycles = 0) {
     BatterySnapshot s = onBattery(90, health, cycles);

@@ -1,6 +1,7 @@
 // The unplugged-period tracker over scripted reading sequences: what starts, extends and ends a
 // period, which periods are handed back, and the runtime estimate over the last 900 s.
 #include "history/BatterySessionTracker.h"
+#include "history/HistoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,9 @@
 #include <vector>
 
 using namespace kestrevane;
+using historytest::onBattery;
 
 namespace {
-
-BatterySnapshot onBattery(double charge) {
-    BatterySnapshot s;
-    s.present = true;
-    s.chargePct = charge;
-    s.isOnBatteryPower = true;
-    s.discharging = true;
-    return s;
-}
 
 Date at(double seconds) { return Date{1000 + seconds}; }
 

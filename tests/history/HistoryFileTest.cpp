@@ -16,8 +16,6 @@ using testsupport::LogCapture;
 
 namespace {
 
-const HistoryMetric cpu = HistoryMetric::cpu;
-
 QByteArray fixture(const char* name) {
     QFile file(testsupport::fixturePath(QStringLiteral("fuzz/HistoryFile/") + QLatin1String(name)));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;

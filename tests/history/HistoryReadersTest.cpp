@@ -10,8 +10,6 @@ using namespace historytest;
 
 namespace {
 
-const HistoryMetric cpu = HistoryMetric::cpu;
-
 std::vector<HistoryReading> everySecond(std::initializer_list<double> offsets, HistoryRange) {
     std::vector<HistoryReading> readings;
     for (double offset : offsets) {

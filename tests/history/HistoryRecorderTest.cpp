@@ -9,8 +9,6 @@ using namespace historytest;
 
 namespace {
 
-const HistoryMetric cpu = HistoryMetric::cpu;
-
 class Recorder : public ::testing::Test {
 protected:
     void SetUp() override { history = folder.make(); }

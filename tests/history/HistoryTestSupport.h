@@ -1,6 +1,7 @@
 #pragma once
 // A scripted sampling loop for the usage history: a metric store whose readings and time the test
 // sets, and a store over a temporary data folder.
+#include "core/BatterySnapshot.h"
 #include "core/FakeClock.h"
 #include "core/MetricStore.h"
 #include "core/Persistence.h"
@@ -17,6 +18,20 @@
 namespace historytest {
 
 using namespace kestrevane;
+
+inline const HistoryMetric cpu = HistoryMetric::cpu;
+
+// A battery at `charge` percent, running the machine and discharging.
+inline BatterySnapshot onBattery(double charge, double health = 0, int cycles = 0) {
+    BatterySnapshot s;
+    s.present = true;
+    s.chargePct = charge;
+    s.isOnBatteryPower = true;
+    s.discharging = true;
+    s.healthPct = health;
+    s.cycleCount = cycles;
+    return s;
+}
 
 // Seconds since 2001 of 2026-03-14 08:00:00 UTC.
 inline constexpr double t0 = 795168000.0;

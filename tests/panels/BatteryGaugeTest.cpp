@@ -3,6 +3,7 @@
 
 #include "panels/BatteryChargeGauge.h"
 #include "panels/BatteryHistoryDisclosure.h"
+#include "support/NonFinite.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -13,8 +14,6 @@
 using namespace kestrevane;
 
 namespace {
-
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 ViewEnvironment darkEnvironment(bool reduceMotion = false) {
     ViewEnvironment env;

@@ -2,6 +2,7 @@
 // the charge colour, the battery's own flow, health, and when the power-draw chart shows.
 #include "panels/BatteryPanelSpec.h"
 #include "panels/BatterySections.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,7 @@ using namespace kestrevane;
 
 namespace {
 
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-const Theme theme = Theme::make(Appearance::dark, Skin::native, AccentChoice::blue);
+const Theme darkBlue = Theme::make(Appearance::dark, Skin::native, AccentChoice::blue);
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -48,7 +48,7 @@ const RowSpec* row(const MetricSpec& spec, const char* label) {
 TEST(BatteryPanelSpec, NoBattery) {
     BatterySnapshot b;
     b.adapterWatts = 65;
-    const MetricSpec spec = powerSpec(b, {}, theme);
+    const MetricSpec spec = powerSpec(b, {}, darkBlue);
     EXPECT_EQ(spec.big, q("—"));
     EXPECT_EQ(spec.unit, q("%"));
     EXPECT_EQ(spec.sub, QString());
@@ -84,7 +84,7 @@ TEST(BatteryPanelSpec, ChargingWithTimeToFull) {
     b.condition = q("Normal");
     b.cycleCount = 312;
     b.tempC = 30.6;
-    const MetricSpec spec = powerSpec(b, {HelperConnectionState::builtIn, 60, TemperatureUnit::fahrenheit}, theme);
+    const MetricSpec spec = powerSpec(b, {HelperConnectionState::builtIn, 60, TemperatureUnit::fahrenheit}, darkBlue);
     EXPECT_EQ(spec.big, q("56"));
     EXPECT_EQ(spec.sub, q("1h 24m to full"));
     EXPECT_EQ(spec.status, q("Charging"));
@@ -93,7 +93,7 @@ TEST(BatteryPanelSpec, ChargingWithTimeToFull) {
                                                   q("Temperature")}));
     EXPECT_EQ(spec.rows[0].value, q("56%"));
     EXPECT_EQ(spec.rows[0].pct, 56);
-    EXPECT_EQ(spec.rows[0].color, theme.good);
+    EXPECT_EQ(spec.rows[0].color, darkBlue.good);
     EXPECT_EQ(spec.rows[2].value, q("1h 24m"));
     EXPECT_EQ(spec.rows[3].value, q("18.6 W"));
     EXPECT_EQ(spec.rows[4].value, q("96 W · 20 V 4.7 A"));
@@ -116,13 +116,13 @@ TEST(BatteryPanelSpec, ChargingWithTimeToFull) {
 TEST(BatteryPanelSpec, DischargingWithoutAnEstimate) {
     BatterySnapshot b = onBattery(48);
     b.timeRemainingMin = -1;
-    const MetricSpec spec = powerSpec(b, {}, theme);
+    const MetricSpec spec = powerSpec(b, {}, darkBlue);
     EXPECT_EQ(row(spec, "Time remaining"), nullptr);
     EXPECT_EQ(spec.sub, q("On battery"));
     EXPECT_EQ(spec.tiles[1], (TileSpec{q("Remaining"), q("—"), q("at this rate")}));
 
     b.timeRemainingMin = 200;
-    const MetricSpec timed = powerSpec(b, {}, theme);
+    const MetricSpec timed = powerSpec(b, {}, darkBlue);
     ASSERT_NE(row(timed, "Time remaining"), nullptr);
     EXPECT_EQ(row(timed, "Time remaining")->value, q("3h 20m"));
     EXPECT_EQ(timed.sub, q("3h 20m remaining"));
@@ -133,9 +133,9 @@ TEST(BatteryPanelSpec, DischargingWithoutAnEstimate) {
     unknown.chargePct = 80;
     unknown.timeRemainingMin = 90;
     unknown.stateText = q("Not charging");
-    const MetricSpec idle = powerSpec(unknown, {}, theme);
+    const MetricSpec idle = powerSpec(unknown, {}, darkBlue);
     EXPECT_EQ(row(idle, "Time remaining"), nullptr);
-    EXPECT_EQ(idle.rows[0].color, theme.accent);
+    EXPECT_EQ(idle.rows[0].color, darkBlue.accent);
 }
 
 TEST(BatteryPanelSpec, ChargeColour) {
@@ -154,14 +154,14 @@ TEST(BatteryPanelSpec, ChargeColour) {
     BatterySnapshot onBatteryFlagOnly = pluggedIdle;
     onBatteryFlagOnly.isOnBatteryPower = true;
     const std::vector<Case> cases{
-        {charging, theme.good},       {onBattery(15), theme.warn}, {onBattery(20), theme.warn},
-        {onBattery(10), theme.bad},   {onBattery(0), theme.bad},   {onBattery(21), theme.accent},
-        {pluggedIdle, theme.accent},  {unknownIdle, theme.accent}, {onBatteryFlagOnly, theme.bad},
-        {onBattery(notANumber), theme.accent},
+        {charging, darkBlue.good},       {onBattery(15), darkBlue.warn}, {onBattery(20), darkBlue.warn},
+        {onBattery(10), darkBlue.bad},   {onBattery(0), darkBlue.bad},   {onBattery(21), darkBlue.accent},
+        {pluggedIdle, darkBlue.accent},  {unknownIdle, darkBlue.accent}, {onBatteryFlagOnly, darkBlue.bad},
+        {onBattery(notANumber), darkBlue.accent},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(chargeColor(cases[i].battery, theme), cases[i].expected) << i;
-        EXPECT_EQ(powerSpec(cases[i].battery, {}, theme).rows[0].color, cases[i].expected) << i;
+        EXPECT_EQ(chargeColor(cases[i].battery, darkBlue), cases[i].expected) << i;
+        EXPECT_EQ(powerSpec(cases[i].battery, {}, darkBlue).rows[0].color, cases[i].expected) << i;
     }
 }
 
@@ -179,7 +179,7 @@ TEST(BatteryPanelSpec, FlowAndHealthTexts) {
     EXPECT_EQ(flow(-7.31, HelperConnectionState::notConnected), QString());
     EXPECT_EQ(flow(-7.31, HelperConnectionState::connected), q("−7.3 W discharging"));
     b.batteryWatts = 0.04;
-    EXPECT_EQ(row(powerSpec(b, {}, theme), "Battery"), nullptr);
+    EXPECT_EQ(row(powerSpec(b, {}, darkBlue), "Battery"), nullptr);
 
     struct Health {
         double pct;
@@ -197,7 +197,7 @@ TEST(BatteryPanelSpec, FlowAndHealthTexts) {
     }
     b.healthPct = 0;
     b.condition.clear();
-    const MetricSpec spec = powerSpec(b, {}, theme);
+    const MetricSpec spec = powerSpec(b, {}, darkBlue);
     EXPECT_EQ(spec.tiles[3], (TileSpec{q("Health"), q("—"), q("battery")}));
 }
 
@@ -207,7 +207,7 @@ TEST(BatteryPanelSpec, ReadingsThatAreNotFiniteNeverShowNan) {
     b.batteryWatts = notANumber;
     b.healthPct = notANumber;
     b.tempC = notANumber;
-    const MetricSpec spec = powerSpec(b, {HelperConnectionState::builtIn, 60, TemperatureUnit::celsius}, theme);
+    const MetricSpec spec = powerSpec(b, {HelperConnectionState::builtIn, 60, TemperatureUnit::celsius}, darkBlue);
     EXPECT_EQ(spec.big, q("—"));
     EXPECT_EQ(spec.rows[0].value, q("—"));
     EXPECT_EQ(spec.rows[0].pct, 0);
@@ -219,7 +219,7 @@ TEST(BatteryPanelSpec, ReadingsThatAreNotFiniteNeverShowNan) {
         EXPECT_FALSE(t.value.contains(q("nan"), Qt::CaseInsensitive)) << t.label.toStdString();
     }
     // A sliver under zero rounds to 0, never "-0".
-    EXPECT_EQ(powerSpec(onBattery(-0.2), {}, theme).big, q("0"));
+    EXPECT_EQ(powerSpec(onBattery(-0.2), {}, darkBlue).big, q("0"));
 }
 
 TEST(BatteryPanelSpec, PowerChartCondition) {
@@ -239,24 +239,24 @@ TEST(BatteryPanelSpec, PowerChartCondition) {
     absent.present = false;
     EXPECT_FALSE(showsPowerChart(absent, H::builtIn, 60));
     // The draw row and tile follow the readable draw, the note follows the chart.
-    const MetricSpec first = powerSpec(b, {H::builtIn, 1, TemperatureUnit::celsius}, theme);
+    const MetricSpec first = powerSpec(b, {H::builtIn, 1, TemperatureUnit::celsius}, darkBlue);
     EXPECT_NE(row(first, "Computer power draw"), nullptr);
     EXPECT_EQ(first.footnote, QString());
-    const MetricSpec untrusted = powerSpec(b, {H::notConnected, 60, TemperatureUnit::celsius}, theme);
+    const MetricSpec untrusted = powerSpec(b, {H::notConnected, 60, TemperatureUnit::celsius}, darkBlue);
     EXPECT_EQ(row(untrusted, "Computer power draw"), nullptr);
     EXPECT_EQ(untrusted.tiles[2].value, q("—"));
 }
 
 TEST(BatteryPanelSections, GaugeStateAndDeviceRows) {
     BatterySnapshot b = onBattery(15);
-    EXPECT_EQ(chargeGaugeState(b, theme), (ChargeGaugeState{15, theme.warn, false, false}));
+    EXPECT_EQ(chargeGaugeState(b, darkBlue), (ChargeGaugeState{15, darkBlue.warn, false, false}));
     b.isOnBatteryPower = false;
     b.discharging = false;
     b.isCharging = true;
-    EXPECT_EQ(chargeGaugeState(b, theme), (ChargeGaugeState{15, theme.good, true, true}));
+    EXPECT_EQ(chargeGaugeState(b, darkBlue), (ChargeGaugeState{15, darkBlue.good, true, true}));
     b.isOnBatteryPower.reset();
     b.isCharging = false;
-    EXPECT_EQ(chargeGaugeState(b, theme), (ChargeGaugeState{15, theme.accent, false, false}));
+    EXPECT_EQ(chargeGaugeState(b, darkBlue), (ChargeGaugeState{15, darkBlue.accent, false, false}));
 
     PeripheralBattery headphones;
     headphones.name = q("Headphones");
@@ -271,9 +271,9 @@ TEST(BatteryPanelSections, GaugeStateAndDeviceRows) {
     keyboard.percent = 17;
     PeripheralBattery unknown;
     unknown.name = q("Pen");
-    const std::vector<RowSpec> rows = deviceRows({headphones, mouse, keyboard, unknown}, theme);
-    EXPECT_EQ(rows, (std::vector<RowSpec>{{q("Headphones"), q("L 80% · R 60% · Case 40%"), std::nullopt, theme.accent},
-                                          {q("Mouse"), q("9%"), 9, theme.bad},
-                                          {q("Keyboard"), q("17%"), 17, theme.warn},
-                                          {q("Pen"), q("—"), std::nullopt, theme.accent}}));
+    const std::vector<RowSpec> rows = deviceRows({headphones, mouse, keyboard, unknown}, darkBlue);
+    EXPECT_EQ(rows, (std::vector<RowSpec>{{q("Headphones"), q("L 80% · R 60% · Case 40%"), std::nullopt, darkBlue.accent},
+                                          {q("Mouse"), q("9%"), 9, darkBlue.bad},
+                                          {q("Keyboard"), q("17%"), 17, darkBlue.warn},
+                                          {q("Pen"), q("—"), std::nullopt, darkBlue.accent}}));
 }

@@ -1,6 +1,7 @@
 // The axis rules of the metric panels' charts, with the worked numbers.
 #include "core/MetricStore.h"
 #include "panels/MetricChartSeries.h"
+#include "support/NonFinite.h"
 #include "theme/ChartAxis.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 using namespace kestrevane;
 
 namespace {
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-const double infinity = std::numeric_limits<double>::infinity();
 
 double ceiling(std::vector<double> samples, double floor) { return niceAxisCeiling(samples, floor); }
 } // namespace

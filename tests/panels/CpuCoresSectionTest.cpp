@@ -1,6 +1,7 @@
 // The CPU panel's cores section and process note: their rules, where the layouts place them and
 // that only the `cpu` panel shows them.
 #include "PanelFixtureStores.h"
+#include "panels/DefaultTheme.h"
 #include "samplers/MachineTreeCopy.h"
 #include "theme/RenderSupport.h"
 
@@ -24,8 +25,6 @@ using panelfixtures::Machine;
 using panelfixtures::PanelFixture;
 
 namespace {
-
-const Theme& theme = Theme::environmentDefault();
 
 ViewEnvironment environmentOf(const AppState& state) {
     ViewEnvironment environment;

@@ -3,6 +3,7 @@
 #include "PanelFixtureStores.h"
 
 #include "panels/CpuPanelSpec.h"
+#include "panels/DefaultTheme.h"
 #include "panels/MetricSpecBuilders.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@ using namespace kestrevane;
 using panelfixtures::Machine;
 
 namespace {
-
-const Theme& theme = Theme::environmentDefault();
 
 CPUSnapshot available(double total, std::vector<NamedValue> processes = {}, int logicalCPUs = 8) {
     CPUSnapshot cpu;

@@ -42,15 +42,15 @@ ViewEnvironment environmentFor(const AppState& state) {
     return env;
 }
 
-struct Shot {
+struct DashboardShot {
     QImage image;
     std::unique_ptr<PanelViewport> viewport;
     PanelHost* host = nullptr;
 };
 
-Shot renderModule(ModuleID module, MetricStore& store, AppState& state, int width) {
+DashboardShot renderDashboardModule(ModuleID module, MetricStore& store, AppState& state, int width) {
     const ViewEnvironment env = environmentFor(state);
-    Shot shot;
+    DashboardShot shot;
     shot.host = new PanelHost(module, store, state, env, PanelCallbacks{});
     const bool controls = module != ModuleID::app;
     shot.viewport = std::make_unique<PanelViewport>(shot.host, env, controls, ViewportCallbacks{});
@@ -77,10 +77,10 @@ QImage sheetOf(const std::vector<QImage>& images, Appearance appearance) {
     return sheet;
 }
 
-DashboardPanel* dashboardOf(const Shot& shot) { return static_cast<DashboardPanel*>(shot.host->moduleView()); }
+DashboardPanel* dashboardOf(const DashboardShot& shot) { return static_cast<DashboardPanel*>(shot.host->moduleView()); }
 
 // A point of the card's gauge band at `fraction` of its width, in the viewport's coordinates.
-QPoint bandPoint(const Shot& shot, const DashCard* card, double fraction) {
+QPoint bandPoint(const DashboardShot& shot, const DashCard* card, double fraction) {
     const QRectF band = card->bandRect();
     return card->mapTo(shot.viewport.get(), QPointF(band.left() + fraction * band.width(), band.center().y()).toPoint());
 }
@@ -107,7 +107,7 @@ TEST_F(DashboardSheet, LaptopAndUnavailableDarkAndLight) {
         for (const Skin skin : {Skin::native, Skin::expressive}) {
             state.setSkin(skin);
             const Theme theme = state.theme();
-            Shot shot = renderModule(ModuleID::dash, laptop, state, dashWidth);
+            DashboardShot shot = renderDashboardModule(ModuleID::dash, laptop, state, dashWidth);
             DashboardPanel* dash = dashboardOf(shot);
             ASSERT_EQ(dash->cards().size(), 12u);
             for (const DashCard* card : dash->cards()) {
@@ -134,12 +134,12 @@ TEST_F(DashboardSheet, LaptopAndUnavailableDarkAndLight) {
             // The dashboard is the same whatever panel layout is chosen.
             for (const PanelLayout layout : {PanelLayout::tiles, PanelLayout::hero}) {
                 state.modifyPrefs([layout](Prefs& prefs) { prefs.panelLayout = layout; });
-                EXPECT_EQ(renderModule(ModuleID::dash, laptop, state, dashWidth).image, shot.image);
+                EXPECT_EQ(renderDashboardModule(ModuleID::dash, laptop, state, dashWidth).image, shot.image);
             }
             state.modifyPrefs([](Prefs& prefs) { prefs.panelLayout = PanelLayout::classic; });
         }
         state.setSkin(Skin::native);
-        Shot unavailable = renderModule(ModuleID::dash, empty, state, dashWidth);
+        DashboardShot unavailable = renderDashboardModule(ModuleID::dash, empty, state, dashWidth);
         for (const DashCard* card : dashboardOf(unavailable)->cards()) {
             EXPECT_FALSE(card->spec().gauge.has_value());
             EXPECT_FALSE(card->spec().value.contains(QStringLiteral("nan"), Qt::CaseInsensitive));
@@ -157,9 +157,9 @@ TEST_F(DashboardSheet, AppMenuDarkAndLightWithAHoveredRow) {
         for (const Skin skin : {Skin::native, Skin::expressive}) {
             state.setSkin(skin);
             const Theme theme = state.theme();
-            Shot plain = renderModule(ModuleID::app, laptop, state, menuWidth);
+            DashboardShot plain = renderDashboardModule(ModuleID::app, laptop, state, menuWidth);
             images.push_back(plain.image);
-            Shot hovered = renderModule(ModuleID::app, laptop, state, menuWidth);
+            DashboardShot hovered = renderDashboardModule(ModuleID::app, laptop, state, menuWidth);
             auto* menu = static_cast<AppMenuPanel*>(hovered.host->moduleView());
             MenuRow* settings = menu->rows()[3];
             QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));

@@ -2,6 +2,7 @@
 // other volumes' rows.
 #include "PanelFixtureStores.h"
 
+#include "panels/DefaultTheme.h"
 #include "panels/DiskPanelSpec.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@ using panelfixtures::Machine;
 
 namespace {
 
-const Theme& theme = Theme::environmentDefault();
 const QString physicalNote = QStringLiteral(" · Activity counts physical disks, not disk images.");
 
 } // namespace

@@ -1,6 +1,7 @@
 // The GPU panel's MetricSpec from the two fixture machines, its temperature sources and its memory meter.
 #include "PanelFixtureStores.h"
 
+#include "panels/DefaultTheme.h"
 #include "panels/GpuPanelSpec.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@ using namespace kestrevane;
 using panelfixtures::Machine;
 
 namespace {
-
-const Theme& theme = Theme::environmentDefault();
 
 MetricSpec specOf(Machine machine, TemperatureUnit unit = TemperatureUnit::celsius) {
     return gpuPanelSpec(panelfixtures::gpuOf(machine), panelfixtures::sensorsOf(machine), unit, theme);

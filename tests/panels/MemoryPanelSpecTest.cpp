@@ -2,6 +2,7 @@
 // against the total.
 #include "PanelFixtureStores.h"
 
+#include "panels/DefaultTheme.h"
 #include "panels/MemoryPanelSpec.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@ using namespace kestrevane;
 using panelfixtures::Machine;
 
 namespace {
-
-const Theme& theme = Theme::environmentDefault();
 
 const QString pressureNote = QStringLiteral(". The chart shows pressure: memory the system does not count as available.");
 const QString swappingNote = QStringLiteral(" Swapping now: apps are waiting on swap for memory.");

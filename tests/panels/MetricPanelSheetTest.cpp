@@ -23,16 +23,10 @@
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
+using panelsheets::panelWidth;
+using panelsheets::sheetFolder;
 
 namespace {
-
-constexpr int panelWidth = 324;
-
-QString sheetFolder() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.mkpath(QStringLiteral("panels-sheets"));
-    return dir.filePath(QStringLiteral("panels-sheets"));
-}
 
 ViewEnvironment environmentFor(AppState& state) {
     ViewEnvironment env;

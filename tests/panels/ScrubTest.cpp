@@ -1,6 +1,7 @@
 // Hover position -> sample index -> readout text, and the chart's geometry.
 #include "panels/ChartValueFormatters.h"
 #include "panels/ScrubGeometry.h"
+#include "support/NonFinite.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 using namespace kestrevane;
 
 namespace {
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<double> ramp(int n) {
     std::vector<double> v;

@@ -1,6 +1,7 @@
 // The sensors panel's rules: the fan line (including fans whose speed was never read), the
 // sensor count, the grouped list with its meters and colours, the fallback list and the tiles.
 #include "panels/SensorsPanelSpec.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,7 @@ using namespace kestrevane;
 
 namespace {
 
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-const Theme theme = Theme::make(Appearance::dark, Skin::native, AccentChoice::blue);
+const Theme darkBlue = Theme::make(Appearance::dark, Skin::native, AccentChoice::blue);
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -91,7 +91,7 @@ TEST(SensorsPanelSpec, GroupedRowsInSectionOrderWithTitlesAtTheirFirstRow) {
     };
     BatterySnapshot battery;
     battery.adapterWatts = 140;
-    const SensorRowList list = sensorRows(s, battery, TemperatureUnit::celsius, theme);
+    const SensorRowList list = sensorRows(s, battery, TemperatureUnit::celsius, darkBlue);
 
     std::vector<QString> labels;
     for (const RowSpec& row : list.rows) {
@@ -104,11 +104,11 @@ TEST(SensorsPanelSpec, GroupedRowsInSectionOrderWithTitlesAtTheirFirstRow) {
 
     const auto& r = list.rows;
     EXPECT_EQ(r[0].value, q("100°C"));
-    EXPECT_EQ(r[0].color, theme.bad);
+    EXPECT_EQ(r[0].color, darkBlue.bad);
     EXPECT_EQ(r[1].value, q("95°C"));
-    EXPECT_EQ(r[1].color, theme.warn);
+    EXPECT_EQ(r[1].color, darkBlue.warn);
     EXPECT_NEAR(*r[1].pct, 95.0 / 105 * 100, 1e-9);
-    EXPECT_EQ(r[2].color, theme.accent);
+    EXPECT_EQ(r[2].color, darkBlue.accent);
     EXPECT_EQ(r[3].value, q("1850 rpm"));
     EXPECT_NEAR(*r[3].pct, 37, 1e-9);
     EXPECT_EQ(r[4].value, q("30.00 W"));
@@ -146,7 +146,7 @@ TEST(SensorsPanelSpec, ReadingRowsByUnitAndEdge) {
         SCOPED_TRACE(c.reading.name.toStdString());
         SensorsSnapshot s;
         s.readings = {c.reading};
-        const SensorRowList list = sensorRows(s, BatterySnapshot{}, c.unit, theme);
+        const SensorRowList list = sensorRows(s, BatterySnapshot{}, c.unit, darkBlue);
         ASSERT_EQ(list.rows.size(), 1u);
         EXPECT_EQ(list.rows[0].value, q(c.value));
         ASSERT_EQ(list.rows[0].pct.has_value(), c.pct.has_value());
@@ -156,13 +156,13 @@ TEST(SensorsPanelSpec, ReadingRowsByUnitAndEdge) {
     }
     SensorsSnapshot hot;
     hot.readings = {reading("CPU", SensorUnit::celsius, 95, Section::temperatures)};
-    EXPECT_EQ(sensorRows(hot, {}, TemperatureUnit::fahrenheit, theme).rows[0].color, theme.warn);
+    EXPECT_EQ(sensorRows(hot, {}, TemperatureUnit::fahrenheit, darkBlue).rows[0].color, darkBlue.warn);
 }
 
 TEST(SensorsPanelSpec, DiscoveryShowsTheFallbackList) {
     SensorsSnapshot s = withFans({}, 0, 0);
     s.discovering = true;
-    const MetricSpec spec = sensorsSpec(s, {}, TemperatureUnit::celsius, theme);
+    const MetricSpec spec = sensorsSpec(s, {}, TemperatureUnit::celsius, darkBlue);
     EXPECT_FALSE(spec.compactRows);
     EXPECT_TRUE(spec.sectionTitles.empty());
     EXPECT_EQ(spec.sub, q("reading sensors…"));
@@ -187,7 +187,7 @@ TEST(SensorsPanelSpec, FallbackRowsFromSummaryValues) {
     BatterySnapshot battery;
     battery.present = true;
     battery.tempC = 31.2;
-    const MetricSpec spec = sensorsSpec(s, battery, TemperatureUnit::celsius, theme);
+    const MetricSpec spec = sensorsSpec(s, battery, TemperatureUnit::celsius, darkBlue);
 
     std::vector<std::pair<QString, QString>> shown;
     for (const RowSpec& row : spec.rows) {
@@ -202,10 +202,10 @@ TEST(SensorsPanelSpec, FallbackRowsFromSummaryValues) {
                                                                  {q("Fan 1"), q("2100 rpm")},
                                                                  {q("Fan 2"), q("—")}}));
     // Serious thermal pressure draws both CPU rows in the bad colour, even at 70 °C.
-    EXPECT_EQ(spec.rows[0].color, theme.bad);
-    EXPECT_EQ(spec.rows[1].color, theme.bad);
+    EXPECT_EQ(spec.rows[0].color, darkBlue.bad);
+    EXPECT_EQ(spec.rows[1].color, darkBlue.bad);
     EXPECT_EQ(spec.rows[2].pct, std::nullopt);
-    EXPECT_EQ(spec.rows[3].color, theme.acc2);
+    EXPECT_EQ(spec.rows[3].color, darkBlue.acc2);
     EXPECT_EQ(spec.rows[6].pct, std::nullopt);
     EXPECT_EQ(spec.rows[6].color, std::nullopt);
     // Without rows the sub-line is the fan line.
@@ -220,7 +220,7 @@ TEST(SensorsPanelSpec, FigureSubAndFootnoteWithReadings) {
     s.cpuHottestC = 74.4;
     s.thermalPressure = q("nominal");
     s.readings = {reading("CPU Core 1", SensorUnit::celsius, 60, Section::temperatures)};
-    const MetricSpec spec = sensorsSpec(s, {}, TemperatureUnit::fahrenheit, theme);
+    const MetricSpec spec = sensorsSpec(s, {}, TemperatureUnit::fahrenheit, darkBlue);
     EXPECT_EQ(spec.big, q("143")); // 142.7 °F
     EXPECT_EQ(spec.unit, q("°F CPU average"));
     EXPECT_EQ(spec.sub, q("hottest 166°F"));
@@ -234,9 +234,9 @@ TEST(SensorsPanelSpec, FigureSubAndFootnoteWithReadings) {
 
     // A figure that is not finite, or a sliver below zero, never reads "nan" or "-0".
     s.cpuTempC = notANumber;
-    EXPECT_EQ(sensorsSpec(s, {}, TemperatureUnit::celsius, theme).big, q("—"));
+    EXPECT_EQ(sensorsSpec(s, {}, TemperatureUnit::celsius, darkBlue).big, q("—"));
     s.cpuTempC = -0.3;
-    EXPECT_EQ(sensorsSpec(s, {}, TemperatureUnit::celsius, theme).big, q("0"));
+    EXPECT_EQ(sensorsSpec(s, {}, TemperatureUnit::celsius, darkBlue).big, q("0"));
 }
 
 TEST(SensorsPanelSpec, FootnoteOnlyWhenSomethingWasMeasured) {
@@ -260,18 +260,18 @@ TEST(SensorsPanelSpec, FootnoteOnlyWhenSomethingWasMeasured) {
         SCOPED_TRACE(c.what);
         SensorsSnapshot s;
         c.change(s);
-        EXPECT_EQ(sensorsSpec(s, {}, TemperatureUnit::celsius, theme).footnote, c.footnote);
+        EXPECT_EQ(sensorsSpec(s, {}, TemperatureUnit::celsius, darkBlue).footnote, c.footnote);
     }
 }
 
 TEST(SensorsPanelSpec, TilesByFanCount) {
-    const auto tilesOf = [](const SensorsSnapshot& s) { return sensorsSpec(s, {}, TemperatureUnit::celsius, theme).tiles; };
+    const auto tilesOf = [](const SensorsSnapshot& s) { return sensorsSpec(s, {}, TemperatureUnit::celsius, darkBlue).tiles; };
 
     // One fan standing still, with readings and no CPU temperature.
     SensorsSnapshot one = withFans({0}, 1);
     one.gpuTempC = 52;
     one.readings = {reading("NVMe", SensorUnit::celsius, 41, Section::drives)};
-    const MetricSpec spec = sensorsSpec(one, {}, TemperatureUnit::celsius, theme);
+    const MetricSpec spec = sensorsSpec(one, {}, TemperatureUnit::celsius, darkBlue);
     EXPECT_EQ(spec.sub, q("fan off"));
     EXPECT_EQ(spec.tiles, (std::vector<TileSpec>{{q("CPU"), q("—"), q("average")},
                                                  {q("Hottest"), q("—"), q("CPU core")},

@@ -2,6 +2,7 @@
 #include "platform/CpuInfoReader.h"
 #include "platform/CpuTopologyReader.h"
 #include "platform/LoadAverageReader.h"
+#include "platform/MachineFixture.h"
 #include "platform/ProcStatReader.h"
 #include "platform/ProcessListReader.h"
 #include "platform/SysfsTreeBuilder.h"
@@ -17,10 +18,6 @@
 #include <unistd.h>
 
 using namespace kestrevane::platform;
-
-namespace {
-QString machine(const char* name) { return testsupport::fixturePath(QString::fromLatin1(name)); }
-} // namespace
 
 TEST(ProcStatReader, FoldsKernelColumnsIntoFourBuckets) {
     // user nice system idle iowait irq softirq steal guest guest_nice
@@ -56,12 +53,12 @@ TEST(ProcStatReader, BadInputGivesNothingOrSkipsTheLine) {
 }
 
 TEST(ProcStatReader, ReadsRecordedMachines) {
-    const auto hybrid = ProcStatReader(machine("linux-hybrid8")).read();
+    const auto hybrid = ProcStatReader(testsupport::fixture("linux-hybrid8")).read();
     ASSERT_TRUE(hybrid);
     EXPECT_EQ(hybrid->cpus.size(), 8u);
     EXPECT_EQ(hybrid->cpus[7].cpu, 7);
     EXPECT_EQ(hybrid->bootTime, 1700000000);
-    EXPECT_FALSE(ProcStatReader(machine("no-such-machine")).read());
+    EXPECT_FALSE(ProcStatReader(testsupport::fixture("no-such-machine")).read());
 }
 
 TEST(LoadAverageReader, ParsesThreeNumbersOrNothing) {
@@ -69,7 +66,7 @@ TEST(LoadAverageReader, ParsesThreeNumbersOrNothing) {
     for (const char* bad : {"", "1.0 2.0", "1.0 x 3.0 1/2 3", "nan 1 1 1/1 1", "-1 0 0 1/1 1"}) {
         EXPECT_FALSE(LoadAverageReader::parse(bad)) << bad;
     }
-    EXPECT_EQ(LoadAverageReader(machine("linux-vm")).read(), (std::array<double, 3>{0.10, 0.05, 0.01}));
+    EXPECT_EQ(LoadAverageReader(testsupport::fixture("linux-vm")).read(), (std::array<double, 3>{0.10, 0.05, 0.01}));
 }
 
 TEST(CpuTopologyReader, CpuListsAndKinds) {
@@ -87,7 +84,7 @@ TEST(CpuTopologyReader, CpuListsAndKinds) {
 }
 
 TEST(CpuTopologyReader, HybridVmAndFallbackMachines) {
-    const auto hybrid = CpuTopologyReader(machine("linux-hybrid8")).read();
+    const auto hybrid = CpuTopologyReader(testsupport::fixture("linux-hybrid8")).read();
     EXPECT_EQ(hybrid.logicalCores, 8);
     EXPECT_EQ(hybrid.performanceCores, 4);
     EXPECT_EQ(hybrid.efficiencyCores, 4);
@@ -95,21 +92,21 @@ TEST(CpuTopologyReader, HybridVmAndFallbackMachines) {
     EXPECT_EQ(hybrid.kinds[3], CpuKind::performance);
     EXPECT_EQ(hybrid.kinds[4], CpuKind::efficiency);
 
-    const auto vm = CpuTopologyReader(machine("linux-vm")).read();
+    const auto vm = CpuTopologyReader(testsupport::fixture("linux-vm")).read();
     EXPECT_EQ(vm.logicalCores, 2);
     EXPECT_EQ(vm.performanceCores + vm.efficiencyCores, 0);
     EXPECT_EQ(vm.kinds, (std::vector<CpuKind>{CpuKind::unknown, CpuKind::unknown}));
 
-    EXPECT_EQ(CpuTopologyReader(machine("no-such-machine")).read().logicalCores, 0);
+    EXPECT_EQ(CpuTopologyReader(testsupport::fixture("no-such-machine")).read().logicalCores, 0);
 }
 
 TEST(CpuInfoReader, BrandFromModelNameElseBoardNames) {
-    EXPECT_EQ(CpuInfoReader(machine("linux-hybrid8")).brand(), QStringLiteral("13th Gen Intel(R) Core(TM) i5-1335U"));
+    EXPECT_EQ(CpuInfoReader(testsupport::fixture("linux-hybrid8")).brand(), QStringLiteral("13th Gen Intel(R) Core(TM) i5-1335U"));
     EXPECT_EQ(CpuInfoReader::parseBrand("processor : 0\nBogoMIPS : 48\nHardware\t: BCM2835\nModel : Raspberry Pi 4\n"),
               QStringLiteral("BCM2835"));
     EXPECT_EQ(CpuInfoReader::parseBrand("processor : 0\nModel\t: Raspberry  Pi 4\n"), QStringLiteral("Raspberry Pi 4"));
     EXPECT_FALSE(CpuInfoReader::parseBrand("processor : 0\nmodel name :   \n"));
-    EXPECT_FALSE(CpuInfoReader(machine("no-such-machine")).brand());
+    EXPECT_FALSE(CpuInfoReader(testsupport::fixture("no-such-machine")).brand());
 }
 
 TEST(ProcessListReader, ParsesStatLinesWithNegativePrioritiesAndAwkwardNames) {
@@ -148,7 +145,7 @@ TEST(ProcessListReader, ParsesStatLinesWithNegativePrioritiesAndAwkwardNames) {
 }
 
 TEST(ProcessListReader, ListsRecordedProcessesAndSkipsVanishedOnes) {
-    ProcessListReader reader(machine("linux-hybrid8"));
+    ProcessListReader reader(testsupport::fixture("linux-hybrid8"));
     const auto listing = reader.read();
     ASSERT_TRUE(listing);
     // Seven process folders; 1300 has no stat any more (it ended) and is skipped quietly.
@@ -163,7 +160,7 @@ TEST(ProcessListReader, ListsRecordedProcessesAndSkipsVanishedOnes) {
     EXPECT_EQ(reader.name(812), QStringLiteral("Web Content (x)"));
     EXPECT_EQ(reader.name(1300), QStringLiteral("gone")); // comm alone still names it
     EXPECT_FALSE(reader.name(4242));
-    EXPECT_FALSE(ProcessListReader(machine("no-such-machine")).read());
+    EXPECT_FALSE(ProcessListReader(testsupport::fixture("no-such-machine")).read());
 }
 
 TEST(ProcessListReader, TheTableMarkIsLoadavgsTaskCountAndLastId) {

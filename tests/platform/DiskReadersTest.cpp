@@ -1,5 +1,6 @@
 // Disk readers over recorded trees: whole-disk counters, mounts, volume details.
 #include "platform/DiskStatsReader.h"
+#include "platform/MachineFixture.h"
 #include "platform/MountInfoReader.h"
 #include "platform/VolumeDetailsReader.h"
 #include "support/TestSupport.h"
@@ -10,10 +11,6 @@
 #include <gtest/gtest.h>
 
 using namespace kestrevane::platform;
-
-namespace {
-QString machine(const char* name) { return testsupport::fixturePath(QString::fromLatin1(name)); }
-} // namespace
 
 TEST(DiskStatsReader, CountsWholeDisksOnceOnEachMachine) {
     struct Case { const char* machine; DiskCounters expected; };
@@ -26,13 +23,13 @@ TEST(DiskStatsReader, CountsWholeDisksOnceOnEachMachine) {
         {"linux-laptop-wifi", {(800000ull + 4000) * 512, (600000ull + 2000) * 512, 4100, 3050}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DiskStatsReader(machine(c.machine)).read(), c.expected) << c.machine;
+        EXPECT_EQ(DiskStatsReader(testsupport::fixture(c.machine)).read(), c.expected) << c.machine;
     }
-    EXPECT_FALSE(DiskStatsReader(machine("no-such-machine")).read());
+    EXPECT_FALSE(DiskStatsReader(testsupport::fixture("no-such-machine")).read());
 }
 
 TEST(DiskStatsReader, NamingRulesWithoutSysBlock) {
-    const DiskStatsReader reader(machine("no-such-machine"));
+    const DiskStatsReader reader(testsupport::fixture("no-such-machine"));
     for (const char* whole : {"sda", "sdaa", "nvme0n1", "mmcblk0", "vdb", "xvda", "nbd0"}) {
         EXPECT_TRUE(reader.isWholeDisk(whole)) << whole;
     }
@@ -52,7 +49,7 @@ TEST(DiskStatsReader, TruncatedLinesAreIgnored) {
 }
 
 TEST(MountInfoReader, KeepsRealVolumesOnceRootFirst) {
-    const auto hybrid = MountInfoReader(machine("linux-hybrid8")).read();
+    const auto hybrid = MountInfoReader(testsupport::fixture("linux-hybrid8")).read();
     ASSERT_TRUE(hybrid);
     // sysfs, proc, tmpfs, the /home bind of the root file system and the squashfs snap are left out.
     ASSERT_EQ(hybrid->size(), 2u);
@@ -60,15 +57,15 @@ TEST(MountInfoReader, KeepsRealVolumesOnceRootFirst) {
     EXPECT_EQ((*hybrid)[0].source, QStringLiteral("/dev/mapper/vg-root"));
     EXPECT_EQ((*hybrid)[1].mountPoint, QStringLiteral("/boot/efi"));
 
-    const auto laptop = MountInfoReader(machine("linux-laptop-wifi")).read();
+    const auto laptop = MountInfoReader(testsupport::fixture("linux-laptop-wifi")).read();
     ASSERT_TRUE(laptop);
     ASSERT_EQ(laptop->size(), 3u); // the stick's second mount is the same device
     EXPECT_EQ((*laptop)[2].mountPoint, QStringLiteral("/media/user/USB STICK"));
 
-    const auto vm = MountInfoReader(machine("linux-vm")).read();
+    const auto vm = MountInfoReader(testsupport::fixture("linux-vm")).read();
     ASSERT_TRUE(vm);
     ASSERT_EQ(vm->size(), 1u); // the NFS share is not local
-    EXPECT_FALSE(MountInfoReader(machine("no-such-machine")).read());
+    EXPECT_FALSE(MountInfoReader(testsupport::fixture("no-such-machine")).read());
 }
 
 TEST(MountInfoReader, RootListedFirstEvenWhenMountedLateAndMalformedLinesSkipped) {
@@ -83,7 +80,7 @@ TEST(MountInfoReader, RootListedFirstEvenWhenMountedLateAndMalformedLinesSkipped
 }
 
 TEST(VolumeDetailsReader, LabelsAndInternalDevices) {
-    const QString root = machine("linux-laptop-wifi");
+    const QString root = testsupport::fixture("linux-laptop-wifi");
     const VolumeDetailsReader reader(root);
     const auto mounts = *MountInfoReader(root).read();
     ASSERT_EQ(mounts.size(), 3u);
@@ -94,6 +91,6 @@ TEST(VolumeDetailsReader, LabelsAndInternalDevices) {
     EXPECT_FALSE(reader.isInternal(mounts[2])); // removable USB stick
     EXPECT_FALSE(reader.isInternal(MountEntry{"/x", "ext4", "/dev/sdz1", "8:99"}));
 
-    const VolumeDetailsReader hybrid(machine("linux-hybrid8"));
+    const VolumeDetailsReader hybrid(testsupport::fixture("linux-hybrid8"));
     EXPECT_EQ(hybrid.label(MountEntry{"/", "ext4", "/dev/mapper/vg-root", "254:0"}), QStringLiteral("fedora"));
 }

@@ -6,6 +6,9 @@
 
 namespace testsupport {
 
+// A file or folder under tests/fixtures, named in ASCII.
+inline QString fixture(const char* name) { return fixturePath(QString::fromLatin1(name)); }
+
 // "laptop": BAT0 + AC, hybrid Intel CPU (coretemp), NVMe drive, ThinkPad fan, Intel GPU.
 // "desktop": AMD CPU (k10temp), amdgpu card, board sensor chip, two SATA drives (drivetemp).
 // "bare": a virtual machine without any of these.

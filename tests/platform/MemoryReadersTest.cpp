@@ -1,5 +1,6 @@
 // Memory readers over recorded trees: meminfo, vmstat, pressure stall information, footprints.
 #include "platform/MemInfoReader.h"
+#include "platform/MachineFixture.h"
 #include "platform/MemoryPressureReader.h"
 #include "platform/ProcessListReader.h"
 #include "platform/ProcessMemoryReader.h"
@@ -18,10 +19,6 @@
 
 using namespace kestrevane::platform;
 
-namespace {
-QString machine(const char* name) { return testsupport::fixturePath(QString::fromLatin1(name)); }
-} // namespace
-
 TEST(MemInfoReader, ConvertsKiBToBytesAndKeepsMissingFieldsAbsent) {
     const auto info = MemInfoReader::parse("MemTotal:       16384 kB\nMemFree: 1024 kB\n"
                                            "MemAvailable:  x kB\nHugePages_Total:  4\nZswap: 8 MB\n");
@@ -37,11 +34,11 @@ TEST(MemInfoReader, NeedsATotal) {
     for (const char* bad : {"", "MemFree: 10 kB\n", "MemTotal: 0 kB\n", "MemTotal: -5 kB\n", "MemTotal"}) {
         EXPECT_FALSE(MemInfoReader::parse(bad)) << bad;
     }
-    const auto hybrid = MemInfoReader(machine("linux-hybrid8")).read();
+    const auto hybrid = MemInfoReader(testsupport::fixture("linux-hybrid8")).read();
     ASSERT_TRUE(hybrid);
     EXPECT_EQ(hybrid->total, 16ull << 30);
     EXPECT_EQ(hybrid->zswap, 256ull << 20);
-    EXPECT_FALSE(MemInfoReader(machine("no-such-machine")).read());
+    EXPECT_FALSE(MemInfoReader(testsupport::fixture("no-such-machine")).read());
 }
 
 TEST(VmStatReader, NeedsAllFourCounters) {
@@ -54,15 +51,15 @@ TEST(VmStatReader, NeedsAllFourCounters) {
     for (const char* bad : {"", "pgpgin 10\npgpgout 20\npswpin 3\n", "pgpgin 10\npgpgout 20\npswpin 3\npswpout x\n"}) {
         EXPECT_FALSE(VmStatReader::parse(bad)) << bad;
     }
-    EXPECT_TRUE(VmStatReader(machine("linux-vm")).read());
+    EXPECT_TRUE(VmStatReader(testsupport::fixture("linux-vm")).read());
 }
 
 TEST(MemoryPressureReader, ReadsTenSecondAveragesWhereTheKernelHasThem) {
-    const auto hybrid = MemoryPressureReader(machine("linux-hybrid8")).read();
+    const auto hybrid = MemoryPressureReader(testsupport::fixture("linux-hybrid8")).read();
     ASSERT_TRUE(hybrid);
     EXPECT_DOUBLE_EQ(hybrid->someAvg10, 12.5);
     EXPECT_DOUBLE_EQ(hybrid->fullAvg10, 2.0);
-    EXPECT_FALSE(MemoryPressureReader(machine("linux-vm")).read()); // kernel without PSI
+    EXPECT_FALSE(MemoryPressureReader(testsupport::fixture("linux-vm")).read()); // kernel without PSI
     EXPECT_FALSE(MemoryPressureReader::parse("some avg10=abc avg60=0\n"));
     EXPECT_FALSE(MemoryPressureReader::parse("full avg10=1.0\n"));
 }
@@ -166,7 +163,7 @@ TEST(ProcessMemoryReader, TasksWithoutMemoryAreNotReadAgain) {
 }
 
 TEST(ProcessMemoryReader, FootprintsAreTheProcessesOwnMemory) {
-    ProcessMemoryReader reader(machine("linux-hybrid8"));
+    ProcessMemoryReader reader(testsupport::fixture("linux-hybrid8"));
     const auto footprints = reader.footprints();
     // Kernel threads (no memory fields) and vanished processes are left out.
     ASSERT_EQ(footprints.size(), 5u);

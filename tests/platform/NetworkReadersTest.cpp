@@ -1,5 +1,6 @@
 // Network readers over recorded trees: interfaces, default route, Wi-Fi link.
 #include "platform/InterfaceAddressReader.h"
+#include "platform/MachineFixture.h"
 #include "platform/NetInterfaceReader.h"
 #include "platform/RouteReader.h"
 #include "platform/SysfsTreeBuilder.h"
@@ -13,12 +14,8 @@
 
 using namespace kestrevane::platform;
 
-namespace {
-QString machine(const char* name) { return testsupport::fixturePath(QString::fromLatin1(name)); }
-} // namespace
-
 TEST(NetInterfaceReader, FlagsCountersAndKinds) {
-    const NetInterfaceReader laptop(machine("linux-laptop-wifi"));
+    const NetInterfaceReader laptop(testsupport::fixture("linux-laptop-wifi"));
     EXPECT_EQ(laptop.names(), (QStringList{"enp0s31f6", "lo", "wg0", "wlp2s0"}));
     EXPECT_EQ(laptop.flags(QStringLiteral("lo")), 0x9u);
     EXPECT_EQ(laptop.flags(QStringLiteral("enp0s31f6")), 0x1002u);
@@ -50,7 +47,7 @@ TEST(RouteReader, DefaultRouteWithLowestMetric) {
         {"linux-laptop-wifi", DefaultRoute{"wlp2s0", "192.168.2.1"}},
         {"no-such-machine", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(RouteReader(machine(c.machine)).read(), c.expected) << c.machine;
+    for (const Case& c : cases) EXPECT_EQ(RouteReader(testsupport::fixture(c.machine)).read(), c.expected) << c.machine;
 }
 
 TEST(RouteReader, IgnoresLoopbackDownRoutesAndGarbage) {
@@ -65,8 +62,8 @@ TEST(RouteReader, IgnoresLoopbackDownRoutesAndGarbage) {
 }
 
 TEST(WirelessReader, SignalAndNoiseFromProcNetWireless) {
-    EXPECT_EQ(WirelessReader(machine("linux-laptop-wifi")).read(), (WirelessLink{"wlp2s0", -48, 0}));
-    EXPECT_FALSE(WirelessReader(machine("linux-vm")).read());
+    EXPECT_EQ(WirelessReader(testsupport::fixture("linux-laptop-wifi")).read(), (WirelessLink{"wlp2s0", -48, 0}));
+    EXPECT_FALSE(WirelessReader(testsupport::fixture("linux-vm")).read());
     // Relative (positive) levels are not dBm; a header-only file lists no link.
     EXPECT_EQ(WirelessReader::parse(" wlan0: 0000   70.  60.  0.  0 0 0 0 0 0\n"), (WirelessLink{"wlan0", 0, 0}));
     EXPECT_EQ(WirelessReader::parse("wlan1: 0000 50. -61. -92. 0\n"), (WirelessLink{"wlan1", -61, -92}));

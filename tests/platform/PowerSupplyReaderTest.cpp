@@ -1,5 +1,6 @@
 #include "platform/PowerSupplyReader.h"
 
+#include "platform/MachineFixture.h"
 #include "platform/SysfsTreeBuilder.h"
 #include "support/TestSupport.h"
 
@@ -7,18 +8,9 @@
 
 using namespace kestrevane::platform;
 
-namespace {
-
-QString machine(const char* name)
-{
-    return testsupport::fixturePath(QStringLiteral("machines/%1/sys").arg(QLatin1String(name)));
-}
-
-} // namespace
-
 TEST(PowerSupplyReader, ReadsLaptopSuppliesInNameOrderWithRawUnits)
 {
-    const auto supplies = PowerSupplyReader(machine("laptop")).readAll();
+    const auto supplies = PowerSupplyReader(testsupport::machineSys("laptop")).readAll();
     ASSERT_EQ(supplies.size(), 4u);
     EXPECT_EQ(supplies[0].name, "AC");
     EXPECT_EQ(supplies[1].name, "BAT0");
@@ -52,20 +44,20 @@ TEST(PowerSupplyReader, InternalBatteryIgnoresDeviceScopedPeripherals)
     };
     for (const Case& c : {Case{"laptop", true}, Case{"desktop", false}, Case{"bare", false}}) {
         SCOPED_TRACE(c.machine);
-        EXPECT_EQ(hasInternalBattery(machine(c.machine)), c.hasBattery);
-        const auto battery = PowerSupplyReader(machine(c.machine)).internalBattery();
+        EXPECT_EQ(hasInternalBattery(testsupport::machineSys(c.machine)), c.hasBattery);
+        const auto battery = PowerSupplyReader(testsupport::machineSys(c.machine)).internalBattery();
         EXPECT_EQ(battery.has_value(), c.hasBattery);
         if (battery) {
             EXPECT_EQ(battery->name, "BAT0");
         }
     }
     // The desktop's keyboard battery is listed, but it is not the machine's own.
-    const auto desktop = PowerSupplyReader(machine("desktop")).readAll();
+    const auto desktop = PowerSupplyReader(testsupport::machineSys("desktop")).readAll();
     ASSERT_EQ(desktop.size(), 1u);
     EXPECT_FALSE(isInternalBattery(desktop[0]));
     EXPECT_FALSE(isExternalSource(desktop[0]));
-    EXPECT_TRUE(PowerSupplyReader(machine("desktop")).readSystem().empty());
-    const auto laptopSystem = PowerSupplyReader(machine("laptop")).readSystem();
+    EXPECT_TRUE(PowerSupplyReader(testsupport::machineSys("desktop")).readSystem().empty());
+    const auto laptopSystem = PowerSupplyReader(testsupport::machineSys("laptop")).readSystem();
     ASSERT_EQ(laptopSystem.size(), 3u); // AC, BAT0 and the USB-C port; not the mouse
     EXPECT_EQ(laptopSystem[2].type, "USB");
 }

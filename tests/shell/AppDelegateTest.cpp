@@ -93,8 +93,8 @@ void seedState(const QString& folder, const std::function<void(AppState&)>& edit
     ASSERT_TRUE(state.waitForWrites(5000));
 }
 
-struct Harness {
-    explicit Harness(const std::function<void(AppState&)>& seed = {}, bool followDesktop = false,
+struct DelegateHarness {
+    explicit DelegateHarness(const std::function<void(AppState&)>& seed = {}, bool followDesktop = false,
                      const std::function<void(AppDelegate::Environment&)>& edit = {}) {
         if (seed) {
             seedState(folder.path(), seed);
@@ -129,7 +129,7 @@ struct Harness {
         }
         delegate = std::make_unique<AppDelegate>(std::move(env));
     }
-    ~Harness() { delegate.reset(); }
+    ~DelegateHarness() { delegate.reset(); }
 
     AppState& state() { return delegate->appState(); }
     QRectF screen() const { return QRectF(QGuiApplication::primaryScreen()->geometry()); }
@@ -148,7 +148,7 @@ void onboarded(AppState& state) { state.modifyPrefs([](Prefs& prefs) { prefs.has
 }  // namespace
 
 TEST(AppDelegateStartup, ServicesStartInOrderAfterTheStripAndRestoreThenTheFirstTickRuns) {
-    Harness h(onboarded);
+    DelegateHarness h(onboarded);
     h.delegate->applicationDidFinishLaunching();
     EXPECT_EQ(h.log.lines, (QStringList{"start calendar (strip ready, onboarded yes)",
                                         "start now playing (strip ready, onboarded yes)",
@@ -175,14 +175,14 @@ TEST(AppDelegateStartup, StandardSamplersRunInTheTickOrder) {
 }
 
 TEST(AppDelegateStartup, AFirstRunWithoutStateFitsTheStripToTheScreens) {
-    Harness h;
+    DelegateHarness h;
     h.delegate->applicationDidFinishLaunching();
     EXPECT_FALSE(h.state().prefs().hasOnboarded);
     EXPECT_LE(h.delegate->statusItem()->buttonWindowFrame()->width(), h.screen().width());
 }
 
 TEST(AppDelegateStatusItem, StripWindowTakesTheStripWidthAtTheTopRight) {
-    Harness h(onboarded);
+    DelegateHarness h(onboarded);
     h.delegate->applicationDidFinishLaunching();
     h.calls->runTurn();
     const auto frame = h.delegate->statusItem()->buttonWindowFrame();
@@ -195,7 +195,7 @@ TEST(AppDelegateStatusItem, StripWindowTakesTheStripWidthAtTheTopRight) {
 }
 
 TEST(AppDelegateStatusItem, PressingTheItemTogglesTheFirstItemsPanel) {
-    Harness h(onboarded);
+    DelegateHarness h(onboarded);
     h.delegate->applicationDidFinishLaunching();
     const ModuleID first = h.state().visibleModules().front();
     const ModuleID other = h.state().visibleModules().back();
@@ -217,7 +217,7 @@ TEST(AppDelegateStatusItem, PressingTheItemTogglesTheFirstItemsPanel) {
 }
 
 TEST(AppDelegateVisibility, AStripWiderThanTheScreenShowsTheNoticeOncePerLaunch) {
-    Harness h(onboarded);
+    DelegateHarness h(onboarded);
     h.delegate->applicationDidFinishLaunching();
     StripWindow& item = *h.delegate->statusItem();
     item.setLength(h.screen().width() + 200);
@@ -237,7 +237,7 @@ TEST(AppDelegateVisibility, AStripWiderThanTheScreenShowsTheNoticeOncePerLaunch)
 }
 
 TEST(AppDelegateVisibility, NoNoticeBeforeOnboardingThenOneAfterIt) {
-    Harness h;
+    DelegateHarness h;
     h.delegate->applicationDidFinishLaunching();
     h.delegate->statusItem()->setLength(h.screen().width() + 200);
     h.delegate->checkStatusItemVisibility();
@@ -253,7 +253,7 @@ TEST(AppDelegateVisibility, NoNoticeBeforeOnboardingThenOneAfterIt) {
 }
 
 TEST(AppDelegateVisibility, AHiddenStripWindowCountsAsHiddenWithoutANotice) {
-    Harness h(onboarded);
+    DelegateHarness h(onboarded);
     h.delegate->applicationDidFinishLaunching();
     h.delegate->statusItem()->window()->hide();
     h.delegate->checkStatusItemVisibility();
@@ -262,7 +262,7 @@ TEST(AppDelegateVisibility, AHiddenStripWindowCountsAsHiddenWithoutANotice) {
 }
 
 TEST(AppDelegateVisibility, NoticeSettingsButtonAsksForTheMenuBarTab) {
-    Harness h(onboarded);
+    DelegateHarness h(onboarded);
     h.delegate->applicationDidFinishLaunching();
     h.delegate->showMenuBarNotice();
     h.delegate->openSettingsAtMenuBar();
@@ -272,7 +272,7 @@ TEST(AppDelegateVisibility, NoticeSettingsButtonAsksForTheMenuBarTab) {
 
 TEST(AppDelegateOnboarding, FinishingSavesAtOnceAndOpensTheDashboardUnlessSettingsOpens) {
     for (const bool openedSettings : {false, true}) {
-        Harness h;
+        DelegateHarness h;
         h.delegate->applicationDidFinishLaunching();
         h.calls->advance(3);  // past the first fit check
         h.delegate->finishOnboarding(openedSettings);
@@ -289,7 +289,7 @@ TEST(AppDelegateOnboarding, FinishingSavesAtOnceAndOpensTheDashboardUnlessSettin
 }
 
 TEST(AppDelegateOnboarding, ClosingTheWindowCountsAsFinishing) {
-    Harness h;
+    DelegateHarness h;
     h.delegate->applicationDidFinishLaunching();
     h.delegate->onboardingWindowClosed();
     EXPECT_TRUE(h.state().prefs().hasOnboarded);
@@ -297,7 +297,7 @@ TEST(AppDelegateOnboarding, ClosingTheWindowCountsAsFinishing) {
 }
 
 TEST(AppDelegateCallbacks, AlertEntriesOpenHistoryOrTheCostsTab) {
-    Harness h(onboarded);
+    DelegateHarness h(onboarded);
     h.delegate->applicationDidFinishLaunching();
     h.state().setActive(ModuleID::cpu);
     AlertLogEntry withHistory;
@@ -319,7 +319,7 @@ TEST(AppDelegateCallbacks, AlertEntriesOpenHistoryOrTheCostsTab) {
 }
 
 TEST(AppDelegateCallbacks, RestartingAUsageReaderStopsAndStartsOnlyThatOne) {
-    Harness h(onboarded);
+    DelegateHarness h(onboarded);
     h.delegate->applicationDidFinishLaunching();
     h.log.lines.clear();
     h.delegate->restartUsageReader(ExternalResourceKind::codexFolder);
@@ -329,7 +329,7 @@ TEST(AppDelegateCallbacks, RestartingAUsageReaderStopsAndStartsOnlyThatOne) {
 }
 
 TEST(AppDelegateTermination, QuitStopsSamplingSavesAndExitsWithZeroOnce) {
-    Harness h(onboarded);
+    DelegateHarness h(onboarded);
     h.delegate->applicationDidFinishLaunching();
     h.state().modifyPrefs([](Prefs& prefs) { prefs.compactMenuBar = true; });
     EXPECT_TRUE(h.delegate->terminate());
@@ -351,7 +351,7 @@ TEST(AppDelegateTermination, QuitStopsSamplingSavesAndExitsWithZeroOnce) {
 TEST(AppDelegateStartup, PanelsFollowTheDesktopsReduceMotion) {
     for (const bool reduce : {true, false}) {
         testsupport::ScopedEnv motion("KESTREVANE_REDUCE_MOTION", reduce ? QStringLiteral("1") : QStringLiteral("0"));
-        Harness h(onboarded, true);
+        DelegateHarness h(onboarded, true);
         h.delegate->applicationDidFinishLaunching();
         ASSERT_NE(h.delegate->panelController(), nullptr);
         EXPECT_EQ(h.delegate->panelController()->reducesMotion(), reduce);
@@ -388,7 +388,7 @@ TEST(AppDelegateJoining, InstallersJoinAfterThePanelsBeforeSamplingWithTheirPost
                            app.coordinator()->isRunning() ? "yes" : "no");
         app.coordinator()->addPostTick([&lines](MetricStore&) { *lines << QStringLiteral("post tick"); });
     };
-    Harness h(onboarded, false, [&install](AppDelegate::Environment& env) { env.installers = {install}; });
+    DelegateHarness h(onboarded, false, [&install](AppDelegate::Environment& env) { env.installers = {install}; });
     lines = &h.log.lines;
     h.delegate->applicationDidFinishLaunching();
     EXPECT_EQ(h.log.lines.mid(0, 1), QStringList{"install (panels ready, services ready, running no)"});
@@ -397,7 +397,7 @@ TEST(AppDelegateJoining, InstallersJoinAfterThePanelsBeforeSamplingWithTheirPost
 
 TEST(AppDelegateJoining, WindowBodiesComeFromTheirFactoriesWhenFirstShown) {
     int built = 0;
-    Harness h(onboarded, false, [&built](AppDelegate::Environment& env) {
+    DelegateHarness h(onboarded, false, [&built](AppDelegate::Environment& env) {
         env.makeSettingsBody = [&built](AppDelegate& app) -> QWidget* {
             ++built;
             auto* body = new QWidget;
@@ -419,7 +419,7 @@ TEST(AppDelegateJoining, WindowBodiesComeFromTheirFactoriesWhenFirstShown) {
 
 TEST(AppDelegateJoining, JoinedWritersFinishBeforeQuittingAndTheTestAlertGoesToItsSender) {
     QStringList* lines = nullptr;
-    Harness h(onboarded, false, [&lines](AppDelegate::Environment& env) {
+    DelegateHarness h(onboarded, false, [&lines](AppDelegate::Environment& env) {
         env.installers = {[&lines](AppDelegate& app) {
             app.addTerminationWriter(std::make_shared<JoinedWriter>(*lines));
             app.setTestAlertSender([&lines] { *lines << QStringLiteral("test alert"); });
@@ -463,7 +463,7 @@ TEST(AppDelegateJoining, BatteryHistoryTracksSavesAndShowsAnUnpluggedPeriod) {
     };
     setCharge(80);
     BatterySampler* sampler = nullptr;
-    Harness h(onboarded, false, [&](AppDelegate::Environment& env) {
+    DelegateHarness h(onboarded, false, [&](AppDelegate::Environment& env) {
         env.makeSamplers = [&] {
             auto battery = std::make_unique<BatterySampler>(machine.filePath(QStringLiteral("sys")));
             sampler = battery.get();
@@ -544,7 +544,7 @@ TEST(AppDelegateJoining, AlertsRaiseTheTestAlertAndRuleAlertsWhoseCardsOpenTheir
             prefs.notificationSettings = settings;
         });
     };
-    Harness h(seed, false, [](AppDelegate::Environment& env) { env.installers = {installAlerts}; });
+    DelegateHarness h(seed, false, [](AppDelegate::Environment& env) { env.installers = {installAlerts}; });
     h.delegate->applicationDidFinishLaunching();
     const auto overlay = [] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -586,7 +586,7 @@ TEST(AppDelegateJoining, AlertsRaiseTheTestAlertAndRuleAlertsWhoseCardsOpenTheir
 // Another program held the dashboard shortcut at start: it is tried again once a minute while it
 // is unavailable, and when the application is reopened; never while it works.
 TEST(AppDelegateShortcut, AShortcutHeldElsewhereIsTriedAgain) {
-    Harness h;
+    DelegateHarness h;
     h.delegate->applicationDidFinishLaunching();
     int attempts = 0;
     bool free = false;

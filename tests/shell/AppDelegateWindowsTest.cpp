@@ -13,6 +13,7 @@
 #include "shell/AboutWindowController.h"
 #include "shell/DecoratedWindow.h"
 #include "shell/KestrevaneWindowController.h"
+#include "shell/NoOpener.h"
 #include "shell/OnboardingController.h"
 #include "shell/OnboardingPages.h"
 #include "shell/OnboardingView.h"
@@ -25,11 +26,6 @@
 using namespace kestrevane;
 
 namespace {
-
-class NoOpener : public AddressOpener {
-public:
-    bool open(const QUrl&) override { return false; }
-};
 
 struct Launch {
     explicit Launch(const QString& folder, bool startsAtLogin = false) {

@@ -20,8 +20,8 @@ using namespace kestrevane;
 namespace {
 
 // A controller whose hooks record what the owner is asked to do, in order.
-struct Harness {
-    explicit Harness(AppState& state)
+struct OnboardingHarness {
+    explicit OnboardingHarness(AppState& state)
         : controller(state, OnboardingHooks{
                                 [this] { calls.push_back("openSettings"); },
                                 [this](bool openedSettings) {
@@ -94,7 +94,7 @@ TEST(Onboarding, CalendarRequestFollowsTheState) {
         ++requests;
         state.setCalendarAccessIsBusy(true);
     };
-    Harness harness(state);
+    OnboardingHarness harness(state);
     ASSERT_TRUE(harness.controller.showIfNeeded());
     OnboardingView* view = harness.controller.view();
     view->setStep(1);
@@ -135,7 +135,7 @@ TEST(Onboarding, NarrowScreenHintFollowsHiddenModules) {
 // The three ways to finish, as the owner sees them.
 TEST(OnboardingFinish, OpenKestrevaneOnTheLastStepFinishes) {
     AppState state(false);
-    Harness harness(state);
+    OnboardingHarness harness(state);
     ASSERT_TRUE(harness.controller.showIfNeeded());
     OnboardingView* view = harness.controller.view();
     walkToLastStep(*view);
@@ -147,7 +147,7 @@ TEST(OnboardingFinish, OpenKestrevaneOnTheLastStepFinishes) {
 
 TEST(OnboardingFinish, OpenSettingsAsksForTheMenuBarTabThenFinishesThenOpensSettings) {
     AppState state(false);
-    Harness harness(state);
+    OnboardingHarness harness(state);
     ASSERT_TRUE(harness.controller.showIfNeeded());
     OnboardingView* view = harness.controller.view();
     walkToLastStep(*view);
@@ -158,7 +158,7 @@ TEST(OnboardingFinish, OpenSettingsAsksForTheMenuBarTabThenFinishesThenOpensSett
 
 TEST(OnboardingFinish, ClosingTheWindowOnAnyStepTellsTheOwnerAndForgetsTheWindow) {
     AppState state(false);
-    Harness harness(state);
+    OnboardingHarness harness(state);
     ASSERT_TRUE(harness.controller.showIfNeeded());
     harness.controller.view()->setStep(1);
     harness.controller.window()->close();

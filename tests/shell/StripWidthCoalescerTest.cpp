@@ -13,7 +13,7 @@ using kestrevane::StripWidthCoalescer;
 
 namespace {
 
-struct Harness {
+struct CoalescerHarness {
     shelltest::FakeDelayedCalls calls;
     std::vector<qreal> applied;
     StripWidthCoalescer coalescer{calls, [this](qreal width) { applied.push_back(width); }};
@@ -35,7 +35,7 @@ TEST(StripWidthCoalescer, RoundsUpWithAMinimumAndIgnoresNonFiniteReports) {
         {std::numeric_limits<qreal>::quiet_NaN(), {}},
     };
     for (const Case& c : cases) {
-        Harness h;
+        CoalescerHarness h;
         h.coalescer.request(c.reported);
         h.calls.runTurn();
         EXPECT_EQ(h.applied, c.expected) << c.reported;
@@ -43,7 +43,7 @@ TEST(StripWidthCoalescer, RoundsUpWithAMinimumAndIgnoresNonFiniteReports) {
 }
 
 TEST(StripWidthCoalescer, DeadBandIsMeasuredFromTheAppliedOrPendingWidth) {
-    Harness h;
+    CoalescerHarness h;
     h.coalescer.applyNow(87.3);  // the set-up's estimate, applied past the dead band
     h.coalescer.request(87);     // rounds to 87, 0.3 away: ignored
     EXPECT_FALSE(h.coalescer.applicationQueued());
@@ -63,7 +63,7 @@ TEST(StripWidthCoalescer, DeadBandIsMeasuredFromTheAppliedOrPendingWidth) {
 }
 
 TEST(StripWidthCoalescer, ABurstWithinOneTurnIsAppliedOnceWithTheNewestWidth) {
-    Harness h;
+    CoalescerHarness h;
     h.coalescer.request(80);
     h.coalescer.request(95);
     h.coalescer.request(120);

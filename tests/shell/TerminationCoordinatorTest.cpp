@@ -56,8 +56,8 @@ private:
     kestrevane::SerialTaskQueue queue_;
 };
 
-struct Harness {
-    explicit Harness(std::vector<FakeWriter*> writerList = {}) : writers(std::move(writerList)) {
+struct TerminationHarness {
+    explicit TerminationHarness(std::vector<FakeWriter*> writerList = {}) : writers(std::move(writerList)) {
         TerminationCoordinator::Steps steps;
         steps.stopSampling = [this] { log << QStringLiteral("stop"); };
         steps.saveNow = [this] { log << QStringLiteral("save"); };
@@ -78,7 +78,7 @@ struct Harness {
 }  // namespace
 
 TEST(TerminationCoordinator, NothingPendingQuitsAtOnce) {
-    Harness h;
+    TerminationHarness h;
     EXPECT_TRUE(h.coordinator->requestQuit());
     EXPECT_EQ(h.log, (QStringList{"stop", "save", "finish"}));
     EXPECT_EQ(h.finishedAt, 0);
@@ -89,7 +89,7 @@ TEST(TerminationCoordinator, WritersAreWaitedForInOrderThenTheAppQuits) {
     QStringList log;
     FakeWriter state(log, "state", false);
     FakeWriter history(log, "history", true);
-    Harness h({&state, &history});
+    TerminationHarness h({&state, &history});
     h.coordinator->requestQuit();
     h.calls.advance(1.0);
     EXPECT_FALSE(h.coordinator->hasFinished());
@@ -105,7 +105,7 @@ TEST(TerminationCoordinator, WritersAreWaitedForInOrderThenTheAppQuits) {
 TEST(TerminationCoordinator, AWriterThatNeverFinishesIsAbandonedAtTheLimit) {
     QStringList log;
     FakeWriter stuck(log, "state", false);
-    Harness h({&stuck});
+    TerminationHarness h({&stuck});
     h.coordinator->requestQuit();
     h.calls.advance(4.99);
     EXPECT_FALSE(h.coordinator->hasFinished());
@@ -120,7 +120,7 @@ TEST(TerminationCoordinator, AWriterThatNeverFinishesIsAbandonedAtTheLimit) {
 TEST(TerminationCoordinator, ASecondQuitWhileWaitingIsIgnored) {
     QStringList log;
     FakeWriter stuck(log, "state", false);
-    Harness h({&stuck});
+    TerminationHarness h({&stuck});
     EXPECT_TRUE(h.coordinator->requestQuit());
     h.calls.advance(2);
     EXPECT_FALSE(h.coordinator->requestQuit());
@@ -137,7 +137,7 @@ TEST(TerminationCoordinator, SessionEndSavesAndWaitsButNeverQuits) {
     FakeWriter state(log, "state", true);
     FakeWriter stuck(log, "history", false);
     FakeWriter battery(log, "battery", true);
-    Harness h({&state, &stuck, &battery});
+    TerminationHarness h({&state, &stuck, &battery});
     EXPECT_FALSE(h.coordinator->commitData());
     EXPECT_EQ(h.log, (QStringList{"save"}));
     EXPECT_EQ(log.filter("state waited").size(), 1);
@@ -155,7 +155,7 @@ TEST(TerminationCoordinator, EveryFinalSaveStartsOnceBeforeAnyWriterIsAsked) {
         QStringList log;
         FakeWriter state(log, "state", true);
         FakeWriter battery(log, "battery", true);
-        Harness h({&state, &battery});
+        TerminationHarness h({&state, &battery});
         if (sessionEnd) {
             EXPECT_TRUE(h.coordinator->commitData());
         } else {

@@ -39,7 +39,7 @@ private:
     int answer_;
 };
 
-class RecordingOpener : public AddressOpener {
+class AcceptingOpener : public AddressOpener {
 public:
     bool open(const QUrl& url) override {
         opened.push_back(url);
@@ -72,7 +72,7 @@ TEST(UpdateInformation, TextsNameTheInstalledVersionAndBuild) {
     };
     for (const Case& row : table) {
         FakePresenter presenter(1);
-        RecordingOpener opener;
+        AcceptingOpener opener;
         showUpdateInformation(presenter, opener, BundleInfo(row.values), page);
         EXPECT_EQ(presenter.shown, 1);
         EXPECT_TRUE(presenter.message.startsWith(QString::fromUtf8(row.message))) << presenter.message.toStdString();
@@ -83,7 +83,7 @@ TEST(UpdateInformation, OnlyOpenWebsiteOpensTheProductPageOnce) {
     const BundleInfo info(BundleInfo::Values{});
     for (const int answer : {0, 1, -1}) {
         FakePresenter presenter(answer);
-        RecordingOpener opener;
+        AcceptingOpener opener;
         showUpdateInformation(presenter, opener, info, page);
         EXPECT_EQ(presenter.title, QStringLiteral("No update check available"));
         EXPECT_EQ(presenter.buttons, (QStringList{"Open Website", "Close"}));
@@ -94,7 +94,7 @@ TEST(UpdateInformation, OnlyOpenWebsiteOpensTheProductPageOnce) {
     }
     // Without a product page there is one button, and it opens nothing.
     FakePresenter presenter(0);
-    RecordingOpener opener;
+    AcceptingOpener opener;
     showUpdateInformation(presenter, opener, info, std::nullopt);
     EXPECT_EQ(presenter.buttons, QStringList{"OK"});
     EXPECT_TRUE(opener.opened.empty());
@@ -106,7 +106,7 @@ TEST(UpdateInformation, OnlyOpenWebsiteOpensTheProductPageOnce) {
 TEST(UpdateInformation, CheckForUpdatesInTheAppMenuShowsTheAlertOnceTheClickIsOver) {
     QTemporaryDir data;
     auto presenter = std::make_shared<FakePresenter>(0);
-    auto opener = std::make_shared<RecordingOpener>();
+    auto opener = std::make_shared<AcceptingOpener>();
     AppDelegate::Environment env;
     env.persistence = std::make_shared<Persistence>(PersistencePaths{data.path()});
     env.registerFonts = false;

@@ -10,7 +10,7 @@ using kestrevane::VisibilityScheduler;
 
 namespace {
 
-struct Harness {
+struct SchedulerHarness {
     std::shared_ptr<testsupport::FakeClock> clock = std::make_shared<testsupport::FakeClock>();
     shelltest::FakeDelayedCalls calls{clock};
     std::vector<double> checks;  // when each check ran, on the injected clock
@@ -20,7 +20,7 @@ struct Harness {
 }  // namespace
 
 TEST(VisibilityScheduler, FirstCheckComesTwoAndAHalfSecondsAfterStart) {
-    Harness h;
+    SchedulerHarness h;
     h.scheduler.start();
     h.calls.advance(2.49);
     EXPECT_TRUE(h.checks.empty());
@@ -31,7 +31,7 @@ TEST(VisibilityScheduler, FirstCheckComesTwoAndAHalfSecondsAfterStart) {
 }
 
 TEST(VisibilityScheduler, RequestsInQuickSuccessionGiveOneCheckAfterTheLast) {
-    Harness h;
+    SchedulerHarness h;
     h.scheduler.start();
     h.calls.advance(2.0);
     // Screen changes at 2.0, 2.3 and 2.9 s: the start-up check and the first two are replaced.
@@ -51,7 +51,7 @@ TEST(VisibilityScheduler, RequestsInQuickSuccessionGiveOneCheckAfterTheLast) {
 }
 
 TEST(VisibilityScheduler, OnboardingDelayReplacesAShorterPendingCheck) {
-    Harness h;
+    SchedulerHarness h;
     h.scheduler.schedule(VisibilityScheduler::changeDelay);
     h.scheduler.schedule(VisibilityScheduler::onboardingDelay);
     h.calls.advance(1.2);
@@ -61,7 +61,7 @@ TEST(VisibilityScheduler, OnboardingDelayReplacesAShorterPendingCheck) {
 }
 
 TEST(VisibilityScheduler, ChecksAgainEveryThirtySecondsWhateverElseIsRequested) {
-    Harness h;
+    SchedulerHarness h;
     h.scheduler.start();
     h.scheduler.start();  // once only: no second start-up check, no second 30 s rhythm
     h.calls.advance(29.9);

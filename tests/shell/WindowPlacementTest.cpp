@@ -1,5 +1,6 @@
 // Placement of utility windows on the screens: the clamp table and the fit before showing.
 #include "shell/WindowPlacement.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,6 @@
 using namespace kestrevane;
 
 namespace {
-
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinity = std::numeric_limits<double>::infinity();
 
 struct ClampCase {
     const char* name;

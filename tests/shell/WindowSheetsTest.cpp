@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/Luminance.h"
 #include "shell/AboutView.h"
+#include "shell/NoOpener.h"
 #include "shell/OnboardingPages.h"
 #include "shell/OnboardingView.h"
 #include "shell/PrivacyView.h"
@@ -26,11 +27,6 @@ using themetest::near;
 using themetest::pixel;
 
 namespace {
-
-class NoOpener : public AddressOpener {
-public:
-    bool open(const QUrl&) override { return false; }
-};
 
 QString sheetFolder() {
     QDir dir(QCoreApplication::applicationDirPath());

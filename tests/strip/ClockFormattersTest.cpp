@@ -2,6 +2,7 @@
 // another thread while the clock is being formatted.
 #include "core/ClockFormatters.h"
 #include "strip/ClockText.h"
+#include "strip/StripTestInputs.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -17,8 +18,6 @@ namespace {
 using Style = ClockFormatters::Style;
 
 const QString us = QStringLiteral("en_US");
-const QString utc = QStringLiteral("UTC");
-
 Date sample() { return Date::fromQDateTime(QDateTime(QDate(2026, 3, 5), QTime(9, 41, 5), QTimeZone::utc())); }
 
 class ClockFormattersTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Clock text per layout, seconds and AM/PM in four locales, as ICU 72 writes them.
 #include "core/ClockFormatters.h"
 #include "strip/ClockText.h"
+#include "strip/StripTestInputs.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -13,8 +14,6 @@ namespace {
 // Thursday 5 March 2026, 09:41:05 UTC, and twelve hours later.
 Date morning() { return Date::fromQDateTime(QDateTime(QDate(2026, 3, 5), QTime(9, 41, 5), QTimeZone::utc())); }
 Date evening() { return morning().adding(12 * 3600); }
-
-const QString utc = QStringLiteral("UTC");
 
 ClockSettings settings(ClockLayout layout, bool seconds, bool ampm) { return ClockSettings{layout, seconds, ampm}; }
 

@@ -3,6 +3,7 @@
 #include "strip/ClockFonts.h"
 #include "strip/ClockText.h"
 #include "strip/ClockWidth.h"
+#include "strip/StripTestInputs.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -13,8 +14,6 @@
 
 namespace kestrevane {
 namespace {
-
-const QString utc = QStringLiteral("UTC");
 
 // The width the strip draws for one clock text: one line in clockFont, or the wider of the
 // stacked lines in their own fonts.

@@ -1,6 +1,7 @@
 // The worked numbers of the strip charts: bar layouts, buckets, core clusters, snapping and the
 // placement of the line chart's columns.
 #include "strip/StripChartGeometry.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 using namespace kestrevane;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 using K = CPUCoreKind;
 
 std::vector<K> kinds(int performance, int efficiency) {
@@ -48,13 +47,13 @@ TEST(StripChartGeometry, BarLayoutsPerChartWidth) {
 }
 
 TEST(StripChartGeometry, Normalisation) {
-    EXPECT_EQ(normalizeStripSamples(std::vector<double>{kNaN, kInf}, std::nullopt), std::vector<double>{});
+    EXPECT_EQ(normalizeStripSamples(std::vector<double>{notANumber, infinity}, std::nullopt), std::vector<double>{});
     EXPECT_EQ(normalizeStripSamples(std::vector<double>{5, 5}, std::nullopt), (std::vector<double>{0.55, 0.55}));
     EXPECT_EQ(normalizeStripSamples(std::vector<double>{0, 0}, std::nullopt), (std::vector<double>{0, 0}));
     EXPECT_EQ(normalizeStripSamples(std::vector<double>{-50, 50, 150}, StripRange{0, 100}),
               (std::vector<double>{0, 0.5, 1}));
     // Own spread with 15 % margins: 10…20 maps to 8.5…21.5.
-    const auto own = normalizeStripSamples(std::vector<double>{10, kNaN, 20}, std::nullopt);
+    const auto own = normalizeStripSamples(std::vector<double>{10, notANumber, 20}, std::nullopt);
     ASSERT_EQ(own.size(), 2u);
     EXPECT_NEAR(own[0], 1.5 / 13, 1e-12);
     EXPECT_NEAR(own[1], 11.5 / 13, 1e-12);
@@ -66,7 +65,7 @@ TEST(StripChartGeometry, BucketsWalkBackFromTheNewest) {
     const std::vector<double> seven{1, 2, 3, 4, 5, 6, 7};
     EXPECT_EQ(bucketStripSamples(seven, 6, 5), (std::vector<double>{1.5, 5}));
     EXPECT_EQ(bucketStripSamples(seven, 1, 5), (std::vector<double>{5}));
-    EXPECT_EQ(bucketStripSamples(std::vector<double>{kNaN, 2, kInf, 4}, 3, 1), (std::vector<double>{2, 4}));
+    EXPECT_EQ(bucketStripSamples(std::vector<double>{notANumber, 2, infinity, 4}, 3, 1), (std::vector<double>{2, 4}));
     EXPECT_TRUE(bucketStripSamples(seven, 0, 5).empty());
     EXPECT_TRUE(bucketStripSamples(seven, 3, 0).empty());
     std::vector<double> sixty(60);
@@ -112,13 +111,13 @@ TEST(StripChartGeometry, CoreBucketsNeverMixKinds) {
     const CoreBuckets odd = bucketCoreLoads(loads25, kinds(9, 16), 23);
     EXPECT_EQ(odd.kinds, kinds(5, 8));
     // No grouping while the cores fit.
-    const std::vector<double> ten{1, 2, 3, 4, 5, 6, 7, 8, 9, kNaN};
+    const std::vector<double> ten{1, 2, 3, 4, 5, 6, 7, 8, 9, notANumber};
     EXPECT_EQ(bucketCoreLoads(ten, kinds(4, 6), 31).values.size(), 10u);
     // A kinds list that is too short leaves later buckets without a kind: no kinds returned.
     const CoreBuckets partial = bucketCoreLoads(loads24, kinds(4, 0), 23);
     EXPECT_TRUE(partial.kinds.empty());
     // Means skip loads that are not finite; none finite gives 0.
-    const CoreBuckets nans = bucketCoreLoads(std::vector<double>{kNaN, kNaN, 40, kNaN}, {}, 3);
+    const CoreBuckets nans = bucketCoreLoads(std::vector<double>{notANumber, notANumber, 40, notANumber}, {}, 3);
     EXPECT_EQ(nans.values, (std::vector<double>{0, 40}));
 }
 
@@ -164,7 +163,7 @@ TEST(StripChartGeometry, LineColumnsEndAtTheRightEdge) {
     EXPECT_EQ(columns.back().x, 34);
     EXPECT_EQ(columns.front().x, 1);
     // Fewer samples leave the chart empty on the left; non-finite samples close up.
-    const auto few = stripGraphColumns(plot, std::vector<double>{0, kNaN, 100}, {}, StripRange{0, 100}, false, 2);
+    const auto few = stripGraphColumns(plot, std::vector<double>{0, notANumber, 100}, {}, StripRange{0, 100}, false, 2);
     ASSERT_EQ(few.size(), 2u);
     EXPECT_EQ(few[0].x, 33);
     EXPECT_EQ(few[0].top, 16); // every sample shows at least one point
@@ -187,12 +186,12 @@ TEST(StripChartGeometry, GridAndScales) {
     EXPECT_EQ(xs.front(), 2);
     EXPECT_EQ(xs.back(), 32);
     EXPECT_EQ(mirroredScale(std::vector<double>{10, 99}, std::vector<double>{100}), 105);
-    EXPECT_EQ(mirroredScale(std::vector<double>{1000}, std::vector<double>{kNaN}), 1050);
+    EXPECT_EQ(mirroredScale(std::vector<double>{1000}, std::vector<double>{notANumber}), 1050);
     // In the bar variant the 1,000 spike is first averaged with its bucket of five.
     const auto bucketed = bucketStripSamples(std::vector<double>{0, 0, 0, 0, 1000}, 6, 5);
     EXPECT_EQ(mirroredScale(bucketed, {}), 210);
     // A level of 0.004 on a 44 pt track fills nothing at scale 2; NaN counts as 0.
     EXPECT_EQ(stripLevelFillWidth(0.004, 44, 2), 0);
-    EXPECT_EQ(stripLevelFillWidth(kNaN, 44, 2), 0);
+    EXPECT_EQ(stripLevelFillWidth(notANumber, 44, 2), 0);
     EXPECT_EQ(stripLevelFillWidth(1, 44, 2), 44);
 }

@@ -7,6 +7,8 @@
 #include "core/MetricStore.h"
 #include "strip/StripItemPainter.h"
 #include "strip/StripMetrics.h"
+#include "strip/StripTestInputs.h"
+#include "support/NonFinite.h"
 #include "theme/SymbolGlyphs.h"
 
 #include "StripTestPrinting.h"
@@ -24,8 +26,6 @@ using namespace kestrevane;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 struct Scene {
     MetricStore store{Date::fromUnix(1765700000), nullptr};
     AppState state{false};
@@ -36,12 +36,6 @@ struct Scene {
         return makeStripItemModel(module, store, state, mode, style);
     }
 };
-
-void pushAll(MetricStore& store, HistoryKey key, std::initializer_list<double> values) {
-    for (const double v : values) {
-        store.push(key, v);
-    }
-}
 
 // The item drawn alone on a transparent image: only its own ink has any alpha.
 QImage render(const StripItemModel& model, double scale = 1) {
@@ -101,7 +95,7 @@ TEST(StripItemRules, LoadingDrawsTheArcAndUnavailableThePlaceholder) {
         Scene missing;
         CPUSnapshot unreadable;
         unreadable.usageAvailable = true;
-        unreadable.total = kNaN;
+        unreadable.total = notANumber;
         missing.store.setCpu(unreadable);
         const StripItemModel placeholder = missing.model(ModuleID::cpu, mode);
         ASSERT_EQ(placeholder.presentation.availability, StripAvailability::unavailable);
@@ -209,7 +203,7 @@ TEST(StripItemRules, StaleAndUnavailableValuesFade) {
         };
         const int live = valueAlpha(HelperConnectionState::connected, 50);
         const int stale = valueAlpha(HelperConnectionState::reconnecting, 50);
-        const int unavailable = valueAlpha(HelperConnectionState::connected, kNaN);
+        const int unavailable = valueAlpha(HelperConnectionState::connected, notANumber);
         EXPECT_LT(stale, live * 0.85) << live << " " << stale;
         EXPECT_GT(stale, live * 0.6) << live << " " << stale;
         EXPECT_LT(unavailable, stale) << stale << " " << unavailable;

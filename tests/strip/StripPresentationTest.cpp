@@ -6,6 +6,8 @@
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "history/BatteryHistoryStore.h"
+#include "strip/StripTestInputs.h"
+#include "support/NonFinite.h"
 #include "support/TestSupport.h"
 
 #include "StripTestPrinting.h"
@@ -19,7 +21,6 @@ using namespace kestrevane;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using A = StripAvailability;
 using S = StripSeverity;
 
@@ -54,12 +55,6 @@ struct Case {
     std::function<void(Fixture&)> setup;
     Expected expected;
 };
-
-void pushAll(MetricStore& store, HistoryKey key, std::initializer_list<double> values) {
-    for (const double v : values) {
-        store.push(key, v);
-    }
-}
 
 CPUSnapshot cpuAt(double total) {
     CPUSnapshot c;
@@ -105,7 +100,7 @@ const std::vector<Case>& cases() {
         // CPU
         {"cpu priming", ModuleID::cpu, [](Fixture& f) { auto c = cpuAt(10); c.priming = true; f.store.setCpu(c); },
          {"—", "", "Loading CPU usage", A::loading}},
-        {"cpu unavailable", ModuleID::cpu, [](Fixture& f) { f.store.setCpu(cpuAt(kNaN)); },
+        {"cpu unavailable", ModuleID::cpu, [](Fixture& f) { f.store.setCpu(cpuAt(notANumber)); },
          {"—", "", "Unavailable", A::unavailable}},
         {"cpu two samples", ModuleID::cpu,
          [](Fixture& f) { f.store.setCpu(cpuAt(30)); pushAll(f.store, HistoryKey::cpu, {30, 30}); },
@@ -165,7 +160,7 @@ const std::vector<Case>& cases() {
                           f.state.modifyPrefs([](Prefs& p) { p.networkLabelStyle = NetworkLabelStyle::letters; }); },
          {"U12K", "D45G", "Upload 12 kilobytes per second, download 45 gigabytes per second"}},
         {"net not finite", ModuleID::net,
-         [](Fixture& f) { NetSnapshot n; n.upKBs = kNaN; f.store.setNet(n); f.store.push(HistoryKey::dn, 1); },
+         [](Fixture& f) { NetSnapshot n; n.upKBs = notANumber; f.store.setNet(n); f.store.push(HistoryKey::dn, 1); },
          {"—", "", "Unavailable", A::unavailable}},
         // Sensors
         {"sensors discovering", ModuleID::sen,

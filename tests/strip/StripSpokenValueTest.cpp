@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "StripTestPrinting.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 using namespace kestrevane;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 QString percent(double v) { return QString::number(v); }
 } // namespace
@@ -23,12 +23,12 @@ TEST(StripSpokenValue, TrendWords) {
     EXPECT_EQ(trendWord(std::vector<double>{0, 100}), QStringLiteral("rising"));
     EXPECT_EQ(trendWord(std::vector<double>{100, 50, 0}), QStringLiteral("falling"));
     EXPECT_EQ(trendWord(std::vector<double>{0, 100, 5}), QStringLiteral("steady")); // 5 is within 8 % of the span
-    EXPECT_EQ(trendWord(std::vector<double>{kNaN, 4}), QStringLiteral("trend not available"));
+    EXPECT_EQ(trendWord(std::vector<double>{notANumber, 4}), QStringLiteral("trend not available"));
 }
 
 TEST(StripSpokenValue, Summaries) {
-    EXPECT_EQ(chartSummary("CPU usage", std::vector<double>{kNaN}, percent), QStringLiteral("CPU usage: no readings"));
-    EXPECT_EQ(chartSummary("Fan", std::vector<double>{3, kNaN, 1, 2}, percent),
+    EXPECT_EQ(chartSummary("CPU usage", std::vector<double>{notANumber}, percent), QStringLiteral("CPU usage: no readings"));
+    EXPECT_EQ(chartSummary("Fan", std::vector<double>{3, notANumber, 1, 2}, percent),
               QStringLiteral("Fan: current 2, falling; range 1 to 3"));
 }
 
@@ -110,7 +110,7 @@ TEST(StripSpokenValue, BatteryDescribesTheChargeSinceUnplugged) {
 // A reading that cannot be read shows "—" and is spoken as unavailable: never as a number it is
 // not ("0 MB free"), never as the dash, in any display mode, with and without a screen reader.
 TEST(StripSpokenValue, UnreadableReadingsAreSpokenAsUnavailable) {
-    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
     struct Case {
         const char* name;
         ModuleID module;
@@ -124,7 +124,7 @@ TEST(StripSpokenValue, UnreadableReadingsAreSpokenAsUnavailable) {
              DiskSnapshot d;
              d.totalGB = 500;
              d.usedPct = 40;
-             d.freeGB = kNaN;
+             d.freeGB = notANumber;
              s.setDisk(d);
              a.setReadout(MenuBarReadout::diskFree, ModuleID::dsk);
          },
@@ -133,7 +133,7 @@ TEST(StripSpokenValue, UnreadableReadingsAreSpokenAsUnavailable) {
          [](MetricStore& s, AppState& a) {
              MemSnapshot m;
              m.totalGB = 16;
-             m.usedGB = kNaN;
+             m.usedGB = notANumber;
              m.pressureAvailable = true;
              m.pressurePct = 30;
              s.setMem(m);
@@ -144,7 +144,7 @@ TEST(StripSpokenValue, UnreadableReadingsAreSpokenAsUnavailable) {
         {"memory total", ModuleID::mem,
          [](MetricStore& s, AppState& a) {
              MemSnapshot m;
-             m.totalGB = kInf;
+             m.totalGB = infinity;
              m.usedGB = 9.4;
              m.pressureAvailable = true;
              m.pressurePct = 30;
@@ -156,7 +156,7 @@ TEST(StripSpokenValue, UnreadableReadingsAreSpokenAsUnavailable) {
          [](MetricStore& s, AppState&) {
              ClaudeSnapshot c;
              c.scanComplete = true;
-             c.tokensToday = kNaN;
+             c.tokensToday = notANumber;
              s.setClaude(c);
          },
          "—", "Tokens today unavailable"},
@@ -165,7 +165,7 @@ TEST(StripSpokenValue, UnreadableReadingsAreSpokenAsUnavailable) {
              SensorsSnapshot t;
              t.cpuTempAvailable = true;
              t.cpuTempC = 50;
-             t.cpuHottestC = kInf;
+             t.cpuHottestC = infinity;
              s.setSensors(t);
              s.push(HistoryKey::tmp, 50);
              a.setReadout(MenuBarReadout::cpuHottest, ModuleID::sen);
@@ -175,7 +175,7 @@ TEST(StripSpokenValue, UnreadableReadingsAreSpokenAsUnavailable) {
          [](MetricStore& s, AppState&) {
              DiskSnapshot d;
              d.ioAvailable = true;
-             d.readMBs = kNaN;
+             d.readMBs = notANumber;
              d.writeMBs = 2;
              s.setDisk(d);
              s.push(HistoryKey::dskR, 1);
@@ -187,7 +187,7 @@ TEST(StripSpokenValue, UnreadableReadingsAreSpokenAsUnavailable) {
              c.usageAvailable = true;
              c.total = 40;
              c.eCores = 4;
-             c.efficiencyShare = kNaN;
+             c.efficiencyShare = notANumber;
              s.setCpu(c);
              for (const double v : {40.0, 40.0, 40.0}) {
                  s.push(HistoryKey::cpu, v);
@@ -202,7 +202,7 @@ TEST(StripSpokenValue, UnreadableReadingsAreSpokenAsUnavailable) {
              b.discharging = true;
              s.setBattery(b);
              BatteryDrain drain;
-             drain.charges = {kNaN, 72, 70};
+             drain.charges = {notANumber, 72, 70};
              drain.startedAt = s.now().adding(-600);
              s.setBatteryDrain(drain);
          },

@@ -1,4 +1,5 @@
 #include "theme/ChartBucket.h"
+#include "support/NonFinite.h"
 #include "theme/ChartPaths.h"
 #include "theme/SparklineGeometry.h"
 
@@ -12,8 +13,6 @@
 using namespace kestrevane;
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Evaluates every segment of a path (lines and cubics) at many parameters; calls `check` with the
 // segment's end points and each evaluated point.
@@ -187,11 +186,11 @@ TEST(SparklineGeometry, PlacesSamples) {
     // Nothing to plot.
     const SparklineScale flat{5, 5, std::nullopt};
     EXPECT_TRUE(sparklinePoints(s, flat, 100, 20).empty());
-    EXPECT_TRUE((sparklinePoints(std::vector<double>{1, kNaN, 3}, scale, 100, 20).empty()));
+    EXPECT_TRUE((sparklinePoints(std::vector<double>{1, notANumber, 3}, scale, 100, 20).empty()));
     EXPECT_TRUE((sparklinePoints(std::vector<double>{1, INFINITY}, scale, 100, 20).empty()));
     EXPECT_TRUE(sparklinePoints(std::vector<double>{}, scale, 100, 20).empty());
     EXPECT_TRUE(sparklinePoints(s, scale, 0, 20).empty());
-    EXPECT_TRUE((sparklinePoints(s, SparklineScale{100, kNaN, std::nullopt}, 100, 20).empty()));
+    EXPECT_TRUE((sparklinePoints(s, SparklineScale{100, notANumber, std::nullopt}, 100, 20).empty()));
 }
 
 TEST(SparklineGeometry, GridAndEndDot) {

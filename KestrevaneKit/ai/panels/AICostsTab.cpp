@@ -18,7 +18,6 @@ namespace kestrevane {
 namespace tx = aipaneltexts;
 
 namespace {
-constexpr double tileValueSize = 16;
 constexpr double chartInnerHeight = 52;
 } // namespace
 
@@ -127,7 +126,7 @@ void AICostsTab::setTiles(const std::vector<AITile>& tiles) {
         }
         tiles_.clear();
         for (const AITile& tile : tiles) {
-            auto* view = new StatTile(tile.label, tile.value, tile.sub, tileValueSize, environment_, tilesRow_);
+            auto* view = new StatTile(tile.label, tile.value, tile.sub, aiTileValueSize, environment_, tilesRow_);
             tilesRow_->layout()->addWidget(view);
             tiles_.push_back(view);
         }

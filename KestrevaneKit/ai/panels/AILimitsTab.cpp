@@ -19,8 +19,6 @@ namespace tx = aipaneltexts;
 
 namespace {
 
-constexpr double tileValueSize = 16;
-
 QWidget* section(QWidget* parent, const QString& header, int spacing, const ViewEnvironment& environment,
                  QVBoxLayout*& rows) {
     auto* widget = new QWidget(parent);
@@ -130,7 +128,7 @@ AILimitsTab::AILimitsTab(const ViewEnvironment& environment, QWidget* parent) : 
     tilesRow_ = new QWidget(this);
     auto* grid = new EqualCardGrid(std::nullopt, 6, tilesRow_);
     for (const QString& label : {tx::tokensTile(), tx::estCostTile(), tx::cacheHitTile()}) {
-        auto* tile = new StatTile(label, QString(), tx::todaySub(), tileValueSize, environment, tilesRow_);
+        auto* tile = new StatTile(label, QString(), tx::todaySub(), aiTileValueSize, environment, tilesRow_);
         grid->addWidget(tile);
         tiles_.push_back(tile);
     }

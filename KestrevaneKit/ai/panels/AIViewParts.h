@@ -15,6 +15,9 @@
 
 namespace kestrevane {
 
+// The size of the figures on the AI tabs' stat tiles.
+inline constexpr double aiTileValueSize = 16;
+
 // A face, size, weight and letter spacing of the AI panels' type.
 struct AIFont {
     enum class Face { label, figure };
