@@ -46,7 +46,7 @@ bool numberValue(dom::element value, CodexJsonNumber& out, std::string* text) {
     return true;
 }
 
-CodexJsonNumber numberMember(dom::object object, std::string_view key) {
+CodexJsonNumber codexNumberMember(dom::object object, std::string_view key) {
     CodexJsonNumber number;
     if (const auto value = jsonline::member(object, key)) {
         numberValue(*value, number, nullptr);
@@ -210,9 +210,9 @@ void decodeWindow(dom::object parent, std::string_view key, CodexWindowFields& w
         return;
     }
     window.isObject = true;
-    window.usedPercent = numberMember(*object, "used_percent");
-    window.windowMinutes = numberMember(*object, "window_minutes");
-    window.resetsAt = numberMember(*object, "resets_at");
+    window.usedPercent = codexNumberMember(*object, "used_percent");
+    window.windowMinutes = codexNumberMember(*object, "window_minutes");
+    window.resetsAt = codexNumberMember(*object, "resets_at");
 }
 
 bool decodeTokenCount(dom::object payload, CodexDecodedLine& line, CodexLineDecoder::Wants wants) {
