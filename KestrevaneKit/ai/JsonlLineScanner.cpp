@@ -280,7 +280,7 @@ void abandonLine(JsonlWalkState& state) {
     state.skipRestOfLine = true;
     clearCarry(state);
     // Give the memory of a huge abandoned line back instead of keeping it for the next one.
-    if (state.carry.capacity() > 4 * kJsonlChunkBytes) {
+    if (state.carry.capacity() > kJsonlCompactedLineBytes) {
         std::string().swap(state.carry);
     }
 }

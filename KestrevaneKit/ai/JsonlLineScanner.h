@@ -45,7 +45,7 @@ inline constexpr std::size_t kJsonlNeedlelessLineBytes = 1024u * 1024u;
 inline constexpr std::size_t kJsonlCompactedLineBytes = 1024u * 1024u;
 
 // Size of the reads that the readers make.
-inline constexpr std::size_t kJsonlChunkBytes = 262144;
+inline constexpr std::size_t kJsonlChunkBytes = 1048576;
 
 // Readable bytes that follow every delivered line in memory when the chunks handed in are followed
 // by as many (as readJsonlFile's are), so a decoder may parse a line where it lies instead of

@@ -235,9 +235,9 @@ TEST_F(ClaudeLogReaderTest, CountsEachLineOnceWhereverItLiesAroundAChunkEnd) {
     const std::string usage = line("r", "1", kTs);
     const std::string broken = line("r", "2", kTs, 5000);
     const std::string shortOfABrace = broken.substr(0, broken.size() - 2) + "\n}\n";
-    nlohmann::json longJson = nlohmann::json::parse(usage);
-    longJson["message"]["content"] = std::string(kJsonlChunkBytes + 5000, 'q');
-    const std::string longUsage = longJson.dump() + "\n";
+    // A long member after the type, so the line is known to be wanted within its first bytes.
+    std::string longUsage = usage.substr(0, usage.size() - 2);
+    longUsage.append(",\"toolUseResult\":\"").append(kJsonlChunkBytes + 5000, 'q').append("\"}\n");
     const std::size_t chunk = kJsonlChunkBytes;
     struct Case {
         const char* name;

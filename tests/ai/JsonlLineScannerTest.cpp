@@ -425,7 +425,7 @@ TEST_F(LogFileTest, AReadAcrossChunksDeliversEveryLineOnceAndResumesAfterACancel
                                    kJsonlCancelCheckBytes - 9, 300000};
     std::string data;
     std::vector<std::string> wanted;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < 36; ++i) {
         std::string line = (i % 3 == 2 ? "drop-" : "keep-") + std::to_string(i) + "-";
         line.append(lengths[i % std::size(lengths)], static_cast<char>('a' + i % 26));
         if (i % 3 != 2) {
