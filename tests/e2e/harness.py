@@ -146,6 +146,22 @@ def wait_until(condition, timeout, what):
         time.sleep(0.02)
 
 
+def steady_geometry(session, window, extents=("height",), settle=2.5):
+    """The window's geometry once the given extents have stayed the same for `settle` seconds
+    (scaled; content may arrive over more than one reading)."""
+    steady = session.geometry(window)
+    steady_since = time.monotonic()
+    deadline = steady_since + scaled(LAUNCH_TIMEOUT)
+    while time.monotonic() - steady_since < scaled(settle):
+        if time.monotonic() > deadline:
+            raise ScenarioFailure(f"the window kept changing its {'/'.join(extents)}: {steady}")
+        now = session.geometry(window)
+        if any(now[key] != steady[key] for key in extents):
+            steady, steady_since = now, time.monotonic()
+        time.sleep(0.1)
+    return steady
+
+
 def quit_app(app):
     """Ends the application with SIGTERM and expects a clean exit in time."""
     app.signal(signal.SIGTERM)

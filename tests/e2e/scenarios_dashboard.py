@@ -4,7 +4,8 @@ state file written."""
 
 import os
 
-from harness import ALL_MODULES, CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, QUIT_DEADLINE, only, quit_app, wait_until
+from harness import (ALL_MODULES, CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, QUIT_DEADLINE, only, quit_app,
+                     steady_geometry, wait_until)
 
 # What each panel's window is called.
 NAMES = {"dash": "Dashboard", "cpu": "CPU", "gpu": "GPU", "mem": "Memory", "dsk": "Disk", "diskIO": "Disk Activity",
@@ -39,17 +40,18 @@ def scenario_each_panel_from_its_strip_item(session):
         session.write_state(only() if module == "app" else only(module))
         app = session.launch()
         strip = session.wait_for_window("strip")
-        frame = session.geometry(strip)
+        # The battery item takes its width from the first battery reading, which can come after
+        # the strip is shown: the strip then narrows, and a click made on its old right edge lands
+        # in the new strip's padding. The click waits for a strip that keeps its width for a tick's
+        # time; a click made again while a slow panel was still opening would close it.
+        frame = steady_geometry(session, strip, ("x", "width"), settle=1.0)
         # The app item is the first; the module's item the last.
         x = 6 if module == "app" else frame["width"] - 6
         session.click(strip, x, frame["height"] // 2)
         clicked = {"frame": frame}
 
         def opened():
-            # The battery item takes its width from the first battery reading, which can come just
-            # after the strip is shown: the strip then narrows, and a click made on its old right
-            # edge lands in the new strip's padding. While no panel shows, a strip that changed
-            # since the click is clicked again on the edge it has now.
+            # A strip that changed after all, while no panel shows, is clicked again on its new edge.
             panel = panel_named(session, NAMES[module])
             if panel is None and module != "app":
                 now = session.geometry(strip)

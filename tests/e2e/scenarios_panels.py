@@ -9,7 +9,7 @@ import subprocess
 import time
 
 from accessibility import Accessibility
-from harness import CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, only, quit_app, scaled, wait_until
+from harness import CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, only, quit_app, scaled, steady_geometry, wait_until
 
 SYSTEM_PYTHON = "/usr/bin/python3"  # the interpreter that has python3-dbus and python3-dbusmock
 # Two modules in the strip: the dashboard's panel is wider (560) than the CPU's (324), so the open
@@ -221,21 +221,6 @@ def scenario_application_keys_close_the_panel_first(session):
 # How long a panel's measured height is reused for another opening (the panel's height cache).
 MEASUREMENT_LIFETIME = 5.0
 SESSION_panel_grows_with_late_content = {"screen": (1280, 800)}
-
-
-def steady_geometry(session, window):
-    """The window's geometry once its height has stayed the same for a while (content may arrive
-    over more than one reading)."""
-    steady = session.geometry(window)
-    steady_since = time.monotonic()
-    deadline = steady_since + scaled(LAUNCH_TIMEOUT)
-    while time.monotonic() - steady_since < scaled(2.5):
-        assert time.monotonic() < deadline, ("the panel kept changing its height", steady)
-        now = session.geometry(window)
-        if now["height"] != steady["height"]:
-            steady, steady_since = now, time.monotonic()
-        time.sleep(0.1)
-    return steady
 
 
 def scenario_panel_grows_with_late_content(session):
