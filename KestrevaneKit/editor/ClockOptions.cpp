@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/ClockFormatter.h"
+#include "core/ColorOpacity.h"
 #include "core/MetricStore.h"
 #include "editor/AdaptiveGrid.h"
 #include "editor/EditorTexts.h"

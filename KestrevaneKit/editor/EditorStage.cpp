@@ -1,6 +1,7 @@
 #include "editor/EditorStage.h"
 
 #include "core/AppState.h"
+#include "core/ColorOpacity.h"
 #include "core/ModuleMeta.h"
 #include "editor/EditorSymbols.h"
 #include "editor/EditorTexts.h"

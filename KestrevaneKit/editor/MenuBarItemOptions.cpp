@@ -1,6 +1,7 @@
 #include "editor/MenuBarItemOptions.h"
 
 #include "core/AppState.h"
+#include "core/ColorOpacity.h"
 #include "core/ModuleMeta.h"
 #include "core/NetworkLabelStyle.h"
 #include "editor/AdaptiveGrid.h"

@@ -1,6 +1,7 @@
 #include "editor/PaletteTile.h"
 
 #include "core/AppState.h"
+#include "core/ColorOpacity.h"
 #include "core/Luminance.h"
 #include "core/ModuleMeta.h"
 #include "editor/EditorSymbols.h"

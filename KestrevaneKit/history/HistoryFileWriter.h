@@ -2,8 +2,9 @@
 // The background writer of history.json: saves run one at a time on a worker of their own, in the
 // order they were asked for, each with the copy of the history taken when it was asked. A save
 // still waiting when a newer one is asked for is replaced by it (the file only ever needs the
-// newest copy), so a slow disk never builds a queue. Quitting waits for the last one. Once loading found a file it may not replace (unreadable without a
-// copy aside, or a link or folder under its name), saving stays closed for the rest of the run.
+// newest copy), so a slow disk never builds a queue. Quitting waits for the last one. Once
+// loading found a file it may not replace (unreadable without a copy aside, or a link or folder
+// under its name), saving stays closed for the rest of the run.
 #include "core/PendingWriter.h"
 #include "core/SerialTaskQueue.h"
 #include "history/HistorySeries.h"

@@ -1,6 +1,7 @@
 #include "shell/AboutView.h"
 
 #include "core/AddressOpener.h"
+#include "core/ColorOpacity.h"
 #include "core/Luminance.h"
 #include "shell/PrivacyView.h"
 #include "shell/SupportContact.h"

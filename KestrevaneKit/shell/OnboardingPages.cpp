@@ -1,6 +1,7 @@
 #include "shell/OnboardingPages.h"
 
 #include "core/AppState.h"
+#include "core/ColorOpacity.h"
 #include "core/Luminance.h"
 #include "shell/OnboardingRules.h"
 #include "shell/WindowButtons.h"

@@ -1,6 +1,7 @@
 #include "shell/OnboardingView.h"
 
 #include "core/AppState.h"
+#include "core/ColorOpacity.h"
 #include "shell/OnboardingPages.h"
 #include "shell/OnboardingRules.h"
 #include "shell/WindowButtons.h"

@@ -1,7 +1,6 @@
 #pragma once
 // Small pieces shared by the application's own window content: text labels in a theme colour,
 // the application's mark, and the backdrop of the decorated windows.
-#include "core/ColorOpacity.h"
 #include "core/Theme.h"
 
 #include <QFont>

@@ -1,5 +1,7 @@
 #include "strip/StripChartPainter.h"
 
+#include "core/ColorOpacity.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QBitmap>

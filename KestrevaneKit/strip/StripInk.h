@@ -1,10 +1,7 @@
 #pragma once
 // The colours of one strip chart series.
-#include "core/ColorOpacity.h"
-
 #include <QColor>
 
-#include <algorithm>
 #include <optional>
 
 namespace kestrevane {

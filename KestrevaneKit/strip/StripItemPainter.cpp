@@ -1,5 +1,6 @@
 #include "strip/StripItemPainter.h"
 
+#include "core/ColorOpacity.h"
 #include "strip/EqualiserFrames.h"
 #include "strip/StripChartPainter.h"
 #include "strip/StripFonts.h"

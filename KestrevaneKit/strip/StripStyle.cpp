@@ -1,6 +1,7 @@
 #include "strip/StripStyle.h"
 
 #include "core/ColorHex.h"
+#include "core/ColorOpacity.h"
 
 #include <algorithm>
 
