@@ -1,6 +1,8 @@
 #include "shell/SingleInstance.h"
 
 #include "core/DataFile.h"
+#include "core/Date.h"
+#include "core/SetAsideName.h"
 #include "core/Log.h"
 #include "platform/PeerCredentials.h"
 #include "platform/RuntimeDirectory.h"
@@ -8,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QTimer>
 
@@ -96,23 +99,95 @@ SingleInstance::Role SingleInstance::takeLock() {
         return takeFallbackLock();
     }
     lockPath_ = QDir(folder_).filePath(QString::fromLatin1(lockFileName));
-    lock_ = std::make_unique<QLockFile>(lockPath_);
-    // A lock left by a process that no longer runs is taken over; a live holder is never stale.
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) {
+    auto lock = std::make_unique<InstanceLockFile>(lockPath_);
+    // Another host's lock here is stale unless an instance answers on the socket beside it.
+    bool answered = false;
+    const Claim claimed = claimLock(*lock, [this, &answered] { return answered = sendReopen(); });
+    if (claimed == Claim::taken) {
+        lock_ = std::move(lock);
+        runtimeLock_ = true;
         return Role::primary;
     }
-    if (lock_->error() != QLockFile::LockFailedError) {
-        error_ = QStringLiteral("cannot create the instance lock in %1").arg(folder_);
-        lock_.reset();
-        return Role::unavailable;
-    }
-    lock_.reset();
-    if (sendReopen()) {
+    if (claimed == Claim::held) {
+        if (answered || sendReopen()) {
+            error_.clear();
+            return Role::secondary;
+        }
+        error_ = QStringLiteral("another instance holds the lock but does not answer at %1").arg(socketPath());
         return Role::secondary;
     }
-    error_ = QStringLiteral("another instance holds the lock but does not answer at %1").arg(socketPath());
-    return Role::secondary;
+    // The lock could not be made here (a read-only or full folder, a name that can't be set
+    // aside): the data folder's lock keeps one copy instead.
+    const QString runtimeError = error_;
+    const Role role = takeFallbackLock();
+    error_ = runtimeError + QStringLiteral("; ") + error_;
+    return role;
+}
+
+SingleInstance::Claim SingleInstance::claimLock(InstanceLockFile& lock, const std::function<bool()>& otherHostAnswers) {
+    const QString folder = QFileInfo(lock.path()).absolutePath();
+    // Launches in the same folder take turns; a turn that can't be had within a second is not
+    // waited for (the steps below keep their own checks).
+    lock.takeTurn(1000);
+    struct TurnEnds {
+        InstanceLockFile& lock;
+        ~TurnEnds() { lock.endTurn(); }
+    } turnEnds{lock};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QString failure;
+        switch (lock.create(&failure)) {
+        case InstanceLockFile::Taken::taken:
+            return Claim::taken;
+        case InstanceLockFile::Taken::failed:
+            error_ = QStringLiteral("cannot create the instance lock in %1 (%2)").arg(folder, failure);
+            return Claim::failed;
+        case InstanceLockFile::Taken::exists:
+            break;
+        }
+        const InstanceLockFile::Look seen = lock.look();
+        using State = InstanceLockFile::Look::State;
+        switch (seen.state) {
+        case State::absent:
+            continue;
+        case State::held:
+            holder_ = seen.holder;
+            return Claim::held;
+        case State::notALock:
+        case State::unknown: {
+            const QString name = setAsideName(QString::fromLatin1(lockFileName), QStringLiteral("unusable"), Date::now());
+            if (const std::optional<QString> error = lock.setAside(seen, name)) {
+                error_ = QStringLiteral("cannot set aside %1, which is %2 (%3)").arg(lock.path(), seen.what, *error);
+                return Claim::failed;
+            }
+            logLine(seen.state == State::unknown
+                        ? QString::fromUtf8(shelltexts::logLockUnjudged).arg(lock.path(), seen.what, name)
+                        : QString::fromUtf8(shelltexts::logLockNotAFile).arg(lock.path(), seen.what, name));
+            continue;
+        }
+        case State::unheld:
+            break;
+        }
+        QString why;
+        if (!seen.holder) {
+            why = QString::fromUtf8(shelltexts::logLockNotALock);
+        } else if (seen.holder->onThisHost()) {
+            why = QString::fromUtf8(shelltexts::logLockEnded).arg(seen.holder->pid);
+        } else if (otherHostAnswers && !otherHostAnswers()) {
+            why = QString::fromUtf8(shelltexts::logLockOtherHost).arg(seen.holder->pid).arg(seen.holder->host);
+        } else {
+            // Another machine's copy that answered, or one that can't be asked: left alone.
+            holder_ = seen.holder;
+            return Claim::held;
+        }
+        if (!lock.removeUnheld(seen)) {
+            continue;  // taken or replaced meanwhile: looked at again
+        }
+        logLine(QString::fromUtf8(shelltexts::logLockTakenOver).arg(lock.path(), why));
+    }
+    // Taken by others as often as it was looked at: someone holds it.
+    const InstanceLockFile::Look seen = lock.look();
+    holder_ = seen.holder;
+    return Claim::held;
 }
 
 SingleInstance::Role SingleInstance::takeFallbackLock() {
@@ -125,22 +200,22 @@ SingleInstance::Role SingleInstance::takeFallbackLock() {
         return Role::unavailable;
     }
     lockPath_ = QDir(fallbackFolder_).filePath(QString::fromLatin1(lockFileName));
-    auto lock = std::make_unique<QLockFile>(lockPath_);
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    auto lock = std::make_unique<InstanceLockFile>(lockPath_);
+    // The data folder may be shared with other machines, and a copy there can't be asked anything:
+    // its lock is left alone.
+    switch (claimLock(*lock, {})) {
+    case Claim::taken:
         lock_ = std::move(lock);
+        runtimeLock_ = false;
         error_ = QStringLiteral("the lock %1 keeps a second copy from starting").arg(lockPath_);
         return Role::unavailable;
-    }
-    if (lock->error() != QLockFile::LockFailedError) {
-        error_ = QStringLiteral("cannot create the instance lock in %1").arg(fallbackFolder_);
+    case Claim::failed:
         return Role::unavailable;
+    case Claim::held:
+        break;
     }
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (lock->getLockInfo(&pid, &host, &application)) {
-        error_ = QStringLiteral("process %1 on %2 holds %3").arg(pid).arg(host, lockPath_);
+    if (holder_) {
+        error_ = QStringLiteral("process %1 on %2 holds %3").arg(holder_->pid).arg(holder_->host, lockPath_);
     } else {
         error_ = QStringLiteral("another copy holds %1").arg(lockPath_);
     }
@@ -148,7 +223,7 @@ SingleInstance::Role SingleInstance::takeFallbackLock() {
 }
 
 bool SingleInstance::listen() {
-    if (!lock_ || folder_.isEmpty()) {
+    if (!lock_ || !runtimeLock_) {
         error_ = QStringLiteral("the instance lock is not held");
         return false;
     }

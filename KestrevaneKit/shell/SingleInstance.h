@@ -6,7 +6,12 @@
 // nothing of the interface; the first listens once the application runs (`listen`).
 // Without a runtime folder there is no private place for the socket: the lock goes into the data
 // folder instead, so a second copy still exits (it cannot ask the first to reopen) and the data
-// folder keeps one writer. A lock whose process has ended is taken over in either place.
+// folder keeps one writer. The same when the runtime folder's lock can't be made (a read-only or
+// full folder): only a lock some process holds keeps a launch from running. A lock nobody holds
+// is taken over in either place (its process has ended, or it is no lock at all), and so is one
+// in the runtime folder naming another machine whose instance does not answer; what has the
+// lock's name but is not a small regular file (a link, folder, FIFO) is set aside, renamed. Each
+// of these is logged.
 // The listener takes that word only from a peer of the same user and ignores anything else,
 // including anything longer; what it refuses is logged, one line of each kind a minute at most. The listener
 // comes back by itself: when the server stops (a connection it could not accept, with every
@@ -14,16 +19,18 @@
 // replaced, the change in the folder starts a check `listenCheckMs` later, repeated until it
 // listens again. At rest nothing runs: no timer, only the folder's change notices.
 #include "core/ThrottledLog.h"
+#include "shell/InstanceLockFile.h"
 
 #include <QFileSystemWatcher>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace kestrevane {
 
@@ -77,7 +84,12 @@ signals:
     void reopenRequested();
 
 private:
+    enum class Claim { taken, held, failed };
     Role takeFallbackLock();
+    // Takes `lock`, over one nobody holds and in place of anything that is no lock file; `held`
+    // (with `holder_` set where it is named) when a process holds it or it names another machine
+    // for which `otherHostAnswers` is empty or true; `failed` with `error_` set otherwise.
+    Claim claimLock(InstanceLockFile& lock, const std::function<bool()>& otherHostAnswers);
     bool sendReopen();
     void accept();
     // Listens again when the server stopped or its socket file is gone or replaced; ends the
@@ -90,7 +102,9 @@ private:
     QString fallbackFolder_;
     QString error_;
     QString lockPath_;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<InstanceLockFile> lock_;
+    bool runtimeLock_ = false;  // lock_ is the runtime folder's, not the data folder's
+    std::optional<InstanceLockFile::Holder> holder_;
     QLocalServer server_;
     QTimer listenCheck_;
     // Refused connections: at most one line of each kind a minute, however many come.

@@ -170,6 +170,56 @@ def scenario_one_copy_without_a_runtime_folder(session):
     assert not os.path.exists(lock)
 
 
+def read_only_runtime_wrapper(session):
+    """A launcher that starts the application in a private mount namespace where its runtime folder
+    is read-only, or None with the reason this machine refuses one."""
+    folder = os.path.join(session.runtime_dir, "kestrevane")
+    os.makedirs(folder, exist_ok=True)
+    os.chmod(folder, 0o700)
+    bind = 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0"'
+    commands = [["unshare", "--mount"]] if os.geteuid() == 0 else []
+    commands.append(["unshare", "--mount", "--map-root-user"])
+    reasons = []
+    for command in commands:
+        probe = subprocess.run(command + ["--", "sh", "-c", bind + ' && ! touch "$0/probe" 2>/dev/null', folder],
+                               capture_output=True, text=True, timeout=30)
+        if probe.returncode == 0:
+            wrapper = os.path.join(session.root, "kestrevane-read-only-runtime")
+            with open(wrapper, "w", encoding="utf-8") as handle:
+                handle.write(f"#!/bin/sh\nexec {' '.join(command)} -- sh -c '{bind} && exec \"$@\"' "
+                             f'"{folder}" "{session.app_path}" "$@"\n')
+            os.chmod(wrapper, 0o755)
+            return wrapper, None
+        reasons.append(f"{' '.join(command)}: {probe.stderr.strip() or probe.returncode}")
+    return None, "; ".join(reasons)
+
+
+def scenario_one_copy_with_a_read_only_runtime_folder(session):
+    # The runtime folder is there but its lock can't be made (read-only, or a full tmpfs): the data
+    # folder's lock keeps the second launch out, so exactly one copy runs.
+    wrapper, refused = read_only_runtime_wrapper(session)
+    if wrapper is None:
+        print("SKIPPED: this scenario needs a private mount namespace with a read-only bind mount, which this "
+              f"machine refuses ({refused})")
+        return
+    session.app_path = wrapper
+    folder = os.path.join(session.runtime_dir, "kestrevane")
+    lock = os.path.join(session.data_home, "Kestrevane", "app.lock")
+    first = session.launch()
+    wait_for_strip(session, first)
+    first.wait_for_log(f"cannot create the instance lock in {folder} (Read-only file system); "
+                       f"the lock {lock} keeps a second copy from starting")
+    second = session.launch()
+    assert second.wait_exit(QUIT_DEADLINE) == 0, second.log()
+    assert "this copy exits: cannot create the instance lock in " in second.log(), second.log()
+    assert f" holds {lock}" in second.log(), second.log()
+    assert first.running()
+    assert session.count_windows("strip") == 1
+    first.signal(signal.SIGTERM)
+    assert first.wait_exit(QUIT_DEADLINE) == 0
+    assert not os.path.exists(lock)
+
+
 SESSION_space_notice_once = {
     "screen": (640, 480),
     "state": {"schemaVersion": 2, "order": ALL_MODULES, "hidden": [], "prefs": {"hasOnboarded": True}},

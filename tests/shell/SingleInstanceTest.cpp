@@ -11,18 +11,34 @@
 #include <QFile>
 #include <QHostInfo>
 #include <QLocalSocket>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
 #include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 using kestrevane::SingleInstance;
+
+namespace {
+
+// A lock file's text naming a process of this machine.
+bool namesALiveLock(const QByteArray& text) {
+    const auto holder = kestrevane::InstanceLockFile::parse(text);
+    return holder && holder->onThisHost() && holder->pid > 0;
+}
+
+}  // namespace
 
 namespace {
 
@@ -118,6 +134,154 @@ TEST(SingleInstance, ADataFolderLockLeftByAnEndedProcessIsTakenOver) {
     EXPECT_EQ(instance.takeLock(), SingleInstance::Role::unavailable) << instance.errorString().toStdString();
     SingleInstance second(QString(), nullptr, data.path());
     EXPECT_EQ(second.takeLock(), SingleInstance::Role::lockedOut);
+}
+
+namespace {
+
+struct ChildLaunch {
+    bool ended = false;  // within the guard
+    int role = -1;
+    QStringList lines;
+};
+
+// Takes the lock in a child process, as a launch would, and reports its role and log lines. A
+// launch that blocks is killed at the guard, so it fails here instead of hanging the test.
+ChildLaunch launchInChild(const QString& folder, const QString& fallback = QString()) {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        QByteArray report;
+        {
+            testsupport::LogCapture capture;
+            // Kept past _exit, as a running launch keeps its lock file.
+            auto* instance = new SingleInstance(folder, nullptr, fallback);
+            report = QByteArray::number(static_cast<int>(instance->takeLock()));
+            for (const QString& line : capture.lines()) {
+                report += '\n' + line.toUtf8();
+            }
+        }
+        (void)!::write(pipeEnds[1], report.constData(), static_cast<std::size_t>(report.size()));
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    ChildLaunch launch;
+    QByteArray report;
+    pollfd reading{pipeEnds[0], POLLIN, 0};
+    for (;;) {
+        if (::poll(&reading, 1, 20000) <= 0) {
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof(buffer));
+        if (n <= 0) {
+            launch.ended = n == 0;
+            break;
+        }
+        report.append(buffer, n);
+    }
+    ::close(pipeEnds[0]);
+    if (!launch.ended) {
+        ::kill(child, SIGKILL);
+    }
+    ::waitpid(child, nullptr, 0);
+    QStringList lines = QString::fromUtf8(report).split(QLatin1Char('\n'));
+    launch.role = lines.isEmpty() ? -1 : lines.takeFirst().toInt();
+    launch.lines = lines;
+    return launch;
+}
+
+}  // namespace
+
+// Whatever has the lock's name, a launch ends or runs at once, with one line saying what it found:
+// what is no lock file is set aside (never read, never followed), a lock nobody holds is taken
+// over, and so is another machine's whose instance does not answer.
+TEST(SingleInstance, WhateverHasTheLocksNameALaunchRunsAndSaysWhy) {
+    enum class Kind { fifo, link, folder, text };
+    struct Case {
+        const char* name;
+        Kind kind;
+        QByteArray content;  // link target or file text
+        const char* line;    // what the one log line says
+    };
+    const QByteArray thisHost = QSysInfo::machineHostName().toUtf8();
+    const Case cases[] = {
+        {"FIFO", Kind::fifo, {}, "is a FIFO, not a lock file; set aside as app.lock.unusable-"},
+        {"link to /dev/zero", Kind::link, "/dev/zero", "is a symbolic link, not a lock file; set aside"},
+        {"dangling link", Kind::link, "nowhere/app.lock", "is a symbolic link, not a lock file; set aside"},
+        {"link to another file", Kind::link, "other", "is a symbolic link, not a lock file; set aside"},
+        {"folder", Kind::folder, {}, "is a folder, not a lock file; set aside"},
+        {"large file", Kind::text, QByteArray(64 * 1024, 'x'), "is a file of 65536 bytes, not a lock file"},
+        {"text that is no lock", Kind::text, "root:x:0:0:root:/root:/bin/bash\n", "it is not a lock file"},
+        {"another host's lock", Kind::text, "999999\nkestrevane\notherhost\n",
+         "took over the instance lock %1: process 999999 on otherhost does not answer"},
+        {"this host's dead process", Kind::text, "99999999\nkestrevane\n" + thisHost + "\n",
+         "took over the instance lock %1: process 99999999 on this machine no longer holds it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString lock = QDir(folder.path()).filePath(QString::fromLatin1(SingleInstance::lockFileName));
+        const QString other = QDir(folder.path()).filePath(QStringLiteral("other"));
+        QFile otherFile(other);
+        ASSERT_TRUE(otherFile.open(QIODevice::WriteOnly));
+        otherFile.write("kept\n");
+        otherFile.close();
+        const QByteArray native = QFile::encodeName(lock);
+        switch (c.kind) {
+        case Kind::fifo:
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+            break;
+        case Kind::link:
+            ASSERT_EQ(::symlink(c.content.constData(), native.constData()), 0);
+            break;
+        case Kind::folder:
+            ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromLatin1(SingleInstance::lockFileName)));
+            break;
+        case Kind::text: {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+            break;
+        }
+        }
+        const ChildLaunch launch = launchInChild(folder.path());
+        ASSERT_TRUE(launch.ended) << "the launch did not end";
+        EXPECT_EQ(launch.role, static_cast<int>(SingleInstance::Role::primary)) << launch.lines.join('\n').toStdString();
+        ASSERT_EQ(launch.lines.size(), 1) << launch.lines.join('\n').toStdString();
+        const QString line = QString::fromUtf8(c.line);
+        EXPECT_TRUE(launch.lines[0].contains(line.contains(QStringLiteral("%1")) ? line.arg(lock) : line))
+            << launch.lines[0].toStdString();
+        // The launch left its own lock, and nothing it found was written through or lost.
+        QFile taken(lock);
+        ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(namesALiveLock(taken.readAll()));
+        QFile kept(other);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("kept\n"));
+        const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("app.lock.unusable-*")},
+                                                                 QDir::AllEntries | QDir::System | QDir::Hidden);
+        EXPECT_EQ(aside.size(), QString::fromUtf8(c.line).contains(QStringLiteral("set aside")) ? 1 : 0) << aside.join(' ').toStdString();
+    }
+}
+
+// The runtime folder's lock can't be made: the data folder's lock keeps one copy, and the second
+// is locked out rather than running beside it.
+TEST(SingleInstance, ARuntimeFolderWithoutALockFallsBackOnTheDataFolder) {
+    QTemporaryDir base;
+    const QString runtime = QDir(base.path()).filePath(QStringLiteral("gone"));
+    const QString data = QDir(base.path()).filePath(QStringLiteral("Kestrevane"));
+    SingleInstance first(runtime, nullptr, data);
+    ASSERT_EQ(first.claim(), SingleInstance::Role::unavailable) << first.errorString().toStdString();
+    EXPECT_EQ(first.lockPath(), QDir(data).filePath(QString::fromLatin1(SingleInstance::lockFileName)));
+    EXPECT_TRUE(first.errorString().contains(QStringLiteral("cannot create the instance lock in ") + runtime))
+        << first.errorString().toStdString();
+    EXPECT_FALSE(first.isListening());
+    SingleInstance second(runtime, nullptr, data);
+    EXPECT_EQ(second.takeLock(), SingleInstance::Role::lockedOut) << second.errorString().toStdString();
 }
 
 namespace {
