@@ -15,6 +15,10 @@ namespace {
 // The decoder's own buffers for one cover: room for about 3,500 × 3,500 pixels in full colour. A
 // format that can decode straight to a smaller size (JPEG) does so, so larger covers of it still fit.
 constexpr int decodeLimitMiB = 48;
+// What a decoder sets aside besides its output grows with the pixels the header declares (a
+// progressive JPEG keeps every coefficient of the whole image: about 6 bytes a pixel), and a
+// header may declare anything: a larger cover than this is never decoded.
+constexpr qint64 declaredPixelCap = qint64(4096) * 4096;
 
 } // namespace
 
@@ -51,6 +55,9 @@ std::optional<QImage> decodeArtwork(const QByteArray& bytes) {
     QImageReader reader(&buffer);
     reader.setAllocationLimit(decodeLimitMiB);
     const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > declaredPixelCap) {
+        return std::nullopt;
+    }
     if (size.isValid() && (size.width() > artworkSide || size.height() > artworkSide) &&
         reader.supportsOption(QImageIOHandler::ScaledSize)) {
         reader.setScaledSize(size.scaled(artworkSide, artworkSide, Qt::KeepAspectRatio));

@@ -15,9 +15,11 @@ inline constexpr qint64 artworkFileCap = 16 * 1024 * 1024;
 inline constexpr int artworkSide = 256;
 inline constexpr qsizetype artworkPngCap = 512 * 1024;
 
-// Image bytes from outside, decoded within bounds: the decoder may set aside at most 48 MiB (a
-// larger JPEG decodes straight to fit 256 × 256), and a PNG whose chunks claim more bytes than it
-// holds is refused before libpng reads it. Nothing when the bytes don't decode.
+// Image bytes from outside, decoded within bounds: an image whose header declares more than
+// 4096 × 4096 pixels is refused before it is decoded, whatever its format; the decoder may set
+// aside at most 48 MiB (a larger JPEG decodes straight to fit 256 × 256), and a PNG whose chunks
+// claim more bytes than it holds is refused before libpng reads it. Nothing when the bytes don't
+// decode.
 std::optional<QImage> decodeArtwork(const QByteArray& bytes);
 
 // False for a PNG with a chunk that claims more bytes than follow it (before its IEND); true for

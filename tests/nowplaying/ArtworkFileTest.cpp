@@ -74,3 +74,32 @@ TEST(ArtworkFile, AJpegCoverLargerThanTheDecoderMayHoldDecodesStraightToItsSmall
     EXPECT_NEAR(middle.red(), 200, 8);
     EXPECT_NEAR(middle.green(), 40, 8);
 }
+
+// A header may declare any size: past 4096 × 4096 pixels the cover is refused before it is
+// decoded (a progressive JPEG's decoder would first set aside every coefficient of the image).
+TEST(ArtworkFile, ACoverDeclaringMorePixelsThanTheCapIsNeverDecoded) {
+    QFile found(testsupport::fixturePath(QStringLiteral("fuzz/Artwork/cover-progressive-16000x16000.jpg")));
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+    const QByteArray claimed = found.readAll();
+    // The same file with the size its start-of-frame declares replaced (the pixels are 16 × 16).
+    const auto declaring = [&claimed](quint16 width, quint16 height) {
+        QByteArray bytes = claimed;
+        const qsizetype frame = bytes.indexOf(QByteArrayView("\xff\xc2", 2));
+        qToBigEndian<quint16>(height, bytes.data() + frame + 5);
+        qToBigEndian<quint16>(width, bytes.data() + frame + 7);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool decodes;
+    } cases[] = {
+        {"16000 × 16000, as found", claimed, false},
+        {"one column past the cap", declaring(4097, 4096), false},
+        {"one row past the cap", declaring(4096, 4097), false},
+        {"16 × 16, as its pixels are", declaring(16, 16), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodeArtwork(c.bytes).has_value(), c.decodes) << c.name;
+    }
+}
