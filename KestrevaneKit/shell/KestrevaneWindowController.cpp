@@ -1,6 +1,7 @@
 #include "shell/KestrevaneWindowController.h"
 
 #include "core/MemoryRelease.h"
+#include "platform/X11MapState.h"
 #include "shell/AppActions.h"
 #include "shell/StateEnvironment.h"
 #include "shell/WindowHostView.h"
@@ -79,6 +80,7 @@ KestrevaneWindowController::KestrevaneWindowController(AppState& state, QSizeF s
 
 KestrevaneWindowController::~KestrevaneWindowController() {
     watchedWindow_ = nullptr;
+    watchedHandle_ = nullptr;
     delete window_;
 }
 
@@ -159,6 +161,11 @@ void KestrevaneWindowController::show() {
     window_->show();
     window_->raise();
     window_->activateWindow();
+    // Another client's unmap reaches Qt only as the window's loss of exposure: watched on its handle.
+    if (QWindow* handle = window_->windowHandle(); handle != nullptr && handle != watchedHandle_.data()) {
+        handle->installEventFilter(this);
+        watchedHandle_ = handle;
+    }
 }
 
 void KestrevaneWindowController::close() {
@@ -175,20 +182,40 @@ bool KestrevaneWindowController::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::Show) {
             releaseTimer_.stop();
         }
+    } else if (watched == watchedHandle_.data() && event->type() == QEvent::Expose && window_ != nullptr &&
+               window_->isVisible()) {
+        // Qt marks the window unexposed before it hands on the event. Unexposed while Qt counts it
+        // shown, and no longer shown by the server: another client unmapped it (Qt never hides it).
+        const auto* handle = static_cast<const QWindow*>(watched);
+        if (handle->isExposed()) {
+            releaseTimer_.stop();
+        } else if (!isShown()) {
+            releaseTimer_.start();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
+bool KestrevaneWindowController::isShown() const {
+    return window_ != nullptr && window_->isVisible() &&
+           (window_->isMinimized() || x11::isViewable(static_cast<std::uint32_t>(window_->winId())).value_or(true));
+}
+
 void KestrevaneWindowController::releaseWindow() {
     releaseTimer_.stop();
-    if (window_ == nullptr || window_->isVisible()) {
+    // Shown for Qt but unmapped by another client counts as hidden.
+    if (window_ == nullptr || isShown()) {
         return;
     }
     if (auto* keeper = dynamic_cast<KeepsViewState*>(host_ != nullptr ? host_->content() : nullptr)) {
         keptState_ = keeper->keptViewState();
     }
     window_->removeEventFilter(this);
+    if (watchedHandle_ != nullptr) {
+        watchedHandle_->removeEventFilter(this);
+    }
     watchedWindow_ = nullptr;
+    watchedHandle_ = nullptr;
     delete window_;  // the host and the content with it
     host_ = nullptr;
     returnFreeMemoryToSystem();

@@ -3,7 +3,8 @@
 // first use around its content, remembers where the user put it, fits it onto the screens that
 // exist now, keeps it on screen, and hides rather than destroys it when it is closed (the close
 // dot, Ctrl+W, or a close request), so the next show brings back the window in its place.
-// A window left hidden for kReleaseDelay is freed with everything it built (widgets, pictures,
+// A window left hidden for kReleaseDelay (by this controller, or unmapped by another client, which
+// Qt still counts shown) is freed with everything it built (widgets, pictures,
 // backing store) and its free memory given back; the next show builds it again in no time and
 // hands the new content what the old one kept of its state (KeepsViewState), so it comes back as
 // the user left it.
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <any>
 #include <chrono>
@@ -94,10 +96,14 @@ private:
     QPointer<KestrevaneUtilityWindow> window_;
     WindowHostView* host_ = nullptr;
     const QObject* watchedWindow_ = nullptr;  // the window whose hiding starts the release timer
+    QPointer<QWindow> watchedHandle_;          // its QWindow, whose loss of exposure does the same
     QTimer releaseTimer_;
     std::any keptState_;  // the freed content's state, for the next build
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shown for Qt and, unless another client unmapped it, by the X server (a minimised window
+    // counts as shown).
+    bool isShown() const;
 };
 
 }  // namespace kestrevane
