@@ -214,7 +214,7 @@ TEST(SingleInstance, WhateverHasTheLocksNameALaunchRunsAndSaysWhy) {
         {"dangling link", Kind::link, "nowhere/app.lock", "is a symbolic link, not a lock file; set aside"},
         {"link to another file", Kind::link, "other", "is a symbolic link, not a lock file; set aside"},
         {"folder", Kind::folder, {}, "is a folder, not a lock file; set aside"},
-        {"large file", Kind::text, QByteArray(64 * 1024, 'x'), "is a file of 65536 bytes, not a lock file"},
+        {"large file", Kind::text, QByteArray(64 * 1024, 'x'), "is a file of 65536 bytes, not a lock file; set aside"},
         {"text that is no lock", Kind::text, "root:x:0:0:root:/root:/bin/bash\n", "it is not a lock file"},
         {"another host's lock", Kind::text, "999999\nkestrevane\notherhost\n",
          "took over the instance lock %1: process 999999 on otherhost does not answer"},
