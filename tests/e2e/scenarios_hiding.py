@@ -145,5 +145,13 @@ def scenario_unmapped_window_comes_back(session):
     settings = app_menu(session, tree, strip, "Settings…", "settings")
     session.run(["xdotool", "windowunmap", "--sync", settings])
     assert not session.geometry(settings)["mapped"]
-    assert app_menu(session, tree, strip, "Settings…", "settings") == settings
+    # (On a machine slow enough to take 15 s for that, it was freed and comes back built anew.)
+    settings = app_menu(session, tree, strip, "Settings…", "settings")
+    assert session.geometry(settings)["mapped"]
+    # Left unmapped, it is freed after the delay a hidden window has (15 s), as one closed here is;
+    # the menu entry then builds it anew.
+    session.run(["xdotool", "windowunmap", "--sync", settings])
+    wait_until(lambda: settings not in session.windows(), LAUNCH_TIMEOUT + 15,
+               "the unmapped Settings window to be freed")
+    assert app_menu(session, tree, strip, "Settings…", "settings") != settings
     quit_app(app)
