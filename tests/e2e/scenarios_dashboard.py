@@ -4,6 +4,7 @@ state file written."""
 
 import os
 
+from accessibility import Accessibility
 from harness import (ALL_MODULES, CPU_WIDTH, DASH_WIDTH, LAUNCH_TIMEOUT, QUIT_DEADLINE, only, quit_app,
                      steady_geometry, wait_until)
 
@@ -38,29 +39,21 @@ SESSION_each_panel_from_its_strip_item = {"screen": (1280, 800)}
 def scenario_each_panel_from_its_strip_item(session):
     for module in ALL_MODULES + ["app"]:
         session.write_state(only() if module == "app" else only(module))
-        app = session.launch()
+        # The battery item takes its width from the first battery reading, which can come after the
+        # strip is shown: the click waits for that reading, which the item then says to a screen
+        # reader, and for a strip that keeps its width for a tick's time.
+        app = session.launch(accessible=module == "bat")
         strip = session.wait_for_window("strip")
-        # The battery item takes its width from the first battery reading, which can come after
-        # the strip is shown: the strip then narrows, and a click made on its old right edge lands
-        # in the new strip's padding. The click waits for a strip that keeps its width for a tick's
-        # time; a click made again while a slow panel was still opening would close it.
+        if module == "bat":
+            tree = Accessibility(session)
+            wait_until(lambda: any(node["description"] for node in tree.find(role="push button", name="Battery")),
+                       LAUNCH_TIMEOUT, "the battery's first reading on its strip item")
         frame = steady_geometry(session, strip, ("x", "width"), settle=1.0)
-        # The app item is the first; the module's item the last.
+        # The app item is the first; the module's item the last. One click: a panel that does not
+        # open is a failure, not a reason to click again.
         x = 6 if module == "app" else frame["width"] - 6
         session.click(strip, x, frame["height"] // 2)
-        clicked = {"frame": frame}
-
-        def opened():
-            # A strip that changed after all, while no panel shows, is clicked again on its new edge.
-            panel = panel_named(session, NAMES[module])
-            if panel is None and module != "app":
-                now = session.geometry(strip)
-                if now != clicked["frame"]:
-                    clicked["frame"] = now
-                    session.click(strip, now["width"] - 6, now["height"] // 2)
-            return panel
-
-        panel = wait_until(opened, LAUNCH_TIMEOUT, f"the {NAMES[module]} panel")
+        panel = wait_for_panel(session, NAMES[module])
         frame = session.geometry(strip)
         geometry = session.geometry(panel)
         assert geometry["y"] == frame["y"] + frame["height"] + 6, (module, frame, geometry)
