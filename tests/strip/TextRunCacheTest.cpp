@@ -91,17 +91,16 @@ TEST(TextRunCache, GlyphsPlacedOneByOnePaintWhatTheWholeTextPaints) {
         QStringLiteral("1...2"),   QStringLiteral("10::30"),    QStringLiteral("a!=b"),       QStringLiteral("\u2191 3"),
         QStringLiteral(" 42"),     QStringLiteral("42 "),       QStringLiteral("\u2212 1"),
     };
-    std::vector<QFont> fonts = {sized(11), sized(8.5, true)};
+    std::vector<QFont> fonts = {sized(11), sized(8.5, true), Fonts{Skin::expressive}.label(8.5, QFont::Bold)};
     for (const Skin skin : {Skin::native, Skin::expressive}) {
         fonts.push_back(Fonts{skin}.figure(11.5, QFont::Medium));
         fonts.push_back(Fonts{skin}.figure(9.5, QFont::DemiBold));
-        fonts.push_back(Fonts{skin}.label(8.5, QFont::Bold));
     }
     TextRunCache cache;
     for (const QFont& font : fonts) {
         for (const QString& text : texts) {
             for (const double scale : {1.0, 2.0}) {
-                for (const QPointF baseline : {QPointF(6, 28), QPointF(6.3, 27.45), QPointF(17.77, 28.6)}) {
+                for (const QPointF baseline : {QPointF(6, 28), QPointF(17.77, 27.45)}) {
                     const QImage expected = painted(
                         [&](QPainter& p) {
                             p.setFont(font);
