@@ -5,16 +5,20 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 namespace kestrevane {
 
 namespace {
 
+// Fonts whose glyphs are kept before they are all dropped (the strip uses about ten, and a few
+// more for texts shrunk to fit).
+constexpr qsizetype maxFonts = 32;
+
 TextRun layOut(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
     TextRun run;
-    const QFontMetricsF metrics(font);
-    run.fontAscent = metrics.ascent();
-    run.fontDescent = metrics.descent();
     // The layout keeps its shaped glyphs (the cache switched on) and draws them straight away;
     // taking them out as glyph runs would cost as much again as shaping them.
     auto layout = std::make_shared<QTextLayout>(text, font);
@@ -45,6 +49,29 @@ size_t qHash(const TextRunCache::Key& key, size_t seed) {
 
 TextRunCache::TextRunCache(qsizetype generationSize) : generationSize_(std::max<qsizetype>(generationSize, 1)) {}
 
+TextRunCache::FontEntry& TextRunCache::fontEntry(const QFont& font) {
+    auto found = fonts_.find(font);
+    if (found == fonts_.end()) {
+        if (fonts_.size() >= maxFonts) {
+            for (const FontEntry& entry : std::as_const(fonts_)) {
+                droppedShapings_ += entry.glyphs->shapings();
+            }
+            fonts_.clear();
+        }
+        const QFontMetricsF metrics(font);
+        found = fonts_.insert(font, FontEntry{std::make_shared<FontGlyphs>(font), metrics.ascent(), metrics.descent()});
+    }
+    return found.value();
+}
+
+qsizetype TextRunCache::shapings() const {
+    qsizetype total = wholeShapings_ + droppedShapings_;
+    for (const FontEntry& entry : fonts_) {
+        total += entry.glyphs->shapings();
+    }
+    return total;
+}
+
 TextRun TextRunCache::run(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
     Key key{text, font, direction};
     if (const auto found = current_.constFind(key); found != current_.cend()) return found.value();
@@ -52,7 +79,21 @@ TextRun TextRunCache::run(const QString& text, const QFont& font, Qt::LayoutDire
     if (const auto older = previous_.constFind(key); older != previous_.cend()) {
         run = older.value();
     } else {
-        run = layOut(text, font, direction);
+        FontEntry& entry = fontEntry(font);
+        std::optional<PlacedGlyphs> placed;
+        if (direction == Qt::LeftToRight) {
+            placed = entry.glyphs->place(text);
+        }
+        if (placed) {
+            run.advance = placed->advance;
+            run.ascent = entry.glyphs->ascent();
+            run.glyphs = std::make_shared<const std::vector<QGlyphRun>>(std::move(placed->runs));
+        } else {
+            ++wholeShapings_;
+            run = layOut(text, font, direction);
+        }
+        run.fontAscent = entry.ascent;
+        run.fontDescent = entry.descent;
     }
     if (current_.size() >= generationSize_) {
         previous_ = std::move(current_);
@@ -68,7 +109,15 @@ TextRunCache& TextRunCache::forThisThread() {
 }
 
 void drawTextRun(QPainter& painter, const QPointF& origin, const TextRun& run) {
-    if (run.layout) {
+    if (run.glyphs) {
+        // Where a layout drawn at the line's top would put the baseline: its origin is taken to
+        // 1/64 of a pixel, and the line's ascent added.
+        const auto toFixed = [](double value) { return std::round(value * 64) / 64; };
+        const QPointF baseline(toFixed(origin.x()), toFixed(origin.y() - run.ascent) + run.ascent);
+        for (const QGlyphRun& glyphs : *run.glyphs) {
+            painter.drawGlyphRun(baseline, glyphs);
+        }
+    } else if (run.layout) {
         run.layout->draw(&painter, QPointF(origin.x(), origin.y() - run.ascent));
     }
 }
