@@ -21,19 +21,20 @@ void appendNumber(std::string& out, double value) {
     out.append(buffer, result.ptr);
 }
 
-void assignIfChanged(QString& target, const std::string& utf8) {
-    const QByteArray bytes = QByteArray::fromRawData(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    if (target.toUtf8() != bytes) {
-        target = QString::fromUtf8(bytes);
+// Keeps `target` (and the memory it shares) when it already holds the text.
+void assignIfChanged(QString& target, std::string_view utf8) {
+    const QUtf8StringView text(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (!(text.isValidUtf8() && target == text)) {
+        target = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
 }
 
-bool nonEmpty(const std::optional<std::string>& value) { return value && !value->empty(); }
+bool nonEmpty(std::optional<std::string_view> value) { return value && !value->empty(); }
 
 } // namespace
 
-std::string CodexCostLedger::entryId(double cumulative, const QString& model, std::string_view timestamp,
-                                 std::string_view canonicalUsage) {
+std::string CodexCostLedger::entryId(double cumulative, std::string_view model, std::string_view timestamp,
+                                     std::string_view canonicalUsage) {
     // The id input: {"cumulative":…,"model":…,"timestamp":…,"usage":…}, compact, keys sorted.
     // One turn after another, so the text and the hash keep their memory on the reading thread.
     thread_local std::string input;
@@ -42,8 +43,7 @@ std::string CodexCostLedger::entryId(double cumulative, const QString& model, st
     input.append("{\"cumulative\":");
     appendNumber(input, cumulative);
     input.append(",\"model\":");
-    const QByteArray modelBytes = model.toUtf8();
-    appendCodexJsonString(input, std::string_view(modelBytes.constData(), static_cast<std::size_t>(modelBytes.size())));
+    appendCodexJsonString(input, model);
     input.append(",\"timestamp\":");
     appendCodexJsonString(input, timestamp);
     input.append(",\"usage\":");
@@ -62,8 +62,9 @@ std::string CodexCostLedger::entryId(double cumulative, const QString& model, st
 }
 
 void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineContext& context) {
+    const CodexLineDecoder::Wants wants{true, false};
     const std::optional<CodexDecodedLine> decoded =
-        context.decoder->decode(line, CodexLineDecoder::Wants{true, false});
+        context.linesPadded ? context.decoder->decodeInPlace(line, wants) : context.decoder->decode(line, wants);
     if (!decoded || !decoded->payloadIsObject) {
         file.markIncomplete(std::nullopt, context.now);
         return;
@@ -71,7 +72,7 @@ void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineCon
     if (!decoded->type) {
         return;
     }
-    const std::string& type = *decoded->type;
+    const std::string_view type = *decoded->type;
     if (type == "session_meta" &&
         (nonEmpty(decoded->forkedFromId) || nonEmpty(decoded->parentThreadId) || decoded->historyBaseNonEmpty)) {
         file.inheritsHistory = true;
@@ -89,7 +90,7 @@ void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineCon
         !decoded->infoIsObject) {
         return;
     }
-    const std::string_view timestamp = decoded->timestamp ? std::string_view(*decoded->timestamp) : std::string_view();
+    const std::string_view timestamp = decoded->timestamp.value_or(std::string_view());
     const std::optional<Date> date = parseRFC3339(timestamp);
 
     const CodexUsageFields& last = decoded->lastUsage;
@@ -143,8 +144,14 @@ void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineCon
         }
     }
 
+    // The model's UTF-8 bytes, made again only when the file's model changes.
+    if (context.idModel != file.model || context.idModel.isNull()) {
+        context.idModel = file.model;
+        const QByteArray bytes = file.model.toUtf8();
+        context.idModelUtf8.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
     Entry entry;
-    entry.id = entryId(cumulative.value_or(-1), file.model, timestamp, last.canonical);
+    entry.id = entryId(cumulative.value_or(-1), context.idModelUtf8, timestamp, last.canonical);
     entry.date = *date;
     entry.model = file.model;
     entry.project = file.project;
