@@ -181,7 +181,7 @@ public:
                                Shape shape = Shape::month)
         : now_(now) {
         // How much of each long text the shape keeps.
-        const double keep = shape == Shape::dense ? 0.3 : 1.0;
+        const double keep = shape == Shape::dense ? 0.22 : 1.0;
         const auto kept = [keep](std::uint64_t bytes) {
             return std::max<std::size_t>(4, static_cast<std::size_t>(static_cast<double>(bytes) * keep));
         };

@@ -124,8 +124,8 @@ struct CodexCostLedger {
         // readJsonlFile), so a line is decoded where it lies.
         bool linesPadded = false;
         // The model whose UTF-8 bytes the turn ids were last made with.
-        QString idModel;
-        std::string idModelUtf8;
+        QString idModel{};
+        std::string idModelUtf8{};
     };
 
     static void handleLine(std::string_view line, FileCache& file, LineContext& context);
