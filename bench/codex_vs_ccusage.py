@@ -14,9 +14,10 @@ in a rotating order, after one unmeasured warm-up run each (page cache warm).
 
 The corpus is written once by the last build's bench_codex_rollout_corpus (dense by default: token
 counts as densely as real months of rollouts carry them; --shape month for the sparser shape),
-or reused with --corpus <folder> (a folder holding .codex). Pin it the same way for every process
+or reused with --corpus <folder> (one an earlier run kept with --keep). Pin it the same way for every process
 beside other work, e.g. --cpus 4-7. Prints each round with the load average, then per process the
-median and best GB per CPU-second, and each build's median against ccusage's.
+median and best GB per CPU-second, each build's median against ccusage's, and what each process
+costs with nothing to read (start-up and exit).
 """
 
 import argparse
@@ -53,7 +54,8 @@ def main():
     parser.add_argument("--build", action="append", required=True, metavar="NAME=DIR",
                         help="a Release build folder (holding bench/bench_log_readers_end_to_end)")
     parser.add_argument("--ccusage", required=True, help="the ccusage Linux binary")
-    parser.add_argument("--corpus", help="a folder holding .codex to reuse (else one is written)")
+    parser.add_argument("--corpus", help="a corpus folder kept by an earlier run (--keep) to reuse")
+    parser.add_argument("--keep", action="store_true", help="keep the written corpus for --corpus")
     parser.add_argument("--megabytes", type=float, default=150)
     parser.add_argument("--shape", choices=["dense", "month"], default="dense")
     parser.add_argument("--rounds", type=int, default=5)
@@ -118,7 +120,23 @@ def main():
         median = statistics.median(values)
         against = "" if name == "ccusage" else f"  = {median / reference:.2f}x ccusage"
         print(f"  {name:10s} {median:.3f} / {max(values):.3f}{against}")
-    if scratch:
+
+    # What each process costs with nothing to read (an empty sessions folder): start-up and exit.
+    empty = tempfile.mkdtemp(prefix="codex-vs-ccusage-empty-")
+    os.makedirs(os.path.join(empty, ".codex", "sessions"))
+    floors = []
+    for name, command, env in runners:
+        if name == "ccusage":
+            command, env = command, dict(env, CODEX_HOME=os.path.join(empty, ".codex"))
+        else:
+            command = [command[0], "--codex-full", os.path.join(empty, ".codex")] + command[3:]
+        costs = sorted(run(command, env, args.cpus)[0] for _ in range(3))
+        floors.append(f"{name} {costs[1] * 1e3:.0f} ms")
+    print("  with nothing to read (median of 3): " + ", ".join(floors))
+    shutil.rmtree(empty)
+    if scratch and args.keep:
+        print(f"  corpus kept: --corpus {scratch}")
+    elif scratch:
         shutil.rmtree(scratch)
 
 
