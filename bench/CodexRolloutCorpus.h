@@ -169,9 +169,22 @@ inline std::string escapedAgain(std::string_view text) {
 // files: a long tail of small rollouts and a few long sessions that hold most of the bytes, all
 // within the last 13 days (inside the ledger's window whatever the date). Seeded: the same
 // arguments give the same bytes.
+//
+// Shape::dense carries usage as densely as real months of rollouts do (about 2.6 times the token
+// counts per byte of Shape::month): the same sessions with shorter tool outputs, reasoning blobs
+// and instructions, as most real turns are quick looks at a file or a short command's output.
 class CodexSessionMonth {
 public:
-    explicit CodexSessionMonth(int rollouts = 600, double megabytes = 150, Date now = Date::now()) : now_(now) {
+    enum class Shape { month, dense };
+
+    explicit CodexSessionMonth(int rollouts = 600, double megabytes = 150, Date now = Date::now(),
+                               Shape shape = Shape::month)
+        : now_(now) {
+        // How much of each long text the shape keeps.
+        const double keep = shape == Shape::dense ? 0.22 : 1.0;
+        const auto kept = [keep](std::uint64_t bytes) {
+            return std::max<std::size_t>(4, static_cast<std::size_t>(static_cast<double>(bytes) * keep));
+        };
         SessionTextGenerator gen(20251202);
         const double meanBytes = megabytes * 1e6 / std::max(1, rollouts);
         const QString base = dir_.path() + "/.codex/sessions/";
@@ -193,7 +206,7 @@ public:
             data += R"({"timestamp":")" + start + R"(","type":"session_meta","payload":{"id":")" + id +
                     R"(","timestamp":")" + start + R"(","cwd":")" + cwd +
                     R"(","originator":"codex_cli_rs","cli_version":"0.46.0","instructions":")" +
-                    gen.text(gen.between(2000, 8000), SessionTextGenerator::Kind::prose) +
+                    gen.text(kept(gen.between(2000, 8000)), SessionTextGenerator::Kind::prose) +
                     R"(","source":"cli","model_provider":"openai","git":{"commit_hash":")" + gen.id(40) +
                     R"(","branch":"main","repository_url":"git@example.com:dev/app.git"}}})" "\n";
             double total = 0;
@@ -220,7 +233,7 @@ public:
                     data += R"({"timestamp":")" + ts + R"(","type":"event_msg","payload":{"type":"agent_reasoning","text":")" + summary +
                             R"("}})" "\n";
                     data += R"({"timestamp":")" + ts + R"(","type":"response_item","payload":{"type":"reasoning","summary":[{"type":"summary_text","text":")" +
-                            summary + R"("}],"content":null,"encrypted_content":")" + gen.base64(gen.between(600, 4000)) + R"("}})" "\n";
+                            summary + R"("}],"content":null,"encrypted_content":")" + gen.base64(kept(gen.between(600, 4000))) + R"("}})" "\n";
                     const double in = static_cast<double>(gen.between(2000, 60000));
                     const double cachedIn = std::floor(in * 0.8);
                     const double out = static_cast<double>(gen.between(50, 3000));
@@ -243,6 +256,7 @@ public:
                                 answer + R"("}]}})" "\n";
                         data += line;
                         usageBytes_ += std::strlen(line);
+                        ++usageLines_;
                         break;
                     }
                     const std::string call = "call_" + gen.id(24);
@@ -250,8 +264,9 @@ public:
                             cwd + R"(\",\"timeout_ms\":120000}","call_id":")" + call + R"("}})" "\n";
                     data += line;
                     usageBytes_ += std::strlen(line);
+                    ++usageLines_;
                     step(static_cast<double>(gen.between(1, 60)));
-                    const std::string shown = gen.text(gen.toolOutputBytes(), SessionTextGenerator::Kind::toolOutput);
+                    const std::string shown = gen.text(kept(gen.toolOutputBytes()), SessionTextGenerator::Kind::toolOutput);
                     data += R"({"timestamp":")" + utcIsoTime(when) + R"(","type":"response_item","payload":{"type":"function_call_output","call_id":")" +
                             call + R"(","output":"{\"output\":\")" + escapedAgain(shown) +
                             R"(\",\"metadata\":{\"exit_code\":)" + std::to_string(gen.between(0, 6) == 0 ? 1 : 0) +
@@ -272,6 +287,8 @@ public:
     std::size_t bytes() const { return bytes_; }
     // The bytes of the lines that carry a token count.
     std::size_t usageBytes() const { return usageBytes_; }
+    // The lines that carry a token count.
+    std::size_t usageLines() const { return usageLines_; }
     Date now() const { return now_; }
     // Leaves the corpus on disk when this goes.
     void keep() { dir_.setAutoRemove(false); }
@@ -281,6 +298,7 @@ private:
     Date now_;
     std::size_t bytes_ = 0;
     std::size_t usageBytes_ = 0;
+    std::size_t usageLines_ = 0;
 };
 
 } // namespace benchcorpus

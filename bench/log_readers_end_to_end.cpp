@@ -17,7 +17,8 @@
 // KESTREVANE_BENCH_RUNS=<n> runs each full scan and restart n times instead of 5 (the cheapest
 // counts; the median is shown beside it), for steadier figures on a busy machine;
 // KESTREVANE_BENCH_FRESH_RUNS=<n> makes the full Claude scan in n fresh processes instead of 5
-// (each is shown, then the spread and the load).
+// (each is shown, then the spread and the load); KESTREVANE_BENCH_CODEX_SHAPE=dense makes the Codex
+// month carry token counts as densely as real rollouts do (CodexSessionMonth::Shape::dense).
 #include "ClaudeLogCorpus.h"
 #include "CodexRolloutCorpus.h"
 #include "ai/AICalendar.h"
@@ -252,8 +253,13 @@ int claudeAlone(const QString& root, double bytes, Date now) {
 
 void codex(double megabytes) {
     const int rollouts = filesFor(megabytes, 600, 150);
-    benchcorpus::CodexSessionMonth corpus(rollouts, megabytes);
-    std::printf("Codex corpus: %d rollouts, %.0f MB\n", rollouts, static_cast<double>(corpus.bytes()) / 1e6);
+    const char* shape = std::getenv("KESTREVANE_BENCH_CODEX_SHAPE");
+    const bool dense = shape != nullptr && std::string_view(shape) == "dense";
+    benchcorpus::CodexSessionMonth corpus(rollouts, megabytes, Date::now(),
+                                          dense ? benchcorpus::CodexSessionMonth::Shape::dense
+                                                : benchcorpus::CodexSessionMonth::Shape::month);
+    std::printf("Codex corpus%s: %d rollouts, %.0f MB, %zu token counts\n", dense ? " (dense)" : "", rollouts,
+                static_cast<double>(corpus.bytes()) / 1e6, corpus.usageLines());
     describeShape(fileSizesUnder(corpus.root()), static_cast<double>(corpus.bytes()), static_cast<double>(corpus.usageBytes()));
     const AICalendar calendar = AICalendar::current();
     CodexCostLedger ledger;

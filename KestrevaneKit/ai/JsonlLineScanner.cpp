@@ -213,6 +213,32 @@ JsonlNeedles::JsonlNeedles(std::vector<std::string> needles) : texts_(std::move(
         anchors_.push_back(anchorIndex(needle));
         longest_ = std::max(longest_, needle.size());
     }
+    sharedAnchor_ = texts_.size() > 1;
+    for (std::size_t i = 0; i < texts_.size() && sharedAnchor_; ++i) {
+        sharedAnchor_ = !texts_[i].empty() && texts_[i][anchors_[i]] == texts_[0][anchors_[0]] &&
+                        commonness(static_cast<unsigned char>(texts_[i][anchors_[i]])) == 0;
+    }
+}
+
+bool JsonlNeedles::anyAtSharedAnchor(std::string_view bytes) const {
+    const char anchor = texts_[0][anchors_[0]];
+    const char* const start = bytes.data();
+    const char* const end = start + bytes.size();
+    for (const char* p = start; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, anchor, static_cast<std::size_t>(end - p)));
+        if (p == nullptr) {
+            return false;
+        }
+        const auto at = static_cast<std::size_t>(p - start);
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
+            const std::string& needle = texts_[i];
+            if (at >= anchors_[i] && at - anchors_[i] + needle.size() <= bytes.size() &&
+                std::memcmp(start + at - anchors_[i], needle.data(), needle.size()) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 std::size_t JsonlNeedles::firstIn(std::string_view bytes) const {
@@ -226,6 +252,9 @@ std::size_t JsonlNeedles::firstIn(std::string_view bytes) const {
 }
 
 bool JsonlNeedles::anyIn(std::string_view bytes) const {
+    if (sharedAnchor_) {
+        return anyAtSharedAnchor(bytes);
+    }
     for (std::size_t i = 0; i < texts_.size(); ++i) {
         if (containsNeedleAnchoredAt(texts_[i], anchors_[i], bytes)) {
             return true;

@@ -75,9 +75,14 @@ public:
     std::size_t firstIn(std::string_view bytes) const;
 
 private:
+    bool anyAtSharedAnchor(std::string_view bytes) const;
+
     std::vector<std::string> texts_;
     std::vector<std::size_t> anchors_;  // per needle: where its rarest byte is
     std::size_t longest_ = 0;
+    // Several needles whose rarest bytes are the same byte (as the underscore of the Codex line
+    // markers): `bytes` is searched once for that byte, each needle compared where it lines up.
+    bool sharedAnchor_ = false;
 };
 
 // Which lines are delivered. An empty needle list lets every line through; otherwise a line is

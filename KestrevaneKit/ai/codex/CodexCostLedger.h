@@ -120,6 +120,12 @@ struct CodexCostLedger {
         // When set, the turns a read finds are gathered here (after the file's own) rather than
         // in the file's list, which the reader then grows once by all of them.
         std::vector<Entry>* gathered = nullptr;
+        // True when the kJsonlLinePadding bytes after each line are readable (lines delivered by
+        // readJsonlFile), so a line is decoded where it lies.
+        bool linesPadded = false;
+        // The model whose UTF-8 bytes the turn ids were last made with.
+        QString idModel{};
+        std::string idModelUtf8{};
     };
 
     static void handleLine(std::string_view line, FileCache& file, LineContext& context);
@@ -127,9 +133,9 @@ struct CodexCostLedger {
     // A count: a finite number within 0 … 2^63.
     static std::optional<double> tokenCount(CodexJsonNumber value) { return CodexValues::tokenCount(value); }
 
-    // The turn id: the first 15 hex digits of the SHA-256 of the id input.
-    static std::string entryId(double cumulative, const QString& model, std::string_view timestamp,
-                           std::string_view canonicalUsage);
+    // The turn id: the first 15 hex digits of the SHA-256 of the id input (`model` in UTF-8).
+    static std::string entryId(double cumulative, std::string_view model, std::string_view timestamp,
+                               std::string_view canonicalUsage);
 
     // --- the file (CodexLedgerFile.cpp)
 

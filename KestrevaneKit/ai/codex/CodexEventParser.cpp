@@ -6,7 +6,7 @@ namespace kestrevane::codex {
 
 namespace {
 
-std::optional<QString> text(const std::optional<std::string>& value) {
+std::optional<QString> text(std::optional<std::string_view> value) {
     if (!value) {
         return std::nullopt;
     }

@@ -2,9 +2,12 @@
 
 #include "ai/RFC3339.h"
 
+#include <QAnyStringView>
 #include <QCryptographicHash>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <openssl/evp.h>
 
 namespace kestrevane {
 
@@ -21,49 +24,75 @@ void appendNumber(std::string& out, double value) {
     out.append(buffer, result.ptr);
 }
 
-void assignIfChanged(QString& target, const std::string& utf8) {
-    const QByteArray bytes = QByteArray::fromRawData(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    if (target.toUtf8() != bytes) {
-        target = QString::fromUtf8(bytes);
+// Keeps `target` (and the memory it shares) when it already holds the text.
+void assignIfChanged(QString& target, std::string_view utf8) {
+    const QUtf8StringView text(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (!(text.isValidUtf8() && QAnyStringView::equal(target, text))) {
+        target = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
 }
 
-bool nonEmpty(const std::optional<std::string>& value) { return value && !value->empty(); }
+bool nonEmpty(std::optional<std::string_view> value) { return value && !value->empty(); }
+
+// SHA-256 through libcrypto, which uses the processor's SHA instructions where it has them: a
+// turn id costs a fraction of what a portable digest of its input does. One context per reading
+// thread, kept for its life. False when libcrypto could not make the digest (the caller then
+// makes it with Qt's).
+bool sha256(std::string_view bytes, unsigned char* digest) {
+    struct Context {
+        EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        Context() = default;
+        Context(const Context&) = delete;
+        Context& operator=(const Context&) = delete;
+        ~Context() {
+            EVP_MD_CTX_free(ctx);
+            EVP_MD_free(md);
+        }
+    };
+    thread_local Context context;
+    unsigned int size = 0;
+    return context.md != nullptr && context.ctx != nullptr && EVP_DigestInit_ex2(context.ctx, context.md, nullptr) == 1 &&
+           EVP_DigestUpdate(context.ctx, bytes.data(), bytes.size()) == 1 &&
+           EVP_DigestFinal_ex(context.ctx, digest, &size) == 1 && size == 32;
+}
 
 } // namespace
 
-std::string CodexCostLedger::entryId(double cumulative, const QString& model, std::string_view timestamp,
-                                 std::string_view canonicalUsage) {
+std::string CodexCostLedger::entryId(double cumulative, std::string_view model, std::string_view timestamp,
+                                     std::string_view canonicalUsage) {
     // The id input: {"cumulative":…,"model":…,"timestamp":…,"usage":…}, compact, keys sorted.
-    // One turn after another, so the text and the hash keep their memory on the reading thread.
+    // One turn after another, so the text and the digest keep their memory on the reading thread.
     thread_local std::string input;
-    thread_local QCryptographicHash hash(QCryptographicHash::Sha256);
     input.clear();
     input.append("{\"cumulative\":");
     appendNumber(input, cumulative);
     input.append(",\"model\":");
-    const QByteArray modelBytes = model.toUtf8();
-    appendCodexJsonString(input, std::string_view(modelBytes.constData(), static_cast<std::size_t>(modelBytes.size())));
+    appendCodexJsonString(input, model);
     input.append(",\"timestamp\":");
     appendCodexJsonString(input, timestamp);
     input.append(",\"usage\":");
     input.append(canonicalUsage);
     input.push_back('}');
-    hash.reset();
-    hash.addData(QByteArrayView(input.data(), static_cast<qsizetype>(input.size())));
-    const QByteArrayView digest = hash.resultView();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    if (!sha256(input, digest)) {
+        const QByteArray fallback = QCryptographicHash::hash(
+            QByteArrayView(input.data(), static_cast<qsizetype>(input.size())), QCryptographicHash::Sha256);
+        std::memcpy(digest, fallback.constData(), 32);
+    }
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string id(15, '0');
     for (std::size_t i = 0; i < id.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(digest[static_cast<qsizetype>(i / 2)]);
+        const unsigned char byte = digest[i / 2];
         id[i] = hexDigits[i % 2 == 0 ? byte >> 4 : byte & 0x0f];
     }
     return id;
 }
 
 void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineContext& context) {
+    const CodexLineDecoder::Wants wants{true, false};
     const std::optional<CodexDecodedLine> decoded =
-        context.decoder->decode(line, CodexLineDecoder::Wants{true, false});
+        context.linesPadded ? context.decoder->decodeInPlace(line, wants) : context.decoder->decode(line, wants);
     if (!decoded || !decoded->payloadIsObject) {
         file.markIncomplete(std::nullopt, context.now);
         return;
@@ -71,7 +100,7 @@ void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineCon
     if (!decoded->type) {
         return;
     }
-    const std::string& type = *decoded->type;
+    const std::string_view type = *decoded->type;
     if (type == "session_meta" &&
         (nonEmpty(decoded->forkedFromId) || nonEmpty(decoded->parentThreadId) || decoded->historyBaseNonEmpty)) {
         file.inheritsHistory = true;
@@ -89,7 +118,7 @@ void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineCon
         !decoded->infoIsObject) {
         return;
     }
-    const std::string_view timestamp = decoded->timestamp ? std::string_view(*decoded->timestamp) : std::string_view();
+    const std::string_view timestamp = decoded->timestamp.value_or(std::string_view());
     const std::optional<Date> date = parseRFC3339(timestamp);
 
     const CodexUsageFields& last = decoded->lastUsage;
@@ -143,8 +172,14 @@ void CodexCostLedger::handleLine(std::string_view line, FileCache& file, LineCon
         }
     }
 
+    // The model's UTF-8 bytes, made again only when the file's model changes.
+    if (context.idModel != file.model || context.idModel.isNull()) {
+        context.idModel = file.model;
+        const QByteArray bytes = file.model.toUtf8();
+        context.idModelUtf8.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
     Entry entry;
-    entry.id = entryId(cumulative.value_or(-1), file.model, timestamp, last.canonical);
+    entry.id = entryId(cumulative.value_or(-1), context.idModelUtf8, timestamp, last.canonical);
     entry.date = *date;
     entry.model = file.model;
     entry.project = file.project;

@@ -117,7 +117,7 @@ CodexCostLedger CodexCostLedger::update(const QString& root, const std::optional
     CodexLineDecoder decoder;
     // The turns of the file being read; kept between files, so its memory is reused.
     std::vector<Entry> gathered;
-    LineContext context{start, kMaxEntries, now, &decoder, &gathered};
+    LineContext context{start, kMaxEntries, now, &decoder, &gathered, true};
 
     bool changed = false;
     int filesTaken = 0;

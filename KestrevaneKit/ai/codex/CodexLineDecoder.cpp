@@ -1,6 +1,7 @@
 #include "ai/codex/CodexLineDecoder.h"
 
 #include "ai/JsonLineDocument.h"
+#include "ai/JsonlLineScanner.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,16 +14,10 @@ namespace {
 
 namespace dom = jsonline::dom;
 using jsonline::objectMember;
+using jsonline::stringMember;
 
-std::optional<std::string> stringMember(dom::object object, std::string_view key) {
-    if (const auto text = jsonline::stringMember(object, key)) {
-        return std::string(*text);
-    }
-    return std::nullopt;
-}
-
-// A number's double value, or absent when the value is no number. With `text`, also the number
-// in a canonical form (integers as integers, other numbers in their shortest form).
+// A number's double value, or absent when the value is no number. With `text`, also appends the
+// number in a canonical form (integers as integers, other numbers in their shortest form).
 bool numberValue(dom::element value, CodexJsonNumber& out, std::string* text) {
     char buffer[64];
     std::to_chars_result result{};
@@ -41,7 +36,7 @@ bool numberValue(dom::element value, CodexJsonNumber& out, std::string* text) {
     }
     out = value.get_double().value_unsafe();
     if (text != nullptr) {
-        text->assign(buffer, result.ptr);
+        text->append(buffer, result.ptr);
     }
     return true;
 }
@@ -144,9 +139,7 @@ bool canonicalize(dom::element value, std::string& out, int depth) {
     case dom::element_type::UINT64:
     case dom::element_type::DOUBLE: {
         CodexJsonNumber ignored;
-        std::string text;
-        numberValue(value, ignored, &text);
-        out.append(text);
+        numberValue(value, ignored, &out);
         return true;
     }
     case dom::element_type::BOOL:
@@ -159,14 +152,30 @@ bool canonicalize(dom::element value, std::string& out, int depth) {
     return false;
 }
 
+// The memory the canonical form of a usage object is built in, kept between lines: its members'
+// keys (views into the parsed line) with where each value's text lies in `values`, and the text.
+struct CanonicalScratch {
+    struct Member {
+        std::string_view key;
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
+    std::vector<Member> members;
+    std::string values;
+    std::string text;
+};
+
 // One usage object: the four counts, and the whole object in canonical form when asked.
-bool decodeUsage(dom::element value, CodexUsageFields& usage, bool canonical) {
+bool decodeUsage(dom::element value, CodexUsageFields& usage, CanonicalScratch* canonical) {
     dom::object object;
     if (value.get_object().get(object) != simdjson::SUCCESS) {
         return true;  // another type: absent
     }
     usage.isObject = true;
-    Members members;
+    if (canonical != nullptr) {
+        canonical->members.clear();
+        canonical->values.clear();
+    }
     for (const dom::key_value_pair field : object) {
         const std::string_view key = field.key;
         CodexJsonNumber* target = nullptr;
@@ -179,9 +188,9 @@ bool decodeUsage(dom::element value, CodexUsageFields& usage, bool canonical) {
         } else if (key == "output_tokens") {
             target = &usage.output;
         }
-        std::string text;
+        const std::size_t offset = canonical != nullptr ? canonical->values.size() : 0;
         CodexJsonNumber number;
-        if (numberValue(field.value, number, canonical ? &text : nullptr)) {
+        if (numberValue(field.value, number, canonical != nullptr ? &canonical->values : nullptr)) {
             if (target != nullptr) {
                 *target = number;
             }
@@ -189,17 +198,32 @@ bool decodeUsage(dom::element value, CodexUsageFields& usage, bool canonical) {
             if (target != nullptr) {
                 target->reset();
             }
-            if (canonical && !canonicalize(field.value, text, 1)) {
+            if (canonical != nullptr && !canonicalize(field.value, canonical->values, 1)) {
                 return false;
             }
         }
-        if (canonical) {
-            members.emplace_back(std::string(key), std::move(text));
+        if (canonical != nullptr) {
+            canonical->members.push_back({key, offset, canonical->values.size() - offset});
         }
     }
-    if (canonical) {
-        usage.canonical.clear();
-        appendObject(usage.canonical, members);
+    if (canonical != nullptr) {
+        std::stable_sort(canonical->members.begin(), canonical->members.end(),
+                         [](const auto& a, const auto& b) { return a.key < b.key; });
+        std::string& out = canonical->text;
+        out.clear();
+        out.push_back('{');
+        bool first = true;
+        for (const CanonicalScratch::Member& member : canonical->members) {
+            if (!first) {
+                out.push_back(',');
+            }
+            first = false;
+            appendEscaped(out, member.key);
+            out.push_back(':');
+            out.append(canonical->values, member.offset, member.length);
+        }
+        out.push_back('}');
+        usage.canonical = out;
     }
     return true;
 }
@@ -215,15 +239,16 @@ void decodeWindow(dom::object parent, std::string_view key, CodexWindowFields& w
     window.resetsAt = codexNumberMember(*object, "resets_at");
 }
 
-bool decodeTokenCount(dom::object payload, CodexDecodedLine& line, CodexLineDecoder::Wants wants) {
+bool decodeTokenCount(dom::object payload, CodexDecodedLine& line, CodexLineDecoder::Wants wants,
+                      CanonicalScratch& scratch) {
     if (const auto info = objectMember(payload, "info")) {
         line.infoIsObject = true;
         if (const auto usage = jsonline::member(*info, "total_token_usage");
-            usage && !decodeUsage(*usage, line.totalUsage, false)) {
+            usage && !decodeUsage(*usage, line.totalUsage, nullptr)) {
             return false;
         }
         if (const auto usage = jsonline::member(*info, "last_token_usage");
-            usage && !decodeUsage(*usage, line.lastUsage, wants.canonicalUsage)) {
+            usage && !decodeUsage(*usage, line.lastUsage, wants.canonicalUsage ? &scratch : nullptr)) {
             return false;
         }
     }
@@ -240,8 +265,9 @@ bool decodeTokenCount(dom::object payload, CodexDecodedLine& line, CodexLineDeco
     return true;
 }
 
-bool decodePayload(dom::object payload, CodexDecodedLine& line, CodexLineDecoder::Wants wants) {
-    const std::string& type = *line.type;
+bool decodePayload(dom::object payload, CodexDecodedLine& line, CodexLineDecoder::Wants wants,
+                   CanonicalScratch& scratch) {
+    const std::string_view type = *line.type;
     if (type == "session_meta") {
         line.forkedFromId = stringMember(payload, "forked_from_id");
         line.parentThreadId = stringMember(payload, "parent_thread_id");
@@ -257,7 +283,7 @@ bool decodePayload(dom::object payload, CodexDecodedLine& line, CodexLineDecoder
     if (type == "event_msg") {
         line.payloadType = stringMember(payload, "type");
         if (line.payloadType && *line.payloadType == "token_count") {
-            return decodeTokenCount(payload, line, wants);
+            return decodeTokenCount(payload, line, wants, scratch);
         }
     }
     return true;
@@ -267,15 +293,27 @@ bool decodePayload(dom::object payload, CodexDecodedLine& line, CodexLineDecoder
 
 void appendCodexJsonString(std::string& out, std::string_view text) { appendEscapedImpl(out, text); }
 
+static_assert(jsonline::kLinePadding <= kJsonlLinePadding, "lines are parsed in place within the scanner's padding");
+
 struct CodexLineDecoder::Impl {
     jsonline::LineDocumentParser parser;
+    CanonicalScratch canonical;
 };
 
 CodexLineDecoder::CodexLineDecoder() : impl_(std::make_unique<Impl>()) {}
 CodexLineDecoder::~CodexLineDecoder() = default;
 
 std::optional<CodexDecodedLine> CodexLineDecoder::decode(std::string_view bytes, Wants wants) {
-    const std::optional<dom::object> root = impl_->parser.parseObject(bytes);
+    return decode(bytes, wants, false);
+}
+
+std::optional<CodexDecodedLine> CodexLineDecoder::decodeInPlace(std::string_view bytes, Wants wants) {
+    return decode(bytes, wants, true);
+}
+
+std::optional<CodexDecodedLine> CodexLineDecoder::decode(std::string_view bytes, Wants wants, bool inPlace) {
+    const std::optional<dom::object> root =
+        inPlace ? impl_->parser.parseObjectInPlace(bytes) : impl_->parser.parseObject(bytes);
     if (!root) {
         return std::nullopt;
     }
@@ -284,7 +322,7 @@ std::optional<CodexDecodedLine> CodexLineDecoder::decode(std::string_view bytes,
     line.type = stringMember(*root, "type");
     if (const auto payload = objectMember(*root, "payload")) {
         line.payloadIsObject = true;
-        if (line.type && !decodePayload(*payload, line, wants)) {
+        if (line.type && !decodePayload(*payload, line, wants, impl_->canonical)) {
             return std::nullopt;
         }
     }

@@ -16,8 +16,9 @@ namespace kestrevane {
 struct CodexUsageFields {
     bool isObject = false;
     CodexJsonNumber total, input, cached, output;
-    // The object in a compact form with its keys sorted at every level (only when asked for).
-    std::string canonical;
+    // The object in a compact form with its keys sorted at every level (only when asked for;
+    // valid like the decoded line's texts).
+    std::string_view canonical;
 };
 
 // One rate-limit window object ("primary" or "secondary").
@@ -26,22 +27,23 @@ struct CodexWindowFields {
     CodexJsonNumber usedPercent, windowMinutes, resetsAt;
 };
 
+// The texts are views into the decoder's memory: valid until its next decode.
 struct CodexDecodedLine {
-    std::optional<std::string> type;       // top-level "type"
-    std::optional<std::string> timestamp;  // top-level "timestamp", as written
+    std::optional<std::string_view> type;       // top-level "type"
+    std::optional<std::string_view> timestamp;  // top-level "timestamp", as written
     bool payloadIsObject = false;
 
     // session_meta and turn_context payloads
-    std::optional<std::string> model, cwd;
-    std::optional<std::string> forkedFromId, parentThreadId;  // session_meta only
-    bool historyBaseNonEmpty = false;                         // session_meta only
+    std::optional<std::string_view> model, cwd;
+    std::optional<std::string_view> forkedFromId, parentThreadId;  // session_meta only
+    bool historyBaseNonEmpty = false;                              // session_meta only
 
     // event_msg payloads
-    std::optional<std::string> payloadType;
+    std::optional<std::string_view> payloadType;
     bool infoIsObject = false;
     CodexUsageFields totalUsage, lastUsage;
     bool rateLimitsIsObject = false;
-    std::optional<std::string> planType, limitId;
+    std::optional<std::string_view> planType, limitId;
     CodexWindowFields primary, secondary;
 };
 
@@ -63,8 +65,13 @@ public:
 
     // Absent when the bytes are not valid JSON or not an object.
     std::optional<CodexDecodedLine> decode(std::string_view line, Wants wants);
+    // As decode, reading the line where it lies: the kJsonlLinePadding bytes after it must be
+    // readable (as they are after every line readJsonlFile delivers).
+    std::optional<CodexDecodedLine> decodeInPlace(std::string_view line, Wants wants);
 
 private:
+    std::optional<CodexDecodedLine> decode(std::string_view line, Wants wants, bool inPlace);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
