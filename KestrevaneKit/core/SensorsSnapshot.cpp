@@ -1,16 +1,14 @@
 #include "core/SensorsSnapshot.h"
 
-#include <QCollator>
-#include <QLocale>
+#include "core/NaturalOrder.h"
+
 #include <algorithm>
 
 namespace kestrevane {
 
 std::vector<SensorsSnapshot::SectionGroup> SensorsSnapshot::readingsBySection() const
 {
-    QCollator collator{QLocale()};
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const NaturalOrder order;
 
     std::vector<SectionGroup> groups;
     for (SensorReading::Section section : SensorReading::allSections) {
@@ -20,8 +18,8 @@ std::vector<SensorsSnapshot::SectionGroup> SensorsSnapshot::readingsBySection() 
         if (group.empty())
             continue;
         if (section == SensorReading::Section::temperatures || section == SensorReading::Section::drives) {
-            std::stable_sort(group.begin(), group.end(), [&collator](const SensorReading& a, const SensorReading& b) {
-                return collator.compare(a.name, b.name) < 0;
+            std::stable_sort(group.begin(), group.end(), [&order](const SensorReading& a, const SensorReading& b) {
+                return order(a.name, b.name);
             });
         }
         groups.emplace_back(section, std::move(group));

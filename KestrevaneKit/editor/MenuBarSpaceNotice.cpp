@@ -1,7 +1,9 @@
 #include "editor/MenuBarSpaceNotice.h"
 
 #include "core/AppState.h"
+#include "core/Luminance.h"
 #include "editor/EditorTexts.h"
+#include "theme/Chrome.h"
 #include "theme/Fonts.h"
 #include "theme/GlyphPainter.h"
 
@@ -53,6 +55,23 @@ void colour(QWidget* widget, const QColor& text) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, text);
     widget->setPalette(palette);
+}
+
+QString noticeCssColour(const QColor& colour) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
+}
+
+// The rounded buttons of the application's own windows: the default one filled with the accent,
+// the other with the tile colour; a ring of the text colour around the one with the focus.
+void styleNoticePill(QPushButton* button, const QFont& font, const QColor& fill, const QColor& text, const QColor& ring) {
+    button->setFont(font);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid transparent;"
+                                         " border-radius: 7px; padding: 5px 14px; }"
+                                         " QPushButton:pressed { background: %3; }"
+                                         " QPushButton:focus { border: 1px solid %4; }")
+                              .arg(noticeCssColour(fill), noticeCssColour(text), noticeCssColour(fill.darker(115)),
+                                   noticeCssColour(ring)));
 }
 
 }  // namespace
@@ -126,7 +145,7 @@ void MenuBarSpaceNotice::restyle() {
     const Theme theme = state_.theme();
     const Fonts fonts{state_.skin()};
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme.panel);
+    palette.setColor(QPalette::Window, chromeBackground(theme));
     setPalette(palette);
     title_->setFont(fonts.label(15, QFont::DemiBold));
     colour(title_, theme.text);
@@ -134,6 +153,10 @@ void MenuBarSpaceNotice::restyle() {
     colour(explanation_, theme.sub);
     hint_->setFont(fonts.label(11.5));
     colour(hint_, theme.sub);
+    QColor ring = theme.text;
+    ring.setAlphaF(0.45F);
+    styleNoticePill(notNow_, fonts.label(12, QFont::Medium), theme.tile, theme.text, ring);
+    styleNoticePill(settings_, fonts.label(12, QFont::Medium), theme.accent, inkForFill(theme.accent), ring);
     mark_->update();
 }
 

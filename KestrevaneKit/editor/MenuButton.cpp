@@ -2,7 +2,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include "theme/PopupPlacement.h"
+
+#include <QEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 
 namespace kestrevane {
@@ -85,6 +89,17 @@ MenuButton::MenuButton(const QString& text, QMenu* menu, QWidget* parent) : QToo
     // An item chosen through the accessibility tree is triggered without the pointer: the menu
     // closes as it does for a click.
     connect(menu, &QMenu::triggered, menu, &QMenu::hide);
+    menu->installEventFilter(this);
+}
+
+bool MenuButton::eventFilter(QObject* watched, QEvent* event) {
+    // Shown: sized, and not yet on the screen.
+    if (event->type() == QEvent::Show && watched == menu()) {
+        const QRect button(mapToGlobal(QPoint(0, 0)), size());
+        menu()->move(popupFrame(button, menu()->size(), screen()->availableGeometry(), 0, PopupAlignment::leading)
+                         .topLeft());
+    }
+    return QToolButton::eventFilter(watched, event);
 }
 
 } // namespace kestrevane

@@ -13,7 +13,9 @@ std::optional<QString> historyUnavailableText(HistoryMetric metric, const Metric
             return historytexts::gpuUnavailable();
         break;
     case HistoryMetric::cpuTemp:
-        if (!store.sensors().cpuTempAvailable && !store.sensors().discovering && store.sensors().readingAt)
+        // Once the sensors are no longer being looked for: read without a CPU temperature, or none
+        // found at all (then no reading ever comes), as the Sensors panel says.
+        if (!store.sensors().cpuTempAvailable && !store.sensors().discovering)
             return historytexts::temperatureUnavailable();
         break;
     case HistoryMetric::battery:

@@ -12,7 +12,7 @@ namespace kestrevane {
 class MetricStore;
 
 // The text shown instead of the collecting notice when nothing on this computer records `metric`
-// (no GPU utilisation, no CPU temperature once the sensors were read, no built-in battery); none
+// (no GPU utilisation, no CPU temperature once the sensors were looked for, no built-in battery); none
 // while the metric has a source or its source is still being looked for.
 std::optional<QString> historyUnavailableText(HistoryMetric metric, const MetricStore& store);
 

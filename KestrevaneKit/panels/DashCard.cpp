@@ -33,8 +33,16 @@ constexpr double radius = 10;
 constexpr double bandBleed = 3;
 
 QFont labelFont(const ViewEnvironment& env) { return withLetterSpacing(env.fonts.label(10, QFont::DemiBold), 0.5); }
-QFont valueFont(const ViewEnvironment& env) { return env.fonts.label(17, QFont::DemiBold); }
-QFont subFont(const ViewEnvironment& env) { return env.fonts.label(10.5); }
+constexpr double cardValueSize = 17;
+constexpr double cardSubSize = 10.5;
+// How far each line may shrink to fit: the value as far as a stat tile's figure, the context
+// line less (it is small already).
+constexpr double cardValueSmallest = 0.65;
+constexpr double cardSubSmallest = 0.8;
+QFont cardValueFontAt(const ViewEnvironment& env, double size) { return env.fonts.label(size, QFont::DemiBold); }
+QFont cardSubFontAt(const ViewEnvironment& env, double size) { return env.fonts.label(size); }
+QFont valueFont(const ViewEnvironment& env) { return cardValueFontAt(env, cardValueSize); }
+QFont subFont(const ViewEnvironment& env) { return cardSubFontAt(env, cardSubSize); }
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
 
@@ -108,6 +116,18 @@ void DashCard::refreshAccessibility() {
                              QString::fromUtf8(paneltexts::cardOpensAfter));
 }
 
+FittedLine DashCard::shownValue() const {
+    return fitLine(
+        spec_.value, [this](double size) { return cardValueFontAt(environment_, size); }, textRects().value.width(),
+        cardValueSize, cardValueSmallest);
+}
+
+FittedLine DashCard::shownSub() const {
+    return fitLine(
+        spec_.sub, [this](double size) { return cardSubFontAt(environment_, size); }, textRects().sub.width(), cardSubSize,
+        cardSubSmallest);
+}
+
 double DashCard::cardHeight() const {
     return padTop + std::max(5.0, lineHeight(labelFont(environment_))) + spacing + lineHeight(valueFont(environment_)) +
            spacing + lineHeight(subFont(environment_)) + spacing + bandHeight + padBottom;
@@ -178,18 +198,16 @@ void DashCard::paintEvent(QPaintEvent* event) {
 
     // Value and sub text; an empty line keeps its height.
     if (dirty.intersects(texts.value.toAlignedRect())) {
-        const QFont value = valueFont(environment_);
-        painter.setFont(value);
+        const FittedLine value = shownValue();
+        painter.setFont(value.font);
         painter.setPen(theme.text);
-        painter.drawText(texts.value, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(value).elidedText(spec_.value, Qt::ElideRight, texts.value.width()));
+        painter.drawText(texts.value, Qt::AlignLeft | Qt::AlignVCenter, value.text);
     }
     if (dirty.intersects(texts.sub.toAlignedRect())) {
-        const QFont sub = subFont(environment_);
-        painter.setFont(sub);
+        const FittedLine sub = shownSub();
+        painter.setFont(sub.font);
         painter.setPen(secondary);
-        painter.drawText(texts.sub, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(sub).elidedText(spec_.sub, Qt::ElideRight, texts.sub.width()));
+        painter.drawText(texts.sub, Qt::AlignLeft | Qt::AlignVCenter, sub.text);
     }
 
     // The band: a gauge, a sparkline or nothing.

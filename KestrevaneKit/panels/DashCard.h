@@ -1,8 +1,10 @@
 #pragma once
 // One dashboard card: a tinted dot and the upper-cased label, the large value, one line of
 // context, and a 24-pixel band with a gauge, a sparkline or nothing. The whole card is a button
-// that opens its module's panel.
+// that opens its module's panel. The value and the context line shrink to fit the card's width
+// before they are cut.
 #include "panels/DashCardSpec.h"
+#include "theme/FittedLine.h"
 #include "theme/ViewEnvironment.h"
 
 #include <QAbstractButton>
@@ -22,6 +24,10 @@ public:
     // Where the chart band lies, and the gauge's filled width inside it (for tests).
     QRectF bandRect() const;
     static double gaugeFillWidth(std::optional<double> gauge, double bandWidth);
+
+    // The value and the context line as drawn at the card's width.
+    FittedLine shownValue() const;
+    FittedLine shownSub() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,9 +1,9 @@
 #include "samplers/PeripheralBatterySampler.h"
 
 #include "core/MetricStore.h"
+#include "core/NaturalOrder.h"
 #include "samplers/SensorsSamplerWork.h"
 
-#include <QCollator>
 #include <QPointer>
 #include <QRegularExpression>
 #include <algorithm>
@@ -113,14 +113,12 @@ std::vector<PeripheralBattery> PeripheralBatterySampler::mergeAndSort(const std:
             list.push_back(device);
         }
     }
-    QCollator collator; // the default (user's) locale
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::stable_sort(list.begin(), list.end(), [&collator](const PeripheralBattery& a, const PeripheralBattery& b) {
+    const NaturalOrder order; // the user's locale
+    std::stable_sort(list.begin(), list.end(), [&order](const PeripheralBattery& a, const PeripheralBattery& b) {
         if (a.kind != b.kind) {
             return rawValue(a.kind) < rawValue(b.kind);
         }
-        return collator.compare(a.name, b.name) < 0;
+        return order(a.name, b.name);
     });
     return list;
 }

@@ -6,6 +6,7 @@
 #include "settings/WorldClockChoices.h"
 #include "theme/Chrome.h"
 #include "theme/FocusRing.h"
+#include "theme/PopupPlacement.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 
 #include <cmath>
@@ -135,11 +138,17 @@ private:
 
 // --- the search popover
 
+namespace {
+constexpr double searchPanelRadius = 10;
+} // namespace
+
 WorldClockSearchPanel::WorldClockSearchPanel(const ViewEnvironment& environment, QWidget* parent)
     // A tool window rather than a popup: screen readers list only the application's ordinary
     // windows, and a popup's grab would keep them from its field and matches.
     : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint), environment_(environment) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Opaque, its rounded corners cut by a mask: a translucent window shows black corners where
+    // no compositing manager runs.
+    setAutoFillBackground(false);
     setFixedWidth(300);
     setWindowTitle(settingstexts::searchCities());
     setAccessibleName(settingstexts::searchCities());
@@ -241,14 +250,21 @@ void WorldClockSearchPanel::hideEvent(QHideEvent* event) {
     emit dismissed();
 }
 
+void WorldClockSearchPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), searchPanelRadius, searchPanelRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
 void WorldClockSearchPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.fillRect(rect(), chromeBackground(environment_.theme));
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(shape, chromeBackground(environment_.theme));
+    QPainterPath border;
+    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), searchPanelRadius, searchPanelRadius);
     painter.setPen(QPen(environment_.theme.pbrd, 1));
-    painter.drawPath(shape);
+    painter.drawPath(border);
 }
 
 // --- the editor
@@ -367,8 +383,8 @@ void WorldClocksEditor::setAdding(bool adding) {
     panel_->setEnvironment(environment_);
     panel_->field()->setText(query_);
     refreshMatches();
-    const QPoint below = add_->mapToGlobal(QPoint(add_->width() / 2, add_->height() + 4));
-    panel_->move(below.x() - panel_->width() / 2, below.y());
+    const QRect button(add_->mapToGlobal(QPoint(0, 0)), add_->size());
+    panel_->move(popupFrame(button, panel_->size(), add_->screen()->availableGeometry(), 4).topLeft());
     panel_->show();
     panel_->activateWindow();
     panel_->field()->setFocus();

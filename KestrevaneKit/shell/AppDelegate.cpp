@@ -473,8 +473,9 @@ void AppDelegate::checkStatusItemVisibility() {
 
 void AppDelegate::showMenuBarNotice() {
     if (!menuBarNoticeWindow_) {
-        auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowStaysOnTopHint |
-                                                             Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        // An ordinary window, raised as it opens: the application's windows opened after it
+        // (About, Settings) come in front of it.
+        auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         window->setWindowTitle(QString::fromUtf8(shelltexts::noticeWindowTitle));
         window->setWindowRole(QStringLiteral("space-notice"));
         auto* layout = new QVBoxLayout(window.get());

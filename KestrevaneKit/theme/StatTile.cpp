@@ -19,12 +19,13 @@ constexpr double kRowGap = 2;
 
 } // namespace
 
-double fittedFigureSize(const std::function<double(double)>& widthAt, double available, double size) {
+double fittedFigureSize(const std::function<double(double)>& widthAt, double available, double size,
+                        double smallestFraction) {
     const double natural = widthAt(size);
     if (natural <= available || natural <= 0) {
         return size;
     }
-    const double smallest = size * 0.65;
+    const double smallest = size * smallestFraction;
     double fitted = std::max(size * available / natural, smallest);
     // Text does not shrink exactly in proportion to its size (hinted advances, rounded glyph
     // positions): step down until the figure really fits, or the smallest size is reached.

@@ -9,9 +9,10 @@
 
 namespace kestrevane {
 
-// The figure's font size after shrinking to fit `available` (never below 65 % of `size`), given
-// the figure's width at a font size.
-double fittedFigureSize(const std::function<double(double)>& widthAt, double available, double size);
+// The figure's font size after shrinking to fit `available` (never below `smallestFraction` of
+// `size`, 65 % unless told), given the figure's width at a font size.
+double fittedFigureSize(const std::function<double(double)>& widthAt, double available, double size,
+                        double smallestFraction = 0.65);
 // What a tile announces as its value: the value, plus ", " and the trimmed footnote when any.
 QString statTileAccessibleValue(const QString& value, const std::optional<QString>& sub);
 

@@ -230,6 +230,32 @@ TEST(AIPanelView, ACountThatGrowsKeepsAllItsDigits) {
     }
 }
 
+// A long top model gives way to its label: "Top model, last 7 days" is drawn whole and the value
+// keeps what is left, its share still at the end.
+TEST(AIPanelView, AnInsightLabelStaysWholeBesideALongValue) {
+    const ViewEnvironment environment;
+    QWidget window;
+    auto* row = new AIInsightRowView(environment, &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(row);
+    row->setRow({QStringLiteral("cpu"), QStringLiteral("Top model, last 7 days"),
+                 QStringLiteral("gpt-5.1-codex-max-experimental-preview · 51%")});
+    window.resize(300, 40);
+    window.show();
+    QCoreApplication::processEvents();
+    AITextRow* texts = row->findChild<AITextRow*>();
+    ASSERT_NE(texts, nullptr);
+    const std::vector<QRectF> rects = texts->pieceRects();
+    const double labelWidth =
+        QFontMetricsF(texts->pieces()[0].font.resolve(environment)).horizontalAdvance(texts->pieces()[0].text);
+    EXPECT_GE(rects[0].width() + 0.5, labelWidth);
+    EXPECT_LE(rects[0].right(), rects[1].left());
+    EXPECT_LE(rects[1].right(), texts->width() + 0.5);
+    EXPECT_GT(rects[1].width(), 0);
+    EXPECT_TRUE(row->accessibleName().contains(QStringLiteral("Top model, last 7 days")));
+}
+
 // The text views keep what they measured; a new text, font or width is measured and drawn anew,
 // exactly as a view made fresh for it would be.
 TEST(AIPanelView, TextViewsMeasureAndDrawTheirLatestTextFontAndWidth) {

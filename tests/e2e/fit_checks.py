@@ -10,6 +10,11 @@ may reach past the visible part (the user scrolls to it), but not past the scrol
     fit = FitCheck(session, tree)
     fit.check("clock panel", fit.panel_window)       # waits until the view fits, or fails
     fit.press_in(fit.strip_window(), "CPU")          # presses a button of that window only
+
+A view that paints its own text (a dashboard card) has the whole text as its accessible name
+whatever it draws; `check_drawn_whole` reads the drawn lines from the screen instead: an
+ellipsis is three dots on the baseline, so a line whose last inked columns hold only a short mark
+in the lower half of the line was cut (see `cut_lines`).
 """
 
 import json
@@ -101,6 +106,47 @@ def bounds_of(node, by_path, window, scrolling):
         if ancestor is not None and ancestor["extents"]:
             bounds.append((f"its ancestor {ancestor['role']} {ancestor['name']!r}", ancestor["extents"]))
     return bounds
+
+
+INK = 60  # how far (0-255, in one channel) a pixel differs from the ground to count as ink
+DOT_SHARE = 0.35  # a line's last mark this short against the line's height is an elision dot
+
+
+def cut_lines(pixels):
+    """(lines, cut) of a crop given as {(x, y): (r, g, b)}: how many lines of text it holds (rows
+    of ink between empty rows) and how many of them end in an ellipsis: the ink of their last two
+    columns is a short mark in the line's lower half, where a letter, a digit or "%" reaches
+    higher."""
+    ground = max(set(pixels.values()), key=list(pixels.values()).count)
+    ink = {point for point, colour in pixels.items() if max(abs(a - b) for a, b in zip(colour, ground)) > INK}
+    rows = sorted({y for _, y in ink})
+    lines = []
+    for y in rows:
+        if lines and y == lines[-1][1] + 1:
+            lines[-1][1] = y
+        else:
+            lines.append([y, y])
+    cut = 0
+    for top, bottom in lines:
+        inked = [(x, y) for x, y in ink if top <= y <= bottom]
+        right = max(x for x, _ in inked)
+        last = [y for x, y in inked if x >= right - 1]
+        height = bottom - top + 1
+        if max(last) - min(last) + 1 <= DOT_SHARE * height and min(last) >= top + height / 2:
+            cut += 1
+    return len(lines), cut
+
+
+def screen_pixels(session, file_name, crop):
+    path = session.screenshot(file_name, crop)
+    listing = session.run(["convert", path, "-depth", "8", "txt:-"]).stdout
+    pixels = {}
+    for line in listing.splitlines():
+        match = re.match(r"(\d+),(\d+): \((\d+(?:\.\d+)?),(\d+(?:\.\d+)?),(\d+(?:\.\d+)?)", line)
+        if match:
+            x, y, r, g, b = match.groups()
+            pixels[(int(x), int(y))] = (round(float(r)), round(float(g)), round(float(b)))
+    return pixels
 
 
 def says(node):
@@ -236,6 +282,21 @@ class FitCheck:
         except ScenarioFailure:
             self.record(f"{what} does not fit:\n    " + "\n    ".join(last[:30]))
         print(f"checked {what} in {time.monotonic() - started:.1f} s")
+
+    def check_drawn_whole(self, role, label, lines, file_name, band=31):
+        """Records a dashboard card of our `role` window, named `label` and its texts, that draws
+        a line cut with an ellipsis, or does not draw `lines` lines of text above its `band`
+        (the chart band and the bottom padding)."""
+        cards = [node for node in self.window_nodes(role)
+                 if node["name"].startswith(label + ", ") and node["extents"] and node["actions"]]
+        if not cards:
+            self.record(f"no card {label!r} in the {role} window")
+            return None
+        x, y, width, height = cards[0]["extents"]
+        drawn, cut = cut_lines(screen_pixels(self.session, file_name, (x, y, width, height - band)))
+        if drawn != lines or cut:
+            self.record(f"the card {cards[0]['name']!r} draws {drawn} lines (not {lines}), {cut} cut with an ellipsis")
+        return cards[0]["name"]
 
     def record(self, problem):
         self.problems.append(problem)

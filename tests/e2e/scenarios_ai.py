@@ -53,11 +53,14 @@ def write_claude_home(home, now):
             log.write(json.dumps(line) + "\n")
 
 
-def write_codex_home(home, now):
+def write_codex_home(home, now, weekly_reset=None):
+    """Today's Codex session with a five-hour limit resetting in two hours and a weekly one in a
+    day and two hours, or in `weekly_reset` (a timedelta) when given."""
     day = os.path.join(home, ".codex", "sessions", now.strftime("%Y"), now.strftime("%m"), now.strftime("%d"))
     os.makedirs(day)
     moment = today_moments(now, 1)[0]
     reset = int((now + timedelta(hours=2)).timestamp())
+    weekly = reset + 86400 if weekly_reset is None else int((now + weekly_reset).timestamp())
     lines = [
         {"timestamp": stamp(moment), "type": "session_meta", "payload": {"cwd": "/home/tester/kestrevane"}},
         {"timestamp": stamp(moment), "type": "turn_context", "payload": {"model": "gpt-5-codex",
@@ -70,7 +73,7 @@ def write_codex_home(home, now):
                               "total_token_usage": {"total_tokens": 22_000}},
                      "rate_limits": {"primary": {"used_percent": 37.0, "window_minutes": 300, "resets_at": reset},
                                      "secondary": {"used_percent": 12.0, "window_minutes": 10080,
-                                                   "resets_at": reset + 86400}}}},
+                                                   "resets_at": weekly}}}},
     ]
     name = f"rollout-{now.strftime('%Y-%m-%dT%H-%M-%S')}-0000.jsonl"
     with open(os.path.join(day, name), "w", encoding="utf-8") as log:

@@ -10,6 +10,7 @@ between its tiles, not an unpainted (black) ground."""
 import datetime
 import json
 import os
+import re
 
 from accessibility import Accessibility
 from fit_checks import SETTLE_TIMEOUT, FitCheck
@@ -50,7 +51,8 @@ def seed(session, onboarded):
         write_calendar(folder, f"event-{hours}.ics", ics_event(title, now + datetime.timedelta(hours=hours), 45,
                                                                "Room 4"))
     write_large_claude_home(session.home, now)
-    write_codex_home(session.home, now)
+    # The weekly countdown reads "19h 5xm" (two-digit minutes) throughout the walk.
+    write_codex_home(session.home, now, weekly_reset=datetime.timedelta(hours=19, minutes=59, seconds=30))
     session.write_state({"schemaVersion": 2, "order": ALL_MODULES, "hidden": [],
                          "prefs": {"hasOnboarded": onboarded}, "externalAccess": {"calendarFolder": folder}})
 
@@ -87,6 +89,18 @@ def open_module(session, fit, module):
     wait_until(lambda: panel_titled(session, fit, title), LAUNCH_TIMEOUT, f"the {title} panel")
 
 
+def check_everyday_cards(session, fit):
+    """The idle Now Playing card and the Codex card with its countdown draw their texts whole."""
+    size = f"{session.screen[0]}x{session.screen[1]}"
+    fit.wait_for("panel", contains="resets in")
+    name = fit.check_drawn_whole("panel", "Now playing", 2, f"fit-{size}-card-now-playing.png")
+    if name is not None and name != "Now playing, Nothing playing":
+        fit.record(f"the Now Playing card reads {name!r}, not idle")
+    name = fit.check_drawn_whole("panel", "Codex", 3, f"fit-{size}-card-codex.png")
+    if name is not None and not re.search(r"resets in \d+h \d\dm", name):
+        fit.record(f"the Codex card {name!r} shows no countdown with two-digit minutes")
+
+
 def walk_panels(session, fit, shots):
     for module in ALL_MODULES + ["app"]:
         open_module(session, fit, module)
@@ -112,6 +126,8 @@ def walk_panels(session, fit, shots):
                            f"not the {fresh} px of a fresh opening")
         fit.check(f"the {title} panel", "panel")
         shots(f"panel-{module}")
+        if module == "dash":
+            check_everyday_cards(session, fit)
 
 
 def palette_ground(session, fit, appearance):

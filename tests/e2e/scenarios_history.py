@@ -176,6 +176,13 @@ def has_battery():
     return False
 
 
+def has_hwmon():
+    try:
+        return bool(os.listdir("/sys/class/hwmon"))
+    except OSError:
+        return False
+
+
 SESSION_a_metric_without_a_source_says_so = {"screen": (1280, 800), "state": only("cpu")}
 
 
@@ -193,4 +200,13 @@ def scenario_a_metric_without_a_source_says_so(session):
     assert not tree.find(contains="Collecting Battery charge history")
     frame = session.geometry(window)
     session.screenshot("history-no-battery.png", (frame["x"], frame["y"], frame["width"], frame["height"]))
+    if has_hwmon():
+        print("SKIP: this computer has hardware sensors; the CPU temperature check needs none")
+    else:
+        # No sensor at all: no reading ever comes, so the chart says so instead of collecting.
+        tree.press("CPU temp")
+        tree.wait_for(name="Temperatures aren't available on this computer.", what="the temperature chart's notice",
+                      timeout=LAUNCH_TIMEOUT)
+        assert not tree.find(contains="Collecting CPU temperature history")
+        session.screenshot("history-no-sensors.png", (frame["x"], frame["y"], frame["width"], frame["height"]))
     quit_app(app)

@@ -96,12 +96,13 @@ def scenario_launch_at_login_writes_the_autostart_entry(session):
     quit_app(app)
 
 
-SESSION_add_city_search_is_readable_and_choosable = {"screen": (1280, 800), "state": ONBOARDED}
+SESSION_add_city_search_is_readable_and_choosable = {"screen": (1024, 768), "state": ONBOARDED}
 
 
 def scenario_add_city_search_is_readable_and_choosable(session):
-    """The "Add City…" search is a window a screen reader lists: its field takes the query and a
-    match is picked through its accessible action."""
+    """The "Add City…" search is a window a screen reader lists, inside the screen although its
+    button sits low on a small one: its field takes the query and a match is picked through its
+    accessible action."""
     from accessibility import Accessibility
 
     app = session.launch(accessible=True)
@@ -112,6 +113,12 @@ def scenario_add_city_search_is_readable_and_choosable(session):
     field = tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the city search field", role="text",
                           name="Search cities or time zones")
     assert field["extents"] and field["extents"][2] > 0, field
+    width, height = session.screen
+    for node in tree.find(name="Search cities or time zones"):
+        assert node["extents"], node
+        x, y, w, h = node["extents"]
+        assert 0 <= x and 0 <= y and x + w <= width and y + h <= height, f"off the {width}x{height} screen: {node}"
+    session.screenshot("add-city-search.png")
     session.run(["xdotool", "type", "--delay", "20", "Lisbon"])
     match = tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the match for Lisbon", role="push button", name="Lisbon")
     assert match["extents"] and match["extents"][2] > 0 and match["extents"][3] > 0, match

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "editor/EditorTexts.h"
 #include "editor/MenuBarSpaceNotice.h"
+#include "theme/Chrome.h"
 #include "theme/RenderSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ TEST(MenuBarSpaceNotice, ContactSheetInBothAppearancesAndSkins) {
     const int w = MenuBarSpaceNotice::width;
     std::vector<QImage> tiles;
     std::vector<Theme> themes;
+    std::vector<std::pair<QPoint, QPoint>> buttonProbes; // inside Not Now's and Settings' fill
     for (const Skin skin : {Skin::native, Skin::expressive}) {
         for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
             AppState state(false);
@@ -74,6 +76,10 @@ TEST(MenuBarSpaceNotice, ContactSheetInBothAppearancesAndSkins) {
             EXPECT_GE(size.height(), MenuBarSpaceNotice::minimumHeight);
             tiles.push_back(themetest::render(notice, size));
             themes.push_back(state.theme());
+            const auto probe = [](const QPushButton* button) {
+                return button->geometry().topLeft() + QPoint(5, button->height() / 2);
+            };
+            buttonProbes.emplace_back(probe(notice.notNowButton()), probe(notice.settingsButton()));
             // A theme change while open restyles it at once.
             const QImage before = tiles.back();
             state.setAppearance(appearance == Appearance::dark ? Appearance::light : Appearance::dark);
@@ -90,11 +96,23 @@ TEST(MenuBarSpaceNotice, ContactSheetInBothAppearancesAndSkins) {
     int y = 0;
     for (size_t i = 0; i < tiles.size(); ++i) {
         const QImage& tile = tiles[i];
-        // Probes: the panel colour fills the background; the mark's tile fills the top-left corner
-        // area (22 px inset, 44 px square) and differs from the background.
-        EXPECT_TRUE(themetest::near(themetest::pixel(tile, 4, 4), themes[i].panel)) << i;
+        // Probes: the window colour of the application's windows fills the background (opaque,
+        // not the panel's translucent material); the mark's tile fills the top-left corner area
+        // (22 px inset, 44 px square) and differs from the background; the buttons are filled
+        // with the tile and accent colours, not the platform's.
+        const QColor ground = chromeBackground(themes[i]);
+        EXPECT_TRUE(themetest::near(themetest::pixel(tile, 4, 4), ground)) << i;
         const QColor markCentre = themetest::pixel(tile, 22 + 12, 22 + 12);
-        EXPECT_FALSE(themetest::near(markCentre, themes[i].panel, 20)) << i;
+        EXPECT_FALSE(themetest::near(markCentre, ground, 20)) << i;
+        const QColor settingsFill = themetest::pixel(tile, buttonProbes[i].second.x(), buttonProbes[i].second.y());
+        EXPECT_TRUE(themetest::near(settingsFill, themes[i].accent, 6)) << i;
+        const QColor notNowFill = themetest::pixel(tile, buttonProbes[i].first.x(), buttonProbes[i].first.y());
+        QColor tileOnGround = themes[i].tile;
+        const double a = tileOnGround.alphaF();
+        tileOnGround = QColor::fromRgbF(static_cast<float>(tileOnGround.redF() * a + ground.redF() * (1 - a)),
+                                        static_cast<float>(tileOnGround.greenF() * a + ground.greenF() * (1 - a)),
+                                        static_cast<float>(tileOnGround.blueF() * a + ground.blueF() * (1 - a)));
+        EXPECT_TRUE(themetest::near(notNowFill, tileOnGround, 6)) << i;
         painter.drawImage(0, y, tile);
         y += tile.height() + 8;
     }

@@ -22,10 +22,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kestrevane;
 
@@ -185,6 +188,42 @@ TEST_F(DashboardSheet, AppMenuDarkAndLightWithAHoveredRow) {
         const QString name = QStringLiteral("app-menu-%1.png").arg(rawValue(appearance));
         EXPECT_TRUE(sheetOf(images, appearance).save(QDir(panelsheets::sheetFolder()).filePath(name)));
     }
+}
+
+// The texts every user meets on a default dashboard are drawn whole, in both skins: an idle
+// player's "Nothing playing" and the Codex countdown with two-digit minutes (fitted, not cut).
+TEST_F(DashboardSheet, EverydayCardTextsAreDrawnWholeAtTheDefaultWidth) {
+    CodexSnapshot codex = laptop.codex();
+    codex.weeklyResetAt = dashfixture::now().adding(19 * 3600 + 59 * 60 + 30);
+    laptop.setCodex(codex);
+    laptop.setNowPlaying(NowPlayingSnapshot::nothingPlaying());
+    for (const Skin skin : {Skin::native, Skin::expressive}) {
+        state.setSkin(skin);
+        DashboardShot shot = renderDashboardModule(ModuleID::dash, laptop, state, dashWidth);
+        int checked = 0;
+        for (const DashCard* card : dashboardOf(shot)->cards()) {
+            if (card->spec().module != ModuleID::mus && card->spec().module != ModuleID::cx) {
+                continue;
+            }
+            ++checked;
+            EXPECT_EQ(card->shownValue().text.toStdString(), card->spec().value.toStdString());
+            EXPECT_EQ(card->shownSub().text.toStdString(), card->spec().sub.toStdString());
+        }
+        EXPECT_EQ(checked, 2);
+        EXPECT_TRUE(std::any_of(dashboardOf(shot)->cards().begin(), dashboardOf(shot)->cards().end(),
+                                [](const DashCard* card) {
+                                    return card->spec().sub == QStringLiteral("weekly · resets in 19h 59m");
+                                }));
+    }
+    // Past its floor a line is still cut rather than drawn outside the card.
+    const ViewEnvironment env = environmentFor(state);
+    DashCardSpec spec;
+    spec.label = QStringLiteral("Now Playing");
+    spec.value = QStringLiteral("An Unusually Long Track Title That Cannot Fit");
+    DashCard card(spec, env);
+    card.resize(170, card.sizeHint().height());
+    EXPECT_TRUE(card.shownValue().text.endsWith(QChar(0x2026)));
+    EXPECT_LE(QFontMetricsF(card.shownValue().font).horizontalAdvance(card.shownValue().text), 170 - 22);
 }
 
 TEST_F(DashboardSheet, CardsFollowTheStoreAndTheHeaderDotBreathesUnlessMotionIsReduced) {

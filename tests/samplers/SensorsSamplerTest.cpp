@@ -2,6 +2,7 @@
 
 #include "HardwareSamplerSupport.h"
 #include "core/MetricStore.h"
+#include "history/HistoryMetricSource.h"
 #include "platform/SysfsTreeBuilder.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,9 @@ TEST(SensorsSampler, BareMachineIsCleanlyUnavailable)
     EXPECT_EQ(s.thermalPressure, "nominal");
     EXPECT_FALSE(s.readingAt.has_value());
     EXPECT_TRUE(store.samples(HistoryKey::tmp).empty());
+    // No reading will ever come: Usage History says so at once, in the Sensors panel's words.
+    EXPECT_EQ(historyUnavailableText(HistoryMetric::cpuTemp, store),
+              std::optional<QString>(QStringLiteral("Temperatures aren't available on this computer.")));
 }
 
 TEST(SensorsSampler, WorkersDiscoverThenPassThenPublishAndPushOnce)

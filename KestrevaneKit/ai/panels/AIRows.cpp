@@ -169,6 +169,9 @@ void AIInsightRowView::setRow(const AICalc::InsightRow& row) {
     label.fills = true;
     AITextPiece value{row.value, AIFont::figure(11.5, QFont::DemiBold), AIColor::text};
     value.trailing = true;
+    // A long model name gives way to the label; its middle goes, so the share stays.
+    value.yields = true;
+    value.elide = Qt::ElideMiddle;
     texts_->setPieces({label, value});
     setAccessibleName(texts_->accessibleName());
     update();

@@ -217,9 +217,18 @@ std::vector<QRectF> AITextRow::pieceRects() const {
         widths[i] = std::max(pieces_[i].minWidth, advances()[i]);
     }
     const double h = height();
+    double leadingWidth = 0;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        if (!pieces_[i].trailing) {
+            leadingWidth += widths[i] + spacing_;
+        }
+    }
     double right = width();
     for (std::size_t i = pieces_.size(); i-- > 0;) {
         if (pieces_[i].trailing) {
+            if (pieces_[i].yields) {
+                widths[i] = std::min(widths[i], std::max(0.0, right - leadingWidth));
+            }
             rects[i] = QRectF(right - widths[i], 0, widths[i], h);
             right -= widths[i] + spacing_;
         }

@@ -105,6 +105,9 @@ struct AITextPiece {
     bool fills = false;
     double minWidth = 0;
     Qt::TextElideMode elide = Qt::ElideRight;
+    // A trailing piece that gives way: it gets no more than what the leading pieces leave, so
+    // they stay whole and it is the one cut.
+    bool yields = false;
 };
 
 class AITextRow : public AIView {
