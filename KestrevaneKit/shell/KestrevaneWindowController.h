@@ -3,10 +3,13 @@
 // first use around its content, remembers where the user put it, fits it onto the screens that
 // exist now, keeps it on screen, and hides rather than destroys it when it is closed (the close
 // dot, Ctrl+W, or a close request), so the next show brings back the window in its place.
-// A window left hidden for kReleaseDelay is freed with everything it built (widgets, pictures,
-// backing store) and its free memory given back; the next show builds it again in no time and
-// hands the new content what the old one kept of its state (KeepsViewState), so it comes back as
-// the user left it.
+// While its window is built, the heap keeps what the window frees for its next pictures. A window
+// left hidden for kReleaseDelay is freed with everything it built (widgets, pictures, backing
+// store) and the free memory given back, on a thread of its own; the next show builds it again in
+// no time and hands the new content what the old one kept of its state (KeepsViewState), so it
+// comes back as the user left it.
+#include "core/MemoryRelease.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -96,6 +99,7 @@ private:
     const QObject* watchedWindow_ = nullptr;  // the window whose hiding starts the release timer
     QTimer releaseTimer_;
     std::any keptState_;  // the freed content's state, for the next build
+    std::optional<KeepFreedMemoryForReuse> keepFreedMemory_;  // while the window is built
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
