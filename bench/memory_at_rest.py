@@ -43,6 +43,24 @@ def cache_written(session):
     return False
 
 
+def breakdown(pid):
+    """Anonymous MiB in the main heap ([heap]), in mappings of 1 MiB or more (other threads' heaps,
+    large blocks, chunk buffers) and in the rest, from /proc/<pid>/smaps."""
+    parts = {"main heap": 0, "large maps": 0, "rest": 0}
+    name, size = None, 0
+    with open(f"/proc/{pid}/smaps", encoding="utf-8", errors="replace") as handle:
+        for line in handle:
+            fields = line.split()
+            if "-" in fields[0] and len(fields) >= 5 and not fields[0].endswith(":"):
+                low, high = (int(part, 16) for part in fields[0].split("-"))
+                name, size = (fields[5] if len(fields) > 5 else ""), high - low
+            elif fields[0] == "Anonymous:":
+                kib = int(fields[1])
+                part = "main heap" if name == "[heap]" else "large maps" if not name and size >= 1 << 20 else "rest"
+                parts[part] += kib
+    return ", ".join(f"{key} {value / 1024:.1f}" for key, value in parts.items())
+
+
 def sample(apps, samples, every, label):
     values = {name: [] for name in apps}
     for index in range(samples):
@@ -53,6 +71,8 @@ def sample(apps, samples, every, label):
             values[name].append(anonymous_mib(app.pid))
             cells.append(f"{name} {values[name][-1]:.1f} MiB")
         print(f"  {label} sample {index + 1}, load {load()}: " + ", ".join(cells), flush=True)
+    for name, app in apps.items():
+        print(f"  {label}: {name} anonymous MiB by mapping: {breakdown(app.pid)}", flush=True)
     for name, got in values.items():
         print(f"  {label}: {name} RssAnon median {statistics.median(got):.1f} MiB "
               f"(min {min(got):.1f}, max {max(got):.1f})", flush=True)
