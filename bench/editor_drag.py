@@ -4,7 +4,7 @@ pointer move, for each build given, the builds running together and their drags 
 Run by hand (Release builds, not in CI):
 
     bench/editor_drag.py --app before=/path/to/older/kestrevane --app after=build/release/app/kestrevane
-                         [--drags 5] [--moves 50]
+                         [--drags 5] [--moves 50] [--perf /tmp/drag.data]
 
 Every application gets a private X server (Xvfb) and D-Bus session (the end-to-end harness) and
 shows three items (CPU, Memory, Dashboard). A first launch with the accessibility bridge on finds
@@ -15,13 +15,18 @@ pointer), waits half a second and is released where it started. Its CPU is summe
 of the app and its child processes (/proc/<pid>/task/*/schedstat); the app's resting CPU over the
 same wall time, measured just before, is taken off ("net").
 
+With --perf, `perf record` samples every thread of the last build's app during its drags (into that
+file; `perf report -i FILE --no-children --sort dso,sym` says where the time goes).
+
 Needs: Xvfb, dbus-daemon, xdotool, the accessibility bus (at-spi2-core) and pyatspi.
 """
 
 import argparse
 import os
 import shutil
+import signal
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -88,7 +93,7 @@ class Build:
         time.sleep(3)
         self.net, self.raw = [], []
 
-    def drag(self, moves):
+    def drag(self, moves, perf=None):
         frame = self.session.geometry(self.window)
         x0, y = frame["x"] + self.grab_x, frame["y"] + self.grab_y
         x1 = frame["x"] + self.far_x
@@ -97,6 +102,11 @@ class Build:
         resting = (process_ns(self.app.pid) - resting_start) / (time.monotonic() - resting_wall)
         self.session.run(["xdotool", "mousemove", str(x0), str(y)])
         time.sleep(0.3)
+        recorder = None
+        if perf:
+            recorder = subprocess.Popen(["perf", "record", "-q", "-g", "-F", "2000", "-p", str(self.app.pid), "-o",
+                                         f"{perf}.{len(self.raw)}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1)
         start, wall = process_ns(self.app.pid), time.monotonic()
         steps = ["mousedown", "1"]
         for move in range(1, moves + 1):
@@ -106,6 +116,9 @@ class Build:
         self.session.run(["xdotool", *steps])
         time.sleep(0.5)
         used, elapsed = process_ns(self.app.pid) - start, time.monotonic() - wall
+        if recorder:
+            recorder.send_signal(signal.SIGINT)
+            recorder.wait()
         self.session.run(["xdotool", "mousemove", str(x0), str(y), "mouseup", "1"])
         time.sleep(1)
         self.raw.append(used / moves / 1e6)
@@ -123,6 +136,7 @@ def main():
     parser.add_argument("--app", action="append", required=True, help="label=path, once per build")
     parser.add_argument("--drags", type=int, default=5)
     parser.add_argument("--moves", type=int, default=50)
+    parser.add_argument("--perf", help="perf record the last build's drags into this file (.N per drag)")
     arguments = parser.parse_args()
     builds = []
     try:
@@ -132,7 +146,7 @@ def main():
             print(f"{name}: {path}", flush=True)
         for index in range(arguments.drags):
             for build in builds:
-                raw, net, resting = build.drag(arguments.moves)
+                raw, net, resting = build.drag(arguments.moves, arguments.perf if build is builds[-1] else None)
                 print(f"drag {index + 1}, {build.name}, load {load()}: {raw:.2f} ms of CPU per move "
                       f"(net of rest {net:.2f} ms; at rest {resting:.2f} % of a core)", flush=True)
         for build in builds:

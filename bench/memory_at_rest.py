@@ -10,8 +10,8 @@ harness), all of them reading the same home of logs (bench/generate_usage_logs.p
 --logs when it holds none: a month, 2,000 Claude Code and 300 Codex logs). Once every build has
 finished its first scans (its Claude cache written) and settled, RssAnon is sampled --samples times,
 --every seconds apart, with the load average beside each sample. Then (unless --no-window) each
-build opens Settings on its Menu Bar tab, closes it, and is sampled again once the hidden window
-was freed (15 s later): the memory a window leaves behind.
+build opens Settings on its Menu Bar tab (the page faults that took are counted), closes it, and is
+sampled again once the hidden window was freed (15 s later): the memory a window leaves behind.
 
 Needs: Xvfb, dbus-daemon, xdotool.
 """
@@ -79,14 +79,23 @@ def sample(apps, samples, every, label):
     return values
 
 
-def open_and_close_settings(session):
+def minor_faults(pid):
+    with open(f"/proc/{pid}/stat", encoding="ascii") as handle:
+        return int(handle.read().rsplit(")", 1)[1].split()[7])
+
+
+def open_and_close_settings(session, app):
+    """Opens Settings on its Menu Bar tab and closes it; the page faults the opening took."""
+    faults = minor_faults(app.pid)
     session.launch().wait_exit(LAUNCH_TIMEOUT)
     window = session.wait_for_window("settings")
     session.click(window, 78, 88)  # the rail's Menu Bar tab
     time.sleep(2)
+    faults = minor_faults(app.pid) - faults
     session.run(["xdotool", "windowfocus", "--sync", window])
     session.key("ctrl+w")
     wait_until(lambda: session.count_windows("settings") == 0, LAUNCH_TIMEOUT, "Settings to close")
+    return faults
 
 
 def main():
@@ -123,8 +132,9 @@ def main():
         time.sleep(arguments.settle)
         sample(apps, arguments.samples, arguments.every, "at rest")
         if not arguments.no_window:
-            for session in sessions.values():
-                open_and_close_settings(session)
+            for name, session in sessions.items():
+                faults = open_and_close_settings(session, apps[name])
+                print(f"  {name}: opening Settings on its Menu Bar tab took {faults} page faults", flush=True)
             time.sleep(20)  # the hidden window is freed 15 s after it closed
             sample(apps, arguments.samples, arguments.every, "after a window")
         for app in apps.values():
