@@ -3,6 +3,6 @@
 #include "shell/KestrevaneMain.h"
 
 int main(int argc, char** argv) {
-    kestrevane::keepFreedMemoryForReuse();
+    kestrevane::setHeapLimits();
     return kestrevane::KestrevaneMain::run(argc, argv);
 }

@@ -102,7 +102,7 @@ void BM_ResidentMemoryOverTenCacheSaves(benchmark::State& state) {
     const Date now = Date::fromSecondsSinceReference(786250000);
     double afterFirst = 0;
     double afterTenth = 0;
-    keepFreedMemoryForReuse();  // as the app does at start
+    setHeapLimits();  // as the application does at start
     for (auto _ : state) {
         std::thread worker([&] {
             ClaudeCache cache = loadClaudeCache(file, root, QStringLiteral("UTC"));

@@ -336,7 +336,7 @@ int codexAlone(bool fromFile, const QString& root, const QString& file, Date now
 
 int main(int argc, char** argv) {
     ::setenv("TZ", "UTC", 1);
-    keepFreedMemoryForReuse();  // as the application does at start
+    setHeapLimits();  // as the application does at start
     QCoreApplication app(argc, argv);
     if (argc == 6 && (std::string_view(argv[1]) == "--codex-full" || std::string_view(argv[1]) == "--codex-restart")) {
         return codexAlone(std::string_view(argv[1]) == "--codex-restart", QString::fromLocal8Bit(argv[2]),

@@ -221,7 +221,8 @@ BENCHMARK(BM_OpenCodexPanelCosts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    keepFreedMemoryForReuse();  // as the application does at start
+    setHeapLimits();  // as the application does at start
+    const KeepFreedMemoryForReuse panelShown;  // as the application does while a panel is shown
     QApplication app(argc, argv);
     registerBundledFonts();
     benchmark::Initialize(&argc, argv);

@@ -93,7 +93,8 @@ BENCHMARK(BM_ControlChangeToStripRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    keepFreedMemoryForReuse();  // as the application does at start
+    setHeapLimits();  // as the application does at start
+    const KeepFreedMemoryForReuse windowsBuilt;  // as the application does while its windows are built
     QApplication app(argc, argv);
     registerBundledFonts();
     benchmark::Initialize(&argc, argv);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -20,27 +21,60 @@ namespace {
 
 std::atomic<std::uint64_t> bytesReadTotal{0};
 
+constexpr std::size_t kChunkBufferBytes = kJsonlChunkBytes + kJsonlLinePadding;
+
+// The chunk buffer a thread keeps between reads, mapped on its own so that giving it back (at the
+// end of a LogReadPass, or of the thread) returns its pages to the kernel whatever the heap holds.
+class ThreadChunkBuffer {
+public:
+    ThreadChunkBuffer() = default;
+    ~ThreadChunkBuffer() { release(); }
+    ThreadChunkBuffer(const ThreadChunkBuffer&) = delete;
+    ThreadChunkBuffer& operator=(const ThreadChunkBuffer&) = delete;
+
+    // The buffer, mapped on first use; null when no memory could be mapped.
+    char* data() {
+        if (data_ == nullptr) {
+            void* mapped =
+                ::mmap(nullptr, kChunkBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            data_ = mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
+        }
+        return data_;
+    }
+    void release() {
+        if (data_ != nullptr) {
+            ::munmap(data_, kChunkBufferBytes);
+            data_ = nullptr;
+        }
+    }
+    bool inUse = false;
+
+private:
+    char* data_ = nullptr;
+};
+
+thread_local ThreadChunkBuffer threadChunkBuffer;
+
 // The chunk buffer of a read, kJsonlChunkBytes followed by kJsonlLinePadding bytes that are never
-// filled (so a line that ends the chunk can be decoded where it lies). Each thread keeps one
-// between reads, since fresh memory is slow to touch (every page faults in); a read that starts
-// while its thread's buffer is in use (one made from inside a line handler) gets a buffer of its own.
+// filled (so a line that ends the chunk can be decoded where it lies): its thread's, or one of its
+// own for a read that starts while its thread's buffer is in use (one made from inside a line
+// handler) or when no buffer could be mapped.
 class ChunkBuffer {
 public:
     ChunkBuffer() {
-        if (threadBufferInUse) {
-            own_.reset(new char[kBufferBytes]);
+        if (!threadChunkBuffer.inUse) {
+            data_ = threadChunkBuffer.data();
+        }
+        if (data_ == nullptr) {
+            own_.reset(new char[kChunkBufferBytes]);
             data_ = own_.get();
             return;
         }
-        if (!threadBuffer) {
-            threadBuffer.reset(new char[kBufferBytes]);
-        }
-        threadBufferInUse = true;
-        data_ = threadBuffer.get();
+        threadChunkBuffer.inUse = true;
     }
     ~ChunkBuffer() {
         if (!own_) {
-            threadBufferInUse = false;
+            threadChunkBuffer.inUse = false;
         }
     }
     ChunkBuffer(const ChunkBuffer&) = delete;
@@ -49,15 +83,9 @@ public:
     char* data() const { return data_; }
 
 private:
-    static constexpr std::size_t kBufferBytes = kJsonlChunkBytes + kJsonlLinePadding;
-    static thread_local std::unique_ptr<char[]> threadBuffer;
-    static thread_local bool threadBufferInUse;
     std::unique_ptr<char[]> own_;
     char* data_ = nullptr;
 };
-
-thread_local std::unique_ptr<char[]> ChunkBuffer::threadBuffer;
-thread_local bool ChunkBuffer::threadBufferInUse = false;
 
 // Where the piece of `chunk` that starts at `from` ends: just past the last newline within
 // kJsonlCancelCheckBytes, else just past the first one after that, else at the chunk's end.
@@ -179,6 +207,12 @@ long long LogFile::readAt(std::uint64_t offset, char* buffer, std::size_t count,
             *error = errnoText(errno);
         }
         return -1;
+    }
+}
+
+LogReadPass::~LogReadPass() {
+    if (!threadChunkBuffer.inUse) {
+        threadChunkBuffer.release();
     }
 }
 

@@ -73,9 +73,9 @@ struct JsonlReadOutcome {
 };
 
 // The chunked read loop shared by the readers: opens `path` safely, reads from `startOffset` in
-// chunks of kJsonlChunkBytes (into a buffer its thread keeps) up to `maxBytes` (absent: up to the
-// size at open), hands every chunk to forEachJSONLLine and checks `cancel` before each
-// kJsonlCancelCheckBytes of it (at a line's end). A line that a chunk leaves unfinished is read
+// chunks of kJsonlChunkBytes (into a buffer its thread keeps, see LogReadPass) up to `maxBytes`
+// (absent: up to the size at open), hands every chunk to forEachJSONLLine and checks `cancel` before
+// each kJsonlCancelCheckBytes of it (at a line's end). A line that a chunk leaves unfinished is read
 // again from its start by the next chunk (one that began with its chunk is carried as the
 // scanner carries it), so most lines are never copied aside. Every delivered line is followed in memory by
 // kJsonlLinePadding readable bytes (no part of it). Lines delivered before a failure or a
@@ -85,6 +85,18 @@ JsonlReadOutcome readJsonlFile(const QString& path, std::uint64_t startOffset,
                                std::optional<std::uint64_t> maxBytes, bool dropFirstLine,
                                const JsonlLineFilter& filter, const CancellationToken* cancel,
                                const std::function<void(std::string_view)>& body);
+
+// A worker's pass over the logs (a scan, a poll). The chunk buffer a thread's reads share is kept
+// from one read to the next, since fresh memory is slow to touch (every page faults in); when the
+// pass ends, the buffer goes back to the kernel, so a reader thread at rest holds none. A thread
+// that reads outside any pass keeps its buffer until it ends.
+class LogReadPass {
+public:
+    LogReadPass() = default;
+    ~LogReadPass();
+    LogReadPass(const LogReadPass&) = delete;
+    LogReadPass& operator=(const LogReadPass&) = delete;
+};
 
 // The offset just past the first newline at or after `offset` (the line holding `offset` is
 // always passed over). `found` false when the file (as of opening) ends before a newline.

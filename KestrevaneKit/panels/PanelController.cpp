@@ -183,6 +183,7 @@ void PanelController::hidePanel() {
     if (window_) {
         window_->hide();
     }
+    keepFreedMemory_.reset();
     removeMonitors();
 }
 
@@ -374,6 +375,9 @@ bool PanelController::present(ModuleID module) {
     window_->setMaximumSize(QSizeF(sizing.maximumSize).toSize().expandedTo(QSize(1, 1)));
     if (!position(module, QSizeF(sizing.width, sizing.height))) {
         return false;
+    }
+    if (!keepFreedMemory_) {
+        keepFreedMemory_.emplace();
     }
     window_->present();
     installMonitors();

@@ -8,6 +8,7 @@
 // becoming active, another desktop, sleep and lock. A panel window that is closed, iconified or
 // unmapped from outside reports it and is closed here like any other dismissal.
 #include "core/Clock.h"
+#include "core/MemoryRelease.h"
 #include "core/ModuleID.h"
 #include "panels/MetricPanel.h"
 #include "panels/PanelAppearance.h"
@@ -126,6 +127,7 @@ private:
     StripLayout& layout_;
     StatusItemHost* statusItem_;
     std::unique_ptr<PanelWindow> window_;
+    std::optional<KeepFreedMemoryForReuse> keepFreedMemory_;  // while a panel is shown
     std::optional<ModuleID> hostedModule_;
     PanelHeightCache heights_;
     std::optional<PanelAppearance> measuredAppearance_;

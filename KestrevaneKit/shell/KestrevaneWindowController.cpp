@@ -96,6 +96,7 @@ void KestrevaneWindowController::makeWindow() {
     if (window_ != nullptr) {
         return;
     }
+    keepFreedMemory_.emplace();  // until the window is freed
     auto* window = new KestrevaneUtilityWindow;
     window->setWindowTitle(title_);
     window->setObjectName(QStringLiteral("KestrevaneUtilityWindow"));
@@ -218,7 +219,10 @@ void KestrevaneWindowController::releaseWindow() {
     watchedHandle_ = nullptr;
     delete window_;  // the host and the content with it
     host_ = nullptr;
-    returnFreeMemoryToSystem();
+    // What the window left free goes back to the kernel, on a thread of its own: a trim walks
+    // the whole heap and would hold the strip and any open panel for tens of milliseconds.
+    keepFreedMemory_.reset();
+    returnFreeMemoryInBackground();
 }
 
 }  // namespace kestrevane

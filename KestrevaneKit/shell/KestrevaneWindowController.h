@@ -3,11 +3,14 @@
 // first use around its content, remembers where the user put it, fits it onto the screens that
 // exist now, keeps it on screen, and hides rather than destroys it when it is closed (the close
 // dot, Ctrl+W, or a close request), so the next show brings back the window in its place.
-// A window left hidden for kReleaseDelay (by this controller, or unmapped by another client, which
-// Qt still counts shown) is freed with everything it built (widgets, pictures,
-// backing store) and its free memory given back; the next show builds it again in no time and
-// hands the new content what the old one kept of its state (KeepsViewState), so it comes back as
-// the user left it.
+// While its window is built, the heap keeps what the window frees for its next pictures. A window
+// left hidden for kReleaseDelay (by this controller, or unmapped by another client, which Qt still
+// counts shown) is freed with everything it built (widgets, pictures, backing store) and the free
+// memory given back, on a thread of its own; the next show builds it again in no time and hands the
+// new content what the old one kept of its state (KeepsViewState), so it comes back as the user
+// left it.
+#include "core/MemoryRelease.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -99,6 +102,7 @@ private:
     QPointer<QWindow> watchedHandle_;          // its QWindow, whose loss of exposure does the same
     QTimer releaseTimer_;
     std::any keptState_;  // the freed content's state, for the next build
+    std::optional<KeepFreedMemoryForReuse> keepFreedMemory_;  // while the window is built
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Shown for Qt and, unless another client unmapped it, by the X server (a minimised window

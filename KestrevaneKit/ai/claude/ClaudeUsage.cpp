@@ -1,6 +1,7 @@
 #include "ai/claude/ClaudeUsage.h"
 
 #include "ai/AICalc.h"
+#include "ai/LogFile.h"
 #include "ai/claude/ClaudeCacheFile.h"
 #include "ai/claude/ClaudeSnapshotBuilder.h"
 #include "core/AppState.h"
@@ -208,6 +209,7 @@ void ClaudeUsage::refresh() {
     auto beforeScan = env_.beforeScan;
     worker_.start([self, generation, zone, monotonicNow, token, beforeScan,
                    request = std::move(request)]() mutable {
+        const LogReadPass pass;  // the reads' chunk buffer goes back when the scan is done
         if (beforeScan) {
             beforeScan(token);
         }

@@ -215,6 +215,7 @@ void CodexUsage::refresh() {
     const QPointer<CodexUsage> self(this);
 
     pool_.start([=, cachedLogs = std::move(cachedLogs), ledger = std::move(ledger)]() mutable {
+        const LogReadPass pass;  // the reads' chunk buffer goes back when the pass is done
         const AICalendar calendar = AICalendar::current();
         // A ledger of the last minute is handed back as it is (moved, not copied); otherwise the
         // ledger walks the sessions folder, and when the scan walks too, one walk serves both.
