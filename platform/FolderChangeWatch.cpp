@@ -18,7 +18,7 @@ constexpr std::uint32_t changeMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTR
 
 } // namespace
 
-FolderChangeWatch::FolderChangeWatch() = default;
+FolderChangeWatch::FolderChangeWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
 FolderChangeWatch::~FolderChangeWatch() {
     if (fd_ >= 0) {
@@ -54,20 +54,27 @@ int FolderChangeWatch::add(int folderFd) {
         return -1;
     }
     if (fd_ < 0) {
-        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ < 0) {
-            return -1;
-        }
+        return -1;
     }
-    // The open folder itself, through its descriptor's link: no path is looked up again.
+    // The open folder itself, through its descriptor's link: no path is looked up again. The same
+    // folder gives the same id again.
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", folderFd);
     const int id = ::inotify_add_watch(fd_, path, changeMask);
-    return id >= 0 ? id : -1;
+    if (id < 0) {
+        return -1;
+    }
+    ++adds_[id];
+    return id;
 }
 
 void FolderChangeWatch::remove(int id) {
-    if (fd_ >= 0 && id >= 0) {
+    const auto it = adds_.find(id);
+    if (it == adds_.end()) {
+        return;  // never added, or dropped by the kernel
+    }
+    if (--it->second == 0) {
+        adds_.erase(it);
         ::inotify_rm_watch(fd_, id);
     }
 }
@@ -93,6 +100,12 @@ FolderChangeWatch::Changes FolderChangeWatch::take() {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
             if ((event->mask & IN_Q_OVERFLOW) != 0) {
                 changes.all = true;
+            } else if ((event->mask & IN_IGNORED) != 0) {
+                // The kernel dropped the watch: told for one still in use, its folder counts as changed.
+                if (adds_.erase(event->wd) > 0) {
+                    changes.gone.insert(event->wd);
+                    changes.folders[event->wd].push_back(QByteArray());
+                }
             } else if (event->wd >= 0) {
                 // The name is padded with NULs to its length.
                 const char* name = event->len > 0 ? event->name : "";

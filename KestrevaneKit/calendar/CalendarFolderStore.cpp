@@ -233,6 +233,9 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     checkTurn_ = (checkTurn_ + 1) % fullCheckEvery;
     for (auto& [path, listing] : listings_) {
         listing.changed.clear();
+        if (changes.gone.contains(listing.watch)) {
+            listing.watch = -1;  // added again when it is listed
+        }
         const auto told = changes.folders.find(listing.watch);
         if (changes.all || listing.watch < 0 || !listing.opened ||
             (told != changes.folders.end() && told->second.front().isEmpty())) {
@@ -249,7 +252,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     }
 
     std::optional<IcsEventReader> reader;  // made for the first file that is parsed
-    IcsReadBudget budget{maxFolderSteps, maxFolderEvents};
+    IcsReadBudget budget{maxFolderSteps, maxFolderEvents, maxFolderIteratorNs};
     qint64 bytes = 0;
     int leftOut = 0;
     int parsed = 0;
@@ -265,7 +268,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         if (size > maxFileBytes) {
             return false;  // skipped as too large, at no cost
         }
-        if (bytes + size > maxFolderBytes || budget.steps < 0 || budget.events < 0) {
+        if (bytes + size > maxFolderBytes || budget.steps < 0 || budget.events < 0 || budget.iteratorNs < 0) {
             ++leftOut;
             return true;
         }
@@ -293,7 +296,8 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         }
         if (auto it = files_.find(path); it != files_.end() && known != Known::changed) {
             const FileEntry& entry = *it;
-            if (entry.reusable && entry.windowStart <= windowStart && entry.windowEnd >= windowEnd) {
+            if (entry.reusable && entry.windowStart <= windowStart && entry.windowEnd >= windowEnd &&
+                windowStart < entry.usableUntil) {
                 if (known == Known::unknown && !looked) {
                     if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
                         return;  // gone since the listing
@@ -309,6 +313,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                     }
                     budget.events -= entry.events;
                     budget.steps -= entry.steps;
+                    budget.iteratorNs -= entry.iteratorNs;
                     appendInside(entry.occurrences, windowStart, windowEnd, all);
                     it->lastRead = thisRead;
                     return;
@@ -322,7 +327,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         if (looked && S_ISREG(mode) && pastBounds(qint64(state.st_size))) {
             return;
         }
-        if (!looked && (budget.steps < 0 || budget.events < 0)) {
+        if (!looked && (budget.steps < 0 || budget.events < 0 || budget.iteratorNs < 0)) {
             ++leftOut;
             return;
         }
@@ -363,9 +368,13 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         entry.modifiedNs = data.modifiedNs;
         entry.windowStart = windowStart;
         entry.windowEnd = readEnd.secondsSinceReference;
+        entry.usableUntil = events.capped ? events.cappedFrom : entry.windowEnd;
         entry.events = before.events - budget.events;
         entry.steps = before.steps - budget.steps;
-        entry.reusable = events.complete && !events.capped && data.bytes.size() == data.size;
+        entry.iteratorNs = before.iteratorNs - budget.iteratorNs;
+        // What a budget cut short stays so: the same file would cost as much again at every read.
+        // A read cancelled part way is not kept.
+        entry.reusable = data.bytes.size() == data.size && !(cancelled != nullptr && cancelled->load());
         entry.occurrences = std::move(events.occurrences);
         appendInside(entry.occurrences, windowStart, windowEnd, all);
         entry.lastRead = thisRead;
@@ -412,15 +421,34 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     return all;
 }
 
+void CalendarFolderStore::forget() {
+    std::lock_guard lock(mutex_);
+    for (auto& [path, listing] : listings_) {
+        watch_->remove(listing.watch);
+    }
+    listings_.clear();
+    files_.clear();
+    watch_->take();  // what the watches told before they went
+}
+
+int CalendarFolderStore::changeDescriptor() const { return watch_->descriptor(); }
+
+int CalendarFolderStore::watchCount() const {
+    std::lock_guard lock(mutex_);
+    return watch_->watchCount();
+}
+
 CalendarReadOutcome CalendarFolderStore::read(const CalendarReadRequest& request) {
     CalendarReadOutcome outcome;
     CalendarSnapshot snapshot;
     if (!request.folder) {
+        forget();
         snapshot.authorization = CalendarAuthorization::notDetermined;
         outcome.value = snapshot;
         return outcome;
     }
     if (!isReadableFolder(*request.folder)) {
+        forget();
         snapshot.authorization = CalendarAuthorization::denied;
         outcome.value = snapshot;
         return outcome;
@@ -429,8 +457,7 @@ CalendarReadOutcome CalendarFolderStore::read(const CalendarReadRequest& request
     snapshot.authorized = true;
     const QString zone = environment_.timeZone();
     std::vector<CalendarOccurrence> found =
-        occurrences(*request.folder, request.now, windowEnd(request.now, zone), &outcome.watchedPaths,
-                    request.cancelled.get());
+        occurrences(*request.folder, request.now, windowEnd(request.now, zone), nullptr, request.cancelled.get());
     snapshot.events = CalendarEventSelection::snapshotEvents(std::move(found), request.now, environment_.locale(), zone);
     outcome.value = std::move(snapshot);
     return outcome;

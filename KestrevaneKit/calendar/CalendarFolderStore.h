@@ -8,10 +8,11 @@
 // that cannot be read or parsed is skipped with one log line and never stops the others.
 //
 // A read of the whole folder is bounded too: by the bytes of its files, the events in them and the
-// recurrence steps spent on them; files past the bound are left out with one log line. A file
-// whose identity (device and inode), size and modification time are unchanged since the last read
-// is not parsed again: its occurrences are kept, read for a window a day longer than asked, and
-// reused while the asked window lies inside it. The parse memory goes back to the system after a
+// recurrence steps and the time spent on them; files past the bound are left out with one log line.
+// A file whose identity (device and inode), size and modification time are unchanged since the last
+// read is not parsed again, whatever it gave (events cut short or capped included): its occurrences
+// are kept, read for a window a day longer than asked, and reused while the asked window lies
+// inside it. The parse memory goes back to the system after a
 // read that parsed files.
 //
 // Each folder's listing is kept too, with an inotify watch on the folder (on local file systems):
@@ -46,6 +47,7 @@ public:
     static constexpr qint64 maxFolderBytes = 24 * 1024 * 1024;
     static constexpr long maxFolderEvents = 50000;
     static constexpr long maxFolderSteps = 1000000;
+    static constexpr qint64 maxFolderIteratorNs = 600'000'000;  // the reading thread's time in libical's iterator
     // Within this many reads, every folder is listed and every file looked at whatever the watches say.
     static constexpr int fullCheckEvery = 10;
 
@@ -61,6 +63,10 @@ public:
     ~CalendarFolderStore() override;
 
     CalendarReadOutcome read(const CalendarReadRequest& request) override;
+    // The folders' watch: readable from a change until the next read takes it.
+    int changeDescriptor() const override;
+    // The folders watched (one watch each, however many files they hold).
+    int watchCount() const;
 
     // Every occurrence in [start, end) of the folder's files, in file and event order; the folder is
     // assumed readable. Also the paths the walk went through.
@@ -82,9 +88,11 @@ private:
         qint64 modifiedNs = 0;
         double windowStart = 0;  // the window it was read for
         double windowEnd = 0;
+        double usableUntil = 0;  // a window starting later needs it read again (an event's kept occurrences ran out)
         long events = 0;         // what it took from the read's bounds
         long steps = 0;
-        bool reusable = false;   // complete, and no event had more occurrences than are kept
+        qint64 iteratorNs = 0;
+        bool reusable = false;   // read whole (what a budget cut or capped stays so while the file is unchanged)
         quint64 lastRead = 0;    // the read that last kept it
         std::vector<CalendarOccurrence> occurrences;
     };
@@ -133,8 +141,11 @@ private:
     void walk(FolderHandle& folder, const QString& path, int depth, dev_t device, ino_t inode, bool replaced,
               QStringList& folders, const VisitFile& visit);
 
+    // Drops every listing and watch and what they told: no folder is read now.
+    void forget();
+
     Environment environment_;
-    std::mutex mutex_;  // one read at a time over the kept files
+    mutable std::mutex mutex_;  // one read at a time over the kept files
     QHash<QString, FileEntry> files_;
     QString filesZone_;  // the local zone the kept files were read in
     std::unordered_map<QString, Listing> listings_;  // by folder path; stable while the walk adds

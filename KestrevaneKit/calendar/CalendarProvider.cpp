@@ -10,9 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <mutex>
-#include <vector>
-
 namespace kestrevane {
 
 CalendarProvider::Options CalendarProvider::standardOptions() {
@@ -35,8 +32,6 @@ CalendarProvider::CalendarProvider(Options options)
             refreshIfIdle();
         }
     });
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { filesChanged(); });
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { filesChanged(); });
 }
 
 CalendarProvider::~CalendarProvider() {
@@ -45,12 +40,12 @@ CalendarProvider::~CalendarProvider() {
     }
     if (!pool_->waitForDone(quitWaitMs)) {
         // The read holds only what it shares with this provider through its own references; it
-        // finishes (or not) on its own, and its result finds no provider.
+        // finishes (or not) on its own, and its result finds no provider. Its pool is let go on
+        // purpose and never destroyed: destroying a pool waits for its thread, and a read stuck in a
+        // file system that does not answer would then hold the process after main returns. This
+        // happens once, at quit, and the process's exit ends the thread.
         logLine(QString::fromUtf8(calendartexts::quitWithoutReadLog));
-        static std::mutex mutex;
-        static std::vector<std::unique_ptr<QThreadPool>> abandoned;
-        const std::lock_guard lock(mutex);
-        abandoned.push_back(std::move(pool_));
+        [[maybe_unused]] QThreadPool* abandoned = pool_.release();
     }
 }
 
@@ -63,6 +58,14 @@ void CalendarProvider::start(MetricStore& store, AppState& state) {
             self->refresh(true);
         }
     };
+    if (const int descriptor = options_.store ? options_.store->changeDescriptor() : -1; descriptor >= 0) {
+        changes_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        changes_->setEnabled(false);  // from the end of the first read
+        connect(changes_.get(), &QSocketNotifier::activated, this, [this] {
+            followChanges(false);  // the descriptor stays readable until the read the change asks for
+            coalesce_.start();
+        });
+    }
     refresh(false);
     timer_ = scheduleRepeatingTimer(std::nullopt, options_.refreshSeconds, [self](RepeatingTimer&) {
         if (self) {
@@ -78,7 +81,7 @@ void CalendarProvider::stop() {
         timer_.reset();
     }
     coalesce_.stop();
-    watch({});
+    changes_.reset();
     ++requestID_;
     cancelInFlight();
     if (appState_) {
@@ -162,6 +165,7 @@ void CalendarProvider::chosen(quint64 id, const std::optional<QString>& folder) 
 }
 
 void CalendarProvider::startRead(quint64 id, bool requestingAccess) {
+    followChanges(false);  // the read takes what the store's watch told so far
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
     CalendarReadRequest request;
     if (appState_) {
@@ -173,7 +177,7 @@ void CalendarProvider::startRead(quint64 id, bool requestingAccess) {
     QPointer<CalendarProvider> self(this);
     auto job = [self, store, request, id, requestingAccess] {
         CalendarReadOutcome outcome = store ? store->read(request)
-                                            : CalendarReadOutcome{QStringLiteral("no calendar store"), {}};
+                                            : CalendarReadOutcome{QStringLiteral("no calendar store")};
         if (request.cancelled->load()) {
             return;
         }
@@ -220,7 +224,6 @@ void CalendarProvider::finish(quint64 id, bool requestingAccess, const CalendarR
                 appState_->setCalendarAccessMessage(std::nullopt);
             }
         }
-        watch(outcome.watchedPaths);
     }
     if (appState_) {
         appState_->setCalendarAccessIsBusy(false);
@@ -230,38 +233,15 @@ void CalendarProvider::finish(quint64 id, bool requestingAccess, const CalendarR
     if (changePending_) {
         changePending_ = false;
         refreshIfIdle();
+    } else {
+        followChanges(true);  // a change told during the read wakes it at once
     }
 }
 
-QStringList CalendarProvider::watchedPaths() const { return watcher_.directories() + watcher_.files(); }
-
-void CalendarProvider::watch(const QStringList& paths) {
-    if (paths == watched_) {
-        return;  // the usual case: nothing came or went
+void CalendarProvider::followChanges(bool follow) {
+    if (changes_) {
+        changes_->setEnabled(follow);
     }
-    const QSet<QString> wanted(paths.cbegin(), paths.cend());
-    const QSet<QString> current(watched_.cbegin(), watched_.cend());
-    QStringList gone;
-    for (const QString& path : watched_) {
-        if (!wanted.contains(path)) {
-            gone.append(path);
-        }
-    }
-    if (!gone.isEmpty()) {
-        watcher_.removePaths(gone);
-    }
-    QStringList added;
-    for (const QString& path : paths) {
-        if (!current.contains(path)) {
-            added.append(path);
-        }
-    }
-    if (!added.isEmpty()) {
-        watcher_.addPaths(added);
-    }
-    watched_ = paths;
 }
-
-void CalendarProvider::filesChanged() { coalesce_.start(); }
 
 } // namespace kestrevane

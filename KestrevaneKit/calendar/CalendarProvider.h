@@ -1,24 +1,24 @@
 #pragma once
 // The clock module's data source: reads the coming week's events from the calendar store on its
 // own worker and publishes them as MetricStore::calendar; refreshes every 60 s and soon after the
-// granted folder's files change; carries out the user's request for calendar access (the folder
+// granted folder's files change (as the store's own watch tells, through its change descriptor: the
+// main thread does nothing per file or folder); carries out the user's request for calendar access (the folder
 // chooser), reporting it through AppState::calendarAccessIsBusy and calendarAccessMessage.
 //
 // Every read carries a request id; a result whose id is no longer the newest is dropped, so an
 // access request always wins over a read it overtook, and nothing arrives after stop(). Going away
 // cancels a read in flight and waits for it at most `quitWaitMs`; a read that does not stop by
-// then is left to the process's exit, so quitting goes on to save.
+// then is left to the process's exit (its worker is never waited for again), so quitting goes on
+// to save.
 #include "calendar/CalendarStore.h"
 #include "core/RepeatingTimer.h"
 #include "core/SamplerService.h"
 
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThreadPool>
 #include <QTimer>
-
-#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -64,15 +64,14 @@ public:
 
     bool isReading() const { return inFlight_; }
     quint64 requestID() const { return requestID_; }
-    QStringList watchedPaths() const;
 
 private:
     void startRead(quint64 id, bool requestingAccess);
     void finish(quint64 id, bool requestingAccess, const CalendarReadOutcome& outcome);
     void chosen(quint64 id, const std::optional<QString>& folder);
     void cancelInFlight();
-    void watch(const QStringList& paths);
-    void filesChanged();
+    // Follows the store's change descriptor while the provider runs and no read is in flight.
+    void followChanges(bool follow);
 
     Options options_;
     QPointer<MetricStore> metricStore_;
@@ -83,9 +82,8 @@ private:
     std::shared_ptr<std::atomic<bool>> cancelled_;
     std::unique_ptr<FolderChooserPanel> chooser_;
     std::unique_ptr<RepeatingTimer> timer_;
-    QFileSystemWatcher watcher_;
+    std::unique_ptr<QSocketNotifier> changes_;  // on the store's change descriptor
     QTimer coalesce_;
-    QStringList watched_;  // the paths last handed to the watcher
     // The worker; released without waiting when a read outlasts the quit wait.
     std::unique_ptr<QThreadPool> pool_;
 };

@@ -21,13 +21,16 @@ struct CalendarReadRequest {
 
 struct CalendarReadOutcome {
     std::variant<CalendarSnapshot, QString> value;  // the snapshot, or why the read failed
-    QStringList watchedPaths;                        // folders and files to watch for changes
 };
 
 class CalendarStore {
 public:
     virtual ~CalendarStore() = default;
     virtual CalendarReadOutcome read(const CalendarReadRequest& request) = 0;
+    // A descriptor that turns readable when what a read would find may have changed, and stays so
+    // until the next read (which alone reads it); -1 when the store tells of no change. Valid for
+    // the store's life.
+    virtual int changeDescriptor() const { return -1; }
 };
 
 } // namespace kestrevane

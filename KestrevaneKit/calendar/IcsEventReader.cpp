@@ -1,5 +1,7 @@
 #include "calendar/IcsEventReader.h"
 
+#include "calendar/RecurrenceRuleCheck.h"
+
 #include <libical/ical.h>
 
 #include <QDate>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <time.h>
 #include <utility>
 
 namespace kestrevane {
@@ -122,6 +125,9 @@ bool zoneIsUsable(icalcomponent* vtimezone, int untilYear, long limit, long& ste
             if (!plausible(start)) {
                 continue;
             }
+            if (unexpandableRuleReason(rule, start)) {
+                return false;
+            }
             start.zone = nullptr;
             std::unique_ptr<icalrecur_iterator, IteratorFree> it(icalrecur_iterator_new(rule, start));
             for (icaltimetype t = it ? icalrecur_iterator_next(it.get()) : icaltime_null_time();
@@ -136,6 +142,42 @@ bool zoneIsUsable(icalcomponent* vtimezone, int untilYear, long limit, long& ste
     steps += changes;
     return true;
 }
+
+// What calls into libical's iterator cost beyond what a step costs: the reading thread's CPU time
+// past `allowanceNs` a call. The thread's clock costs a system call and the wall clock does not, so
+// the thread's is looked at only once a tenth of a millisecond has passed on the wall since it last
+// was; a call that took long is always seen whole, and ordinary steps charge nothing.
+class IteratorClock {
+public:
+    static constexpr qint64 allowanceNs = 20'000;
+
+    IteratorClock() : wallLooked_(read(CLOCK_MONOTONIC)), cpuLooked_(read(CLOCK_THREAD_CPUTIME_ID)) {}
+
+    // After each call: the time to charge for the calls since the last look (0 between looks).
+    qint64 charge() {
+        ++calls_;
+        const qint64 wall = read(CLOCK_MONOTONIC);
+        if (wall - wallLooked_ < 100'000) {
+            return 0;
+        }
+        const qint64 cpu = read(CLOCK_THREAD_CPUTIME_ID);
+        const qint64 excess = cpu - cpuLooked_ - calls_ * allowanceNs;
+        wallLooked_ = wall;
+        cpuLooked_ = cpu;
+        calls_ = 0;
+        return std::max<qint64>(0, excess);
+    }
+
+private:
+    static qint64 read(clockid_t clock) {
+        timespec t{};
+        ::clock_gettime(clock, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+    qint64 wallLooked_;
+    qint64 cpuLooked_;
+    qint64 calls_ = 0;
+};
 
 // How the times of one event turn into instants: the zone of its DTSTART.
 struct TimeBasis {
@@ -176,7 +218,13 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
         result.error = QStringLiteral("the file ends before END:VCALENDAR");
         return result;
     }
-    std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(bytes.constData()));
+    int oversized = 0;
+    const QByteArray text = withoutOversizedIntervals(bytes, oversized);
+    if (oversized > 0) {
+        result.notes.append(QStringLiteral("%1 recurrence rules with an INTERVAL above %2 are not read; their events "
+                                           "keep their first occurrence").arg(oversized).arg(maxRuleInterval));
+    }
+    std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(text.constData()));
     if (!root) {
         result.ok = false;
         result.error = QStringLiteral("not an iCalendar file");
@@ -209,6 +257,23 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
         if (steps > stepBudgetPerFile || (budget != nullptr && budget->steps < 0)) {
             if (!stopped) {
                 result.notes.append(QStringLiteral("recurrences cut short after %1 steps; later events left out").arg(steps));
+            }
+            stopped = true;
+        }
+        return !stopped;
+    };
+    // Time in libical's iterator: charged to the file and the shared budget like steps.
+    IteratorClock clock;
+    qint64 fileNs = 0;
+    const auto spendTime = [&](qint64 ns) {
+        fileNs += ns;
+        if (budget != nullptr) {
+            budget->iteratorNs -= ns;
+        }
+        if (fileNs > iteratorNsPerFile || (budget != nullptr && budget->iteratorNs < 0)) {
+            if (!stopped) {
+                result.notes.append(QStringLiteral("recurrences cut short after %1 ms in the recurrence search; later "
+                                                   "events left out").arg(fileNs / 1'000'000));
             }
             stopped = true;
         }
@@ -374,6 +439,14 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
             base.isAllDay = allDay;
 
             std::vector<CalendarOccurrence> found;
+            const auto capped = [&] {
+                double last = found.front().start->secondsSinceReference;
+                for (const CalendarOccurrence& o : found) {
+                    last = std::max(last, o.start->secondsSinceReference);
+                }
+                result.cappedFrom = result.capped ? std::min(result.cappedFrom, last) : last;
+                result.capped = true;
+            };
             const auto consider = [&](Date occurrenceStart, double occurrenceLength) {
                 const double s = occurrenceStart.secondsSinceReference;
                 const bool overlaps = length ? (s < windowEnd && s + occurrenceLength > windowStart)
@@ -382,7 +455,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                     return;
                 }
                 if (static_cast<int>(found.size()) >= maxOccurrencesPerEvent) {
-                    result.capped = true;
+                    capped();
                     return;
                 }
                 CalendarOccurrence occurrence = base;
@@ -441,6 +514,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
             const double slack = basis.kind == TimeBasis::Kind::vtimezone ? 86400.0 : 3600.0;
             const double earliest = windowStart - length.value_or(0.0) - slack;
             long eventSteps = 0;
+            qint64 eventNs = 0;
             bool eventCut = false;
             for (icalproperty* r = rule; r != nullptr && !stopped && !eventCut;
                  r = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
@@ -450,8 +524,31 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                 }
                 icaltimetype first = dtstart;
                 first.zone = nullptr;
-                std::unique_ptr<icalrecur_iterator, IteratorFree> it(icalrecur_iterator_new(recurrence, first));
-                if (!it) {
+                if (std::optional<QString> reason = unexpandableRuleReason(recurrence, first)) {
+                    result.notes.append(QStringLiteral("the rule of \"%1\" is not read (%2); only its first occurrence "
+                                                       "is kept").arg(base.title, *reason));
+                    continue;
+                }
+                // Every call into the iterator is timed: one call may search long for an instance.
+                const auto timed = [&](auto call) {
+                    auto value = call();
+                    const qint64 spent = clock.charge();
+                    eventNs += spent;
+                    spendTime(spent);
+                    if (eventNs > iteratorNsPerEvent && !eventCut) {
+                        eventCut = true;
+                        cut = true;
+                        result.notes.append(QStringLiteral("the recurrences of \"%1\" were cut short after %2 ms in "
+                                                           "the recurrence search; some of its occurrences are left out")
+                                                .arg(base.title)
+                                                .arg(eventNs / 1'000'000));
+                    }
+                    return value;
+                };
+                const auto moreTime = [&] { return !stopped && !eventCut; };
+                std::unique_ptr<icalrecur_iterator, IteratorFree> it(
+                    timed([&] { return icalrecur_iterator_new(recurrence, first); }));
+                if (!it || !moreTime()) {
                     continue;
                 }
                 // Jump close to the window (not possible with COUNT, which counts from the start).
@@ -477,13 +574,16 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                         const qint64 to = wallSeconds(wall);
                         if (to > from) {
                             setWallSeconds(jump, from + (to - from) / unit * unit);
-                            it.reset(icalrecur_iterator_new(recurrence, jump));
-                            if (!it) {
+                            it.reset(timed([&] { return icalrecur_iterator_new(recurrence, jump); }));
+                            if (!it || !moreTime()) {
                                 continue;
                             }
                         }
                     } else {
-                        icalrecur_iterator_set_start(it.get(), jump);
+                        timed([&] { return icalrecur_iterator_set_start(it.get(), jump); });
+                        if (!moreTime()) {
+                            continue;
+                        }
                     }
                 }
                 // Wall times are compared as numbers first; only those near the window are
@@ -493,8 +593,8 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                                                                                   : local_;
                 const qint64 nearKey = wallKey(wallClock.wallTime(Date{earliest}));
                 const qint64 pastKey = wallKey(wallClock.wallTime(Date{windowEnd + 86400.0}));
-                for (icaltimetype t = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(t);
-                     t = icalrecur_iterator_next(it.get())) {
+                const auto next = [&] { return timed([&] { return icalrecur_iterator_next(it.get()); }); };
+                for (icaltimetype t = next(); !icaltime_is_null_time(t) && moreTime(); t = next()) {
                     if (!plausible(t) || !spend(1)) {
                         break;
                     }
@@ -516,7 +616,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                         break;
                     }
                     if (static_cast<int>(found.size()) >= maxOccurrencesPerEvent) {
-                        result.capped = true;
+                        capped();
                         break;
                     }
                     if (key >= nearKey) {

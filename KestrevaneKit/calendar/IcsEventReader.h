@@ -6,7 +6,11 @@
 //
 // Files come from outside: every input gives a result, never a crash. A rule that would run
 // without end is bounded by the window and by budgets of steps per event, per file and per read
-// (shared by the files of one folder), so a hostile file costs a bounded amount of time. A
+// (shared by the files of one folder); the time libical's iterator takes beyond an ordinary step is
+// charged to budgets of its own, since one of its calls may search long for an instance, so a
+// hostile file costs a bounded amount of time. A rule libical cannot expand at a bounded cost (parts that never meet,
+// instances too far apart for a rule finer than a day, an INTERVAL above 32,767) is read as an
+// unknown rule: its event keeps its first occurrence. A
 // VTIMEZONE whose observances recur more often than yearly, expand to too many changes or carry an
 // offset beyond ±18 hours is not used: its times are read as local time, as for an unknown zone.
 #include "calendar/CalendarOccurrence.h"
@@ -29,12 +33,17 @@ struct IcsFileEvents {
     QStringList notes;      // what was left out or read differently, one line each, for the log
     bool complete = true;   // false: a budget ran out or the read was cancelled, so events may be missing
     bool capped = false;    // an event had more occurrences in the window than are kept
+    // When capped: the earliest start, over the capped events, of the last occurrence kept; the
+    // occurrences read stand for the window only before it.
+    double cappedFrom = 0;
 };
 
-// What the reads sharing it may still spend: recurrence steps and events. One per folder read.
+// What the reads sharing it may still spend: recurrence steps, events and the thread's time in
+// libical's iterator. One per folder read.
 struct IcsReadBudget {
     long steps = 0;
     long events = 0;
+    qint64 iteratorNs = 0;
 };
 
 class IcsEventReader {
@@ -53,6 +62,10 @@ public:
     // Recurrence steps allowed per event and per file (a time zone's changes count too).
     static constexpr long stepBudgetPerEvent = 25000;
     static constexpr long stepBudgetPerFile = 400000;
+    // The thread's time in libical's iterator (beyond what ordinary steps take) allowed per event
+    // and per file.
+    static constexpr qint64 iteratorNsPerEvent = 50'000'000;
+    static constexpr qint64 iteratorNsPerFile = 250'000'000;
     // Changes one VTIMEZONE may expand to, and the largest offset it may give.
     static constexpr long zoneChangeLimit = 5000;
     static constexpr int maxZoneOffsetSeconds = 18 * 3600;

@@ -225,6 +225,86 @@ TEST(IcsEventReader, ZonesThatExpandWithoutBoundAreReadAsLocalTime) {
     }
 }
 
+// Rules libical would search for centuries (parts that never meet, instances too far apart for a
+// rule finer than a day) and rules whose INTERVAL libical would wrap round are read as unknown: the
+// event keeps its first occurrence and the file says why, once. Rules that do meet are expanded.
+TEST(IcsEventReader, RulesLibicalCannotExpandAreReadAsUnknown) {
+    struct Case {
+        const char* rule;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", true},
+        {"FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30", true},
+        {"FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=2", true},
+        {"FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=31", true},
+        {"FREQ=MONTHLY;BYMONTH=4,6,9,11;BYMONTHDAY=31,-31", true},
+        {"FREQ=WEEKLY;BYMONTH=2;BYMONTHDAY=30", true},
+        {"FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30", true},
+        {"FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30", true},
+        {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=-30", true},
+        {"FREQ=YEARLY;BYYEARDAY=367", true},
+        {"FREQ=YEARLY;BYYEARDAY=366;BYMONTH=1", true},
+        {"FREQ=DAILY;BYYEARDAY=1;BYMONTHDAY=2", true},
+        {"FREQ=MONTHLY;BYDAY=6MO", true},
+        {"FREQ=MONTHLY;BYMONTH=3;BYDAY=-6FR", true},
+        {"FREQ=YEARLY;BYWEEKNO=1;BYMONTH=6", true},
+        {"FREQ=YEARLY;BYMONTHDAY=30", true},                 // libical keeps to the start's month, February
+        {"FREQ=MONTHLY;INTERVAL=12;BYMONTHDAY=30", true},    // February every year
+        {"FREQ=DAILY;INTERVAL=7;BYDAY=MO", true},            // from a Tuesday
+        {"FREQ=SECONDLY;BYMONTH=1", true},                   // months of seconds between instances
+        {"FREQ=MINUTELY;BYMONTH=1", true},
+        {"FREQ=DAILY;INTERVAL=65537", true},                 // would wrap round to every day
+        {"FREQ=DAILY;INTERVAL=32768", true},
+        {"FREQ=DAILY;INTE\r\n RVAL=99999", true},            // folded
+        {"FREQ=DAILY;INTERVAL=32767", false},
+        {"FREQ=MONTHLY;BYMONTHDAY=31", false},
+        {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", false},
+        {"FREQ=MONTHLY;BYDAY=5FR", false},
+        {"FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13", false},
+        {"FREQ=YEARLY;BYYEARDAY=366", false},
+        {"FREQ=YEARLY;BYDAY=53MO", false},
+        {"FREQ=MINUTELY;INTERVAL=15;BYHOUR=9", false},
+        {"FREQ=HOURLY;BYDAY=MO", false},
+        {"FREQ=WEEKLY;BYDAY=MO,WE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        // From Tuesday 3 February 2026, and once more inside the window.
+        IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
+        const IcsFileEvents events =
+            reader.read(calendarText(QByteArray("BEGIN:VEVENT\r\nSUMMARY:Rule\r\nDTSTART:20260203T090000Z\r\n"
+                                                "DURATION:PT1H\r\nRRULE:") + c.rule + "\r\nEND:VEVENT\r\n"
+                                     "BEGIN:VEVENT\r\nSUMMARY:Late\r\nDTSTART:20260303T090000Z\r\n"
+                                     "DURATION:PT1H\r\nRRULE:" + c.rule + "\r\nEND:VEVENT\r\n"));
+        ASSERT_TRUE(events.ok);
+        EXPECT_TRUE(events.complete);
+        if (c.refused) {
+            // Each file says it once a rule; the late event keeps its first occurrence.
+            ASSERT_FALSE(events.notes.empty());
+            EXPECT_TRUE(events.notes.front().contains(QStringLiteral("not read")));
+            EXPECT_EQ(describe(events.occurrences), QStringList{QStringLiteral("Late 03 09:00 03 10:00")});
+        } else {
+            EXPECT_TRUE(events.notes.isEmpty()) << events.notes.join(QStringLiteral("; ")).toStdString();
+        }
+    }
+}
+
+// A rule that does meet, but only every few decades, costs libical a long search at every call;
+// the time the iterator takes is charged to the file, so a file of many such events stops early.
+TEST(IcsEventReader, TheIteratorsTimeIsCharged) {
+    QByteArray body;
+    for (int i = 0; i < 400; ++i) {
+        body += "BEGIN:VEVENT\r\nSUMMARY:Leap Monday " + QByteArray::number(i) +
+                "\r\nDTSTART:20260303T090000Z\r\nRRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO\r\nEND:VEVENT\r\n";
+    }
+    IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
+    IcsReadBudget budget{1000000, 50000, 10'000'000'000};
+    const IcsFileEvents events = reader.read(calendarText(body), &budget);
+    EXPECT_FALSE(events.complete);
+    EXPECT_TRUE(events.notes.join(QStringLiteral("; ")).contains(QStringLiteral("ms in the recurrence search")));
+}
+
 // A read that is no longer wanted stops inside the file, not only between files.
 TEST(IcsEventReader, CancelledReadStopsInsideTheFile) {
     std::atomic<bool> cancelled{true};
@@ -327,19 +407,25 @@ TEST(CalendarFolderStore, UnchangedFilesAreNotParsedAgain) {
     for (int i = 0; i < 5; ++i) {
         writeFile(dir.path() + QStringLiteral("/cal/e%1.ics").arg(i), oneEvent("Event " + QByteArray::number(i), "20260303T120000Z"));
     }
-    // An hourly event has more occurrences in the window than are kept: it is parsed every time.
+    // An hourly event has more occurrences in the window than are kept: what was kept is used again
+    // while it lasts, as is the file of an event whose recurrences were cut short.
     writeFile(dir.path() + QStringLiteral("/hourly.ics"),
               calendarText("BEGIN:VEVENT\r\nSUMMARY:Hourly\r\nDTSTART:20260101T000000Z\r\nRRULE:FREQ=HOURLY\r\nEND:VEVENT\r\n"));
+    writeFile(dir.path() + QStringLiteral("/counted.ics"),
+              calendarText("BEGIN:VEVENT\r\nSUMMARY:Counted\r\nDTSTART:19700101T000000Z\r\n"
+                           "RRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n"));
     CalendarFolderStore store(berlin());
     const auto read = [&](Date at) {
         return describe(store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr));
     };
     const QStringList first = read(now);
-    EXPECT_EQ(store.filesParsedLastRead(), 6);
+    EXPECT_EQ(store.filesParsedLastRead(), 7);
     EXPECT_EQ(first.filter(QStringLiteral("Event")).size(), 5);
 
-    EXPECT_EQ(read(now.adding(60)).filter(QStringLiteral("Event")), first.filter(QStringLiteral("Event")));
-    EXPECT_EQ(store.filesParsedLastRead(), 1);  // the hourly file only
+    const QStringList again = read(now.adding(60));
+    EXPECT_EQ(again.filter(QStringLiteral("Event")), first.filter(QStringLiteral("Event")));
+    EXPECT_EQ(again.filter(QStringLiteral("Hourly")), first.filter(QStringLiteral("Hourly")).mid(1));  // 10:00 has passed
+    EXPECT_EQ(store.filesParsedLastRead(), 0);
 
     // Changed in place with the same size: a new modification time.
     const QString changed = dir.path() + QStringLiteral("/cal/e1.ics");
@@ -359,7 +445,7 @@ TEST(CalendarFolderStore, UnchangedFilesAreNotParsedAgain) {
     writeFile(dir.path() + QStringLiteral("/cal/e9.ics"), oneEvent("Event 9", "20260306T120000Z"));
 
     const QStringList second = read(now.adding(120));
-    EXPECT_EQ(store.filesParsedLastRead(), 4);
+    EXPECT_EQ(store.filesParsedLastRead(), 3);
     EXPECT_EQ(second.filter(QStringLiteral("Event")),
               (QStringList{"Event 0 03 12:00 03 13:00", "Event 4 03 12:00 03 13:00", "Event 9 06 12:00 06 13:00",
                            "Event X 04 12:00 04 13:00", "Event Y 05 12:00 05 13:00"}));
@@ -367,7 +453,7 @@ TEST(CalendarFolderStore, UnchangedFilesAreNotParsedAgain) {
     // Two days later every file is read again for the new window; two events have passed.
     EXPECT_EQ(read(now.adding(2 * 86400.0)).filter(QStringLiteral("Event")),
               (QStringList{"Event 9 06 12:00 06 13:00", "Event X 04 12:00 04 13:00", "Event Y 05 12:00 05 13:00"}));
-    EXPECT_EQ(store.filesParsedLastRead(), 6);
+    EXPECT_EQ(store.filesParsedLastRead(), 7);
 }
 
 // A refresh goes only into folders whose watch told of a change, yet every change is seen at the
@@ -378,7 +464,8 @@ TEST(CalendarFolderStore, EveryChangeIsSeenAtTheNextRead) {
     struct Case {
         const char* name;
         Change change;
-        QStringList titles;  // the events read after the change
+        QStringList titles;  // the events read after the change (and `then`)
+        Change then = nullptr;  // a second change, after a read
     };
     const auto native = [](const QString& path) { return QFile::encodeName(path); };
     const std::vector<Case> cases{
@@ -424,6 +511,24 @@ TEST(CalendarFolderStore, EveryChangeIsSeenAtTheNextRead) {
              writeFile(root + QStringLiteral("/cal/b.ics"), oneEvent("Event E", "20260303T120000Z"));
          },
          {"Event E"}},
+        {"folder renamed, then a file added",
+         [&](const QString& root, const QString&) {
+             ASSERT_EQ(::rename(native(root + QStringLiteral("/cal")).constData(),
+                                native(root + QStringLiteral("/renamed")).constData()), 0);
+         },
+         {"Event A", "Event B", "Event F"},
+         [](const QString& root, const QString&) {
+             writeFile(root + QStringLiteral("/renamed/f.ics"), oneEvent("Event F", "20260303T120000Z"));
+         }},
+        {"renamed over another folder, then a file written",
+         [&](const QString& root, const QString&) {
+             ASSERT_EQ(::rename(native(root + QStringLiteral("/cal")).constData(),
+                                native(root + QStringLiteral("/other")).constData()), 0);
+         },
+         {"Event A", "Event G"},
+         [](const QString& root, const QString&) {
+             writeFile(root + QStringLiteral("/other/b.ics"), oneEvent("Event G", "20260303T120000Z"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,6 +538,7 @@ TEST(CalendarFolderStore, EveryChangeIsSeenAtTheNextRead) {
         QDir().mkpath(outside);
         writeFile(root + QStringLiteral("/cal/a.ics"), oneEvent("Event A", "20260303T100000Z"));
         writeFile(root + QStringLiteral("/cal/b.ics"), oneEvent("Event B", "20260303T120000Z"));
+        QDir().mkpath(root + QStringLiteral("/other"));  // empty
         CalendarFolderStore store(berlin());
         const auto titles = [&](Date at) {
             QStringList out;
@@ -446,6 +552,10 @@ TEST(CalendarFolderStore, EveryChangeIsSeenAtTheNextRead) {
         ASSERT_EQ(titles(now), (QStringList{"Event A", "Event B"}));
         ASSERT_EQ(titles(now.adding(60)), (QStringList{"Event A", "Event B"}));
         c.change(root, outside);
+        if (c.then) {
+            titles(now.adding(90));
+            c.then(root, outside);
+        }
         EXPECT_EQ(titles(now.adding(120)), c.titles);
         if (c.titles == QStringList{"Event A", "Event B"}) {
             EXPECT_EQ(store.filesParsedLastRead(), 0);

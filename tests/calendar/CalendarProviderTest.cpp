@@ -1,6 +1,7 @@
 #include "calendar/CalendarProvider.h"
 
 #include "ai/ExternalResourceAccessButton.h"
+#include "calendar/CalendarFolderStore.h"
 #include "calendar/CalendarTexts.h"
 #include "core/AppState.h"
 #include "core/MetricStore.h"
@@ -18,6 +19,11 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kestrevane;
 
@@ -222,50 +228,123 @@ bool waitUntil(const std::function<bool()>& done) {
     return true;
 }
 
-void append(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
-    file.write(bytes);
+
+} // namespace
+
+namespace {
+
+// A store whose change descriptor the test writes to (a pipe); a read takes what was written.
+struct ChangingStore : FakeStore {
+    int pipe[2] = {-1, -1};
+    std::function<void()> duringRead;
+    ChangingStore() { EXPECT_EQ(::pipe2(pipe, O_NONBLOCK | O_CLOEXEC), 0); }
+    ~ChangingStore() override {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+    }
+    void change() const { EXPECT_EQ(::write(pipe[1], "x", 1), 1); }
+    int changeDescriptor() const override { return pipe[0]; }
+    CalendarReadOutcome read(const CalendarReadRequest& request) override {
+        char buffer[64];
+        while (::read(pipe[0], buffer, sizeof buffer) > 0) {
+        }
+        if (auto hook = std::exchange(duringRead, nullptr)) {
+            hook();
+        }
+        return FakeStore::read(request);
+    }
+};
+
+} // namespace
+
+// The store tells of changes: changes close together give one read after a quiet moment, and a
+// change told while a read runs gives exactly one more read after it.
+TEST(CalendarProvider, ChangesAreCoalescedIntoReads) {
+    auto store = std::make_shared<ChangingStore>();
+    store->answer.value = snapshot(CalendarAuthorization::authorized);
+    std::deque<std::function<void()>> jobs;
+    MetricStore metrics;
+    AppState state{false};
+    CalendarProvider::Options options;
+    options.store = store;
+    options.runner = [&](std::function<void()> job) { jobs.push_back(std::move(job)); };
+    CalendarProvider provider(std::move(options));
+    const auto runRead = [&] {
+        ASSERT_FALSE(jobs.empty());
+        auto job = std::move(jobs.front());
+        jobs.pop_front();
+        job();
+        QCoreApplication::processEvents();
+    };
+    provider.start(metrics, state);
+    runRead();
+
+    store->change();
+    store->change();
+    store->change();
+    ASSERT_TRUE(waitUntil([&] { return !jobs.empty(); }));
+    EXPECT_EQ(jobs.size(), 1u);
+
+    // Told while that read runs: one more read after it, and no more.
+    store->duringRead = [&] { store->change(); };
+    runRead();
+    ASSERT_TRUE(waitUntil([&] { return !jobs.empty(); }));
+    EXPECT_EQ(jobs.size(), 1u);
+    runRead();
+    QElapsedTimer quiet;  // the coalescing would have fired by now
+    quiet.start();
+    ASSERT_TRUE(waitUntil([&] { return quiet.elapsed() > 3 * 400; }));
+    EXPECT_TRUE(jobs.empty());
+    provider.stop();
+}
+
+namespace {
+
+// The inotify watches the process holds, over all its inotify descriptors.
+int inotifyWatches() {
+    int count = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget().contains(QStringLiteral("inotify")) || QFile::symLinkTarget(fd.filePath()).contains(QStringLiteral("inotify"))) {
+            QFile info(QStringLiteral("/proc/self/fdinfo/") + fd.fileName());
+            if (info.open(QIODevice::ReadOnly)) {
+                count += int(info.readAll().count("inotify wd:"));
+            }
+        }
+    }
+    return count;
 }
 
 } // namespace
 
-// The folder's files are watched: changes close together give one read after a quiet moment, and
-// a change while a read runs gives exactly one more read after it; the watch follows the files
-// each read names.
-TEST(CalendarProvider, FileChangesAreCoalescedIntoReads) {
+// However many files the folder holds, the provider and its store watch each folder once.
+TEST(CalendarProvider, WatchesOneWatchPerFolder) {
     QTemporaryDir dir;
-    const QString a = dir.path() + QStringLiteral("/a.ics");
-    const QString b = dir.path() + QStringLiteral("/b.ics");
-    append(a, "x");
-    append(b, "x");
-    Harness h;
-    h.calendar->answer.watchedPaths = {dir.path(), a, b};
-    h.provider->start(h.store, h.state);
-    h.runRead();
-    QStringList watched = h.provider->watchedPaths();
-    watched.sort();
-    EXPECT_EQ(watched, (QStringList{dir.path(), a, b}));
-
-    append(a, "1");
-    append(a, "2");
-    append(b, "3");
-    ASSERT_TRUE(waitUntil([&] { return !h.jobs.empty(); }));
-    EXPECT_EQ(h.jobs.size(), 1u);
-
-    // A change while that read is in flight.
-    append(a, "4");
-    h.calendar->answer.watchedPaths = {dir.path(), a};  // b.ics went away
-    QElapsedTimer quiet;  // the coalescing has fired once the change's quiet time has passed
-    quiet.start();
-    ASSERT_TRUE(waitUntil([&] { return quiet.elapsed() > 3 * 400; }));
-    EXPECT_EQ(h.jobs.size(), 1u);
-    h.runRead();
-    ASSERT_TRUE(waitUntil([&] { return !h.jobs.empty(); }));
-    EXPECT_EQ(h.jobs.size(), 1u);
-    h.runRead();
-    EXPECT_TRUE(h.jobs.empty());
-    EXPECT_EQ(h.provider->watchedPaths(), (QStringList{dir.path(), a}));
+    const QByteArray empty = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n";
+    for (int folder = 0; folder < 4; ++folder) {
+        const QString path = dir.path() + QStringLiteral("/cal%1").arg(folder);
+        QDir().mkpath(path);
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray name = QFile::encodeName(path + QStringLiteral("/%1.ics").arg(i));
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, empty.constData(), std::size_t(empty.size())), empty.size());
+            ::close(fd);
+        }
+    }
+    const int before = inotifyWatches();
+    MetricStore metrics;
+    AppState state{false};
+    state.modifyExternalAccess([&](ExternalAccessConfig& access) { access.calendarFolder = dir.path(); });
+    CalendarProvider::Options options;
+    options.store = std::make_shared<CalendarFolderStore>(CalendarFolderStore::Environment{
+        [] { return QStringLiteral("en_US"); }, [] { return QStringLiteral("UTC"); }, QString()});
+    options.runner = [](std::function<void()> job) { job(); };
+    CalendarProvider provider(std::move(options));
+    provider.start(metrics, state);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(metrics.calendar().authorization, CalendarAuthorization::authorized);
+    EXPECT_EQ(inotifyWatches() - before, 5);
+    provider.stop();
 }
 
 // Quitting cancels the read in flight and waits for it only a short, fixed time: a read stuck in a
@@ -318,4 +397,55 @@ TEST(CalendarProvider, GoingAwayDoesNotWaitForAStuckRead) {
     providerGone = true;
     EXPECT_FALSE(releasedBeforeGone);
     watchdog.join();
+}
+
+// A read still stuck when the provider goes away never holds the process's exit (static
+// destructors included), whichever way the process ends.
+TEST(CalendarProvider, AStuckReadDoesNotHoldTheExit) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct ForeverStore : CalendarStore {
+            std::mutex mutex;
+            std::condition_variable entered;
+            bool inside = false;
+            CalendarReadOutcome read(const CalendarReadRequest&) override {
+                std::unique_lock lock(mutex);
+                inside = true;
+                entered.notify_all();
+                std::condition_variable never;
+                never.wait(lock, [] { return false; });
+                return {};
+            }
+        };
+        auto stuck = std::make_shared<ForeverStore>();
+        {
+            MetricStore store;
+            AppState state{false};
+            CalendarProvider::Options options;
+            options.store = stuck;
+            CalendarProvider provider(std::move(options));
+            provider.start(store, state);
+            std::unique_lock lock(stuck->mutex);
+            stuck->entered.wait(lock, [&] { return stuck->inside; });
+            lock.unlock();
+            provider.stop();
+        }
+        std::exit(0);  // as main's return does
+    }
+    // A generous while, then the child counts as hung.
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 300 && done == 0; ++i) {
+        done = ::waitpid(child, &status, WNOHANG);
+        if (done == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    EXPECT_EQ(done, child) << "the process did not exit";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Date end = start.adding(7 * 86400.0);
     IcsEventReader reader({start, end, QStringLiteral("Europe/Berlin"), QStringLiteral("me@example.org")});
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    // A folder read's bounds, smaller than the app's so that every input stays quick.
-    IcsReadBudget budget{100000, 5000};
+    // A folder read's bounds, smaller than the app's so that every input ends within about 100 ms
+    // (the target's timeout is a second): steps, events and 80 ms in libical's iterator.
+    IcsReadBudget budget{20000, 5000, 80'000'000};
     const IcsFileEvents events = reader.read(bytes, &budget);
     for (const CalendarOccurrence& occurrence : events.occurrences) {
         if (!occurrence.start || *occurrence.start >= end) {
