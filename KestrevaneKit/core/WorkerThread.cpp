@@ -3,12 +3,21 @@
 #include "core/Log.h"
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 namespace kestrevane {
 
 namespace {
 
 std::atomic<bool> workerOutlived{false};
+std::mutex quitWaitMutex;
+std::optional<QDeadlineTimer> quitWait;
+
+QDeadlineTimer deadlineForOneWorker() {
+    const std::lock_guard lock(quitWaitMutex);
+    return quitWait ? *quitWait : QDeadlineTimer(kQuitWaitMs);
+}
 
 } // namespace
 
@@ -18,7 +27,7 @@ WorkerThread::WorkerThread(QString what) : what_(std::move(what)), pool_(std::ma
 }
 
 WorkerThread::~WorkerThread() {
-    if (!waitForWorkersAtQuit(*pool_, QDeadlineTimer(kQuitWaitMs), what_)) {
+    if (!waitForWorkersAtQuit(*pool_, deadlineForOneWorker(), what_)) {
         // Deliberately never destroyed: a pool's destructor waits for its running job with no
         // deadline. The job holds only copies and shared references, never its owner.
         static_cast<void>(pool_.release());
@@ -29,12 +38,19 @@ void WorkerThread::start(std::function<void()> job) { pool_->start(std::move(job
 
 bool WorkerThread::waitForDone(int ms) { return pool_->waitForDone(ms); }
 
+void startQuitWait() {
+    const std::lock_guard lock(quitWaitMutex);
+    if (!quitWait) {
+        quitWait = QDeadlineTimer(kQuitWaitMs);
+    }
+}
+
 bool waitForWorkersAtQuit(QThreadPool& pool, const QDeadlineTimer& deadline, const QString& what) {
     if (pool.waitForDone(int(deadline.remainingTime()))) {
         return true;
     }
     workerOutlived.store(true);
-    logLine(QStringLiteral("%1 still running after %2 s; not waiting for it").arg(what).arg(kQuitWaitMs / 1000.0));
+    logLine(QStringLiteral("%1 still running when its wait at quit ended; left to finish on its own").arg(what));
     return false;
 }
 

@@ -35,6 +35,10 @@ private:
     std::unique_ptr<QThreadPool> pool_;
 };
 
+// Quitting has begun: from now on every worker that goes away shares one wait of kQuitWaitMs,
+// counted from here, instead of waiting that long each.
+void startQuitWait();
+
 // Waits for `pool` at most until `deadline`; when work is still running then, logs one line naming
 // `what` and marks the process as one that must leave without its destructors. True when done.
 bool waitForWorkersAtQuit(QThreadPool& pool, const QDeadlineTimer& deadline, const QString& what);

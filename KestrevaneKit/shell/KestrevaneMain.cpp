@@ -107,10 +107,12 @@ int run(int argc, char** argv) {
         std::fflush(stderr);
         ::_exit(code);
     }
-    // The services go first: each waits for its own worker at most kQuitWaitMs. Then the shared
-    // pools, which the application's and the pools' own destructors would wait for with no bound.
-    delegate.reset();
+    // The services go first, their workers (already told to stop) sharing one wait of kQuitWaitMs;
+    // then, within the same wait, the shared pools, which the application's and the pools' own
+    // destructors would wait for with no bound.
+    startQuitWait();
     const QDeadlineTimer deadline(kQuitWaitMs);
+    delegate.reset();
     waitForWorkersAtQuit(*QThreadPool::globalInstance(), deadline, QStringLiteral("a background read"));
     waitForWorkersAtQuit(*samplerwork::hardwarePool(), deadline, QStringLiteral("a hardware read"));
     waitForWorkersAtQuit(*samplerwork::busPool(), deadline, QStringLiteral("a D-Bus read"));

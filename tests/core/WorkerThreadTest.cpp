@@ -30,7 +30,7 @@ TEST(WorkerThread, GoingAwayLeavesAJobThatDoesNotStopToFinishOnItsOwn) {
     {
         LogCapture log;
         worker.reset();  // returns although the job still runs
-        EXPECT_EQ(log.count(QStringLiteral("Kestrevane: the test's job still running after 1.5 s; not waiting for it")), 1);
+        EXPECT_EQ(log.count(QStringLiteral("Kestrevane: the test's job still running when its wait at quit ended; left to finish on its own")), 1);
     }
     EXPECT_TRUE(aWorkerOutlivedItsOwner());
     release.set_value();

@@ -73,4 +73,4 @@ def scenario_quit_while_a_costly_cache_is_read(session):
     session.wait_for_window("strip")
     app.signal(signal.SIGTERM)
     assert app.wait_exit(QUIT_DEADLINE) == 0, app.log()
-    assert "not waiting for it" not in app.log(), app.log()
+    assert "left to finish on its own" not in app.log(), app.log()
