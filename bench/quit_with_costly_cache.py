@@ -2,7 +2,7 @@
 """How long `kestrevane` takes to exit after SIGTERM while its Claude Code reader reads a costly
 usage cache: a `claude-usage-cache.json` of 400,000 small objects (11.5 MB, under the file's size
 cap) in the data folder. Each run starts the app on its own private X server (Xvfb), D-Bus
-session and home (with an empty ~/.claude/projects), waits for its first mapped window, sends
+session and home (with an empty ~/.claude/projects), waits for its first window, sends
 SIGTERM and times the exit; the processor time is the whole process's (user + system of every
 thread, from the child's resource usage). The builds alternate run by run. Run by hand, not in CI:
 
@@ -22,6 +22,7 @@ import tempfile
 import time
 
 ENTRIES = 400_000
+LIMIT = 120  # seconds after SIGTERM; a process still running then is killed (shown as over 120)
 
 
 def costly_cache():
@@ -60,18 +61,34 @@ class Run:
         self.app = subprocess.Popen([app], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
 
     def quit(self):
-        """(seconds from launch to the first mapped window, from SIGTERM to exit, CPU seconds)."""
-        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.app.pid)], env=self.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+        """(seconds from launch to the first window, from SIGTERM to exit, CPU seconds)."""
+        deadline = time.monotonic() + 120
+        while '("kestrevane" "kestrevane")' not in subprocess.run(["xwininfo", "-root", "-tree"], env=self.env,
+                                                                  capture_output=True, text=True).stdout:
+            if self.app.poll() is not None or time.monotonic() > deadline:
+                self.app.kill()
+                raise SystemExit("the app showed no window")
+            time.sleep(0.05)
         shown = time.monotonic() - self.started
         signalled = time.monotonic()
         self.app.terminate()
-        _, status, usage = os.wait4(self.app.pid, 0)
+        while True:
+            pid, status, usage = os.wait4(self.app.pid, os.WNOHANG)
+            if pid != 0:
+                break
+            if time.monotonic() - signalled > LIMIT:
+                self.app.kill()  # counted as the limit: "more than" it
+                _, status, usage = os.wait4(self.app.pid, 0)
+                break
+            time.sleep(0.01)
         exited = time.monotonic() - signalled
         self.app.returncode = os.waitstatus_to_exitcode(status)
         return shown, exited, usage.ru_utime + usage.ru_stime
 
     def stop(self):
+        if self.app.poll() is None:
+            self.app.kill()
+            self.app.wait()
         for process in reversed(self.processes):
             process.terminate()
             try:
