@@ -150,8 +150,10 @@ DataFileRead readLookedAtDataFile(int folder, const char* name, qint64 maxBytes)
             read.status = DataFileRead::Status::tooLarge;
         } else {
             read.status = DataFileRead::Status::ok;
-            // The first read asks for a byte more than the file holds: fewer bytes than asked is its
-            // end, so no further read is needed to find it. A file that grew meanwhile is read on.
+            // Read until the end (a read of nothing) or the size the file was opened at: a read may
+            // return fewer bytes than asked before either (network and FUSE file systems do). The
+            // first read asks for a byte more than that size, so that a file read whole in one
+            // needs no further read to find its end; a file that grew meanwhile is read on.
             read.bytes.resize(qsizetype(st.st_size) + 1);
             qsizetype have = 0;
             for (;;) {
@@ -168,9 +170,12 @@ DataFileRead readLookedAtDataFile(int folder, const char* name, qint64 maxBytes)
                     break;
                 }
                 have += n;
-                if (n < room) {
+                if (n == 0 || (n < room && have >= qsizetype(st.st_size))) {
                     read.bytes.resize(have);
                     break;
+                }
+                if (n < room) {
+                    continue;
                 }
                 if (have > maxBytes) {  // it grew past the cap while being read
                     read.bytes.clear();

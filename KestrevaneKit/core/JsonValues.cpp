@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace kestrevane::json {
 
@@ -118,23 +119,146 @@ std::optional<nlohmann::json> parseSorted(std::string_view bytes, int maxDepth) 
     return parseSortedFiltered(bytes, nullptr, maxDepth);
 }
 
-std::optional<nlohmann::json> parseSortedFiltered(std::string_view bytes, const ParseFilter& keep, int maxDepth) {
-    bool tooDeep = false;
-    // Called with the number of containers already open; the parser itself keeps no recursion.
-    const auto bound = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        if ((event == nlohmann::json::parse_event_t::object_start ||
-             event == nlohmann::json::parse_event_t::array_start) &&
-            depth >= maxDepth) {
-            tooDeep = true;
+namespace {
+
+// Builds the parsed value as nlohmann's parser with a callback does, and drops a value the filter
+// refuses straight from where it was put. (That parser looks through all the members beside a
+// container that ends, to find the one to drop: a container of n containers cost n squared.)
+// The depth handed to the filter is the number of containers open; a key's event comes whether or
+// not its container is kept, a value's and a start's only inside a kept container, and an end's only
+// for a kept container.
+class FilteredBuilder {
+public:
+    using Sorted = nlohmann::json;
+    using Event = Sorted::parse_event_t;
+
+    FilteredBuilder(const ParseFilter& keep, int maxDepth) : keep_(keep), maxDepth_(maxDepth) {}
+
+    bool null() { return value(Sorted(nullptr)); }
+    bool boolean(bool v) { return value(Sorted(v)); }
+    bool number_integer(Sorted::number_integer_t v) { return value(Sorted(v)); }
+    bool number_unsigned(Sorted::number_unsigned_t v) { return value(Sorted(v)); }
+    bool number_float(Sorted::number_float_t v, const std::string&) { return value(Sorted(v)); }
+    bool string(std::string& v) { return value(Sorted(std::move(v))); }
+    bool binary(Sorted::binary_t& v) { return value(Sorted(std::move(v))); }
+    bool start_object(std::size_t) { return open(Sorted::value_t::object, Event::object_start); }
+    bool start_array(std::size_t) { return open(Sorted::value_t::array, Event::array_start); }
+    bool end_object() { return close(Event::object_end); }
+    bool end_array() { return close(Event::array_end); }
+    bool key(std::string& name) {
+        Sorted parsed(name);
+        const bool kept = !keep_ || keep_(depth(), Event::key, parsed);
+        Frame& frame = frames_.back();
+        frame.key = std::move(name);
+        frame.keyKept = kept;
+        return true;
+    }
+    template <typename Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+    // The value read, unless it was dropped or the document was too deep.
+    std::optional<Sorted> take() {
+        if (!rootSet_ || tooDeep_) {
+            return std::nullopt;
+        }
+        return std::move(root_);
+    }
+
+private:
+    struct Frame {
+        Sorted* value = nullptr;  // null: not kept
+        std::string key;          // an object's member being read
+        bool keyKept = true;
+    };
+
+    int depth() const { return int(frames_.size()); }
+    bool insideKept() const { return frames_.empty() || frames_.back().value != nullptr; }
+
+    // Where a new value of the innermost container goes; null when it is not kept.
+    Sorted* place(Sorted&& item) {
+        if (frames_.empty()) {
+            root_ = std::move(item);
+            rootSet_ = true;
+            return &root_;
+        }
+        Frame& parent = frames_.back();
+        if (parent.value->is_array()) {
+            auto& elements = parent.value->get_ref<Sorted::array_t&>();
+            elements.push_back(std::move(item));
+            return &elements.back();
+        }
+        if (!parent.keyKept) {
+            return nullptr;
+        }
+        auto& members = parent.value->get_ref<Sorted::object_t&>();
+        return &members.insert_or_assign(parent.key, std::move(item)).first->second;
+    }
+
+    bool value(Sorted&& item) {
+        if (!insideKept()) {
+            return true;
+        }
+        if (!keep_ || keep_(depth(), Event::value, item)) {
+            place(std::move(item));
+        }
+        return true;
+    }
+
+    bool open(Sorted::value_t type, Event event) {
+        if (depth() >= maxDepth_) {
+            tooDeep_ = true;
             return false;
         }
-        return !keep || keep(depth, event, parsed);
-    };
-    nlohmann::json result = nlohmann::json::parse(bytes.begin(), bytes.end(), bound, false);
-    if (tooDeep || result.is_discarded()) {
+        Sorted* slot = nullptr;
+        if (insideKept()) {
+            Sorted unset(Sorted::value_t::discarded);
+            if (!keep_ || keep_(depth(), event, unset)) {
+                slot = place(Sorted(type));
+            }
+        }
+        frames_.push_back(Frame{slot, {}, true});
+        return true;
+    }
+
+    bool close(Event event) {
+        Sorted* closed = frames_.back().value;
+        const bool kept = closed == nullptr || !keep_ || keep_(depth() - 1, event, *closed);
+        frames_.pop_back();
+        if (kept) {
+            return true;
+        }
+        if (frames_.empty()) {
+            rootSet_ = false;
+        } else if (Frame& parent = frames_.back(); parent.value->is_array()) {
+            parent.value->get_ref<Sorted::array_t&>().pop_back();
+        } else {
+            parent.value->get_ref<Sorted::object_t&>().erase(parent.key);
+        }
+        return true;
+    }
+
+    const ParseFilter& keep_;
+    const int maxDepth_;
+    std::vector<Frame> frames_;
+    Sorted root_;
+    bool rootSet_ = false;
+    bool tooDeep_ = false;
+};
+
+} // namespace
+
+std::optional<nlohmann::json> parseSortedFiltered(std::string_view bytes, const ParseFilter& keep, int maxDepth) {
+    FilteredBuilder builder(keep, maxDepth);
+    try {
+        if (!nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &builder)) {
+            return std::nullopt;
+        }
+    } catch (const StopParse&) {
         return std::nullopt;
     }
-    return result;
+    return builder.take();
 }
 
 namespace {

@@ -67,7 +67,9 @@ std::optional<nlohmann::json> parseSorted(std::string_view bytes, int maxDepth =
 // parseSorted that hands every parse event to `keep` as it happens (nlohmann's parser callback:
 // the number of containers open, the event, the value read), so that a large file can be decoded
 // piece by piece: a value for which `keep` answers false is dropped at once and never joins the
-// result. Still bounded to `maxDepth`.
+// result. Still bounded to `maxDepth`. A filter that throws json::StopParse ends the parse there
+// (a caller's cancel, or a file found too large to be of use): nothing is returned.
+struct StopParse {};
 using ParseFilter = std::function<bool(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed)>;
 std::optional<nlohmann::json> parseSortedFiltered(std::string_view bytes, const ParseFilter& keep,
                                                    int maxDepth = kMaxDepth);

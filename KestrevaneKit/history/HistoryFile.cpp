@@ -213,11 +213,29 @@ HistoryValueRange historyValueRange(HistoryMetric metric)
     return {0.0, 100.0};
 }
 
-std::size_t dropOutOfRangeHistoryPoints(HistorySeries& series, const Date& now)
+std::optional<Date> historyAheadReference(const HistoryPersisted& record, const Date& now,
+                                          const std::optional<Date>& savedAt)
+{
+    const Date reference = savedAt && *savedAt > now ? *savedAt : now;
+    const Date latest = reference.adding(historyAheadAllowance);
+    bool anyDated = false;
+    for (const HistorySeries* series : {&record.day, &record.week}) {
+        for (const auto& [metric, dates] : series->times) {
+            for (const Date& date : dates) {
+                if (!(date > latest))
+                    return reference;
+                anyDated = true;
+            }
+        }
+    }
+    return anyDated ? std::nullopt : std::optional<Date>(reference);
+}
+
+std::size_t dropOutOfRangeHistoryPoints(HistorySeries& series, const std::optional<Date>& reference)
 {
     // 2000-01-01 00:00:00 UTC, a leap year before the reference date.
     const Date earliest = Date::fromSecondsSinceReference(-366.0 * 86400.0);
-    const Date latest = now.adding(86400.0);
+    const std::optional<Date> latest = reference ? std::optional<Date>(reference->adding(historyAheadAllowance)) : std::nullopt;
     std::size_t dropped = 0;
     for (auto& [metric, values] : series.averages) {
         const HistoryValueRange range = historyValueRange(metric);
@@ -227,7 +245,7 @@ std::size_t dropOutOfRangeHistoryPoints(HistorySeries& series, const Date& now)
         std::size_t kept = 0;
         bool breakNext = false;
         for (std::size_t i = 0; i < values.size(); ++i) {
-            const bool inRange = dates[i] >= earliest && dates[i] <= latest && range.contains(values[i]) &&
+            const bool inRange = dates[i] >= earliest && (!latest || dates[i] <= *latest) && range.contains(values[i]) &&
                                  (!peaks[i] || range.contains(*peaks[i]));
             if (!inRange) {
                 ++dropped;

@@ -39,10 +39,21 @@ struct HistoryValueRange {
 };
 HistoryValueRange historyValueRange(HistoryMetric metric);
 
+// How far past the moment it is judged against a point may be dated (seconds).
+inline constexpr double historyAheadAllowance = 86400;
+
+// What a point's date is judged against when a file saved at `savedAt` (its modification time) is
+// read at `now`: the later of the two, so that a clock that is behind the file's own save drops
+// none of the points it recorded. None when every dated point of the file lies more than a day
+// past that: the clock is behind, the file is not damaged, and it is left as it is.
+std::optional<Date> historyAheadReference(const HistoryPersisted& record, const Date& now,
+                                          const std::optional<Date>& savedAt);
+
 // Drops every point of an aligned resolution (value, date, peak and break at one index) dated
-// before 2000-01-01 UTC or more than a day after `now`, or whose value or peak lies outside its
-// metric's range; the point after a dropped one follows a break. Returns how many were dropped.
-std::size_t dropOutOfRangeHistoryPoints(HistorySeries& series, const Date& now);
+// before 2000-01-01 UTC or more than a day after `reference` (when there is one), or whose value or
+// peak lies outside its metric's range; the point after a dropped one follows a break. Returns how
+// many were dropped.
+std::size_t dropOutOfRangeHistoryPoints(HistorySeries& series, const std::optional<Date>& reference);
 
 struct HistoryEncoded {
     std::optional<QByteArray> bytes;

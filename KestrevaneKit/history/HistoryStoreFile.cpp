@@ -23,23 +23,30 @@ QString HistoryStore::asidePath(const QString& file, const QString& reason) cons
 void HistoryStore::preserveUnreadableFile(const QString& file, const QByteArray& bytes, bool isCurrent,
                                           const QString& reason)
 {
+    // As the copy's name says: "unreadable" or "out-of-range".
+    const bool unreadable = reason == QLatin1String("unreadable");
+    const QString noCopy = unreadable ? QStringLiteral("the unreadable history.json has no copy yet")
+                                      : QStringLiteral("the history.json with points out of range has no copy yet");
     const QString target = asidePath(file, reason);
     struct stat st {};
     if (::lstat(QFile::encodeName(target).constData(), &st) == 0) {
         // A copy of this second is already there: nothing is copied, and the file stays unsaved over.
         if (isCurrent)
-            writer_->closeSaving(QStringLiteral("the unreadable history.json has no copy yet"));
+            writer_->closeSaving(noCopy);
         return;
     }
     const DataFileWrite written = writeDataFile(target, bytes, 0600, false);
     if (written.ok) {
-        logLine(QStringLiteral("kept the unreadable history file at ") + QFileInfo(target).fileName());
+        logLine((unreadable ? QStringLiteral("kept the unreadable history file at ")
+                            : QStringLiteral("kept the history file with points out of range at ")) +
+                QFileInfo(target).fileName());
         return;
     }
-    logLine(QStringLiteral("unreadable history could not be preserved: ") +
+    logLine((unreadable ? QStringLiteral("unreadable history could not be preserved: ")
+                        : QStringLiteral("history with points out of range could not be preserved: ")) +
             (written.refused ? QStringLiteral("the name is taken") : written.error));
     if (isCurrent)
-        writer_->closeSaving(QStringLiteral("the unreadable history.json has no copy yet"));
+        writer_->closeSaving(noCopy);
 }
 
 void HistoryStore::setAsideOversized(const QString& file)
@@ -91,9 +98,12 @@ void HistoryStore::load()
     HistoryPersisted& record = *decoded.value;
     alignHistorySeries(record.day);
     alignHistorySeries(record.week);
-    const Date now = clock_->now();
-    if (const std::size_t dropped = dropOutOfRangeHistoryPoints(record.day, now) +
-                                    dropOutOfRangeHistoryPoints(record.week, now)) {
+    const std::optional<Date> reference =
+        historyAheadReference(record, clock_->now(), Date::fromUnix(double(read.modifiedNs) / 1e9));
+    if (!reference)
+        logLine(label + QStringLiteral(": every point is more than a day ahead of the clock; the file is kept as it is"));
+    if (const std::size_t dropped = dropOutOfRangeHistoryPoints(record.day, reference) +
+                                    dropOutOfRangeHistoryPoints(record.week, reference)) {
         // Damage like any other: the original is kept aside before a save can replace it.
         logLine(label + QStringLiteral(" dropped %1 points out of range").arg(dropped));
         preserveUnreadableFile(source, read.bytes, isCurrent, QStringLiteral("out-of-range"));

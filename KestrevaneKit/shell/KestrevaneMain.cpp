@@ -2,6 +2,8 @@
 
 #include "core/Log.h"
 #include "core/Persistence.h"
+#include "core/WorkerThread.h"
+#include "samplers/SensorsSamplerWork.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellTexts.h"
 #include "shell/SingleInstance.h"
@@ -102,6 +104,20 @@ int run(int argc, char** argv) {
     const int code = app.exec();
     if (delegate->abandonedWrites()) {
         // A write that is still running would hold up the stores' destructors: leave without them.
+        std::fflush(stderr);
+        ::_exit(code);
+    }
+    // The services go first, their workers (already told to stop) sharing one wait of kQuitWaitMs;
+    // then, within the same wait, the shared pools, which the application's and the pools' own
+    // destructors would wait for with no bound.
+    startQuitWait();
+    const QDeadlineTimer deadline(kQuitWaitMs);
+    delegate.reset();
+    waitForWorkersAtQuit(*QThreadPool::globalInstance(), deadline, QStringLiteral("a background read"));
+    waitForWorkersAtQuit(*samplerwork::hardwarePool(), deadline, QStringLiteral("a hardware read"));
+    waitForWorkersAtQuit(*samplerwork::busPool(), deadline, QStringLiteral("a D-Bus read"));
+    if (aWorkerOutlivedItsOwner()) {
+        // Everything is saved; what a job left running might still reach must not be destroyed under it.
         std::fflush(stderr);
         ::_exit(code);
     }

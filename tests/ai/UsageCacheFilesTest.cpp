@@ -2,6 +2,7 @@
 // FIFO, folder, oversized or broken file under their name is dropped with one log line, a link or
 // other non-file is never written through or replaced, and what they write is private.
 #include "ai/AICalendar.h"
+#include "ai/CancellationToken.h"
 #include "ai/claude/ClaudeCacheFile.h"
 #include "ai/codex/CodexCostLedger.h"
 #include "../core/LogCapture.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace kestrevane;
 using testsupport::LogCapture;
@@ -29,33 +31,67 @@ mode_t modeOf(const QString& path) {
     return ::lstat(native(path).constData(), &st) == 0 ? st.st_mode : 0;
 }
 
-// One of the two caches: its file name, its log name, and a load and a save of something.
+bool saveClaudeLogs(const QString& file, std::size_t logs) {
+    ClaudeCache cache;
+    for (std::size_t index = 0; index < logs; ++index) {
+        cache.emplace(kRoot + QStringLiteral("/p/%1.jsonl").arg(index), ClaudeFileAgg{});
+    }
+    return saveClaudeCache(cache, file, kRoot, Date::fromSecondsSinceReference(762481800), QStringLiteral("UTC"),
+                           AICalendar{});
+}
+
+bool saveCodexRollouts(const QString& file, int rollouts) {
+    CodexCostLedger::Files files;
+    for (int index = 0; index < rollouts; ++index) {
+        files.emplace(kRoot + QStringLiteral("/rollout-%1.jsonl").arg(index), CodexCostLedger::FileCache::fresh(1));
+    }
+    return CodexCostLedger::save(files, file, kRoot);
+}
+
+// A file claiming more than any scan of the reader keeps, and the reason it is dropped for.
+struct Overfull {
+    std::function<void(const QString&)> write;
+    const char* reason;
+};
+
+// One of the two caches: its file name, its log name, a load (that may be cancelled) and a save
+// of something, and files that claim too much.
 struct UsageCache {
     const char* fileName;
     const char* what;
-    std::function<bool(const QString&)> loadsSomething;
+    std::function<bool(const QString&, const CancellationToken&)> loadsWith;
     std::function<bool(const QString&)> save;
     std::uint64_t maxBytes;
+    std::vector<Overfull> overfull;
+
+    bool loadsSomething(const QString& file) const { return loadsWith(file, CancellationToken()); }
 };
 
 const UsageCache caches[] = {
     {"claude-usage-cache.json", "Claude usage cache",
-     [](const QString& file) { return !loadClaudeCache(file, kRoot, QStringLiteral("UTC")).empty(); },
-     [](const QString& file) {
-         ClaudeCache cache;
-         cache.emplace(kRoot + QStringLiteral("/p/a.jsonl"), ClaudeFileAgg{});
-         return saveClaudeCache(cache, file, kRoot, Date::fromSecondsSinceReference(762481800), QStringLiteral("UTC"),
-                                AICalendar{});
+     [](const QString& file, const CancellationToken& cancel) {
+         return !loadClaudeCache(file, kRoot, QStringLiteral("UTC"), cancel).empty();
      },
-     kClaudeCacheMaxBytes},
+     [](const QString& file) { return saveClaudeLogs(file, 1); }, kClaudeCacheMaxBytes,
+     {{[](const QString& file) { ASSERT_TRUE(saveClaudeLogs(file, kClaudeMaxLogs + 1)); },
+       "it holds more than 100000 logs, more than a scan reads"},
+      {[](const QString& file) {
+           QFile f(file);
+           ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+           QByteArray roots;
+           for (std::size_t index = 0; index <= kClaudeCacheMaxRoots; ++index) {
+               roots += (index ? ",\"/r" : "\"/r") + QByteArray::number(qulonglong(index)) + "\":{}";
+           }
+           f.write(R"({"version":1,"timeZone":"UTC","roots":{)" + roots + "}}");
+       },
+       "it holds more than 64 log folders"}}},
     {"codex-cost-ledger.json", "Codex cost ledger",
-     [](const QString& file) { return !CodexCostLedger::load(file, kRoot).empty(); },
-     [](const QString& file) {
-         CodexCostLedger::Files files;
-         files.emplace(kRoot + QStringLiteral("/rollout-a.jsonl"), CodexCostLedger::FileCache::fresh(1));
-         return CodexCostLedger::save(files, file, kRoot);
+     [](const QString& file, const CancellationToken& cancel) {
+         return !CodexCostLedger::load(file, kRoot, &cancel).empty();
      },
-     CodexCostLedger::kMaxFileBytes},
+     [](const QString& file) { return saveCodexRollouts(file, 1); }, CodexCostLedger::kMaxFileBytes,
+     {{[](const QString& file) { ASSERT_TRUE(saveCodexRollouts(file, CodexCostLedger::kMaxFiles + 1)); },
+       "it holds more than 2000 rollout files"}}},
 };
 
 class UsageCacheFiles : public ::testing::Test {
@@ -148,5 +184,42 @@ TEST_F(UsageCacheFiles, WhatCannotBeUsedIsDroppedWithOneLineAndOnlyAFileIsReplac
             ASSERT_TRUE(t.open(QIODevice::ReadOnly));
             EXPECT_EQ(t.readAll(), QByteArray(R"({"version": 1, "roots": {}})")) << "a link's target never changes";
         }
+    }
+}
+
+TEST_F(UsageCacheFiles, AFileClaimingMoreThanAScanKeepsIsDroppedWithOneLine) {
+    for (const UsageCache& cache : caches) {
+        for (const Overfull& overfull : cache.overfull) {
+            SCOPED_TRACE(std::string(cache.what) + ", " + overfull.reason);
+            const QString file = folder() + QLatin1Char('/') + QLatin1String(cache.fileName);
+            overfull.write(file);
+            LogCapture log;
+            EXPECT_FALSE(cache.loadsSomething(file));
+            EXPECT_EQ(log.count(QStringLiteral("Kestrevane: %1 dropped (%2); it is rebuilt from the logs")
+                                    .arg(QLatin1String(cache.what), QLatin1String(overfull.reason))),
+                      1);
+            EXPECT_TRUE(cache.save(file));
+            EXPECT_TRUE(cache.loadsSomething(file));
+        }
+    }
+}
+
+TEST_F(UsageCacheFiles, ACancelStopsTheReadWithoutALineAndLeavesTheFileAsItIs) {
+    for (const UsageCache& cache : caches) {
+        SCOPED_TRACE(cache.what);
+        const QString file = folder() + QLatin1Char('/') + QLatin1String(cache.fileName);
+        ASSERT_TRUE(cache.save(file));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        CancellationToken cancel;
+        cancel.cancel();
+        LogCapture log;
+        EXPECT_FALSE(cache.loadsWith(file, cancel));
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        EXPECT_TRUE(cache.loadsSomething(file));
     }
 }

@@ -1,4 +1,5 @@
-"""Scenarios at the edges the app meets from outside: a small limit on open descriptors."""
+"""Scenarios at the edges the app meets from outside: a small limit on open descriptors, and a
+usage cache in the data folder that is costly to read."""
 
 import os
 import resource
@@ -50,3 +51,26 @@ def scenario_low_descriptor_limit(session):
     app.signal(signal.SIGTERM)
     assert app.wait_exit(QUIT_DEADLINE) == 0, app.log()
     assert "Too many open files" not in app.log(), app.log()
+
+
+# A Claude Code usage cache of 400,000 small objects (11.5 MB, under the file's size cap): a reader
+# that parses it whole before judging it holds a core, and a quit that waits for it, for tens of
+# seconds.
+COSTLY_CACHE_ENTRIES = 400_000
+
+
+SESSION_quit_while_a_costly_cache_is_read = {"state": only("cpu", "cc")}
+
+
+def scenario_quit_while_a_costly_cache_is_read(session):
+    os.makedirs(os.path.join(session.home, ".claude", "projects", "-home-tester-p"), exist_ok=True)
+    cache = os.path.join(session.data_home, "Kestrevane", "claude-usage-cache.json")
+    os.makedirs(os.path.dirname(cache), exist_ok=True)
+    with open(cache, "w", encoding="utf-8") as handle:
+        handle.write("[" + ",".join(f'{{"path":"/x{index}","size":1}}' for index in range(COSTLY_CACHE_ENTRIES)) + "]")
+    # The reader's first scan starts with the launch; the quit comes as soon as the strip is up.
+    app = session.launch()
+    session.wait_for_window("strip")
+    app.signal(signal.SIGTERM)
+    assert app.wait_exit(QUIT_DEADLINE) == 0, app.log()
+    assert "left to finish on its own" not in app.log(), app.log()

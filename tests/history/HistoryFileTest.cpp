@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 using namespace kestrevane;
@@ -30,6 +31,13 @@ QStringList asideNames(const QString& folder) {
 mode_t modeOf(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+// Sets a file's modification time, the moment it was last saved.
+void setSavedAt(const QString& path, double secondsSinceReference) {
+    const double unix = Date{secondsSinceReference}.toUnix();
+    const struct timeval times[2] = {{time_t(unix), 0}, {time_t(unix), 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
 }
 
 // Ticks until a pause saves; returns the bytes written.
@@ -132,6 +140,7 @@ TEST(HistoryFileLoad, PointsOutOfRangeAreDroppedAndTheFileKeptAsideAsDamage) {
     const testsupport::ScopedTimeZone utc("UTC");
     Folder folder;
     folder.write(folder.file(), fixture("points-out-of-range.json"));
+    setSavedAt(folder.file(), t0);
     LogCapture log;
     auto history = folder.make();
     const HistoryState& s = history->state();
@@ -164,6 +173,61 @@ TEST(HistoryFileLoad, PointsOutOfRangeAreDroppedAndTheFileKeptAsideAsDamage) {
     edges.breaks[cpu] = {false, false};
     EXPECT_EQ(dropOutOfRangeHistoryPoints(edges, Date{t0}), 0u);
     EXPECT_EQ(edges.averages.at(cpu).size(), 2u);
+}
+
+TEST(HistoryFileLoad, PointsAheadOfAClockThatIsBehindAreNoDamage) {
+    // Points are judged against the later of the clock and the file's own last save; a file whose
+    // every point is more than a day ahead of both is the clock's fault and is left as it is.
+    constexpr double day = 86400;
+    struct Case {
+        const char* name;
+        double now;
+        double savedAt;
+        std::vector<double> times;
+        std::vector<double> kept;
+        bool setAside;
+        bool keptAsItIs;
+    };
+    const Case cases[] = {
+        {"right clock, a point two days ahead", t0, t0, {t0 - 600, t0, t0 + 2 * day}, {t0 - 600, t0}, true, false},
+        {"clock ten days behind the save", t0 - 10 * day, t0, {t0 - 600, t0}, {t0 - 600, t0}, false, false},
+        {"clock behind, a point two days past the save", t0 - 10 * day, t0, {t0 - 600, t0 + 2 * day}, {t0 - 600},
+         true, false},
+        {"every point ahead of the clock and of the save", t0 - 400 * day, t0 - 400 * day, {t0 - 600, t0},
+         {t0 - 600, t0}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::ScopedTimeZone utc("UTC");
+        HistoryPersisted record;
+        for (const double at : c.times) {
+            record.day.averages[cpu].push_back(10);
+            record.day.times[cpu].push_back(Date{at});
+            record.day.peaks[cpu].push_back(std::nullopt);
+            record.day.breaks[cpu].push_back(false);
+        }
+        record.closedCleanly = true;
+        const std::optional<QByteArray> bytes = encodeHistoryFile(record).bytes;
+        ASSERT_TRUE(bytes);
+        Folder folder;
+        folder.write(folder.file(), *bytes);
+        setSavedAt(folder.file(), c.savedAt);
+        LogCapture log;
+        auto history = folder.make(c.now);
+        std::vector<Date> kept;
+        for (const double at : c.kept) {
+            kept.push_back(Date{at});
+        }
+        EXPECT_EQ(history->state().day.times.at(cpu), kept);
+        EXPECT_EQ(asideNames(folder.paths().currentFolder()).size(), c.setAside ? 1 : 0);
+        EXPECT_EQ(log.count(QStringLiteral("Kestrevane: kept the history file with points out of range at history.json.out-of-range-")),
+                  c.setAside ? 1 : 0);
+        EXPECT_EQ(log.count(QStringLiteral("unreadable")), 0);
+        EXPECT_EQ(log.count(QStringLiteral("Kestrevane: history load: every point is more than a day ahead of the clock; "
+                                           "the file is kept as it is")),
+                  c.keptAsItIs ? 1 : 0);
+        EXPECT_EQ(folder.read(folder.file()), *bytes);
+    }
 }
 
 TEST(HistoryFileLoad, WithoutACopyAsideTheUnreadableFileIsNeverOverwritten) {

@@ -174,7 +174,8 @@ struct StoredCache {
 
 enum class Keep { ourRecords, otherRoots };
 
-std::optional<StoredCache> readStored(const QString& file, const QString& timeZone, const QString& rootPath, Keep keep) {
+std::optional<StoredCache> readStored(const QString& file, const QString& timeZone, const QString& rootPath, Keep keep,
+                                     const CancellationToken& cancel) {
     const QString what = QStringLiteral("Claude usage cache");
     std::optional<QByteArray> data = readRebuildableFile(file, qint64(kClaudeCacheMaxBytes), what);
     if (!data) {
@@ -182,27 +183,61 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
     }
     const std::string ourRoot = rootPath.toStdString();
     StoredCache stored;
+    if (keep == Keep::otherRoots) {
+        stored.otherRoots = SortedJson::object();
+    }
     bool inRoots = false;
     bool inOurRoot = false;
     bool undecodable = false;
+    std::optional<QString> tooMany;  // why
+    std::size_t roots = 0;
+    std::size_t logs = 0;
+    std::string rootKey;
     std::string logPath;
     // Depths count the containers open: the document's members are at 1, the roots at 2, the
-    // logs of a root at 3 (a log's record ends at 3 too).
+    // logs of a root at 3 (a log's record ends at 3 too). Each record is taken out of the parse as
+    // it ends, and each root then dropped from it, so the document never holds them all. The parse
+    // stops at the first value that does not decode, at one root or log too many, and at a cancel.
     const json::ParseFilter decode = [&](int depth, nlohmann::json::parse_event_t event, SortedJson& parsed) {
         using Event = nlohmann::json::parse_event_t;
+        if (cancel.isCancelled()) {
+            throw json::StopParse{};
+        }
+        const bool skipped = inOurRoot && keep == Keep::otherRoots;
+        if (event != Event::object_start && event != Event::object_end && depth == 0) {
+            throw json::StopParse{};  // not an object
+        }
         if (event == Event::key && depth == 1) {
-            inRoots = parsed.get_ref<const std::string&>() == "roots";
-        } else if (event == Event::key && depth == 2 && inRoots) {
-            inOurRoot = parsed.get_ref<const std::string&>() == ourRoot;
-            // The records of our own root are rewritten from memory: no need to keep them.
-            return !(inOurRoot && keep == Keep::otherRoots);
-        } else if (event == Event::key && depth == 3 && inRoots) {
-            logPath = parsed.get_ref<const std::string&>();
-        } else if ((event == Event::value || event == Event::array_start) && depth == 3 && inRoots) {
-            // A log's record that is not an object.
-            if (!(inOurRoot && keep == Keep::otherRoots)) {
-                undecodable = true;
+            const std::string& name = parsed.get_ref<const std::string&>();
+            inRoots = name == "roots";
+            return inRoots || name == "version" || name == "timeZone";  // nothing else is of use
+        } else if ((event == Event::object_start || event == Event::array_start) && depth == 1 && !inRoots) {
+            return false;  // a version or a zone that is no number or text
+        } else if (event == Event::key && (depth == 2 || depth == 3) && inRoots) {
+            if (depth == 2 ? ++roots > kClaudeCacheMaxRoots : ++logs > kClaudeMaxLogs) {
+                tooMany = depth == 2 ? QStringLiteral("it holds more than %1 log folders").arg(kClaudeCacheMaxRoots)
+                                     : QStringLiteral("it holds more than %1 logs, more than a scan reads").arg(kClaudeMaxLogs);
+                throw json::StopParse{};
             }
+            if (depth == 3) {
+                logPath = parsed.get_ref<const std::string&>();
+                return true;
+            }
+            rootKey = parsed.get_ref<const std::string&>();
+            inOurRoot = rootKey == ourRoot;
+            if (keep == Keep::otherRoots && !inOurRoot) {
+                stored.otherRoots[rootKey] = SortedJson::object();
+            }
+            // The records of our own root are rewritten from memory: no need to look at them.
+            return !(inOurRoot && keep == Keep::otherRoots);
+        } else if ((event == Event::value || event == Event::array_start) && (depth == 2 || depth == 3) && inRoots) {
+            // A root or a log's record that is not an object.
+            if (!(depth == 3 && skipped)) {
+                undecodable = true;
+                throw json::StopParse{};
+            }
+            return false;
+        } else if (event == Event::object_end && depth == 2 && inRoots) {
             return false;
         } else if (event == Event::object_end && depth == 3 && inRoots) {
             // The whole file must decode, not only the root asked for.
@@ -214,14 +249,29 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
                 }
             } catch (const DecodeError&) {
                 undecodable = true;
+                throw json::StopParse{};
             }
-            return keep == Keep::otherRoots && !inOurRoot;
+            if (keep == Keep::otherRoots && !inOurRoot) {
+                stored.otherRoots[rootKey][logPath] = std::move(parsed);
+            }
+            return false;
         }
         return true;
     };
     std::optional<SortedJson> parsed =
         json::parseSortedFiltered(std::string_view(data->constData(), std::size_t(data->size())), decode);
     data.reset();
+    if (cancel.isCancelled()) {
+        return std::nullopt;
+    }
+    if (tooMany) {
+        logRebuildableFileDropped(file, what, *tooMany);
+        return std::nullopt;
+    }
+    if (undecodable) {
+        logRebuildableFileDropped(file, what, QStringLiteral("it does not decode"));
+        return std::nullopt;
+    }
     if (!parsed || !parsed->is_object()) {
         logRebuildableFileDropped(file, what, QStringLiteral("it is not a JSON object"));
         return std::nullopt;
@@ -230,22 +280,11 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
         SortedJson& root = *parsed;
         const SortedJson& version = member(root, "version");
         const std::string& zone = asString(member(root, "timeZone"));
-        SortedJson& roots = root["roots"];
         asObject(member(root, "roots"));
         if (!version.is_number_integer() || version.get<std::int64_t>() != kVersion ||
             QString::fromStdString(zone) != timeZone) {
             logRebuildableFileDropped(file, what, QStringLiteral("another format version or time zone"));
             return std::nullopt;
-        }
-        for (const auto& [path, records] : roots.items()) {
-            asObject(records);
-        }
-        if (undecodable) {
-            throw DecodeError{};
-        }
-        if (keep == Keep::otherRoots) {
-            roots.erase(ourRoot);
-            stored.otherRoots = std::move(roots);
         }
         return stored;
     } catch (const DecodeError&) {
@@ -498,7 +537,8 @@ std::optional<FileIdentity> identityOf(const QString& file) {
                         std::int64_t(st.st_mtim.tv_sec) * 1000000000 + std::int64_t(st.st_mtim.tv_nsec)};
 }
 
-SortedJson otherRootsOf(const QString& file, const QString& timeZone, const std::string& ourRoot, const QString& rootPath) {
+SortedJson otherRootsOf(const QString& file, const QString& timeZone, const std::string& ourRoot, const QString& rootPath,
+                        const CancellationToken& cancel) {
     {
         const std::lock_guard<std::mutex> lock(lastWriteMutex);
         if (lastWrite && lastWrite->file == file && lastWrite->timeZone == timeZone && lastWrite->root == ourRoot &&
@@ -506,7 +546,7 @@ SortedJson otherRootsOf(const QString& file, const QString& timeZone, const std:
             return lastWrite->otherRoots;
         }
     }
-    if (std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::otherRoots)) {
+    if (std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::otherRoots, cancel)) {
         return std::move(stored->otherRoots);  // other roots survive only when the file decodes fully
     }
     return SortedJson::object();
@@ -523,9 +563,19 @@ void rememberWrite(const QString& file, const QString& timeZone, const std::stri
 }
 
 bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,
-                      const QString& timeZone, const AICalendar& calendar) {
+                      const QString& timeZone, const AICalendar& calendar, const CancellationToken& cancel) {
     const std::string ourRoot = rootPath.toStdString();
-    SortedJson otherRoots = otherRootsOf(file, timeZone, ourRoot, rootPath);
+    SortedJson otherRoots = otherRootsOf(file, timeZone, ourRoot, rootPath, cancel);
+    if (cancel.isCancelled()) {
+        return false;  // the other roots may not have been read whole
+    }
+    std::size_t logs = cache.size();
+    for (const auto& [path, records] : otherRoots.items()) {
+        logs += records.size();
+    }
+    if (logs > kClaudeMaxLogs || otherRoots.size() >= kClaudeCacheMaxRoots) {
+        otherRoots = SortedJson::object();  // with them, the next load would drop the whole file
+    }
     std::string encoded;
     try {
         encoded = encodeDocument(cache, otherRoots, ourRoot, claudeClaimCutoff(calendar, now), timeZone);
@@ -553,8 +603,9 @@ bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QStri
 
 } // namespace
 
-ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone) {
-    std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::ourRecords);
+ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone,
+                            const CancellationToken& cancel) {
+    std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::ourRecords, cancel);
     ClaudeCache cache = stored ? std::move(stored->ours) : ClaudeCache{};
     stored.reset();
     returnFreeMemoryToSystem();
@@ -562,8 +613,8 @@ ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const 
 }
 
 bool saveClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,
-                     const QString& timeZone, const AICalendar& calendar) {
-    const bool written = writeClaudeCache(cache, file, rootPath, now, timeZone, calendar);
+                     const QString& timeZone, const AICalendar& calendar, const CancellationToken& cancel) {
+    const bool written = writeClaudeCache(cache, file, rootPath, now, timeZone, calendar, cancel);
     // The encoding came and went in many small pieces on this worker: hand the pages back, so the
     // process does not keep a high-water mark from every save.
     returnFreeMemoryToSystem();

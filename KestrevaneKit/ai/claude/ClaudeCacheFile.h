@@ -8,9 +8,11 @@
 // written and read exactly. Only entries whose path lies inside their root and ends in ".jsonl"
 // are loaded.
 #include "ai/AICalendar.h"
+#include "ai/CancellationToken.h"
 #include "ai/claude/ClaudeRecords.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 namespace kestrevane {
@@ -18,10 +20,15 @@ namespace kestrevane {
 inline constexpr const char* kClaudeCacheFileName = "claude-usage-cache.json";
 // Largest cache file that is read or written.
 inline constexpr std::uint64_t kClaudeCacheMaxBytes = 134217728;
+// Most log folders ("roots") a file holds; each is a folder the reader was once given.
+inline constexpr std::size_t kClaudeCacheMaxRoots = 64;
 
 // The stored cache of `rootPath`, or an empty map when the file is missing, larger than
-// kClaudeCacheMaxBytes, unreadable, malformed, of another version or of another time zone.
-ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone);
+// kClaudeCacheMaxBytes, holding more than kClaudeCacheMaxRoots roots or more than kClaudeMaxLogs
+// records (of all roots together), unreadable, malformed, of another version or of another time zone. A cancel stops the read
+// wherever it is (an empty map; nothing is logged).
+ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone,
+                            const CancellationToken& cancel = CancellationToken());
 
 // The oldest day whose claims are kept: the local start of yesterday (a message streams within a
 // day). The cache file leaves older claims out, and a read drops them once done.
@@ -29,9 +36,12 @@ inline Date claudeClaimCutoff(const AICalendar& calendar, Date now) { return cal
 
 // Stores `cache` as the member `rootPath` (keeping the other roots when the file is of the same
 // version and zone), with the claims older than the start of yesterday left out. Non-finite
-// numbers are written as 0. Returns true when the file was written (atomically); failures are
-// logged, an encoding over kClaudeCacheMaxBytes is silently not written.
+// numbers are written as 0; the other roots are left out when, with this one, they would be more
+// than kClaudeCacheMaxRoots or hold more than kClaudeMaxLogs records. Returns true when the file was written (atomically); failures are
+// logged, an encoding over kClaudeCacheMaxBytes is silently not written, and after a cancel nothing
+// is written.
 bool saveClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,
-                     const QString& timeZone, const AICalendar& calendar);
+                     const QString& timeZone, const AICalendar& calendar,
+                     const CancellationToken& cancel = CancellationToken());
 
 } // namespace kestrevane

@@ -5,6 +5,7 @@
 #include "ai/claude/ClaudeLogReader.h"
 #include "ai/claude/ClaudeParseCtx.h"
 #include "ai/claude/ClaudeSnapshotBuilder.h"
+#include "core/DataFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -307,6 +308,7 @@ QString claudeProjectSlug(const QString& logPath, const QString& projectsFolder)
 std::vector<ClaudeFileStat> claudeListLogs(const QString& projectsFolder, Date since, const CancellationToken& cancel) {
     std::vector<ClaudeFileStat> logs;
     std::vector<QString> pending{QDir::cleanPath(projectsFolder)};
+    std::size_t leftOut = 0;
     while (!pending.empty() && !cancel.isCancelled()) {
         const QString folder = pending.back();
         pending.pop_back();
@@ -324,11 +326,21 @@ std::vector<ClaudeFileStat> claudeListLogs(const QString& projectsFolder, Date s
             if (mtime < since.secondsSinceReference) {
                 return;
             }
+            if (logs.size() >= kClaudeMaxLogs) {
+                ++leftOut;
+                return;
+            }
             logs.push_back(ClaudeFileStat{path, static_cast<std::int64_t>(st.st_size), mtime,
                                           static_cast<std::uint64_t>(st.st_ino), claudeProjectSlug(path, projectsFolder)});
         });
         // Depth first, in listing order.
         pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
+    }
+    if (leftOut > 0) {
+        logLineOnce(projectsFolder, QStringLiteral("Claude Code logs: more than %1 in %2; %3 left out")
+                                        .arg(kClaudeMaxLogs)
+                                        .arg(projectsFolder)
+                                        .arg(leftOut));
     }
     return logs;
 }
@@ -340,7 +352,7 @@ ClaudeParseResult claudeScan(ClaudeScanRequest request) {
     ClaudeCache starting = std::move(request.cache);
     std::optional<ClaudeCacheSummary> summary = std::move(request.summary);
     if (request.persistence && request.persistence->load && starting.empty()) {
-        starting = loadClaudeCache(request.persistence->file, projects, request.persistence->timeZone);
+        starting = loadClaudeCache(request.persistence->file, projects, request.persistence->timeZone, request.cancel);
         if (!starting.empty()) {
             summary.reset();  // the summary handed in was of the empty cache
         }
@@ -400,7 +412,7 @@ ClaudeParseResult claudeScan(ClaudeScanRequest request) {
     if (request.persistence && request.persistence->saveDue && (state.changed || request.persistence->pendingChanges) &&
         !ctx.isCancelled()) {
         result.saved = saveClaudeCache(state.cache, request.persistence->file, projects, request.now,
-                                       request.persistence->timeZone, request.calendar);
+                                       request.persistence->timeZone, request.calendar, request.cancel);
     }
     result.cache = std::move(state.cache);
     result.summary = std::move(*summary);

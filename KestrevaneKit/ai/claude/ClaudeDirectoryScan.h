@@ -121,7 +121,8 @@ ClaudeFingerprint claudeFingerprintDirectories(const QString& projectsFolder, co
 QString claudeProjectSlug(const QString& logPath, const QString& projectsFolder);
 
 // Every regular, non-hidden "*.jsonl" under the projects folder modified at or after `since`
-// (symbolic links, FIFOs and devices are skipped, hidden folders not entered).
+// (symbolic links, FIFOs and devices are skipped, hidden folders not entered), the first
+// kClaudeMaxLogs of them in listing order (the rest logged once).
 std::vector<ClaudeFileStat> claudeListLogs(const QString& projectsFolder, Date since, const CancellationToken& cancel);
 
 } // namespace kestrevane

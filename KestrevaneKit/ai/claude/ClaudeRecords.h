@@ -3,6 +3,7 @@
 #include "core/Date.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -101,6 +102,10 @@ struct ClaudeFileAgg {
 
 // The reader's cache: log path -> record.
 using ClaudeCache = std::unordered_map<QString, ClaudeFileAgg>;
+
+// The most logs a scan takes from a folder (far beyond what 35 days of use leave), and so the most
+// records a cache holds: a stored cache that claims more is not of this reader.
+inline constexpr std::size_t kClaudeMaxLogs = 100000;
 
 // One enumerated log as the scan saw it.
 struct ClaudeFileStat {

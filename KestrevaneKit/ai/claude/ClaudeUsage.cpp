@@ -10,6 +10,7 @@
 #include "core/RepeatingTimer.h"
 #include "core/TimeZoneId.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 #include <algorithm>
@@ -23,14 +24,10 @@ ClaudeUsage::ClaudeUsage(Environment environment, QObject* parent)
     if (!env_.clock) {
         env_.clock = Clock::system();
     }
-    worker_.setMaxThreadCount(1);
-    worker_.setExpiryTimeout(-1); // kept between polls, however far apart
 }
 
-ClaudeUsage::~ClaudeUsage() {
-    stop();
-    worker_.waitForDone();
-}
+// The scan under way is cancelled here; the worker then waits for it at most kQuitWaitMs.
+ClaudeUsage::~ClaudeUsage() { stop(); }
 
 std::vector<ModuleID> ClaudeUsage::modules() const { return {ModuleID::cc}; }
 
@@ -214,10 +211,15 @@ void ClaudeUsage::refresh() {
             beforeScan(token);
         }
         ClaudeParseResult result = claudeScan(std::move(request));
-        // The service waits for this worker before it is destroyed, so `self` is valid here;
-        // the queued call is dropped if the service goes before it runs.
+        // Handed to the main thread through the application, which outlives every service: a scan
+        // that outlasted the quit wait finishes after the service is gone. Dropped there when
+        // the service went before it ran.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application == nullptr) {
+            return;
+        }
         QMetaObject::invokeMethod(
-            self.data(),
+            application,
             [self, generation, zone, monotonicNow, result = std::move(result)]() mutable {
                 if (self) {
                     self->applyParseResult(generation, zone, monotonicNow, std::move(result));

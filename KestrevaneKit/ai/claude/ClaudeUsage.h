@@ -11,10 +11,10 @@
 #include "ai/claude/ClaudeDirectoryScan.h"
 #include "core/Clock.h"
 #include "core/SamplerService.h"
+#include "core/WorkerThread.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,7 +73,7 @@ private:
     QPointer<MetricStore> store_;
     QPointer<AppState> appState_;
     std::unique_ptr<RepeatingTimer> pollTimer_;
-    QThreadPool worker_;
+    WorkerThread worker_{QStringLiteral("the Claude Code reader")};
     std::optional<CancellationToken> parseToken_;
     quint64 parseGeneration_ = 0;
     bool isRefreshing_ = false;

@@ -141,7 +141,9 @@ struct CodexCostLedger {
 
     // $XDG_DATA_HOME/Kestrevane/codex-cost-ledger.json
     static QString fileURL();
-    static Files load(const QString& file, const QString& rootPath);
+    // The stored files of `rootPath`; none when the file is unusable, holds more files or turns than
+    // an update keeps (kMaxFiles, kMaxEntries), or the read was cancelled.
+    static Files load(const QString& file, const QString& rootPath, const CancellationToken* cancel = nullptr);
     // Writes `files` as the root's member, keeping other roots. False (logged) on failure.
     static bool save(const Files& files, const QString& file, const QString& rootPath);
 

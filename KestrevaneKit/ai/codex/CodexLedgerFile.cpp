@@ -362,17 +362,19 @@ std::optional<std::string> decodedString(std::string_view text, dom::parser& par
 // `value` is followed by at least JsonStreamReader::kPaddingBytes readable bytes, so it is parsed
 // where it lies.
 static_assert(JsonStreamReader::kPaddingBytes >= simdjson::SIMDJSON_PADDING);
-using StoredMember = std::function<void(std::string_view key, std::string_view value)>;
+// False stops the walk (the file is then not used).
+using StoredMember = std::function<bool(std::string_view key, std::string_view value)>;
 
 // Walks the stored ledger `file` when it is a version 2 ledger file of at most the size cap:
 // `ours` gets each member of the root `rootKey` (a rollout's path and its value as JSON text) and
-// `others` every other root (its key and value text); either may be absent to pass them over.
+// `others` every other root (its key and value text); either may be absent to pass them over, and
+// either may stop the walk.
 // The file is streamed (JsonStreamReader) and each value parsed on its own with `parser`, so
 // loading touches little more memory than the largest file's entries. False (with one log line
 // when the file is there but unusable) when nothing can be used; the callers then drop whatever
 // the callbacks collected.
 bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser& parser, const StoredMember* ours,
-                      const StoredMember* others) {
+                      const StoredMember* others, const CancellationToken* cancel = nullptr) {
     const QString what = QStringLiteral("Codex cost ledger");
     // A read with room for no byte: the file's kind and size, checked and logged as every
     // rebuildable file is.
@@ -398,20 +400,32 @@ bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser
     bool rootsSeen = false;
     bool rootsIsObject = false;
     bool ownSeen = false;
+    bool stopped = false;
+    // Checked at every member, wherever it lies.
+    const auto cancelled = [&] {
+        stopped = stopped || (cancel != nullptr && cancel->isCancelled());
+        return stopped;
+    };
     std::string text;
     const auto walkOwnRoot = [&] {
         return in.members([&](std::string_view pathText) {
+            if (cancelled()) {
+                return false;
+            }
             const std::optional<std::string> path = decodedString(pathText, parser);
             const std::optional<std::string_view> value = path ? in.valueView(text) : std::nullopt;
             if (!value) {
                 return false;
             }
-            (*ours)(*path, *value);
-            return true;
+            stopped = !(*ours)(*path, *value);
+            return !stopped;
         });
     };
     const auto walkRoots = [&] {
         return in.members([&](std::string_view keyText) {
+            if (cancelled()) {
+                return false;
+            }
             const std::optional<std::string> key = decodedString(keyText, parser);
             if (!key) {
                 return false;
@@ -427,11 +441,14 @@ bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser
             if (!value) {
                 return false;
             }
-            (*others)(*key, *value);
-            return true;
+            stopped = !(*others)(*key, *value);
+            return !stopped;
         });
     };
     const bool parsed = in.members([&](std::string_view keyText) {
+        if (cancelled()) {
+            return false;
+        }
         const std::optional<std::string> key = decodedString(keyText, parser);
         if (!key) {
             return false;
@@ -455,6 +472,9 @@ bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser
         }
         return in.value(nullptr);
     });
+    if (stopped) {
+        return false;
+    }
     if (!parsed || in.peek() != -1 || in.readFailed()) {
         logRebuildableFileDropped(file, what, QStringLiteral("it is not a JSON object"));
         return false;
@@ -472,23 +492,40 @@ QString CodexCostLedger::fileURL() {
     return PersistencePaths::standard().currentFolder() + QLatin1String("/codex-cost-ledger.json");
 }
 
-CodexCostLedger::Files CodexCostLedger::load(const QString& file, const QString& rootPath) {
+CodexCostLedger::Files CodexCostLedger::load(const QString& file, const QString& rootPath,
+                                             const CancellationToken* cancel) {
     Files files;
     dom::parser parser;
     StringReuse reuse;
     const QByteArray rootKey = rootPath.toUtf8();
+    qsizetype entries = 0;
+    std::optional<QString> tooMany;
     const StoredMember ours = [&](std::string_view path, std::string_view value) {
+        // No update keeps more files or entries than this: a file that claims more is not ours.
+        if (files.size() >= std::size_t(kMaxFiles)) {
+            tooMany = QStringLiteral("it holds more than %1 rollout files").arg(kMaxFiles);
+            return false;
+        }
         dom::element json;
         if (parser.parse(value.data(), value.size(), false).get(json) != simdjson::SUCCESS) {
-            return;
+            return true;
         }
         if (std::optional<FileCache> cache = fileFromJson(json, reuse)) {
+            entries += cache->entries.size();
+            if (entries > kMaxEntries) {
+                tooMany = QStringLiteral("it holds more than %1 turns").arg(kMaxEntries);
+                return false;
+            }
             // The file is written in path order: each path goes in at the end.
             files.emplace_hint(files.end(), QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())), std::move(*cache));
         }
+        return true;
     };
     if (!walkStoredLedger(file, std::string_view(rootKey.constData(), static_cast<std::size_t>(rootKey.size())), parser,
-                          &ours, nullptr)) {
+                          &ours, nullptr, cancel)) {
+        if (tooMany) {
+            logRebuildableFileDropped(file, QStringLiteral("Codex cost ledger"), *tooMany);
+        }
         return {};
     }
     return files;
@@ -514,6 +551,7 @@ bool CodexCostLedger::save(const Files& files, const QString& file, const QStrin
         if (parser.parse(value.data(), value.size(), false).get(json) == simdjson::SUCCESS) {
             otherRoots.emplace_back(std::string(key), simdjson::minify(json));
         }
+        return true;
     };
     if (walkStoredLedger(file, rootKey, parser, nullptr, &others)) {
         for (const auto& [key, value] : otherRoots) {

@@ -106,7 +106,7 @@ CodexCostLedger CodexCostLedger::update(const QString& root, const std::optional
     }
     CodexCostLedger ledger = previous ? *previous : CodexCostLedger{};
     if (!previous && fileURL) {
-        ledger.files = load(*fileURL, root);
+        ledger.files = load(*fileURL, root, cancel);
     }
     ledger.scannedAt = now;
     ledger.complete = true;

@@ -11,6 +11,7 @@
 #include "core/RepeatingTimer.h"
 #include "core/SecurityScopedResource.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 #include <algorithm>
@@ -45,16 +46,13 @@ CodexUsage::CodexUsage(Options options, QObject* parent)
     if (!options_.ledgerFile) {
         options_.ledgerFile = CodexCostLedger::fileURL();
     }
-    pool_.setMaxThreadCount(1);
-    pool_.setExpiryTimeout(-1); // kept between polls, however far apart
 }
 
 CodexUsage::~CodexUsage() {
     if (timer_) {
         timer_->invalidate();
     }
-    cancelScan();
-    pool_.waitForDone();
+    cancelScan();  // the worker then waits for the scan at most kQuitWaitMs
 }
 
 Date CodexUsage::now() const { return clock_->now(); }
@@ -255,9 +253,15 @@ void CodexUsage::refresh() {
         if (token.isCancelled()) {
             return;
         }
-        // Queued to the service's thread; dropped by Qt when the service is gone by then.
+        // Handed to the main thread through the application, which outlives every service (a scan
+        // that outlasted the quit wait finishes after the service is gone); dropped there when
+        // the service is gone by then.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application == nullptr) {
+            return;
+        }
         QMetaObject::invokeMethod(
-            self.data(),
+            application,
             [self, outcome = std::move(outcome), updated = std::move(updated), final = std::move(final), token]() mutable {
                 if (self) {
                     self->applyScanOutcome(outcome, std::move(updated), final, token);

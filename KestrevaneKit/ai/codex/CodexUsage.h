@@ -14,12 +14,12 @@
 #include "core/CodexSnapshot.h"
 #include "core/Date.h"
 #include "core/SamplerService.h"
+#include "core/WorkerThread.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QThreadPool>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -116,7 +116,7 @@ private:
     std::optional<CodexLimitReading> mainLimits_;
     std::optional<CodexCostLedger> costLedger_;
     bool emptyPublished_ = false;
-    QThreadPool pool_;
+    WorkerThread pool_{QStringLiteral("the Codex reader")};
 };
 
 } // namespace kestrevane

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""How long `kestrevane` takes to exit after SIGTERM while its Claude Code reader reads a costly
+usage cache: a `claude-usage-cache.json` of 400,000 small objects (11.5 MB, under the file's size
+cap) in the data folder. Each run starts the app on its own private X server (Xvfb), D-Bus
+session and home (with an empty ~/.claude/projects), waits for its first window, sends
+SIGTERM and times the exit; the processor time is the whole process's (user + system of every
+thread, from the child's resource usage). The builds alternate run by run. Run by hand, not in CI:
+
+    bench/quit_with_costly_cache.py --app before=/work/wt/base/build/release/app/kestrevane \\
+        --app after=build/release/app/kestrevane --runs 3
+
+The README's bound for a quit is 5 s.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ENTRIES = 400_000
+LIMIT = 120  # seconds after SIGTERM; a process still running then is killed (shown as over 120)
+
+
+def costly_cache():
+    return "[" + ",".join(f'{{"path":"/x{index}","size":1}}' for index in range(ENTRIES)) + "]"
+
+
+class Run:
+    def __init__(self, app, cache):
+        self.root = tempfile.mkdtemp(prefix="kestrevane-quit-")
+        self.processes = []
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten",
+                                 "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        with os.fdopen(read_end, "rb") as pipe:
+            display = pipe.readline().decode().strip()
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(bus)
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": ":" + display,
+                    "DBUS_SESSION_BUS_ADDRESS": bus.stdout.readline().strip(), "LANG": "en_US.UTF-8", "TZ": "UTC",
+                    "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "detect_leaks=0")}
+        for name in ("home", "data", "config", "cache", "runtime"):
+            os.makedirs(os.path.join(self.root, name), mode=0o700)
+        self.env.update(HOME=os.path.join(self.root, "home"), XDG_DATA_HOME=os.path.join(self.root, "data"),
+                        XDG_CONFIG_HOME=os.path.join(self.root, "config"),
+                        XDG_CACHE_HOME=os.path.join(self.root, "cache"),
+                        XDG_RUNTIME_DIR=os.path.join(self.root, "runtime"))
+        os.makedirs(os.path.join(self.root, "home", ".claude", "projects", "-home-dev-p"))
+        os.makedirs(os.path.join(self.root, "data", "Kestrevane"), mode=0o700)
+        with open(os.path.join(self.root, "data", "Kestrevane", "claude-usage-cache.json"), "w") as handle:
+            handle.write(cache)
+        self.log = open(os.path.join(self.root, "app.log"), "w+", encoding="utf-8")
+        self.started = time.monotonic()
+        self.app = subprocess.Popen([app], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def quit(self):
+        """(seconds from launch to the first window, from SIGTERM to exit, CPU seconds)."""
+        deadline = time.monotonic() + 120
+        while '("kestrevane" "kestrevane")' not in subprocess.run(["xwininfo", "-root", "-tree"], env=self.env,
+                                                                  capture_output=True, text=True).stdout:
+            if self.app.poll() is not None or time.monotonic() > deadline:
+                self.app.kill()
+                raise SystemExit("the app showed no window")
+            time.sleep(0.05)
+        shown = time.monotonic() - self.started
+        signalled = time.monotonic()
+        self.app.terminate()
+        while True:
+            pid, status, usage = os.wait4(self.app.pid, os.WNOHANG)
+            if pid != 0:
+                break
+            if time.monotonic() - signalled > LIMIT:
+                self.app.kill()  # counted as the limit: "more than" it
+                _, status, usage = os.wait4(self.app.pid, 0)
+                break
+            time.sleep(0.01)
+        exited = time.monotonic() - signalled
+        self.app.returncode = os.waitstatus_to_exitcode(status)
+        return shown, exited, usage.ru_utime + usage.ru_stime
+
+    def stop(self):
+        if self.app.poll() is None:
+            self.app.kill()
+            self.app.wait()
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--app", action="append", required=True, help="[label=]path of a kestrevane binary")
+    parser.add_argument("--runs", type=int, default=3)
+    options = parser.parse_args()
+    builds = []
+    for given in options.app:
+        label, _, path = given.rpartition("=")
+        builds.append((label or path, os.path.abspath(path)))
+    cache = costly_cache()
+    figures = {label: [] for label, _ in builds}
+    for _ in range(options.runs):
+        for label, path in builds:
+            run = Run(path, cache)
+            try:
+                figures[label].append(run.quit())
+            finally:
+                run.stop()
+    load = os.getloadavg()
+    print(f"SIGTERM to exit with a {len(cache) / 1e6:.1f} MB cache of {ENTRIES} objects, {options.runs} runs each; "
+          f"load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} on {os.cpu_count()} cores")
+    print(f"{'build':<12} {'to window':>10} {'SIGTERM to exit (each run)':>40} {'CPU (median)':>13}")
+    for label, runs in figures.items():
+        exits = " ".join(f"{exited:.2f}" for _, exited, _ in runs)
+        print(f"{label:<12} {statistics.median(s for s, _, _ in runs):>8.2f} s {exits:>38} s "
+              f"{statistics.median(c for _, _, c in runs):>11.2f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
