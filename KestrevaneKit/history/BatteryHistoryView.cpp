@@ -77,7 +77,9 @@ BatteryHistoryView::BatteryHistoryView(BatteryHistoryStore& history, const ViewE
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The panel scrolls; the column never does on its own.
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll_);
@@ -199,7 +201,7 @@ void BatteryHistoryView::rebuild() {
     {
         auto [tile, inside] = card(bt::recentTitle);
         if (content_.recent.empty()) {
-            inside->addWidget(text(QString::fromUtf8(bt::noRecent), body, theme.sub, tile));
+            inside->addWidget(text(content_.recentEmpty, body, theme.sub, tile));
         }
         for (const BatteryHistoryRow& entry : content_.recent) {
             auto* rows = new QVBoxLayout;
