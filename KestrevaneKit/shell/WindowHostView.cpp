@@ -85,7 +85,8 @@ TrafficLights::TrafficLights(std::function<void()> onClose, QWidget* parent) : Q
     });
     row->addWidget(close);
     // The other two only show: painted here, not controls, so a screen reader meets no unnamed button.
-    row->addSpacing(kLightSize + kLightGap + kLightSize);
+    // (A layout puts no spacing beside a spacer: the gaps are part of it.)
+    row->addSpacing(2 * (kLightGap + kLightSize));
     close_ = close;
 }
 

@@ -63,8 +63,10 @@ QColor focusRingColor(const Theme& theme, const QColor& fill) {
     const auto mix = [a](double top, double bottom) { return static_cast<float>(top * a + bottom * (1 - a)); };
     const QColor shown = QColor::fromRgbF(mix(colour.redF(), under.redF()), mix(colour.greenF(), under.greenF()),
                                           mix(colour.blueF(), under.blueF()));
+    // Where neither reaches it (a bright accent in dark), whichever stands out more.
     constexpr double enough = 3.0;
-    return contrastRatio(shown, fill) >= enough ? colour : theme.text;
+    const double accentContrast = contrastRatio(shown, fill);
+    return accentContrast >= enough || accentContrast >= contrastRatio(theme.text, fill) ? colour : theme.text;
 }
 
 FocusRing::FocusRing(QWidget* root, const ViewEnvironment& environment)

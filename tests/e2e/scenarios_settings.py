@@ -83,16 +83,28 @@ def scenario_dark_appearance_repaints_the_strip(session):
     settings = session.wait_for_window("settings")
     session.run(["xdotool", "windowfocus", "--sync", settings])
     stops = []
-    for _ in range(16):
+
+    def move(key):
         before = (tree.focused() or {}).get("path")
-        session.key("Tab")
-        landed = wait_until(lambda: (lambda now: now if now and now["path"] != before else None)(tree.focused()),
-                            LAUNCH_TIMEOUT, "Tab to move the keyboard focus")
+        session.key(key)
+        return wait_until(lambda: (lambda now: now if now and now["path"] != before else None)(tree.focused()),
+                          LAUNCH_TIMEOUT, f"{key} to move the keyboard focus")
+
+    # Tab from the rail into the page: each stop named, up to the appearance's segments (a radio
+    # group: one stop, whose arrow keys choose).
+    for _ in range(12):
+        landed = move("Tab")
         assert landed["name"].strip(), f"Tab landed on a nameless {landed['role']} at {landed['extents']} after {stops}"
         stops.append(landed["name"])
-        if landed["name"] == "Dark":
+        if landed["name"] in ("Auto", "Light", "Dark"):
             break
+    assert stops[-1] in ("Auto", "Light", "Dark"), stops
+    for _ in range(2):
+        if stops[-1] == "Dark":
+            break
+        stops.append(move("Right")["name"])
     assert stops[-1] == "Dark", stops
+    wait_until(lambda: session.read_state().get("appearance") == "dark", LAUNCH_TIMEOUT, "appearance dark again")
     # The ring around the focused, selected segment, in dark (for the eye).
     frame = session.geometry(settings)
     session.screenshot("settings-dark-focus.png", (frame["x"], frame["y"], frame["width"], frame["height"]))

@@ -170,7 +170,7 @@ TEST(MemoryPanelSpec, CompressedRowOnlyWhileZswapHoldsMemory) {
                                                         : QStringList{}) + rest;
         EXPECT_EQ(labels.mid(0, static_cast<int>(expected.size())), expected) << zswap;
         ASSERT_TRUE(spec.sectionBreak.has_value());
-        EXPECT_EQ(spec.sectionBreak->before, expected.size()) << zswap;
+        EXPECT_EQ(spec.sectionBreak->before, static_cast<int>(expected.size())) << zswap;
         EXPECT_EQ(spec.rows[static_cast<std::size_t>(spec.sectionBreak->before)].label, QStringLiteral("firefox"));
     }
 }

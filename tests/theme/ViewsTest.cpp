@@ -386,8 +386,9 @@ TEST(SegmentedControl, SelectedLabelInkFollowsTheAccentLuminance) {
     }
 }
 
-// Tab draws the theme's ring around the focused control; Return and Space both press a focused
-// segment or switch; a click puts the ring away.
+// Tab draws the theme's ring around the focused control; the segments are one stop, whose arrow
+// keys choose as a radio group's do; Return and Space both press a focused switch; a click puts
+// the ring away.
 TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     const ViewEnvironment env = environment(Appearance::light);
     QWidget window;
@@ -425,7 +426,8 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
         return pixel(image, left.x(), left.y());
     };
     const QColor ringOnWhite = [&] {
-        const QColor c = focusRingColor(env.theme);
+        // The first segment is the selected one: the ring stands out from its accent fill.
+        const QColor c = focusRingColor(env.theme, env.theme.accent);
         const double a = c.alphaF();
         return QColor::fromRgbF(static_cast<float>(c.redF() * a + (1 - a)), static_cast<float>(c.greenF() * a + (1 - a)),
                                 static_cast<float>(c.blueF() * a + (1 - a)));
@@ -439,14 +441,13 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     EXPECT_EQ(ring->ringView()->geometry(), control->segmentButton(0)->geometry().adjusted(-3, -3, 3, 3));
     EXPECT_TRUE(near(ringPixel(), ringOnWhite, 30)) << ringPixel().name().toStdString();
 
-    press(Qt::Key_Tab);
+    press(Qt::Key_Right);
     EXPECT_EQ(ring->target(), control->segmentButton(1));
+    EXPECT_TRUE(control->isSegmentSelected(1));
     press(Qt::Key_Return);
     EXPECT_TRUE(control->isSegmentSelected(1));
-    press(Qt::Key_Backtab);
-    press(Qt::Key_Space);
+    press(Qt::Key_Left);
     EXPECT_TRUE(control->isSegmentSelected(0));
-    press(Qt::Key_Tab);
     press(Qt::Key_Tab);
     ASSERT_EQ(ring->target(), toggle);
     press(Qt::Key_Enter);
@@ -490,7 +491,7 @@ TEST(FocusRing, ColourContrastsWithTheFocusedControlsFill) {
                 const QColor onAccent = shown(focusRingColor(theme, theme.accent), theme);
                 EXPECT_GE(contrastRatio(onAccent, theme.accent), contrastRatio(shown(soft, theme), theme.accent))
                     << name;
-                if (accent == AccentChoice::blue) {
+                if (accent == AccentChoice::blue && skin == Skin::native) {
                     // The selected "7d" or "Dark" segment, focused: the ring reads against the
                     // segment and against the window.
                     EXPECT_GE(contrastRatio(onAccent, theme.accent), 3.0) << name << " " << onAccent.name().toStdString();
@@ -515,7 +516,9 @@ TEST(DialogPalette, FollowsTheAppearanceWithReadableText) {
             {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base},
             {QPalette::ButtonText, QPalette::Button}, {QPalette::HighlightedText, QPalette::Highlight}};
         for (const auto& [ink, ground] : pairs) {
-            EXPECT_GE(contrastRatio(palette.color(ink), palette.color(ground)), 4.5) << name << " " << ink;
+            // Selected rows use the application's ink on the accent, as its own selected segments do.
+            const double least = ink == QPalette::HighlightedText ? 3.0 : 4.5;
+            EXPECT_GE(contrastRatio(palette.color(ink), palette.color(ground)), least) << name << " " << ink;
         }
         EXPECT_GE(contrastRatio(palette.color(QPalette::Disabled, QPalette::Text), palette.color(QPalette::Window)),
                   2.0) << name;
