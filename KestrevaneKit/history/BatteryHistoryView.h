@@ -1,9 +1,8 @@
 #pragma once
-// The battery history shown inline under the battery panel's disclosure: one column of cards (the period being recorded with its runtime estimate, comparable periods, recent periods,
+// The battery history shown inline under the battery panel's disclosure: one scrolling column of
+// cards (the period being recorded with its runtime estimate, comparable periods, recent periods,
 // the health and cycle trend) under a loading line and the store's storage message, above a fixed
-// footer. It takes the whole column's height and scrolls with the panel (a scroll area of its own
-// inside the panel's would put two scroll bars side by side). It reads the store and redraws when
-// the store changes; it never writes to it.
+// footer. It reads the store and redraws when the store changes; it never writes to it.
 #include "history/BatteryHistoryContent.h"
 #include "theme/ViewEnvironment.h"
 
@@ -32,10 +31,8 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
 
     QSize sizeHint() const override;
-    // The whole column's height at `width`.
+    // The whole column's height at `width`; the host caps it and the column scrolls inside.
     int columnHeight(int width) const;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return columnHeight(width); }
     QSize minimumSizeHint() const override { return {0, 0}; }
 
 private:

@@ -99,7 +99,7 @@ BatteryHistoryDisclosure::BatteryHistoryDisclosure(const ViewEnvironment& enviro
     });
     connect(animation_, &QVariantAnimation::finished, this, [this] {
         history_->setVisible(showing_);
-        history_->setMaximumHeight(showing_ ? QWIDGETSIZE_MAX : 0);
+        history_->setMaximumHeight(showing_ ? maximumHistoryHeight : 0);
         updateGeometry();
     });
     // Toggled, not clicked: a screen reader's toggle action checks the button without a click.
@@ -132,20 +132,19 @@ void BatteryHistoryDisclosure::toggle() {
     button_->setChecked(showing_);
     applyHint();
     animation_->stop();
-    const int target = history_->hasHeightForWidth() ? history_->heightForWidth(std::max(width(), 1))
-                                                     : history_->sizeHint().height();
+    const int target = std::min(history_->sizeHint().height(), maximumHistoryHeight);
     const int duration = motionDuration(Motion::pop(), environment_.reduceMotion);
     if (showing_) {
         history_->setVisible(true);
     }
     if (duration == 0) {
         history_->setVisible(showing_);
-        history_->setMaximumHeight(showing_ ? QWIDGETSIZE_MAX : 0);
+        history_->setMaximumHeight(showing_ ? maximumHistoryHeight : 0);
         updateGeometry();
         return;
     }
     animation_->setDuration(duration);
-    animation_->setStartValue(history_->maximumHeight() >= QWIDGETSIZE_MAX ? target : history_->maximumHeight());
+    animation_->setStartValue(history_->maximumHeight() >= maximumHistoryHeight ? target : history_->maximumHeight());
     animation_->setEndValue(showing_ ? target : 0);
     animation_->start();
 }

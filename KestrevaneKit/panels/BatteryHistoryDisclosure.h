@@ -34,6 +34,8 @@ private:
 class BatteryHistoryDisclosure : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int maximumHistoryHeight = 260;
+
     explicit BatteryHistoryDisclosure(const ViewEnvironment& environment, QWidget* parent = nullptr);
     // Follows the state's battery history store (it may be installed later).
     BatteryHistoryDisclosure(const ViewEnvironment& environment, const AppState* state, QWidget* parent = nullptr);

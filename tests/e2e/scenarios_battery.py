@@ -89,13 +89,6 @@ def scenario_battery_panel_drains_in_a_private_namespace(session):
     # Unplugged, the recent periods card says completed ones appear there, not "Unplug…".
     fit.wait_for("panel", contains="Completed periods appear here")
     assert not any("Unplug your computer" in part for part in showing), showing
-    # One scroll bar: the history scrolls with the panel, with no scroll bar of its own beside it.
-    nodes = fit.window_nodes("panel")
-    history = [node["path"] + "." for node in nodes if node["name"] == "Battery history"]
-    assert history, "the history view is not in the panel's tree"
-    inner = [node for node in nodes if node["role"] == "scroll bar" and "showing" in node["states"]
-             and node["path"].startswith(history[0])]
-    assert not inner, inner
     fit.check("the Battery panel's history", "panel")
     session.screenshot("battery-history.png")
     quit_app(app)

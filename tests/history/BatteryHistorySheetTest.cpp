@@ -13,7 +13,6 @@
 
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
@@ -83,11 +82,10 @@ QImage shot(Appearance appearance, Fill what, BatteryHistoryView** viewOut) {
         *viewOut = nullptr;
     }
     if (view != nullptr) {
-        // One scroll bar, the panel's: the history shows its whole column, with no scroll bar of its own.
-        EXPECT_FALSE(view->scrollArea()->verticalScrollBar()->isVisible());
-        EXPECT_EQ(view->height(), view->columnHeight(view->width()));
+        EXPECT_LE(view->height(), BatteryHistoryDisclosure::maximumHistoryHeight);
+        // The whole column, scrolled out, for looking at every card.
         QWidget* column = view->scrollArea()->widget();
-        const int width = view->width();
+        const int width = view->width() - 7;  // beside the scroll bar
         EXPECT_GT(width, 250) << "the cards take the panel's width";
         QImage whole = themetest::render(*column, QSize(width, column->heightForWidth(width)), env.theme.panel);
         EXPECT_FALSE(themetest::near(themetest::pixel(whole, 20, 4), env.theme.panel, 2)) << "the first card's tile";
