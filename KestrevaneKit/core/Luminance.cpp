@@ -1,5 +1,6 @@
 #include "core/Luminance.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrevane {
@@ -16,6 +17,12 @@ double relativeLuminance(const QColor& color) {
     }
     const QColor rgb = color.toRgb();
     return 0.2126 * linearise(rgb.redF()) + 0.7152 * linearise(rgb.greenF()) + 0.0722 * linearise(rgb.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QColor inkOnAccentColor() {

@@ -8,6 +8,9 @@ namespace kestrevane {
 // An invalid colour has luminance 0.
 double relativeLuminance(const QColor& color);
 
+// WCAG 2.0 contrast ratio of two colours, 1...21 (opacity ignored, as by relativeLuminance).
+double contrastRatio(const QColor& a, const QColor& b);
+
 // The dark ink "#101014" used on bright accent fills.
 QColor inkOnAccentColor();
 

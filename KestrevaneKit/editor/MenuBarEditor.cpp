@@ -126,6 +126,8 @@ MenuBarEditor::MenuBarEditor(MetricStore& store, AppState& state, QWidget* paren
     root_->addWidget(hairline_);
 
     scroll_ = new QScrollArea(this);
+    // Tab goes to the palette's tiles; the scroll area itself draws nothing to focus on.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

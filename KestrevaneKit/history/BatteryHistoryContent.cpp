@@ -76,6 +76,10 @@ BatteryHistoryDateFormat localBatteryHistoryDateFormat() {
     };
 }
 
+QString recentEmptyText(bool recording) {
+    return QString::fromUtf8(recording ? bt::noRecentWhileUnplugged : bt::noRecent);
+}
+
 BatteryHistoryContent makeBatteryHistoryContent(const std::vector<BatterySession>& sessions,
                                                 const std::vector<BatteryHealthPoint>& health,
                                                 const BatterySessionTracker& tracker, bool loading,
@@ -105,6 +109,7 @@ BatteryHistoryContent makeBatteryHistoryContent(const std::vector<BatterySession
             QString::number(content.comparableRates.size()) + QString::fromUtf8(bt::comparableTail);
     }
 
+    content.recentEmpty = recentEmptyText(tracker.current.has_value());
     const std::size_t count = std::min(recentRows, sessions.size());
     for (std::size_t i = 0; i < count; ++i) {
         const BatterySession& s = sessions[sessions.size() - 1 - i];

@@ -32,7 +32,8 @@ struct BatteryHistoryContent {
     QString comparableHeadline;
     QString comparableDetail;
 
-    std::vector<BatteryHistoryRow> recent;  // newest first; empty: the "Unplug…" text
+    std::vector<BatteryHistoryRow> recent;  // newest first; empty: `recentEmpty` instead
+    QString recentEmpty;
 
     std::optional<QString> healthHeadline;  // none: no health points
     QString healthDetail;                   // the empty text, the one-point text or the cycle change
@@ -55,6 +56,10 @@ std::optional<double> referenceStartCharge(const std::vector<BatterySession>& se
 std::vector<double> comparableRates(const std::vector<BatterySession>& sessions, std::optional<double> reference);
 // "About 2h 5m remaining at the recent discharge rate", or the text that says why there is none.
 QString runtimeText(std::optional<double> minutes);
+
+// What the recent periods card says before any period completed: how to begin, or, while a period
+// is being recorded (the computer runs on its battery), that completed ones appear there.
+QString recentEmptyText(bool recording);
 // The health chart's bottom: 5 below the lowest value, down to a multiple of 10, at least 0.
 double healthChartMinimum(double lowest);
 

@@ -26,6 +26,8 @@ inline constexpr const char* comparableTail =
     "Workloads may differ.";
 inline constexpr const char* noRecent = "Unplug your computer to begin collecting history. Completed periods "
                                         "appear after at least one minute of observed use.";
+inline constexpr const char* noRecentWhileUnplugged =
+    "Completed periods appear here once this one ends, after at least one minute of observed use.";
 inline constexpr const char* minObserved = " min observed";
 inline constexpr const char* moreDischarge = "More discharge needed";
 inline constexpr const char* noHealth = "Health and cycle data are not available yet.";

@@ -199,7 +199,7 @@ void BatteryHistoryView::rebuild() {
     {
         auto [tile, inside] = card(bt::recentTitle);
         if (content_.recent.empty()) {
-            inside->addWidget(text(QString::fromUtf8(bt::noRecent), body, theme.sub, tile));
+            inside->addWidget(text(content_.recentEmpty, body, theme.sub, tile));
         }
         for (const BatteryHistoryRow& entry : content_.recent) {
             auto* rows = new QVBoxLayout;

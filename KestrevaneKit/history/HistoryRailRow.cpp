@@ -2,6 +2,7 @@
 
 #include "history/HistoryMetricChart.h"
 #include "history/HistoryTexts.h"
+#include "theme/ChoiceButton.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -12,7 +13,7 @@ namespace kestrevane {
 HistoryRailRow::HistoryRailRow(HistoryMetric metric, const ViewEnvironment& environment, QWidget* parent)
     : QAbstractButton(parent), metric_(metric), environment_(environment)
 {
-    setCheckable(true);
+    makeChoiceButton(this);
     // Reached with Tab like the range control; the window's focus ring draws around the row.
     setFocusPolicy(Qt::TabFocus);
     setText(historytexts::railLabel(metric));
@@ -26,7 +27,7 @@ void HistoryRailRow::setLook(bool selected, bool hovered)
         return;
     selected_ = selected;
     hovered_ = hovered;
-    setChecked(selected);
+    setChoiceChecked(this, selected);
     update();
 }
 

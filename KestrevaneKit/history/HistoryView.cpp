@@ -34,6 +34,8 @@ using L = HistoryChartLayout;
 QScrollArea* bareScrollArea(QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
+    // Tab goes to the controls inside; the scroll area itself draws nothing to focus on.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

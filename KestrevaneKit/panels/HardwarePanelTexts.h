@@ -71,8 +71,10 @@ inline constexpr const char* levelWarning = "warning";
 inline constexpr const char* levelCritical = "critical";
 inline constexpr const char* topApps = "Top apps · memory footprint";
 inline constexpr const char* appMemory = "App memory";
-inline constexpr const char* wired = "Wired";
-inline constexpr const char* compressed = "Compressed";
+// What the kernel holds and cannot reclaim (slab, stacks, page tables, driver buffers).
+inline constexpr const char* wired = "Kernel";
+// The zswap pool; the row shows only while the pool holds memory.
+inline constexpr const char* compressed = "Compressed (zswap)";
 inline constexpr const char* cachedFiles = "Cached files";
 inline constexpr const char* swapUsed = "Swap used";
 inline constexpr const char* swapActivity = "Swap activity";
@@ -102,7 +104,7 @@ inline constexpr const char* smartVerified = "Verified";
 inline constexpr const char* smartCheck = "Check";
 inline constexpr const char* smartUnavailable = "Unavailable";
 inline constexpr const char* writtenLifetimeSuffix = " TB written lifetime";
-inline constexpr const char* physicalDisksNote = " · Activity counts physical disks, not disk images.";
+inline constexpr const char* physicalDisksNote = " · Activity counts physical disks, not loop devices.";
 
 // Network.
 inline constexpr const char* downArrowAfter = " ↓";

@@ -68,17 +68,23 @@ MetricSpec memoryPanelSpec(const MemSnapshot& mem, const Theme& theme) {
     spec.rows = {
         {text(appMemory), gigabytes(mem.appGB), meter(mem.appGB), theme.accent},
         {text(wired), gigabytes(mem.wiredGB), meter(mem.wiredGB), theme.acc2},
-        {text(compressed), gigabytes(mem.compressedGB), meter(mem.compressedGB), theme.warn},
+    };
+    // Linux compresses memory only in the zswap pool: the row shows while the pool holds some.
+    if (mem.compressedGB > 0) {
+        spec.rows.push_back({text(compressed), gigabytes(mem.compressedGB), meter(mem.compressedGB), theme.warn});
+    }
+    spec.rows.insert(spec.rows.end(), {
         {text(cachedFiles), gigabytes(mem.cachedGB), std::nullopt, std::nullopt},
         {text(swapUsed), gigabytes(mem.swapUsedGB), std::nullopt, std::nullopt},
         {text(swapActivity), formatInOutRates(mem.swapInRate, mem.swapOutRate), std::nullopt, std::nullopt},
         {text(paging), formatInOutRates(mem.pageInRate, mem.pageOutRate), std::nullopt, std::nullopt},
-    };
+    });
+    const int firstApp = static_cast<int>(spec.rows.size());
     for (const NamedValue& app : mem.perApp) {
         spec.rows.push_back({app.name, gigabytes(app.value), meter(app.value), theme.accent});
     }
     if (!mem.perApp.empty()) {
-        spec.sectionBreak = SectionBreak{7, text(topApps)};
+        spec.sectionBreak = SectionBreak{firstApp, text(topApps)};
     }
 
     spec.tiles = {

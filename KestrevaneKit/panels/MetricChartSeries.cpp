@@ -138,7 +138,12 @@ QString metricUnavailableMessage(ModuleID module, const MetricStore& store) {
     case ModuleID::dsk:
         return QString::fromUtf8(unavailableDisk);
     case ModuleID::sen:
-        return QString::fromUtf8(store.sensors().discovering ? readingSensors : unavailableSensors);
+        if (store.sensors().discovering) {
+            return QString::fromUtf8(readingSensors);
+        }
+        // Opened from the fan item, a computer without fans says so, as the item does.
+        return QString::fromUtf8(module == ModuleID::fan && store.sensors().fanCount < 1 ? noFansPanel
+                                                                                          : unavailableSensors);
     case ModuleID::bat:
         return QString::fromUtf8(store.peripherals().empty() ? noBatteryNoDevices : noBattery);
     default:

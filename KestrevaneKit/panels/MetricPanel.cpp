@@ -105,7 +105,7 @@ void MetricPanel::rebuild(const Shape& shape, const MetricSpec& spec) {
     body_ = new QWidget(this);
     int at = 1; // after the title row
     if (!shape.available) {
-        unavailable_ = makeSecondaryText(metricUnavailableMessage(reading_, store_), 11, 1, 0, environment_, this);
+        unavailable_ = makeSecondaryText(metricUnavailableMessage(module_, store_), 11, 1, 0, environment_, this);
         column_->insertWidget(at++, unavailable_);
     }
     column_->insertWidget(at, body_);
@@ -236,7 +236,7 @@ void MetricPanel::fill(const MetricSpec& spec, const ChartSeries& series, const 
         processNote_->setText(store_.cpu().topProcessesNote);
     }
     if (unavailable_) {
-        unavailable_->setText(metricUnavailableMessage(reading_, store_));
+        unavailable_->setText(metricUnavailableMessage(module_, store_));
     }
     if (gauge_) {
         gauge_->setState(chargeGaugeState(store_.battery(), theme));

@@ -19,8 +19,10 @@ inline constexpr const char* unavailableGPU = "GPU activity is currently unavail
 inline constexpr const char* unavailableDisk = "Disk capacity hasn't been read yet.";
 inline constexpr const char* readingSensors = "Reading sensors…";
 inline constexpr const char* unavailableSensors = "Temperatures aren't available on this computer.";
+// The fan speed panel on a computer that reports no fan, in the strip item's words.
+inline constexpr const char* noFansPanel = "This computer has no fans.";
 inline constexpr const char* noBatteryNoDevices =
-    "This computer has no built-in battery. Connected keyboards, mice, trackpads and headphones appear here.";
+    "This computer has no built-in battery. Connected keyboards, mice, touchpads and headphones appear here.";
 inline constexpr const char* noBattery = "This computer has no built-in battery.";
 inline constexpr const char* unavailableReading = "This reading is currently unavailable.";
 

@@ -1,12 +1,14 @@
 #include "settings/AccentPicker.h"
 
+#include "theme/ChoiceButton.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 
 namespace kestrevane {
 
 AccentSwatch::AccentSwatch(AccentChoice choice, QWidget* parent) : QAbstractButton(parent), choice_(choice) {
-    setCheckable(true);
+    makeChoiceButton(this);
     setFixedSize(24, 24);
     setAccessibleName(rawValue(choice));
     setCursor(Qt::PointingHandCursor);
@@ -17,6 +19,7 @@ void AccentSwatch::setLook(const QColor& fill, const QColor& ring, bool dimmed) 
     fill_ = fill;
     ring_ = ring;
     dimmed_ = dimmed;
+    setProperty("focusRingFill", fill);  // the focus ring stands out from the swatch's colour
     update();
 }
 
@@ -58,7 +61,11 @@ AccentPicker::AccentPicker(AccentChoice selection, Appearance appearance, const 
         };
         // A click reports `clicked`; a screen reader's toggle reports `toggled`.
         connect(swatch, &QAbstractButton::clicked, this, choose);
-        connect(swatch, &QAbstractButton::toggled, this, choose);
+        connect(swatch, &QAbstractButton::toggled, this, [choose](bool on) {
+            if (on) {
+                choose();
+            }
+        });
         row->addWidget(swatch);
         swatches_.push_back(swatch);
     }
@@ -89,7 +96,7 @@ void AccentPicker::setEnvironment(const ViewEnvironment& environment) {
 void AccentPicker::refresh() {
     refreshing_ = true;
     for (AccentSwatch* swatch : swatches_) {
-        swatch->setChecked(swatch->choice() == selection_);
+        setChoiceChecked(swatch, swatch->choice() == selection_);
         swatch->setLook(accentColor(swatch->choice(), appearance_), environment_.theme.text, dimmed_);
     }
     refreshing_ = false;

@@ -1,5 +1,7 @@
 #include "settings/SettingsSharedViews.h"
 
+#include "theme/ChoiceButton.h"
+
 #include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -187,7 +189,7 @@ RailTab::RailTab(const QString& title, const QColor& dot, const ViewEnvironment&
     : QAbstractButton(parent), dot_(dot), environment_(environment) {
     setText(title);
     setAccessibleName(title);
-    setCheckable(true);
+    makeChoiceButton(this);
     setFocusPolicy(Qt::TabFocus);
     setProperty("focusRingRadius", 7);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -203,7 +205,7 @@ void RailTab::setDot(const QColor& dot) {
     update();
 }
 
-void RailTab::setSelected(bool selected) { setChecked(selected); }
+void RailTab::setSelected(bool selected) { setChoiceChecked(this, selected); }
 
 double RailTab::fillOpacity() const {
     if (isChecked()) {
@@ -253,6 +255,8 @@ QWidget* makeScrollingPage(QWidget* page, double spacing, QVBoxLayout** column) 
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(page);
+    // Tab goes to the controls inside; the scroll area itself draws nothing to focus on.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -36,8 +36,8 @@ SettingsView::SettingsView(MetricStore& store, AppState& state, SettingsInputs i
                                             railColumn_);
         // A click reports `clicked`; a screen reader's toggle reports `toggled`.
         connect(entry, &QAbstractButton::clicked, this, [this, tab] { selectTab(tab); });
-        connect(entry, &QAbstractButton::toggled, this, [this, tab] {
-            if (!syncingRail_) {
+        connect(entry, &QAbstractButton::toggled, this, [this, tab](bool on) {
+            if (on && !syncingRail_) {
                 selectTab(tab);
             }
         });

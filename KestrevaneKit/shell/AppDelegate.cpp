@@ -23,6 +23,7 @@
 #include "shell/AppActions.h"
 #include "shell/DecoratedWindow.h"
 #include "shell/DelayedCalls.h"
+#include "shell/DialogAppearance.h"
 #include "shell/GlobalShortcut.h"
 #include "shell/KestrevaneWindowController.h"
 #include "shell/LaunchAtLogin.h"
@@ -85,6 +86,8 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
         env_.exit = [](int) {};
     }
     appState_ = std::make_unique<AppState>(true, env_.persistence);
+    // The file dialogs take the appearance's colours (owned by the state, gone with it).
+    new DialogAppearance(*appState_, appState_.get());
     store_ = std::make_unique<MetricStore>();
     stripLayout_ = std::make_unique<StripLayout>();
     stateWriter_ = std::make_unique<StateFileWriter>(*appState_);

@@ -19,22 +19,32 @@ namespace kestrevane {
 
 namespace {
 
+constexpr int kLightSize = 12;
+constexpr int kLightGap = 7;
+const QColor kShownLights[] = {QColor(0xFE, 0xBC, 0x2E), QColor(0x28, 0xC8, 0x40)};
+
+void paintLight(QPainter& painter, const QRectF& box, const QColor& color, double opacity) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity);
+    painter.setBrush(color);
+    painter.setPen(QPen(QColor(0, 0, 0, 38), 0.5));
+    painter.drawEllipse(box.adjusted(0.25, 0.25, -0.25, -0.25));
+    painter.restore();
+}
+
 class LightDot : public QAbstractButton {
 public:
     LightDot(const QColor& color, double opacity, QWidget* parent)
         : QAbstractButton(parent), color_(color), opacity_(opacity) {
-        setFixedSize(12, 12);
+        setFixedSize(kLightSize, kLightSize);
         setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(opacity_);
-        painter.setBrush(color_);
-        painter.setPen(QPen(QColor(0, 0, 0, 38), 0.5));
-        painter.drawEllipse(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25));
+        paintLight(painter, QRectF(rect()), color_, opacity_);
     }
     bool hitButton(const QPoint& pos) const override {
         const QPointF d = QPointF(pos) - QRectF(rect()).center();
@@ -63,7 +73,7 @@ QColor windowTitleColor(const Theme& theme) {
 TrafficLights::TrafficLights(std::function<void()> onClose, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(7);
+    row->setSpacing(kLightGap);
     auto* close = new LightDot(QColor(0xFF, 0x5F, 0x57), 1.0, this);
     close->setAccessibleName(windowtexts::closeWindow());
     close->setToolTip(windowtexts::closeWindowHelp());
@@ -74,13 +84,20 @@ TrafficLights::TrafficLights(std::function<void()> onClose, QWidget* parent) : Q
         }
     });
     row->addWidget(close);
-    for (const QColor& color : {QColor(0xFE, 0xBC, 0x2E), QColor(0x28, 0xC8, 0x40)}) {
-        auto* dot = new LightDot(color, 0.9, this);
-        dot->setEnabled(false);
-        dot->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(dot);
-    }
+    // The other two only show: painted here, not controls, so a screen reader meets no unnamed button.
+    // (A layout puts no spacing beside a spacer: the gaps are part of it.)
+    row->addSpacing(2 * (kLightGap + kLightSize));
     close_ = close;
+}
+
+void TrafficLights::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const double top = close_->geometry().top();
+    double left = close_->geometry().right() + 1 + kLightGap;
+    for (const QColor& color : kShownLights) {
+        paintLight(painter, QRectF(left, top, kLightSize, kLightSize), color, 0.9);
+        left += kLightSize + kLightGap;
+    }
 }
 
 WindowTitleBar::WindowTitleBar(const QString& title, std::function<void()> onClose, QWidget* parent)

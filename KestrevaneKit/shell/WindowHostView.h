@@ -23,6 +23,9 @@ public:
     explicit TrafficLights(std::function<void()> onClose, QWidget* parent = nullptr);
     QWidget* closeDot() const { return close_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QWidget* close_;
 };

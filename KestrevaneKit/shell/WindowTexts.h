@@ -87,7 +87,7 @@ inline QString grant() { return QStringLiteral("Grant"); }
 inline QString requesting() { return QStringLiteral("Requesting\u2026"); }
 inline QString nowPlaying() { return QStringLiteral("Now Playing"); }
 inline QString nowPlayingDetail() {
-    return QStringLiteral("Reads what your music player, such as Spotify, is playing.");
+    return QStringLiteral("Reads what any MPRIS media player is playing.");
 }
 inline QString nowPlayingNote() { return QStringLiteral("No prompt needed"); }
 

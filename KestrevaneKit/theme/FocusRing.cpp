@@ -1,5 +1,7 @@
 #include "theme/FocusRing.h"
 
+#include "core/Luminance.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -49,10 +51,22 @@ private:
 
 } // namespace
 
-QColor focusRingColor(const Theme& theme) {
+QColor focusRingColor(const Theme& theme, const QColor& fill) {
     QColor colour = theme.accent;
     colour.setAlphaF(0.6f);
-    return colour;
+    if (!fill.isValid()) {
+        return colour;
+    }
+    // The softened accent as it shows over the window's own colour.
+    const QColor under = theme.panel.toRgb();
+    const double a = colour.alphaF();
+    const auto mix = [a](double top, double bottom) { return static_cast<float>(top * a + bottom * (1 - a)); };
+    const QColor shown = QColor::fromRgbF(mix(colour.redF(), under.redF()), mix(colour.greenF(), under.greenF()),
+                                          mix(colour.blueF(), under.blueF()));
+    // Where neither reaches it (a bright accent in dark), whichever stands out more.
+    constexpr double enough = 3.0;
+    const double accentContrast = contrastRatio(shown, fill);
+    return accentContrast >= enough || accentContrast >= contrastRatio(theme.text, fill) ? colour : theme.text;
 }
 
 FocusRing::FocusRing(QWidget* root, const ViewEnvironment& environment)
@@ -119,7 +133,9 @@ void FocusRing::place() {
         view_->hide();
         return;
     }
-    static_cast<RingView*>(view_.data())->setLook(focusRingColor(environment_.theme), radiusOf(target_));
+    const QVariant fill = target_->property("focusRingFill");
+    static_cast<RingView*>(view_.data())->setLook(
+        focusRingColor(environment_.theme, fill.isValid() ? fill.value<QColor>() : QColor()), radiusOf(target_));
     view_->setGeometry(target_->geometry().adjusted(-outset, -outset, outset, outset));
     view_->show();
     view_->raise();
@@ -139,6 +155,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
+        case QEvent::DynamicPropertyChange:  // its fill changed (a segment was selected)
         case QEvent::ParentChange:
             if (event->type() == QEvent::ParentChange) {
                 follow(target_);

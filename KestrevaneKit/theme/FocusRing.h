@@ -10,12 +10,14 @@
 
 namespace kestrevane {
 
-// The ring's colour: the accent, softened.
-QColor focusRingColor(const Theme& theme);
+// The ring's colour around a control filled with `fill` (an invalid colour: a control with no fill
+// of its own): the accent, softened, as it shows on the window; where that would stand out from the
+// fill by less than 3:1 (a selected segment is filled with the accent itself), the text colour.
+QColor focusRingColor(const Theme& theme, const QColor& fill = QColor());
 
 // The ring of the window whose root widget is `root` (created with it as parent, gone with it).
 // A control may name the corner radius of its own shape in the property "focusRingRadius"
-// (6 when it doesn't).
+// (6 when it doesn't) and the colour it is filled with in "focusRingFill" (none when it isn't).
 class FocusRing : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "theme/SegmentedControl.h"
 
 #include "core/Luminance.h"
+#include "theme/ChoiceButton.h"
 #include "theme/ShadowPainter.h"
 
 #include <QFontMetricsF>
@@ -21,7 +22,7 @@ public:
     SegmentButton(const QString& label, QWidget* parent) : QAbstractButton(parent) {
         setText(label);
         setAccessibleName(label);
-        setCheckable(true);
+        makeChoiceButton(this);
         setFocusPolicy(Qt::TabFocus);
     }
     void setLook(const QFont& font, const QColor& fill, const QColor& ink, bool selected) {
@@ -29,6 +30,8 @@ public:
         fill_ = fill;
         ink_ = ink;
         selected_ = selected;
+        // The focus ring stands out from the selected segment's fill.
+        setProperty("focusRingFill", selected ? QVariant(fill) : QVariant());
         update();
     }
 
@@ -80,9 +83,9 @@ SegmentedControl::SegmentedControl(std::vector<SegmentOption> options, const QVa
         auto* button = new SegmentButton(options_[static_cast<std::size_t>(i)].label, this);
         connect(button, &QAbstractButton::clicked, this, [this, i] { pressSegment(i); });
         // A screen reader toggles a segment instead of clicking it: either way the segment is
-        // pressed, so a toggle selects it (and one that would turn the selected segment off keeps it).
-        connect(button, &QAbstractButton::toggled, this, [this, i] {
-            if (!refreshing_) {
+        // pressed, so turning one on selects it (the selected one cannot be turned off).
+        connect(button, &QAbstractButton::toggled, this, [this, i](bool on) {
+            if (on && !refreshing_) {
                 pressSegment(i);
             }
         });
@@ -150,7 +153,7 @@ void SegmentedControl::refreshSegments() {
     for (int i = 0; i < buttons_.size(); ++i) {
         const bool selected = isSegmentSelected(i);
         auto* button = static_cast<SegmentButton*>(buttons_[i]);
-        button->setChecked(selected);
+        setChoiceChecked(button, selected);
         button->setLook(labelFont(), accent, selected ? selectedInk : environment_.theme.text, selected);
     }
     refreshing_ = wasRefreshing;

@@ -58,6 +58,24 @@ class Accessibility:
             found.append(node)
         return found
 
+    @staticmethod
+    def window_of(node, nodes):
+        """The nodes of the window that holds `node` (the window's own node included)."""
+        window = ".".join(node["path"].split(".")[:2])
+        return [other for other in nodes if other["path"] == window or other["path"].startswith(window + ".")]
+
+    @staticmethod
+    def unnamed_focus_stops(nodes):
+        """The shown nodes the keyboard can focus that a screen reader has no name for (a scroll
+        area's bare filler, an undrawn stop)."""
+        return [node for node in nodes
+                if "focusable" in node["states"] and "showing" in node["states"] and not node["name"].strip()]
+
+    def focused(self, nodes=None):
+        """The node that holds the keyboard focus, or None."""
+        found = [node for node in (self.nodes() if nodes is None else nodes) if "focused" in node["states"]]
+        return found[-1] if found else None
+
     def wait_for(self, timeout=10, what="a node", **criteria):
         """Waits until a node matches `criteria` (as `find` takes them) and returns the first."""
         found = []

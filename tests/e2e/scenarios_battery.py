@@ -86,6 +86,9 @@ def scenario_battery_panel_drains_in_a_private_namespace(session):
     showing = [part for node in fit.window_nodes("panel") if "showing" in node["states"] for part in says(node)]
     assert not any("No battery-powered period" in part for part in showing), \
         "the drained battery's unplugged period is not being recorded"
+    # Unplugged, the recent periods card says completed ones appear there, not "Unplug…".
+    fit.wait_for("panel", contains="Completed periods appear here")
+    assert not any("Unplug your computer" in part for part in showing), showing
     fit.check("the Battery panel's history", "panel")
     session.screenshot("battery-history.png")
     quit_app(app)

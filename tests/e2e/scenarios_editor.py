@@ -108,5 +108,9 @@ SESSION_editor_in_dark_appearance = {"screen": (1280, 800), "state": dict(THREE_
 
 
 def scenario_editor_in_dark_appearance(session):
-    app, _ = show_menu_bar_tab(session, "editor-dark.png")
+    app, tree = show_menu_bar_tab(session, "editor-dark.png")
+    # The palette's scroll area is no Tab stop: every stop has a name.
+    nodes = tree.nodes()
+    window = tree.window_of(tree.find(name="More", nodes=nodes)[0], nodes)
+    assert not tree.unnamed_focus_stops(window), tree.unnamed_focus_stops(window)
     quit_app(app)

@@ -54,6 +54,13 @@ def scenario_window_opens_from_menu_and_shortcut(session):
     frame = session.geometry(window)
     assert (frame["width"], frame["height"]) == (700, 426), frame
     tree.wait_for_text("Last hour · 1 s samples · live")
+    # Its metrics and ranges read as choices of one (radio buttons), and it has no unnamed Tab stop.
+    nodes = tree.nodes()
+    shown = tree.window_of(tree.find(name="24h", nodes=nodes)[0], nodes)
+    choices = {"CPU", "Memory", "1h", "24h", "7d"}
+    roles = {node["name"]: node["role"] for node in shown if node["name"] in choices and node["actions"]}
+    assert roles == {name: "radio button" for name in choices}, roles
+    assert not tree.unnamed_focus_stops(shown), tree.unnamed_focus_stops(shown)
     session.run(["xdotool", "windowfocus", "--sync", window])
     session.key("ctrl+w")
     wait_until(lambda: session.count_windows("history") == 0, LAUNCH_TIMEOUT, "Ctrl+W to hide the window")

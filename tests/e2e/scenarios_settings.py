@@ -68,6 +68,46 @@ def scenario_dark_appearance_repaints_the_strip(session):
     wait_until(lambda: session.read_state().get("appearance") == "dark", LAUNCH_TIMEOUT, "appearance dark in state.json")
     wait_until(lambda: strip_brightness(session, "strip-dark.png") < light - 0.2, LAUNCH_TIMEOUT,
                f"the strip to turn dark (it was {light:.2f} bright)")
+
+    # A screen reader meets Settings' tabs and the appearance's segments as one choice among
+    # several (radio buttons, not check boxes), and no unnamed button in the title bar.
+    nodes = tree.nodes()
+    window = tree.window_of(tree.wait_for(name="Settings tabs", timeout=LAUNCH_TIMEOUT), nodes)
+    choices = {"General", "Menu Bar", "Notifications", "Auto", "Light", "Dark"}
+    roles = {node["name"]: node["role"] for node in window if node["name"] in choices and node["actions"]}
+    assert roles == {name: "radio button" for name in choices}, roles
+    unnamed = [node for node in window if node["role"] == "push button" and not node["name"].strip()]
+    assert not unnamed, unnamed
+    # Tab stops only where a control has a name; none is a page's bare scroll area.
+    assert not tree.unnamed_focus_stops(window), tree.unnamed_focus_stops(window)
+    settings = session.wait_for_window("settings")
+    session.run(["xdotool", "windowfocus", "--sync", settings])
+    stops = []
+
+    def move(key):
+        before = (tree.focused() or {}).get("path")
+        session.key(key)
+        return wait_until(lambda: (lambda now: now if now and now["path"] != before else None)(tree.focused()),
+                          LAUNCH_TIMEOUT, f"{key} to move the keyboard focus")
+
+    # Tab from the rail into the page: each stop named, up to the appearance's segments (a radio
+    # group: one stop, whose arrow keys choose).
+    for _ in range(12):
+        landed = move("Tab")
+        assert landed["name"].strip(), f"Tab landed on a nameless {landed['role']} at {landed['extents']} after {stops}"
+        stops.append(landed["name"])
+        if landed["name"] in ("Auto", "Light", "Dark"):
+            break
+    assert stops[-1] in ("Auto", "Light", "Dark"), stops
+    for _ in range(2):
+        if stops[-1] == "Dark":
+            break
+        stops.append(move("Right")["name"])
+    assert stops[-1] == "Dark", stops
+    wait_until(lambda: session.read_state().get("appearance") == "dark", LAUNCH_TIMEOUT, "appearance dark again")
+    # The ring around the focused, selected segment, in dark (for the eye).
+    frame = session.geometry(settings)
+    session.screenshot("settings-dark-focus.png", (frame["x"], frame["y"], frame["width"], frame["height"]))
     quit_app(app)
 
 

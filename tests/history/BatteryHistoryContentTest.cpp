@@ -34,6 +34,27 @@ TEST(BatteryHistoryContent, AnEmptyStoreShowsEachCardsEmptyText) {
     EXPECT_EQ(content.healthDetail, QStringLiteral("Health and cycle data are not available yet."));
 }
 
+// The recent periods card before any period completed: how to begin while plugged in; while a
+// period is being recorded, that completed ones appear there (not "Unplug…" to an unplugged computer).
+TEST(BatteryHistoryContent, RecentCardsEmptyTextFollowsThePlug) {
+    const QString plugged = QStringLiteral("Unplug your computer to begin collecting history. Completed periods appear "
+                                           "after at least one minute of observed use.");
+    const QString unplugged = QStringLiteral(
+        "Completed periods appear here once this one ends, after at least one minute of observed use.");
+    BatterySessionTracker recording;
+    recording.current = period(0, 80, 120, 1);
+    const struct {
+        const char* name;
+        BatterySessionTracker tracker;
+        QString text;
+    } cases[] = {{"plugged in", {}, plugged}, {"on battery", recording, unplugged}};
+    for (const auto& c : cases) {
+        const BatteryHistoryContent content = contentOf({}, {}, c.tracker);
+        EXPECT_TRUE(content.recent.empty()) << c.name;
+        EXPECT_EQ(content.recentEmpty, c.text) << c.name;
+    }
+}
+
 TEST(BatteryHistoryContent, CurrentPeriodHeadlineAndRuntimeText) {
     BatterySessionTracker tracker;
     tracker.current = period(0, 80, 299, 3);

@@ -100,9 +100,29 @@ TEST(MetricChartSeries, AvailabilityAndMessages) {
     sensors.discovering = true;
     store.setSensors(sensors);
     EXPECT_EQ(metricUnavailableMessage(ModuleID::sen, store), QStringLiteral("Reading sensors…"));
+    EXPECT_EQ(metricUnavailableMessage(ModuleID::fan, store), QStringLiteral("Reading sensors…"));
     EXPECT_EQ(metricUnavailableMessage(ModuleID::bat, store),
-              QStringLiteral("This computer has no built-in battery. Connected keyboards, mice, trackpads and "
+              QStringLiteral("This computer has no built-in battery. Connected keyboards, mice, touchpads and "
                              "headphones appear here."));
+    // Without temperatures, the fan speed panel of a fanless computer says what its strip item says.
+    const struct {
+        ModuleID module;
+        int fans;
+        const char* message;
+    } sensorCases[] = {
+        {ModuleID::sen, 0, "Temperatures aren't available on this computer."},
+        {ModuleID::sen, 2, "Temperatures aren't available on this computer."},
+        {ModuleID::gpuTemp, 0, "Temperatures aren't available on this computer."},
+        {ModuleID::fan, 0, "This computer has no fans."},
+        {ModuleID::fan, 1, "Temperatures aren't available on this computer."},
+    };
+    for (const auto& c : sensorCases) {
+        SensorsSnapshot read;
+        read.fanCount = c.fans;
+        store.setSensors(read);
+        EXPECT_EQ(metricUnavailableMessage(c.module, store), QString::fromUtf8(c.message))
+            << rawValue(c.module).toStdString() << " with " << c.fans << " fans";
+    }
     DiskSnapshot disk;
     disk.ioAvailable = false;
     store.setDisk(disk);

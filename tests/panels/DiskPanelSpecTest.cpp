@@ -14,7 +14,7 @@ using panelfixtures::Machine;
 
 namespace {
 
-const QString physicalNote = QStringLiteral(" · Activity counts physical disks, not disk images.");
+const QString physicalNote = QStringLiteral(" · Activity counts physical disks, not loop devices.");
 
 } // namespace
 

@@ -29,8 +29,8 @@ TEST(MemoryPanelSpec, LaptopShowsKindsPressureSwapAndTopApps) {
     const auto share = [&](double gb) { return gb / mem.totalGB * 100; };
     const std::vector<RowSpec> rows{
         {QStringLiteral("App memory"), QStringLiteral("6.8 GB"), share(6.84), theme.accent},
-        {QStringLiteral("Wired"), QStringLiteral("2.5 GB"), share(2.47), theme.acc2},
-        {QStringLiteral("Compressed"), QStringLiteral("0.6 GB"), share(0.61), theme.warn},
+        {QStringLiteral("Kernel"), QStringLiteral("2.5 GB"), share(2.47), theme.acc2},
+        {QStringLiteral("Compressed (zswap)"), QStringLiteral("0.6 GB"), share(0.61), theme.warn},
         {QStringLiteral("Cached files"), QStringLiteral("4.1 GB"), std::nullopt, std::nullopt},
         {QStringLiteral("Swap used"), QStringLiteral("1.3 GB"), std::nullopt, std::nullopt},
         {QStringLiteral("Swap activity"), QStringLiteral("in 13 KB/s · out 0 KB/s"), std::nullopt, std::nullopt},
@@ -57,12 +57,12 @@ TEST(MemoryPanelSpec, UnreadStatisticsShowNoMetersAndAnUnavailableLevel) {
     EXPECT_EQ(spec.big, QStringLiteral("0.0"));
     EXPECT_EQ(spec.sub, QStringLiteral("pressure —"));
     EXPECT_EQ(spec.status, QStringLiteral("Memory"));
-    ASSERT_EQ(spec.rows.size(), 7u);
+    ASSERT_EQ(spec.rows.size(), 6u); // nothing in a zswap pool: no compressed row
     for (const RowSpec& row : spec.rows) {
         EXPECT_FALSE(row.pct.has_value()) << row.label.toStdString();
     }
+    EXPECT_EQ(spec.rows[4].value, QStringLiteral("—"));
     EXPECT_EQ(spec.rows[5].value, QStringLiteral("—"));
-    EXPECT_EQ(spec.rows[6].value, QStringLiteral("—"));
     EXPECT_FALSE(spec.sectionBreak.has_value());
     const std::vector<TileSpec> tiles{
         {QStringLiteral("Used"), QStringLiteral("0.0 GB"), QStringLiteral("used")},
@@ -150,4 +150,27 @@ TEST(MemoryPanelSpec, LevelsRoundingAndSizesThatAreNotNumbers) {
     EXPECT_EQ(spec.sub, QStringLiteral("pressure —"));
     EXPECT_EQ(spec.rows[0], (RowSpec{QStringLiteral("App memory"), QStringLiteral("—"), std::nullopt, theme.accent}));
     EXPECT_EQ(spec.big, QStringLiteral("0.0")); // never "-0.0"
+}
+
+// Linux compresses memory only in the zswap pool: without memory in it there is no compressed row,
+// and the top apps' header moves up with the rows.
+TEST(MemoryPanelSpec, CompressedRowOnlyWhileZswapHoldsMemory) {
+    for (const double zswap : {0.0, 0.25}) {
+        MemSnapshot mem = panelfixtures::memOf(Machine::laptop);
+        mem.compressedGB = zswap;
+        const MetricSpec spec = memoryPanelSpec(mem, theme);
+        QStringList labels;
+        for (const RowSpec& row : spec.rows) {
+            labels << row.label;
+        }
+        const QStringList kinds{QStringLiteral("App memory"), QStringLiteral("Kernel")};
+        const QStringList rest{QStringLiteral("Cached files"), QStringLiteral("Swap used"),
+                               QStringLiteral("Swap activity"), QStringLiteral("Paging")};
+        const QStringList expected = kinds + (zswap > 0 ? QStringList{QStringLiteral("Compressed (zswap)")}
+                                                        : QStringList{}) + rest;
+        EXPECT_EQ(labels.mid(0, static_cast<int>(expected.size())), expected) << zswap;
+        ASSERT_TRUE(spec.sectionBreak.has_value());
+        EXPECT_EQ(spec.sectionBreak->before, static_cast<int>(expected.size())) << zswap;
+        EXPECT_EQ(spec.rows[static_cast<std::size_t>(spec.sectionBreak->before)].label, QStringLiteral("firefox"));
+    }
 }

@@ -9,6 +9,7 @@
 #include "settings/SettingsRules.h"
 #include "settings/SettingsSharedViews.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -70,7 +71,10 @@ TEST(SettingsViewTest, RequestBeforeOpeningShowsThatTabFirstAndRepeatsWork) {
     EXPECT_NE(qobject_cast<AdvancedMonitoringSettings*>(window.view->page()), nullptr);
     window.state->setRequestedSettingsTab(QStringLiteral("aiAccounts"));
     EXPECT_EQ(window.view->tab(), SettingsTab::aiAccounts);
-    // A screen reader toggles a rail entry rather than clicking it.
+    // A screen reader reads a rail entry as one choice of several and toggles it rather than clicking.
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(window.view->railTab(SettingsTab::general));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->role(), QAccessible::RadioButton);
     window.view->railTab(SettingsTab::general)->toggle();
     EXPECT_EQ(window.view->tab(), SettingsTab::general);
     EXPECT_TRUE(window.view->railTab(SettingsTab::general)->isSelected());

@@ -4,6 +4,7 @@
 #include "shell/StateEnvironment.h"
 #include "shell/WindowHostView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -62,4 +63,24 @@ TEST(WindowTitleBar, MovesOnlyPastTheDragDistance) {
     send(bar, QEvent::MouseButtonRelease, again, Qt::NoButton);
     send(bar, QEvent::MouseMove, again + QPoint(40, 40), Qt::NoButton);
     EXPECT_EQ(host.pos(), before);
+}
+
+// The three dots: a screen reader meets one button, the named close dot; the other two are only
+// drawn, all three whole, 12 wide and 7 apart.
+TEST(WindowTitleBar, OnlyTheCloseDotIsAControlAndAllThreeShow) {
+    AppState state(false);
+    WindowHostView host(environmentOf(state), QStringLiteral("Settings"), QSize(420, 260), {},
+                        new QLabel(QStringLiteral("body")));
+    host.show();
+    TrafficLights* lights = host.titleBar()->lights();
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(lights);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->childCount(), 1);
+    EXPECT_EQ(row->child(0)->role(), QAccessible::Button);
+    EXPECT_FALSE(row->child(0)->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(lights->width(), 3 * 12 + 2 * 7);
+    const QImage image = lights->grab().toImage();
+    const QColor green = image.pixelColor(lights->width() - 6, lights->height() / 2);
+    EXPECT_GT(green.green(), 150) << green.name().toStdString();
+    EXPECT_LT(green.red(), 100) << green.name().toStdString();
 }

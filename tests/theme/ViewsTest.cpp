@@ -8,6 +8,8 @@
 #include "theme/Chip.h"
 #include "theme/Dot.h"
 #include "theme/FocusRing.h"
+#include "theme/DialogPalette.h"
+#include "core/Luminance.h"
 #include "theme/SectionHeader.h"
 #include "theme/StatTile.h"
 #include "theme/ToggleSwitch.h"
@@ -216,10 +218,12 @@ TEST(SegmentedControl, AScreenReadersActionSelectsTheSegmentAsAClickDoes) {
     std::vector<SegmentOption> options{{QStringLiteral("1h"), QStringLiteral("1h")},
                                        {QStringLiteral("24h"), QStringLiteral("24h")},
                                        {QStringLiteral("7d"), QStringLiteral("7d")}};
-    // Every action a segment offers a screen reader (Qt offers "Toggle" on a checkable button).
+    // Every action a segment offers a screen reader (Qt offers "Toggle" on a radio button). A
+    // segment is one choice of several: a radio button, not a check box.
     SegmentedControl probe(options, QStringLiteral("1h"), 8, 3, environment(), nullptr);
     QAccessibleInterface* probeSegment = QAccessible::queryAccessibleInterface(probe.segmentButton(1));
     ASSERT_NE(probeSegment, nullptr);
+    EXPECT_EQ(probeSegment->role(), QAccessible::RadioButton);
     ASSERT_NE(probeSegment->actionInterface(), nullptr);
     const QStringList actions = probeSegment->actionInterface()->actionNames();
     ASSERT_TRUE(actions.contains(QAccessibleActionInterface::toggleAction())) << actions.join(u',').toStdString();
@@ -252,14 +256,19 @@ TEST(SegmentedControl, AScreenReadersActionSelectsTheSegmentAsAClickDoes) {
         act(1);
         EXPECT_EQ(emitted, QVariantList{QStringLiteral("24h")}) << action.toStdString();
         EXPECT_EQ(selectedIndexes(), QList<int>{1}) << action.toStdString();
-        // The selected segment stays selected and reports its value again, as a click on it does.
+        // The selected segment stays selected: a press reports its value again, as a click on it
+        // does; a toggle can't turn the chosen radio button off and says nothing.
+        const bool press = action == QAccessibleActionInterface::pressAction();
         act(1);
-        EXPECT_EQ(emitted, (QVariantList{QStringLiteral("24h"), QStringLiteral("24h")})) << action.toStdString();
+        EXPECT_EQ(emitted.size(), press ? 2 : 1) << action.toStdString();
         EXPECT_EQ(selectedIndexes(), QList<int>{1}) << action.toStdString();
-        // Setting the binding from outside stays silent.
+        // Setting the binding from outside stays silent; a value no segment has selects none.
+        const qsizetype reported = emitted.size();
         control.setSelection(QStringLiteral("7d"));
-        EXPECT_EQ(emitted.size(), 2) << action.toStdString();
+        EXPECT_EQ(emitted.size(), reported) << action.toStdString();
         EXPECT_EQ(selectedIndexes(), QList<int>{2}) << action.toStdString();
+        control.setSelection(QStringLiteral("30d"));
+        EXPECT_EQ(selectedIndexes(), QList<int>{}) << action.toStdString();
     }
 }
 
@@ -377,8 +386,9 @@ TEST(SegmentedControl, SelectedLabelInkFollowsTheAccentLuminance) {
     }
 }
 
-// Tab draws the theme's ring around the focused control; Return and Space both press a focused
-// segment or switch; a click puts the ring away.
+// Tab draws the theme's ring around the focused control; the segments are one stop, whose arrow
+// keys choose as a radio group's do; Return and Space both press a focused switch; a click puts
+// the ring away.
 TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     const ViewEnvironment env = environment(Appearance::light);
     QWidget window;
@@ -416,7 +426,8 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
         return pixel(image, left.x(), left.y());
     };
     const QColor ringOnWhite = [&] {
-        const QColor c = focusRingColor(env.theme);
+        // The first segment is the selected one: the ring stands out from its accent fill.
+        const QColor c = focusRingColor(env.theme, env.theme.accent);
         const double a = c.alphaF();
         return QColor::fromRgbF(static_cast<float>(c.redF() * a + (1 - a)), static_cast<float>(c.greenF() * a + (1 - a)),
                                 static_cast<float>(c.blueF() * a + (1 - a)));
@@ -430,14 +441,13 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     EXPECT_EQ(ring->ringView()->geometry(), control->segmentButton(0)->geometry().adjusted(-3, -3, 3, 3));
     EXPECT_TRUE(near(ringPixel(), ringOnWhite, 30)) << ringPixel().name().toStdString();
 
-    press(Qt::Key_Tab);
+    press(Qt::Key_Right);
     EXPECT_EQ(ring->target(), control->segmentButton(1));
+    EXPECT_TRUE(control->isSegmentSelected(1));
     press(Qt::Key_Return);
     EXPECT_TRUE(control->isSegmentSelected(1));
-    press(Qt::Key_Backtab);
-    press(Qt::Key_Space);
+    press(Qt::Key_Left);
     EXPECT_TRUE(control->isSegmentSelected(0));
-    press(Qt::Key_Tab);
     press(Qt::Key_Tab);
     ASSERT_EQ(ring->target(), toggle);
     press(Qt::Key_Enter);
@@ -453,4 +463,64 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     EXPECT_EQ(ring->target(), nullptr);
     EXPECT_FALSE(ring->ringView()->isVisible());
     EXPECT_TRUE(near(ringPixel(), Qt::white, 6));
+}
+
+// The ring around a focused control stands out: the softened accent where the control has no fill
+// or a fill unlike the accent; the text colour around a control filled with the accent itself (a
+// selected segment), where the accent ring would be blue on blue.
+TEST(FocusRing, ColourContrastsWithTheFocusedControlsFill) {
+    // The ring as the eye sees it: laid over the window's colour.
+    const auto shown = [](const QColor& ring, const Theme& theme) {
+        const QColor under = theme.panel.toRgb();
+        const double a = ring.alphaF();
+        const auto mix = [a](double top, double bottom) { return static_cast<float>(top * a + bottom * (1 - a)); };
+        return QColor::fromRgbF(mix(ring.redF(), under.redF()), mix(ring.greenF(), under.greenF()),
+                                mix(ring.blueF(), under.blueF()));
+    };
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        for (const Skin skin : allSkins) {
+            for (const AccentChoice accent : allAccentChoices) {
+                const Theme theme = Theme::make(appearance, skin, accent);
+                const std::string name =
+                    (rawValue(appearance) + u' ' + rawValue(skin) + u' ' + rawValue(accent)).toStdString();
+                QColor soft = theme.accent;
+                soft.setAlphaF(0.6f);
+                EXPECT_EQ(focusRingColor(theme), soft) << name;
+                EXPECT_EQ(focusRingColor(theme, theme.tile), soft) << name;
+                // Around the accent the ring stands out from the fill at least as the accent ring would.
+                const QColor onAccent = shown(focusRingColor(theme, theme.accent), theme);
+                EXPECT_GE(contrastRatio(onAccent, theme.accent), contrastRatio(shown(soft, theme), theme.accent))
+                    << name;
+                if (accent == AccentChoice::blue && skin == Skin::native) {
+                    // The selected "7d" or "Dark" segment, focused: the ring reads against the
+                    // segment and against the window.
+                    EXPECT_GE(contrastRatio(onAccent, theme.accent), 3.0) << name << " " << onAccent.name().toStdString();
+                    EXPECT_GE(contrastRatio(onAccent, theme.panel), 3.0) << name;
+                }
+            }
+        }
+    }
+}
+
+// The file dialogs' palette follows the appearance: a dark window with light text in dark, the
+// reverse in light, every text readable on the window, the fields and the buttons.
+TEST(DialogPalette, FollowsTheAppearanceWithReadableText) {
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        const Theme theme = Theme::make(appearance, Skin::native, AccentChoice::blue);
+        const QPalette palette = dialogPalette(theme);
+        const std::string name = rawValue(appearance).toStdString();
+        const double window = relativeLuminance(palette.color(QPalette::Window));
+        EXPECT_EQ(window > 0.5, appearance == Appearance::light) << name;
+        EXPECT_EQ(palette.color(QPalette::Window).alpha(), 255) << name;
+        const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+            {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base},
+            {QPalette::ButtonText, QPalette::Button}, {QPalette::HighlightedText, QPalette::Highlight}};
+        for (const auto& [ink, ground] : pairs) {
+            // Selected rows use the application's ink on the accent, as its own selected segments do.
+            const double least = ink == QPalette::HighlightedText ? 3.0 : 4.5;
+            EXPECT_GE(contrastRatio(palette.color(ink), palette.color(ground)), least) << name << " " << ink;
+        }
+        EXPECT_GE(contrastRatio(palette.color(QPalette::Disabled, QPalette::Text), palette.color(QPalette::Window)),
+                  2.0) << name;
+    }
 }
