@@ -14,12 +14,12 @@ The README's bound for a quit is 5 s.
 
 import argparse
 import os
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
+
+from private_session import PrivateSession
 
 ENTRIES = 400_000
 LIMIT = 120  # seconds after SIGTERM; a process still running then is killed (shown as over 120)
@@ -31,27 +31,8 @@ def costly_cache():
 
 class Run:
     def __init__(self, app, cache):
-        self.root = tempfile.mkdtemp(prefix="kestrevane-quit-")
-        self.processes = []
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten",
-                                 "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        self.processes.append(xvfb)
-        with os.fdopen(read_end, "rb") as pipe:
-            display = pipe.readline().decode().strip()
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, text=True)
-        self.processes.append(bus)
-        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": ":" + display,
-                    "DBUS_SESSION_BUS_ADDRESS": bus.stdout.readline().strip(), "LANG": "en_US.UTF-8", "TZ": "UTC",
-                    "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "detect_leaks=0")}
-        for name in ("home", "data", "config", "cache", "runtime"):
-            os.makedirs(os.path.join(self.root, name), mode=0o700)
-        self.env.update(HOME=os.path.join(self.root, "home"), XDG_DATA_HOME=os.path.join(self.root, "data"),
-                        XDG_CONFIG_HOME=os.path.join(self.root, "config"),
-                        XDG_CACHE_HOME=os.path.join(self.root, "cache"),
-                        XDG_RUNTIME_DIR=os.path.join(self.root, "runtime"))
+        self.session = PrivateSession("kestrevane-quit-")
+        self.root, self.env, self.processes = self.session.root, self.session.env, self.session.processes
         os.makedirs(os.path.join(self.root, "home", ".claude", "projects", "-home-dev-p"))
         os.makedirs(os.path.join(self.root, "data", "Kestrevane"), mode=0o700)
         with open(os.path.join(self.root, "data", "Kestrevane", "claude-usage-cache.json"), "w") as handle:
@@ -89,14 +70,7 @@ class Run:
         if self.app.poll() is None:
             self.app.kill()
             self.app.wait()
-        for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-        shutil.rmtree(self.root, ignore_errors=True)
+        self.session.stop()
 
 
 def main():

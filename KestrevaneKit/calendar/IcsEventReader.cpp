@@ -68,14 +68,11 @@ void setWallSeconds(icaltimetype& t, qint64 seconds) {
 
 // Seconds in one step of a rule finer than a day; 0 for a day or longer.
 qint64 subDailyUnit(const icalrecurrencetype& rule) {
-    const qint64 interval = std::max<qint64>(1, rule.interval);
     switch (rule.freq) {
     case ICAL_SECONDLY_RECURRENCE:
-        return interval;
     case ICAL_MINUTELY_RECURRENCE:
-        return interval * 60;
     case ICAL_HOURLY_RECURRENCE:
-        return interval * 3600;
+        return rulePeriodSeconds(rule);
     default:
         return 0;
     }

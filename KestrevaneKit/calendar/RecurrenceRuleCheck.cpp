@@ -48,25 +48,6 @@ struct WeekdayPart {
     int position;  // 0: every such weekday
 };
 
-qint64 periodSeconds(const icalrecurrencetype& rule) {
-    const qint64 interval = std::max<qint64>(1, rule.interval);
-    switch (rule.freq) {
-    case ICAL_SECONDLY_RECURRENCE:
-        return interval;
-    case ICAL_MINUTELY_RECURRENCE:
-        return interval * 60;
-    case ICAL_HOURLY_RECURRENCE:
-        return interval * 3600;
-    case ICAL_DAILY_RECURRENCE:
-        return interval * 86400;
-    case ICAL_WEEKLY_RECURRENCE:
-        return interval * 7 * 86400;
-    case ICAL_MONTHLY_RECURRENCE:
-        return interval * 28 * 86400;
-    default:
-        return interval * 365 * 86400;
-    }
-}
 
 // The longest stretch of seconds in a day that the BYHOUR, BYMINUTE and BYSECOND parts leave out.
 qint64 longestGapInADay(const std::vector<int>& hours, const std::vector<int>& minutes, const std::vector<int>& seconds) {
@@ -233,7 +214,7 @@ std::optional<QString> unexpandableRuleReason(const icalrecurrencetype& rule, co
     if (subDaily) {
         gapSeconds += longestGapInADay(hours, minutes, seconds);
     }
-    const qint64 periods = gapSeconds / periodSeconds(rule);
+    const qint64 periods = gapSeconds / rulePeriodSeconds(rule);
     if (periods > maxRulePeriodsBetweenInstances) {
         return QStringLiteral("its parts leave up to %1 of its steps between two instances").arg(periods);
     }
@@ -313,6 +294,26 @@ QByteArray withoutOversizedIntervals(const QByteArray& text, int& renamed) {
         out.append(line);
     }
     return out;
+}
+
+qint64 rulePeriodSeconds(const icalrecurrencetype& rule) {
+    const qint64 interval = std::max<qint64>(1, rule.interval);
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return interval;
+    case ICAL_MINUTELY_RECURRENCE:
+        return interval * 60;
+    case ICAL_HOURLY_RECURRENCE:
+        return interval * 3600;
+    case ICAL_DAILY_RECURRENCE:
+        return interval * 86400;
+    case ICAL_WEEKLY_RECURRENCE:
+        return interval * 7 * 86400;
+    case ICAL_MONTHLY_RECURRENCE:
+        return interval * 28 * 86400;
+    default:
+        return interval * 365 * 86400;
+    }
 }
 
 } // namespace kestrevane

@@ -20,6 +20,9 @@ inline constexpr long maxRulePeriodsBetweenInstances = 20000;
 // The largest INTERVAL libical keeps as written.
 inline constexpr long maxRuleInterval = 32767;
 
+// Seconds in one step of `rule` (its INTERVAL of its frequency; a month counts 28 days, a year 365).
+qint64 rulePeriodSeconds(const icalrecurrencetype& rule);
+
 // Why `rule`, starting at `start`, cannot be expanded at a bounded cost; nothing when it can.
 std::optional<QString> unexpandableRuleReason(const icalrecurrencetype& rule, const icaltimetype& start);
 

@@ -187,6 +187,17 @@ def walk_windows(session, fit, shots, appearance):
             session.run(["xdotool", "mousemove", "0", str(session.screen[1] - 1)])
 
 
+def answer_space_notice(session, fit):
+    """A strip wider than the screen brings its notice once onboarding ends. A user answers it
+    before going on; a panel opened while the notice maps would lie under it, and the cards' drawn
+    texts are read from the screen."""
+    strip = session.wait_for_window("strip")
+    if session.geometry(strip)["width"] <= session.screen[0]:
+        return
+    fit.press_in("space-notice", "Not Now")
+    wait_until(lambda: session.count_windows("space-notice") == 0, LAUNCH_TIMEOUT, "the space notice closed")
+
+
 def walk(session, appearance, views):
     """Launches with the fixtures in `appearance` and walks `views` ("panels" or "windows")."""
     seed(session, onboarded=views == "windows")
@@ -200,6 +211,7 @@ def walk(session, appearance, views):
 
     if views == "panels":
         walk_onboarding(session, fit, shots)
+        answer_space_notice(session, fit)
         walk_panels(session, fit, shots)
     else:
         session.wait_for_window("strip")
