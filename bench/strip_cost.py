@@ -21,7 +21,9 @@ nowplaying:  a stand-in player plays (its position moving on) on each build's bu
              accessibility bridge off and on (--atspi), beside a resting strip of its own (as in
              `rest`, with no player). Each window reports what showing the item adds, in ms of CPU a
              second, application and media adapter together. Goal: at most 2 ms/s, or a quarter of
-             the resting strip's cost in the same window, whichever is larger.
+             the resting strip's cost in the same window, whichever is larger. Beside them runs the
+             machine's floor (bench_frame_floor, built beside the last build): a bare Qt window that
+             repaints a 14 px square of its strip five times a second and does nothing else.
 start:       wall time from exec to the strip window mapped (xev sees MapNotify on the root), builds
              alternating, the first launch of each left out.
 
@@ -219,6 +221,15 @@ def run_nowplaying(builds, seconds, windows, player_path, atspi, logs_given):
         sessions.append(quiet)
         adapter = subprocess.Popen([os.path.join(os.path.dirname(path), "kestrevane-media-adapter"), "stream"],
                                    env=quiet.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The machine's floor: a bare Qt window repainting a square of its strip five times a second.
+        floor_path = os.path.join(os.path.dirname(os.path.dirname(path)), "bench", "bench_frame_floor")
+        floor = None
+        if os.access(floor_path, os.X_OK):
+            floor_session = start_session(floor_path, "floor", ["cpu"])
+            sessions.append(floor_session)
+            floor = subprocess.Popen([floor_path], env=floor_session.env(), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            floor_session.wait_for_window("strip")
         resting = []
         for label, path in builds:
             player = player_path or os.path.join(os.path.dirname(os.path.dirname(path)), "tests",
@@ -240,12 +251,16 @@ def run_nowplaying(builds, seconds, windows, player_path, atspi, logs_given):
         time.sleep(10)
         added = {(label, bridge): [] for label, _ in builds for bridge in bridges}
         goals = {(label, bridge): [] for label, _ in builds for bridge in bridges}
-        loads = []
+        loads, floors = [], []
         for window in range(windows):
             loads.append(load_average())
-            used = measure({"adapter": adapter.pid, **apps}, seconds)
+            groups = {"adapter": adapter.pid, **({"floor": floor.pid} if floor else {}), **apps}
+            used = measure(groups, seconds)
             ms = {key: ns / seconds / 1e6 for key, ns in used.items()}  # ms of CPU a second
             cells = [f"adapter without a player {ms['adapter']:.3f} ms/s"]
+            if floor:
+                floors.append(ms["floor"])
+                cells.append(f"bare Qt window repainting 5/s {ms['floor']:.2f} ms/s")
             for label, _ in builds:
                 rest = ms[(label, "rest")]
                 cells.append(f"{label} resting strip {rest:.2f} ms/s")
@@ -257,6 +272,8 @@ def run_nowplaying(builds, seconds, windows, player_path, atspi, logs_given):
                                  f"adds {shown - hidden:.2f} ms/s")
             print(f"window {window + 1}, load {loads[-1]}: " + "; ".join(cells), flush=True)
         print(f"summary, {windows} windows of {seconds:.0f} s, load at their starts: {'; '.join(loads)}")
+        if floors:
+            print(f"floor: a bare Qt window repainting a 14 px square 5 times a second costs {spread(floors, ' ms/s')}")
         for (label, bridge), values in added.items():
             print(f"{label}, AT-SPI {'on' if bridge else 'off'}: showing Now Playing adds {spread(values, ' ms/s')} "
                   f"(goal: at most {statistics.mean(goals[(label, bridge)]):.2f} ms/s)")
@@ -265,6 +282,9 @@ def run_nowplaying(builds, seconds, windows, player_path, atspi, logs_given):
                          f" ms/s added, AT-SPI {'on' if bridge else 'off'}")
         adapter.kill()
         adapter.wait()
+        if floor:
+            floor.kill()
+            floor.wait()
     finally:
         for player in players:
             player.stop()
