@@ -500,7 +500,7 @@ public:
     int error() const { return error_; }
 
 private:
-    static constexpr std::size_t kBlock = std::size_t(1) << 20;
+    static constexpr std::size_t kBlock = std::size_t(1) << 18;
     int fd_;
     std::uint64_t written_ = 0;
     bool tooLarge_ = false;
