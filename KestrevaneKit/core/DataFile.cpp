@@ -54,21 +54,6 @@ DataFileRead failure(int code) {
     return read;
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 // rename without replacing; where the file system lacks RENAME_NOREPLACE, a hard link does the same.
 int renameNoReplace(const char* from, const char* to) {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
@@ -190,7 +175,32 @@ DataFileRead readLookedAtDataFile(int folder, const char* name, qint64 maxBytes)
     return read;
 }
 
+int writeToDataFile(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return errno;
+        }
+        if (n == 0) {
+            return EIO;
+        }
+        done += std::size_t(n);
+    }
+    return 0;
+}
+
 DataFileWrite writeDataFile(const QString& path, const QByteArray& bytes, mode_t permissions, bool replace) {
+    return writeDataFileFrom(
+        path, [&](int fd) { return writeToDataFile(fd, std::string_view(bytes.constData(), std::size_t(bytes.size()))); },
+        permissions, replace);
+}
+
+DataFileWrite writeDataFileFrom(const QString& path, const std::function<int(int fd)>& writeBody, mode_t permissions,
+                                bool replace) {
     DataFileWrite result;
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
@@ -206,8 +216,8 @@ DataFileWrite writeDataFile(const QString& path, const QByteArray& bytes, mode_t
         result.error = QStringLiteral("%1: %2").arg(QFile::decodeName(temporary), errnoText(errno));
         return result;
     }
-    bool written = writeAll(fd, bytes);
-    int code = written ? 0 : errno;
+    int code = writeBody(fd);
+    bool written = code == 0;
     if (written && (permissions & 0600) != 0600 && ::fchmod(fd, permissions & 0600) != 0) {
         written = false;
         code = errno;

@@ -6,7 +6,9 @@
 // so is the folder the application creates (0700).
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <sys/types.h>
 
 namespace kestrevane {
@@ -63,6 +65,15 @@ struct DataFileWrite {
 // replaced. A name held by anything but a regular file is refused.
 DataFileWrite writeDataFile(const QString& path, const QByteArray& bytes, mode_t permissions = 0600,
                             bool replace = true);
+
+// The same for a file written piece by piece: `writeBody` writes the contents into the new file
+// `fd` (with writeToDataFile) and returns 0, or an errno value to give up, when the new file is
+// removed and `path` left as it was. A large file then never sits in memory whole.
+DataFileWrite writeDataFileFrom(const QString& path, const std::function<int(int fd)>& writeBody,
+                                mode_t permissions = 0600, bool replace = true);
+
+// Writes all of `bytes` to `fd`: 0, or the errno value of the write that failed.
+int writeToDataFile(int fd, std::string_view bytes);
 
 // Renames `path` to `newPath` in the same folder, never replacing what has that name.
 std::optional<QString> renameDataFileAside(const QString& path, const QString& newPath);

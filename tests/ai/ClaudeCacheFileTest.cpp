@@ -213,3 +213,29 @@ TEST_F(ClaudeCacheFileTest, SaveFailureReturnsFalse) {
     EXPECT_FALSE(saveClaudeCache({{log, sampleRecord()}}, dir.filePath("blocker/cache.json"), root, kSaveTime, kZone,
                                  AICalendar{}));
 }
+
+TEST_F(ClaudeCacheFileTest, TextAndManyRecordsRoundTripAsTheJsonLibraryWritesThem) {
+    // Quotes, backslashes, control characters and text beyond ASCII in paths, projects and
+    // models, over enough records that the file is written in several pieces.
+    const QStringList texts = {QStringLiteral("a\"b\\c"), QStringLiteral("line\nnext\ttab\r\x01\x1f"),
+                               QStringLiteral("caf\u00e9 \u65e5\u672c"), QStringLiteral("plain")};
+    ClaudeCache cache;
+    for (int index = 0; index < 4000; ++index) {
+        ClaudeFileAgg record = sampleRecord();
+        const QString text = texts[index % texts.size()];
+        record.project = text + QString::number(index);
+        record.claims.begin()->second.model = (text + QStringLiteral("-model")).toStdString();
+        cache.emplace(root + QStringLiteral("/%1/%2.jsonl").arg(text).arg(index), std::move(record));
+    }
+    ASSERT_TRUE(save(cache, root));
+    ClaudeCache expected = cache;
+    for (auto& [path, record] : expected) {
+        record.claims.erase((1ull << 53) + 1);
+    }
+    EXPECT_EQ(loadClaudeCache(file, root, kZone), expected);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::string bytes = f.readAll().toStdString();
+    ASSERT_GT(bytes.size(), std::size_t(2) << 20);
+    EXPECT_EQ(nlohmann::json::parse(bytes).dump(), bytes);
+}

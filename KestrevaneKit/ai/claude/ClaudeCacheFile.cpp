@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -318,21 +319,30 @@ public:
             return;
         }
         out_ += '"';
-        for (const char c : value) {
-            switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
-            case '\t': out_ += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out_ += escaped;
-                } else {
-                    out_ += c;
-                }
+        std::size_t run = 0;  // start of the characters not yet appended, which need no escape
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (needsEscape(value[i])) {
+                out_.append(value.substr(run, i - run));
+                escape(value[i]);
+                run = i + 1;
+            }
+        }
+        out_.append(value.substr(run));
+        out_ += '"';
+    }
+    // The same for text held as UTF-16, without converting it first when it is all ASCII.
+    void text(QStringView value) {
+        if (std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+            text(value.toString().toStdString());
+            return;
+        }
+        out_ += '"';
+        for (const QChar c : value) {
+            const char ascii = static_cast<char>(c.unicode());
+            if (needsEscape(ascii)) {
+                escape(ascii);
+            } else {
+                out_ += ascii;
             }
         }
         out_ += '"';
@@ -355,6 +365,22 @@ public:
     void boolean(bool value) { out_ += value ? "true" : "false"; }
 
 private:
+    static bool needsEscape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
+    void escape(char c) {
+        switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out_ += escaped;
+        }
+        }
+    }
+
     std::string& out_;
 };
 
@@ -422,7 +448,7 @@ void encodeRecord(JsonText& j, const ClaudeFileAgg& r, Date claimCutoff) {
     j.raw(",\"offset\":");
     j.number(r.offset);
     j.raw(",\"project\":");
-    j.text(r.project.toStdString());
+    j.text(QStringView(r.project));
     j.raw(",\"projectResolved\":");
     j.boolean(r.projectResolved);
     j.raw(",\"recent\":[");
@@ -450,24 +476,84 @@ std::string dumped(const SortedJson& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// The document, written member by member in key order: one record's tree at a time, never the
-// whole file's.
-std::string encodeDocument(const ClaudeCache& cache, const SortedJson& otherRoots, const std::string& ourRoot,
-                           Date claimCutoff, const QString& timeZone) {
-    std::vector<std::pair<std::string, const ClaudeFileAgg*>> records;
-    records.reserve(cache.size());
-    std::size_t estimate = 256;
-    for (const auto& [path, record] : cache) {
-        records.emplace_back(path.toStdString(), &record);
-        estimate += records.back().first.size() + 400 + 24 * record.ids.size();
-    }
-    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+// The document's text, handed to the file a block at a time: the whole of it (tens of megabytes)
+// never sits in memory, and the block's memory is reused from one block to the next.
+class BlockWriter {
+public:
+    explicit BlockWriter(int fd) : fd_(fd) { text.reserve(kBlock + kBlock / 8); }
 
-    std::string out;
-    out.reserve(estimate);
+    std::string text;  // what is not written yet
+
+    // Writes the block once it is full. False after a failed write or past kClaudeCacheMaxBytes.
+    bool flushIfFull() { return text.size() < kBlock || flush(); }
+    bool flush() {
+        written_ += text.size();
+        if (written_ > kClaudeCacheMaxBytes) {
+            tooLarge_ = true;
+            return false;
+        }
+        error_ = writeToDataFile(fd_, text);
+        text.clear();
+        return error_ == 0;
+    }
+    bool tooLarge() const { return tooLarge_; }
+    int error() const { return error_; }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t(1) << 18;
+    int fd_;
+    std::uint64_t written_ = 0;
+    bool tooLarge_ = false;
+    int error_ = 0;
+};
+
+// The logs' paths as UTF-8, in one buffer, sorted as the file orders its members (by their bytes).
+struct SortedPaths {
+    std::string bytes;
+    std::vector<std::pair<std::string_view, const ClaudeFileAgg*>> records;
+};
+
+SortedPaths sortedPaths(const ClaudeCache& cache) {
+    SortedPaths sorted;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // start and length in `bytes`
+    spans.reserve(cache.size());
+    std::size_t size = 0;
+    for (const auto& [path, record] : cache) {
+        size += std::size_t(path.size());
+    }
+    sorted.bytes.reserve(size + size / 4);
+    for (const auto& [path, record] : cache) {
+        const std::size_t start = sorted.bytes.size();
+        if (std::all_of(path.begin(), path.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            for (const QChar c : path) {
+                sorted.bytes += static_cast<char>(c.unicode());
+            }
+        } else {
+            sorted.bytes += path.toStdString();
+        }
+        spans.emplace_back(start, sorted.bytes.size() - start);
+    }
+    sorted.records.reserve(cache.size());
+    std::size_t index = 0;
+    for (const auto& [path, record] : cache) {
+        sorted.records.emplace_back(std::string_view(sorted.bytes).substr(spans[index].first, spans[index].second),
+                                    &record);
+        ++index;
+    }
+    std::sort(sorted.records.begin(), sorted.records.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return sorted;
+}
+
+// The document, written member by member in key order: one record at a time, never the whole
+// file's text or tree. False when the writer stopped.
+bool encodeDocument(BlockWriter& writer, const ClaudeCache& cache, const SortedJson& otherRoots,
+                    const std::string& ourRoot, Date claimCutoff, const QString& timeZone) {
+    const SortedPaths paths = sortedPaths(cache);
+    std::string& out = writer.text;
     JsonText j(out);
     bool firstRoot = true;
-    const auto openMember = [&](bool& first, const std::string& key) {
+    const auto openMember = [&](bool& first, std::string_view key) {
         if (!first) {
             out += ',';
         }
@@ -478,31 +564,40 @@ std::string encodeDocument(const ClaudeCache& cache, const SortedJson& otherRoot
         openMember(firstRoot, ourRoot);
         out += '{';
         bool firstRecord = true;
-        for (const auto& [path, record] : records) {
+        for (const auto& [path, record] : paths.records) {
             openMember(firstRecord, path);
             encodeRecord(j, *record, claimCutoff);
+            if (!writer.flushIfFull()) {
+                return false;
+            }
         }
         out += '}';
+        return true;
     };
     out += "{\"roots\":{";
     bool oursWritten = false;
     for (const auto& [path, roots] : otherRoots.items()) {
         if (!oursWritten && ourRoot < path) {
-            writeOurs();
+            if (!writeOurs()) {
+                return false;
+            }
             oursWritten = true;
         }
         openMember(firstRoot, path);
         out += dumped(roots);
+        if (!writer.flushIfFull()) {
+            return false;
+        }
     }
-    if (!oursWritten) {
-        writeOurs();
+    if (!oursWritten && !writeOurs()) {
+        return false;
     }
     out += "},\"timeZone\":";
-    j.text(timeZone.toStdString());
+    j.text(QStringView(timeZone));
     out += ",\"version\":";
     out += std::to_string(kVersion);
     out += '}';
-    return out;
+    return writer.flush();
 }
 
 // Which file a save wrote last, and the other roots it kept: the next save of the same root finds
@@ -576,22 +671,33 @@ bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QStri
     if (logs > kClaudeMaxLogs || otherRoots.size() >= kClaudeCacheMaxRoots) {
         otherRoots = SortedJson::object();  // with them, the next load would drop the whole file
     }
-    std::string encoded;
-    try {
-        encoded = encodeDocument(cache, otherRoots, ourRoot, claudeClaimCutoff(calendar, now), timeZone);
-    } catch (const std::exception& error) {
-        logSaveFailure(QString::fromUtf8(error.what()));
-        return false;
-    }
-    if (encoded.size() > kClaudeCacheMaxBytes) {
-        return false;
-    }
     if (const std::optional<QString> error = makeDataFolder(QFileInfo(file).absolutePath())) {
         logSaveFailure(*error);
         return false;
     }
-    const DataFileWrite written =
-        writeDataFile(file, QByteArray::fromRawData(encoded.data(), qsizetype(encoded.size())));
+    bool tooLarge = false;
+    std::optional<QString> encodingError;
+    const Date claimCutoff = claudeClaimCutoff(calendar, now);
+    const DataFileWrite written = writeDataFileFrom(file, [&](int fd) {
+        try {
+            BlockWriter writer(fd);
+            if (encodeDocument(writer, cache, otherRoots, ourRoot, claimCutoff, timeZone)) {
+                return 0;
+            }
+            tooLarge = writer.tooLarge();
+            return tooLarge ? EFBIG : writer.error();
+        } catch (const std::exception& error) {
+            encodingError = QString::fromUtf8(error.what());
+            return ECANCELED;
+        }
+    });
+    if (tooLarge) {
+        return false;  // silently: the cache is rebuilt from the logs
+    }
+    if (encodingError) {
+        logSaveFailure(*encodingError);
+        return false;
+    }
     if (!written.ok && !written.refused) {  // a refusal is logged once by the writer
         logSaveFailure(written.error);
     }
