@@ -433,11 +433,6 @@ void CalendarFolderStore::forget() {
 
 int CalendarFolderStore::changeDescriptor() const { return watch_->descriptor(); }
 
-int CalendarFolderStore::watchCount() const {
-    std::lock_guard lock(mutex_);
-    return watch_->watchCount();
-}
-
 CalendarReadOutcome CalendarFolderStore::read(const CalendarReadRequest& request) {
     CalendarReadOutcome outcome;
     CalendarSnapshot snapshot;

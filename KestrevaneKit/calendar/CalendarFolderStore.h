@@ -65,8 +65,6 @@ public:
     CalendarReadOutcome read(const CalendarReadRequest& request) override;
     // The folders' watch: readable from a change until the next read takes it.
     int changeDescriptor() const override;
-    // The folders watched (one watch each, however many files they hold).
-    int watchCount() const;
 
     // Every occurrence in [start, end) of the folder's files, in file and event order; the folder is
     // assumed readable. Also the paths the walk went through.
