@@ -11,23 +11,14 @@ see the same minutes of the machine; the load average is printed with every run.
 """
 
 import argparse
-import glob
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
-
-def schedstat_seconds(pid):
-    total = 0
-    for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
-        try:
-            with open(path, encoding="ascii") as handle:
-                total += int(handle.read().split()[0])
-        except (OSError, ValueError, IndexError):
-            pass
-    return total / 1e9
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_cost import cpu_ns  # noqa: E402
 
 
 def peak_rss_mib(pid):
@@ -50,7 +41,7 @@ def run_adapter(adapter, env, title, limit):
         seen += chunk
         if title.encode() in seen:
             wall = time.monotonic() - started
-            cpu = schedstat_seconds(process.pid)
+            cpu = cpu_ns(process.pid) / 1e9
             rss = peak_rss_mib(process.pid)
             break
         if process.poll() is not None:
