@@ -12,6 +12,7 @@
 #include "strip/ClockText.h"
 #include "strip/ClockWidth.h"
 #include "strip/StripInk.h"
+#include "theme/ChoiceButton.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ void drawFitted(QPainter& painter, const QRectF& rect, const QFont& font, const 
 
 ClockLayoutCell::ClockLayoutCell(MenuBarEditor& editor, ClockLayout layout, QWidget* parent)
     : QAbstractButton(parent), editor_(editor), layout_(layout) {
-    setCheckable(true); // checked while it is the current layout
+    makeChoiceButton(this); // one of the layouts, checked while it is the current one
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(54);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -73,7 +74,7 @@ void ClockLayoutCell::refresh() {
     }
     setAccessibleName(spoken);
     setText(title(layout_));
-    setChecked(isCurrent());
+    setChoiceChecked(this, isCurrent());
     update();
 }
 

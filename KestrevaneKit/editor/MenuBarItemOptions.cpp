@@ -15,6 +15,7 @@
 #include "strip/StripMetrics.h"
 #include "theme/Dot.h"
 #include "theme/SegmentedControl.h"
+#include "theme/ChoiceButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,9 +33,9 @@ LookCell::LookCell(MenuBarEditor& editor, ModuleID module, MenuBarLook look, QWi
     setFixedHeight(61);
     setText(lookLabel(module_, look_));
     setAccessibleName(text());
-    // Checked while it is the current look, so a screen reader says which one is chosen.
-    setCheckable(true);
-    setChecked(isCurrent());
+    // One of the looks, checked while it is the current one, so a screen reader says which is chosen.
+    makeChoiceButton(this);
+    setChoiceChecked(this, isCurrent());
     connect(this, &QAbstractButton::clicked, this, [this] { selectLook(editor_.state(), module_, look_); });
 }
 
@@ -186,7 +187,7 @@ MenuBarItemOptions::MenuBarItemOptions(MenuBarEditor& editor, ModuleID module, s
 
 void MenuBarItemOptions::refresh() {
     for (LookCell* cell : cells_) {
-        cell->setChecked(cell->isCurrent());
+        setChoiceChecked(cell, cell->isCurrent());
         cell->update();
     }
     if (readouts_ != nullptr) {

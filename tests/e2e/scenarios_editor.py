@@ -104,7 +104,10 @@ def scenario_more_menu_is_read_and_chosen_through_accessibility(session):
     quit_app(app)
 
 
-SESSION_editor_in_dark_appearance = {"screen": (1280, 800), "state": dict(THREE_ITEMS, appearance="dark")}
+SESSION_editor_in_dark_appearance = {
+    "screen": (1280, 800), "state": dict(THREE_ITEMS, order=["cpu", "mem", "clk"], appearance="dark")}
+
+CLOCK_LAYOUTS = ("Time", "Day and time", "Date and time", "Full date", "Numeric date", "Stacked", "Date only")
 
 
 def scenario_editor_in_dark_appearance(session):
@@ -113,4 +116,24 @@ def scenario_editor_in_dark_appearance(session):
     nodes = tree.nodes()
     window = tree.window_of(tree.find(name="More", nodes=nodes)[0], nodes)
     assert not tree.unnamed_focus_stops(window), tree.unnamed_focus_stops(window)
+
+    # The clock's options: its layouts are choices of one (radio buttons, not check boxes), the
+    # current one checked.
+    strip_height = session.geometry(session.wait_for_window("strip"))["height"]
+    x, y, width, height = item(tree, "Clock & Calendar", False, strip_height)["extents"]
+    session.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"])
+
+    def layout_cells():
+        cells = {}
+        for node in tree.nodes():
+            title = node["name"].split(", ")[0]
+            if title in CLOCK_LAYOUTS and node["extents"] and node["extents"][2] > 0:
+                cells[title] = node
+        return cells if len(cells) == len(CLOCK_LAYOUTS) else None
+
+    cells = wait_until(layout_cells, LAUNCH_TIMEOUT, "the clock's layout choices")
+    roles = {title: node["role"] for title, node in cells.items()}
+    assert roles == {title: "radio button" for title in CLOCK_LAYOUTS}, roles
+    checked = [title for title, node in cells.items() if "checked" in node["states"]]
+    assert checked == ["Time"], checked
     quit_app(app)
