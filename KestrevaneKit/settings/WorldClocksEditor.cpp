@@ -196,6 +196,7 @@ void WorldClockSearchPanel::setEnvironment(const ViewEnvironment& environment) {
     palette.setColor(QPalette::PlaceholderText, environment.theme.sub);
     field_->setPalette(palette);
     field_->setFont(environment.fonts.label(12));
+    settings::styleScrollBars(this, environment.theme);
     focusRing_->setEnvironment(environment);
     update();
 }

@@ -5,10 +5,14 @@
 #include "settings/SettingsSharedViews.h"
 #include "settings/WorldClockChoices.h"
 #include "settings/WorldClocksEditor.h"
+#include "core/Theme.h"
 
 #include <QLineEdit>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kestrevane;
 using namespace settingstest;
@@ -153,4 +157,37 @@ TEST(WorldClocksEditorTest, TheApplicationsCatalogue) {
     const std::vector<WorldClockCity> found = source.search(QStringLiteral("Berl"), worldclocks::chosen(prefs, source), 40);
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found.front().name, QStringLiteral("Berlin"));
+}
+
+// In dark, the matches' scroll bar is drawn in the theme's colours: its track shows the panel's dark
+// card, not the style's light groove.
+TEST(WorldClocksEditorTest, TheSearchPanelsScrollBarFollowsTheDarkTheme) {
+    ViewEnvironment env;
+    env.theme = Theme::make(Appearance::dark, Skin::native, AccentChoice::blue);
+    env.fonts = Fonts{Skin::native};
+    WorldClockSearchPanel panel(env);
+    std::vector<WorldClockCity> many;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back({QStringLiteral("City %1").arg(i), QStringLiteral("Europe/Berlin")});
+    }
+    panel.showMatches(many, [](const QString& zone) { return zone; });
+    panel.adjustSize();
+    const QImage picture = panel.grab().toImage();
+    const QList<QScrollBar*> bars = panel.findChildren<QScrollBar*>();
+    const auto shown = std::find_if(bars.begin(), bars.end(), [&panel](QScrollBar* bar) {
+        return bar->orientation() == Qt::Vertical && bar->isVisibleTo(&panel);
+    });
+    ASSERT_NE(shown, bars.end());
+    const QRect bar((*shown)->mapTo(&panel, QPoint(0, 0)), (*shown)->size());
+    const double scale = picture.devicePixelRatio();
+    int light = 0;
+    int all = 0;
+    for (int y = bar.top(); y <= bar.bottom(); y += 2) {
+        for (int x = bar.left(); x <= bar.right(); ++x) {
+            const QColor colour = picture.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
+            light += colour.lightnessF() > 0.6 ? 1 : 0;
+            ++all;
+        }
+    }
+    EXPECT_LT(light, all / 20) << light << " of " << all << " pixels of the scroll bar are light";
 }
