@@ -2,6 +2,7 @@
 
 #include "history/BatteryHistoryStore.h"
 #include "history/BatteryHistoryTexts.h"
+#include "theme/HeightForWidthColumn.h"
 #include "theme/Sparkline.h"
 
 #include <QHBoxLayout>
@@ -9,8 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,7 +49,11 @@ QLabel* text(const QString& value, const QFont& font, const QColor& color, QWidg
     label->setWordWrap(wrap);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setSizePolicy(wrap ? QSizePolicy::Preferred : QSizePolicy::Maximum, QSizePolicy::Minimum);
+    // A wrapping text takes the lines it needs at its width: the policy keeps the height-for-width
+    // that setWordWrap gave it (without it the layout takes the text's guessed two-line size hint).
+    QSizePolicy policy(wrap ? QSizePolicy::Preferred : QSizePolicy::Maximum, QSizePolicy::Minimum);
+    policy.setHeightForWidth(wrap);
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -68,21 +71,9 @@ QHBoxLayout* spreadRow(QLabel* leading, QLabel* trailing) {
 
 BatteryHistoryView::BatteryHistoryView(BatteryHistoryStore& history, const ViewEnvironment& environment,
                                        BatteryHistoryDateFormat formatDate, QWidget* parent)
-    : QWidget(parent), history_(&history), environment_(environment), formatDate_(std::move(formatDate)),
-      scroll_(new QScrollArea(this)) {
+    : QWidget(parent), history_(&history), environment_(environment), formatDate_(std::move(formatDate)) {
     setAccessibleName(QStringLiteral("Battery history"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll_);
-    styleScrollBar();
-
+    // No layout of its own: the column is placed at its whole height (see resizeEvent).
     refreshLater_.setSingleShot(true);
     refreshLater_.setInterval(0);
     connect(&refreshLater_, &QTimer::timeout, this, &BatteryHistoryView::refresh);
@@ -99,20 +90,7 @@ void BatteryHistoryView::setEnvironment(const ViewEnvironment& environment) {
         return;
     }
     environment_ = environment;
-    styleScrollBar();
     rebuild();
-}
-
-void BatteryHistoryView::styleScrollBar() {
-    // A thin thumb in the secondary text colour on no track, as the panel's own scroll bar.
-    QColor thumb = environment_.theme.sub;
-    thumb.setAlphaF(0.45f);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
-                                          "QScrollBar:vertical { width: 6px; background: transparent; margin: 0 0 0 1px; }"
-                                          "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 20px; }"
-                                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                               .arg(thumb.name(QColor::HexArgb)));
 }
 
 void BatteryHistoryView::refresh() {
@@ -135,6 +113,12 @@ QSize BatteryHistoryView::sizeHint() const {
     return {width, columnHeight(this->width() > 0 ? this->width() : 290)};
 }
 
+void BatteryHistoryView::resizeEvent(QResizeEvent*) {
+    if (column_ != nullptr) {
+        column_->setGeometry(0, 0, width(), columnHeight(width()));
+    }
+}
+
 int BatteryHistoryView::columnHeight(int width) const {
     if (column_ == nullptr) {
         return 0;
@@ -144,15 +128,14 @@ int BatteryHistoryView::columnHeight(int width) const {
 
 void BatteryHistoryView::rebuild() {
     built_ = true;
-    const int scrolled = scroll_->verticalScrollBar()->value();
     const Theme& theme = environment_.theme;
     const Fonts& fonts = environment_.fonts;
     const QFont body = fonts.label(11);
     const QFont title = fonts.label(11, QFont::DemiBold);
 
-    auto* column = new QWidget;
+    auto* column = new QWidget(this);
     column->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(column);
+    auto* layout = new HeightForWidthColumn(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
@@ -246,11 +229,11 @@ void BatteryHistoryView::rebuild() {
     layout->addWidget(text(QString::fromUtf8(bt::footer), body, theme.sub, column));
     layout->addStretch(1);
 
-    delete scroll_->takeWidget();
-    scroll_->setWidget(column);
-    column->setAutoFillBackground(false);  // setWidget turns it on; the panel shows through
+    // The new column takes the old one's place at once, at its whole height.
+    delete column_;
     column_ = column;
-    scroll_->verticalScrollBar()->setValue(scrolled);
+    column->setGeometry(0, 0, width(), columnHeight(width()));
+    column->setVisible(true);
     updateGeometry();
 }
 

@@ -5,13 +5,13 @@
 #include "history/BatteryHistoryView.h"
 #include "panels/MetricPanelParts.h"
 #include "panels/PowerTexts.h"
+#include "theme/HeightForWidthColumn.h"
 #include "theme/Motion.h"
 #include "theme/TextDrawing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -77,7 +77,7 @@ BatteryHistoryDisclosure::BatteryHistoryDisclosure(const ViewEnvironment& enviro
 BatteryHistoryDisclosure::BatteryHistoryDisclosure(const ViewEnvironment& environment, const AppState* state,
                                                    QWidget* parent)
     : QWidget(parent), environment_(environment), button_(new BatteryHistoryToggle(environment, this)),
-      column_(new QVBoxLayout(this)), animation_(new QVariantAnimation(this)) {
+      column_(new HeightForWidthColumn(this)), animation_(new QVariantAnimation(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(6);
     column_->addWidget(button_);
@@ -97,11 +97,7 @@ BatteryHistoryDisclosure::BatteryHistoryDisclosure(const ViewEnvironment& enviro
         history_->setMaximumHeight(std::max(0, value.toInt()));
         updateGeometry();
     });
-    connect(animation_, &QVariantAnimation::finished, this, [this] {
-        history_->setVisible(showing_);
-        history_->setMaximumHeight(showing_ ? maximumHistoryHeight : 0);
-        updateGeometry();
-    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] { settle(); });
     // Toggled, not clicked: a screen reader's toggle action checks the button without a click.
     connect(button_, &QAbstractButton::toggled, this, [this](bool checked) {
         if (checked != showing_) {
@@ -127,25 +123,39 @@ void BatteryHistoryDisclosure::showHistoryOf(const AppState& state) {
 
 bool BatteryHistoryDisclosure::isAnimating() const { return animation_->state() == QAbstractAnimation::Running; }
 
+int BatteryHistoryDisclosure::historyHeight() const {
+    // Before the panel lays the disclosure out it has no width yet: the history's own guess then.
+    const int width = this->width() > 0 ? this->width() : history_->sizeHint().width();
+    const int height = history_->hasHeightForWidth() ? history_->heightForWidth(width) : -1;
+    return height >= 0 ? height : history_->sizeHint().height();
+}
+
+void BatteryHistoryDisclosure::settle() {
+    // Open, the history has no cap at all: it follows its content's height from then on.
+    history_->setVisible(showing_);
+    history_->setMaximumHeight(showing_ ? QWIDGETSIZE_MAX : 0);
+    updateGeometry();
+}
+
 void BatteryHistoryDisclosure::toggle() {
     showing_ = !showing_;
     button_->setChecked(showing_);
     applyHint();
     animation_->stop();
-    const int target = std::min(history_->sizeHint().height(), maximumHistoryHeight);
     const int duration = motionDuration(Motion::pop(), environment_.reduceMotion);
+    if (duration == 0) {
+        settle();
+        return;
+    }
+    const int whole = historyHeight();
+    // From where the history is now: whole when open, part way when the animation was running.
+    const int from = history_->maximumHeight() == QWIDGETSIZE_MAX ? whole : history_->maximumHeight();
     if (showing_) {
         history_->setVisible(true);
     }
-    if (duration == 0) {
-        history_->setVisible(showing_);
-        history_->setMaximumHeight(showing_ ? maximumHistoryHeight : 0);
-        updateGeometry();
-        return;
-    }
     animation_->setDuration(duration);
-    animation_->setStartValue(history_->maximumHeight() >= maximumHistoryHeight ? target : history_->maximumHeight());
-    animation_->setEndValue(showing_ ? target : 0);
+    animation_->setStartValue(std::min(from, whole));
+    animation_->setEndValue(showing_ ? whole : 0);
     animation_->start();
 }
 

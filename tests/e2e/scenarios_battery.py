@@ -1,7 +1,8 @@
 """The battery panel with a battery, seen in the running application on a computer that has none:
 the application runs in a private mount namespace where a recorded laptop's power_supply tree is
 bound over /sys/class/power_supply. The battery drains over a few samples; the panel follows the
-charge, says the time remaining, and its history view records the unplugged period. Where the
+charge, says the time remaining, and its history view records the unplugged period; open, the
+history scrolls with the panel in the panel's one scroll area. Where the
 namespace or the bind mount is refused (no privileges, no user namespaces) the scenario is skipped
 with a message saying so."""
 
@@ -10,14 +11,16 @@ import shutil
 import subprocess
 
 from accessibility import Accessibility
-from fit_checks import FitCheck, says
-from harness import LAUNCH_TIMEOUT, only, quit_app, wait_until
+from fit_checks import FitCheck, contains, parent_path, says
+from harness import LAUNCH_TIMEOUT, ScenarioFailure, only, quit_app, wait_until
 
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "fixtures", "machines", "laptop",
                        "sys", "class", "power_supply")
 TARGET = "/sys/class/power_supply"
 ENERGY_FULL = 51_300_000  # µWh, the recorded BAT0's energy_full
 CHARGES = [75, 74, 73, 72]  # percent, one per sample the panel shows
+# The history's cards for a battery unplugged since the launch, the last one first.
+HISTORY_CARDS = ["Health and cycle trend", "Recent unplugged periods", "Current unplugged period"]
 
 
 def namespace_command():
@@ -41,6 +44,41 @@ def set_charge(tree_root, percent):
         with open(temporary, "w", encoding="ascii") as handle:
             handle.write(f"{value}\n")
         os.rename(temporary, os.path.join(battery, name))
+
+
+def drawn_scroll_bars(nodes):
+    return [node for node in nodes if node["role"] == "scroll bar" and "showing" in node["states"]
+            and node["extents"] and node["extents"][2] > 0 and node["extents"][3] > 0]
+
+
+def bring_into_view(session, fit, name):
+    """Rolls the mouse wheel over the panel, a notch towards the card named `name` per look, until
+    the card lies whole inside the panel's scroll area (or its window, when the panel fits whole).
+    The panel never shows more than its own scroll bar (the history has none) and the card is
+    drawn (its extents are not empty)."""
+    def in_view():
+        nodes = fit.window_nodes("panel")
+        bars = drawn_scroll_bars(nodes)
+        if len(bars) > 1:
+            raise ScenarioFailure(f"the panel shows {len(bars)} scroll bars, not one: {bars}")
+        # Qt holds a scroll bar in a container of its own, a child of the scroll area.
+        area_path = parent_path(parent_path(bars[0]["path"])) if bars else nodes[0]["path"]
+        area = next(node["extents"] for node in nodes if node["path"] == area_path)
+        cards = [node for node in nodes if node["name"] == name and "showing" in node["states"]]
+        if not cards:
+            raise ScenarioFailure(f"the open history shows no card {name!r}")
+        card = cards[0]["extents"]
+        if not card or card[2] <= 0 or card[3] <= 0:
+            raise ScenarioFailure(f"the history's card {name!r} is not drawn: extents {card}")
+        if contains(area, card):
+            return True
+        notch = "5" if card[1] + card[3] > area[1] + area[3] else "4"  # 5 rolls down, 4 up
+        window = nodes[0]["extents"]
+        session.run(["xdotool", "mousemove", "--window", fit.window("panel"), str(area[0] - window[0] + area[2] // 2),
+                     str(area[1] - window[1] + area[3] // 2), "click", notch])
+        return False
+
+    wait_until(in_view, LAUNCH_TIMEOUT, f"the history's card {name!r} scrolled into the panel")
 
 
 SESSION_battery_panel_drains_in_a_private_namespace = {"screen": (1280, 800), "state": only("bat")}
@@ -91,5 +129,13 @@ def scenario_battery_panel_drains_in_a_private_namespace(session):
     assert not any("Unplug your computer" in part for part in showing), showing
     fit.check("the Battery panel's history", "panel")
     session.screenshot("battery-history.png")
+    # The history is part of the panel's content, scrolled by the panel's one scroll area: open,
+    # it makes the panel taller than this screen allows, and the panel shows one scroll bar, its
+    # own. Each card is drawn, inside the panel, and the wheel over the panel brings it into view.
+    bars = drawn_scroll_bars(fit.window_nodes("panel"))
+    assert len(bars) == 1, f"the panel with its history open shows {len(bars)} scroll bars, not one: {bars}"
+    for card in HISTORY_CARDS:
+        bring_into_view(session, fit, card)
+    session.screenshot("battery-history-scrolled.png")
     quit_app(app)
     fit.report()

@@ -1,5 +1,6 @@
 // Contact sheets of the battery panel with its history disclosure open, over a battery history
-// store with no periods, with one period being recorded and with a full history, dark and light.
+// store with no periods, with one period being recorded and with a full history, dark and light;
+// and the disclosure opening, with motion, to the history's whole height inside the panel.
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "history/BatteryHistoryStore.h"
@@ -11,6 +12,8 @@
 #include "theme/FontRegistration.h"
 #include "theme/RenderSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QScrollArea>
 #include <gtest/gtest.h>
@@ -82,31 +85,25 @@ QImage shot(Appearance appearance, Fill what, BatteryHistoryView** viewOut) {
         *viewOut = nullptr;
     }
     if (view != nullptr) {
-        EXPECT_LE(view->height(), BatteryHistoryDisclosure::maximumHistoryHeight);
-        // The whole column, scrolled out, for looking at every card.
-        QWidget* column = view->scrollArea()->widget();
-        const int width = view->width() - 7;  // beside the scroll bar
-        EXPECT_GT(width, 250) << "the cards take the panel's width";
-        QImage whole = themetest::render(*column, QSize(width, column->heightForWidth(width)), env.theme.panel);
-        EXPECT_FALSE(themetest::near(themetest::pixel(whole, 20, 4), env.theme.panel, 2)) << "the first card's tile";
-        EXPECT_TRUE(themetest::near(themetest::pixel(whole, 4, whole.height() - 2), env.theme.panel))
-            << "the footer stands on the panel";
-        QImage both(image.width() + whole.width() + 16, std::max(image.height(), whole.height()),
-                    QImage::Format_ARGB32_Premultiplied);
-        both.fill(env.theme.panel);
-        QPainter painter(&both);
-        painter.drawImage(0, 0, image);
-        painter.drawImage(image.width() + 16, 0, whole);
-        painter.end();
-        const QStringList texts = [&] {
-            QStringList list;
-            for (const QLabel* label : column->findChildren<QLabel*>()) {
-                list << label->text();
+        // Open, the history is drawn at its whole height inside the panel, every card in the
+        // panel's picture: no scroll area of its own, no cap.
+        EXPECT_TRUE(panel.findChildren<QScrollArea*>().isEmpty()) << "the panel's scroll area is the only one";
+        EXPECT_GT(view->width(), 250) << "the cards take the panel's width";
+        EXPECT_EQ(view->height(), view->columnHeight(view->width()));
+        EXPECT_EQ(view->column()->height(), view->height());
+        const QPoint top = view->mapTo(&panel, QPoint(20, 4));
+        EXPECT_FALSE(themetest::near(image.pixelColor(top), env.theme.panel, 2)) << "the first card's tile";
+        QStringList texts;
+        for (const QLabel* label : view->findChildren<QLabel*>()) {
+            texts << label->text();
+            EXPECT_TRUE(QRect(QPoint(), panel.size()).contains(QRect(label->mapTo(&panel, QPoint()), label->size())))
+                << "drawn inside the panel: " << label->text().toStdString();
+            if (label->wordWrap()) {
+                EXPECT_EQ(label->height(), label->heightForWidth(label->width()))
+                    << "a wrapping text takes the lines it needs: " << label->text().toStdString();
             }
-            return list;
-        }();
+        }
         EXPECT_TRUE(texts.contains(QStringLiteral("Current unplugged period")));
-        return both;
     }
     return image;
 }
@@ -125,4 +122,47 @@ TEST(BatteryHistorySheet, EmptyRunningAndFullInDarkAndLight) {
                                                              : QStringLiteral("battery-history-light.png");
         EXPECT_TRUE(panelsheets::saveSheet({{&images[0]}, {&images[1]}, {&images[2]}}, appearance, name));
     }
+}
+
+// With motion, the disclosure opens to the history's whole height at the panel's width (taller than
+// any cap a full history would scroll in) and closes to nothing.
+TEST(BatteryHistorySheet, OpensToTheWholeHistoryAndClosesWithMotion) {
+    AppState state(false);
+    auto store = std::make_unique<BatteryHistoryStore>(std::nullopt);
+    fill(*store, Fill::full);
+    MetricStore metrics;
+    metrics.setBattery(unpluggedAt(85.2));
+    state.setBatteryHistory(std::move(store));
+    ViewEnvironment env = panelsheets::environmentFor(state);
+    env.reduceMotion = false;
+    MetricPanel panel(ModuleID::bat, metrics, state, env);
+    const int width = panelsheets::panelWidth;
+    const int closed = panel.heightForWidth(width);
+    themetest::render(panel, QSize(width, closed));
+    BatteryHistoryDisclosure* disclosure = panel.historyDisclosure();
+    const auto settle = [&] {
+        QDeadlineTimer deadline(10000);
+        while (disclosure->isAnimating() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        EXPECT_FALSE(disclosure->isAnimating());
+        themetest::render(panel, QSize(width, panel.heightForWidth(width)));
+    };
+
+    disclosure->toggle();
+    EXPECT_TRUE(disclosure->isAnimating());
+    settle();
+    auto* view = qobject_cast<BatteryHistoryView*>(disclosure->history());
+    ASSERT_NE(view, nullptr);
+    const int whole = view->columnHeight(view->width());
+    EXPECT_GT(whole, 400) << "a full history is taller than the panel's share of a small screen";
+    EXPECT_EQ(disclosure->historyHeight(), whole);
+    EXPECT_EQ(view->height(), whole);
+    EXPECT_GE(panel.heightForWidth(width), closed + whole);
+
+    disclosure->toggle();
+    EXPECT_TRUE(disclosure->isAnimating());
+    settle();
+    EXPECT_TRUE(view->isHidden());
+    EXPECT_EQ(panel.heightForWidth(width), closed);
 }
