@@ -6,6 +6,7 @@
 #include <simdjson.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -235,7 +236,9 @@ std::size_t dropOutOfRangeHistoryPoints(HistorySeries& series, const std::option
 {
     // 2000-01-01 00:00:00 UTC, a leap year before the reference date.
     const Date earliest = Date::fromSecondsSinceReference(-366.0 * 86400.0);
-    const std::optional<Date> latest = reference ? std::optional<Date>(reference->adding(historyAheadAllowance)) : std::nullopt;
+    // Without a reference, no point is too late.
+    const Date latest = reference ? reference->adding(historyAheadAllowance)
+                                  : Date::fromSecondsSinceReference(std::numeric_limits<double>::infinity());
     std::size_t dropped = 0;
     for (auto& [metric, values] : series.averages) {
         const HistoryValueRange range = historyValueRange(metric);
@@ -245,7 +248,7 @@ std::size_t dropOutOfRangeHistoryPoints(HistorySeries& series, const std::option
         std::size_t kept = 0;
         bool breakNext = false;
         for (std::size_t i = 0; i < values.size(); ++i) {
-            const bool inRange = dates[i] >= earliest && (!latest || dates[i] <= *latest) && range.contains(values[i]) &&
+            const bool inRange = dates[i] >= earliest && dates[i] <= latest && range.contains(values[i]) &&
                                  (!peaks[i] || range.contains(*peaks[i]));
             if (!inRange) {
                 ++dropped;
