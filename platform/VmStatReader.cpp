@@ -13,9 +13,9 @@ std::optional<VmStat> VmStatReader::read() const {
     return parse(*text);
 }
 
-// The paging counters sit in the file's first few kilobytes.
+// The counters sit in the file's first few kilobytes (pgmajfault, the last of them, about halfway).
 bool VmStatReader::hasEnough(QByteArrayView soFar) {
-    return holdsWholeLines(soFar, {"\npgpgin ", "\npgpgout ", "\npswpin ", "\npswpout "});
+    return holdsWholeLines(soFar, {"\nnr_vmscan_write ", "\npswpin ", "\npswpout ", "\npgmajfault "});
 }
 
 std::optional<VmStat> VmStatReader::parse(const QByteArray& text) {
@@ -23,12 +23,12 @@ std::optional<VmStat> VmStatReader::parse(const QByteArray& text) {
     int found = 0;
     bool bad = false;
     forEachLine(text, [&](QByteArrayView line) {
-        if (!line.startsWith("pgpg") && !line.startsWith("pswp")) return;
+        if (!line.startsWith("nr_vmscan_write") && !line.startsWith("pswp") && !line.startsWith("pgmajfault")) return;
         const auto parts = splitFields(line);
         if (parts.size() != 2) return;
         std::uint64_t* target = nullptr;
-        if (parts[0] == "pgpgin") target = &stat.pageInKiB;
-        else if (parts[0] == "pgpgout") target = &stat.pageOutKiB;
+        if (parts[0] == "pgmajfault") target = &stat.pageIns;
+        else if (parts[0] == "nr_vmscan_write") target = &stat.pageOuts;
         else if (parts[0] == "pswpin") target = &stat.swapInPages;
         else if (parts[0] == "pswpout") target = &stat.swapOutPages;
         if (!target) return;

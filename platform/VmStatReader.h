@@ -9,9 +9,11 @@
 
 namespace kestrevane::platform {
 
+// The memory system's own paging, all in pages. Block I/O of files (pgpgin/pgpgout, what the
+// disks read and write) is not paging and is not read here.
 struct VmStat {
-    std::uint64_t pageInKiB = 0;  // pgpgin: KiB read from storage
-    std::uint64_t pageOutKiB = 0; // pgpgout: KiB written to storage
+    std::uint64_t pageIns = 0;      // pgmajfault: faults that had to read the page in from storage
+    std::uint64_t pageOuts = 0;     // nr_vmscan_write: pages written out by reclaim to free memory
     std::uint64_t swapInPages = 0;  // pswpin
     std::uint64_t swapOutPages = 0; // pswpout
 };

@@ -37,7 +37,8 @@ MemorySampler::MemorySampler(const QString& root, QObject* parent)
     if (page > 0) pageSize_ = static_cast<std::uint64_t>(page);
 }
 
-std::optional<MemorySampler::PagingRates> MemorySampler::pagingRates(const std::vector<PagingCounters>& counters) {
+std::optional<MemorySampler::PagingRates> MemorySampler::pagingRates(const std::vector<PagingCounters>& counters,
+                                                                      std::uint64_t pageSize) {
     if (counters.empty()) return std::nullopt;
     const PagingCounters& oldest = counters.front();
     const PagingCounters& newest = counters.back();
@@ -47,10 +48,11 @@ std::optional<MemorySampler::PagingRates> MemorySampler::pagingRates(const std::
         newest.pageIns < oldest.pageIns || newest.pageOuts < oldest.pageOuts) {
         return std::nullopt;
     }
-    return PagingRates{static_cast<double>(newest.swapIns - oldest.swapIns) / dt,
-                       static_cast<double>(newest.swapOuts - oldest.swapOuts) / dt,
-                       static_cast<double>(newest.pageIns - oldest.pageIns) / dt,
-                       static_cast<double>(newest.pageOuts - oldest.pageOuts) / dt};
+    const auto rate = [&](std::uint64_t PagingCounters::*counter) {
+        return static_cast<double>(pageSize) * static_cast<double>(newest.*counter - oldest.*counter) / dt;
+    };
+    return PagingRates{rate(&PagingCounters::swapIns), rate(&PagingCounters::swapOuts), rate(&PagingCounters::pageIns),
+                       rate(&PagingCounters::pageOuts)};
 }
 
 MemSnapshot MemorySampler::figuresFrom(const platform::MemInfo& info) {
@@ -176,13 +178,13 @@ void MemorySampler::sample(MetricStore& store) {
     if (const auto vm = vmStat_.read()) {
         PagingCounters counters;
         counters.at = store.monotonicNow();
-        counters.swapIns = vm->swapInPages * pageSize_;
-        counters.swapOuts = vm->swapOutPages * pageSize_;
-        counters.pageIns = vm->pageInKiB * 1024;
-        counters.pageOuts = vm->pageOutKiB * 1024;
+        counters.swapIns = vm->swapInPages;
+        counters.swapOuts = vm->swapOutPages;
+        counters.pageIns = vm->pageIns;
+        counters.pageOuts = vm->pageOuts;
         if (paging_.size() >= pagingWindow) paging_.erase(paging_.begin(), paging_.end() - (pagingWindow - 1));
         paging_.push_back(counters);
-        if (const auto rates = pagingRates(paging_)) {
+        if (const auto rates = pagingRates(paging_, pageSize_)) {
             snapshot.swapInRate = (*rates)[0];
             snapshot.swapOutRate = (*rates)[1];
             snapshot.pageInRate = (*rates)[2];

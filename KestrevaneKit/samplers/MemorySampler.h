@@ -1,7 +1,8 @@
 #pragma once
 // The per-tick sampler of the `mem` module: the memory breakdown, used share and pressure from
 // /proc/meminfo and /proc/pressure/memory, paging and swapping rates from /proc/vmstat over the
-// last few ticks, and (on a cadence of its own, in a background read) the processes with the
+// last few ticks (the memory system's own: major faults in, reclaim's writes out, never the
+// block I/O of files), and (on a cadence of its own, in a background read) the processes with the
 // largest footprint.
 #include "core/MemSnapshot.h"
 #include "core/Sampler.h"
@@ -24,7 +25,7 @@ namespace kestrevane {
 class MemorySampler : public QObject, public Sampler {
     Q_OBJECT
 public:
-    // One sample of the cumulative paging counters, converted to bytes.
+    // One sample of the cumulative paging counters, in pages as the kernel counts them.
     struct PagingCounters {
         double at = 0; // monotonic seconds
         std::uint64_t swapIns = 0;
@@ -41,9 +42,9 @@ public:
     std::vector<ModuleID> modules() const override { return {ModuleID::mem}; }
     void sample(MetricStore& store) override;
 
-    // Rates between the oldest and newest entry: nothing for an empty list, entries 0.2 s apart
-    // or less, or any counter that went down.
-    static std::optional<PagingRates> pagingRates(const std::vector<PagingCounters>& counters);
+    // Rates between the oldest and newest entry, pages times `pageSize` per second: nothing for
+    // an empty list, entries 0.2 s apart or less, or any counter that went down.
+    static std::optional<PagingRates> pagingRates(const std::vector<PagingCounters>& counters, std::uint64_t pageSize);
     // The memory figures of a meminfo reading (everything but the rates, the level and perApp).
     static MemSnapshot figuresFrom(const platform::MemInfo& info);
     // The pressure level from pressure stall information: critical when all tasks stalled at

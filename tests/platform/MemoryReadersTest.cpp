@@ -42,16 +42,30 @@ TEST(MemInfoReader, NeedsATotal) {
 }
 
 TEST(VmStatReader, NeedsAllFourCounters) {
-    const auto stat = VmStatReader::parse("pgpgin 10\npgpgout 20\npswpin 3\npswpout 4\npgfault 9\n");
+    const auto stat = VmStatReader::parse("nr_vmscan_write 20\nnr_vmscan_immediate_reclaim 7\npgpgin 10\npgpgout 30\n"
+                                          "pswpin 3\npswpout 4\npgfault 9\npgmajfault 5\n");
     ASSERT_TRUE(stat);
-    EXPECT_EQ(stat->pageInKiB, 10u);
-    EXPECT_EQ(stat->pageOutKiB, 20u);
+    EXPECT_EQ(stat->pageIns, 5u);
+    EXPECT_EQ(stat->pageOuts, 20u);
     EXPECT_EQ(stat->swapInPages, 3u);
     EXPECT_EQ(stat->swapOutPages, 4u);
-    for (const char* bad : {"", "pgpgin 10\npgpgout 20\npswpin 3\n", "pgpgin 10\npgpgout 20\npswpin 3\npswpout x\n"}) {
+    for (const char* bad : {"", "pgpgin 10\npgpgout 20\npswpin 3\npswpout 4\n",
+                            "nr_vmscan_write 20\npswpin 3\npswpout 4\n",
+                            "nr_vmscan_write 20\npswpin 3\npswpout 4\npgmajfault x\n"}) {
         EXPECT_FALSE(VmStatReader::parse(bad)) << bad;
     }
     EXPECT_TRUE(VmStatReader(testsupport::fixture("linux-vm")).read());
+}
+
+TEST(VmStatReader, AFileWriteIsBlockOutputNotPaging) {
+    // Recorded before and after writing 1.2 GiB with dd conv=fsync, with free memory and no swap:
+    // 1.4 GB went to the disk (pgpgout), while reclaim wrote no page.
+    const auto before = VmStatReader(testsupport::fixturePath("vmstat/file-write-before")).read();
+    const auto after = VmStatReader(testsupport::fixturePath("vmstat/file-write-after")).read();
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(after->pageOuts, before->pageOuts);
+    EXPECT_EQ(after->swapOutPages, before->swapOutPages);
+    EXPECT_EQ(after->pageIns - before->pageIns, 1469u - 1435u);
 }
 
 TEST(MemoryPressureReader, ReadsTenSecondAveragesWhereTheKernelHasThem) {

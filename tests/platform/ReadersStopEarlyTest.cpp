@@ -69,8 +69,8 @@ TEST(ReadersStopEarly, TheShortestEnoughHeadReadsAsTheWholeFile) {
     });
     expectHeadReadsAsWhole<VmStat>(QStringLiteral("proc/vmstat"), &VmStatReader::parse, &VmStatReader::hasEnough,
                                    [](const VmStat& head, const VmStat& whole) {
-        EXPECT_EQ(head.pageInKiB, whole.pageInKiB);
-        EXPECT_EQ(head.pageOutKiB, whole.pageOutKiB);
+        EXPECT_EQ(head.pageIns, whole.pageIns);
+        EXPECT_EQ(head.pageOuts, whole.pageOuts);
         EXPECT_EQ(head.swapInPages, whole.swapInPages);
         EXPECT_EQ(head.swapOutPages, whole.swapOutPages);
     });

@@ -20,8 +20,11 @@ void tickAt(MemorySampler& sampler, MetricStore& store, double t) {
     sampler.sample(store);
 }
 
-QByteArray vmstat(std::uint64_t pgin, std::uint64_t pgout, std::uint64_t swin, std::uint64_t swout) {
-    return QStringLiteral("pgpgin %1\npgpgout %2\npswpin %3\npswpout %4\n").arg(pgin).arg(pgout).arg(swin).arg(swout).toLatin1();
+// Page-ins are major faults, page-outs reclaim's writes; block I/O (pgpgin/pgpgout) runs far ahead.
+QByteArray vmstat(std::uint64_t majfault, std::uint64_t vmscanWrite, std::uint64_t swin, std::uint64_t swout) {
+    return QStringLiteral("nr_vmscan_write %2\npgpgin %5\npgpgout %5\npswpin %3\npswpout %4\npgmajfault %1\n")
+        .arg(majfault).arg(vmscanWrite).arg(swin).arg(swout).arg(1000 * (majfault + vmscanWrite))
+        .toLatin1();
 }
 
 } // namespace
@@ -122,11 +125,14 @@ TEST(MemorySampler, PressureLevelsFromStallInformation) {
 
 TEST(MemorySampler, PagingRatesNeedTimeAndRisingCounters) {
     using P = MemorySampler::PagingCounters;
-    EXPECT_FALSE(MemorySampler::pagingRates({}));
-    EXPECT_FALSE(MemorySampler::pagingRates({P{1.0, 0, 0, 0, 0}, P{1.1, 10, 10, 10, 10}}));
-    EXPECT_FALSE(MemorySampler::pagingRates({P{1.0, 5, 0, 0, 0}, P{2.0, 10, 10, 10, 10}, P{3.0, 4, 10, 10, 10}}));
-    EXPECT_EQ(MemorySampler::pagingRates({P{1.0, 0, 0, 0, 0}, P{5.0, 8, 16, 40, 400}}),
-              (MemorySampler::PagingRates{2, 4, 10, 100}));
+    EXPECT_FALSE(MemorySampler::pagingRates({}, 4096));
+    EXPECT_FALSE(MemorySampler::pagingRates({P{1.0, 0, 0, 0, 0}, P{1.1, 10, 10, 10, 10}}, 4096));
+    EXPECT_FALSE(MemorySampler::pagingRates({P{1.0, 5, 0, 0, 0}, P{2.0, 10, 10, 10, 10}, P{3.0, 4, 10, 10, 10}}, 4096));
+    // Pages times the page size per second.
+    EXPECT_EQ(MemorySampler::pagingRates({P{1.0, 0, 0, 0, 0}, P{5.0, 8, 16, 40, 400}}, 4096),
+              (MemorySampler::PagingRates{2 * 4096, 4 * 4096, 10 * 4096, 100 * 4096}));
+    EXPECT_EQ(MemorySampler::pagingRates({P{1.0, 0, 0, 0, 0}, P{5.0, 8, 16, 40, 400}}, 16384),
+              (MemorySampler::PagingRates{2 * 16384, 4 * 16384, 10 * 16384, 100 * 16384}));
 }
 
 TEST(MemorySampler, PagingWindowAndUnits) {
@@ -142,8 +148,8 @@ TEST(MemorySampler, PagingWindowAndUnits) {
     EXPECT_DOUBLE_EQ(sampler.paging().front().at, 2.0);
     const MemSnapshot m = store.mem();
     ASSERT_TRUE(m.pageInRate && m.pageOutRate && m.swapInRate && m.swapOutRate);
-    EXPECT_DOUBLE_EQ(*m.pageInRate, 100 * 1024.0);  // pgpgin counts KiB
-    EXPECT_DOUBLE_EQ(*m.pageOutRate, 50 * 1024.0);
+    EXPECT_DOUBLE_EQ(*m.pageInRate, 100 * page);   // pgmajfault counts pages
+    EXPECT_DOUBLE_EQ(*m.pageOutRate, 50 * page);   // nr_vmscan_write counts pages
     EXPECT_DOUBLE_EQ(*m.swapInRate, 2 * page);      // pswpin counts pages
     EXPECT_DOUBLE_EQ(*m.swapOutRate, 3 * page);
 
@@ -151,6 +157,32 @@ TEST(MemorySampler, PagingWindowAndUnits) {
     tree.write("proc/vmstat", vmstat(1, 50 * 8, 2 * 8, 3 * 8));
     tickAt(sampler, store, 8);
     EXPECT_FALSE(store.mem().pageInRate || store.mem().swapInRate);
+}
+
+// /proc/vmstat recorded on a machine with free memory and no swap, before and after
+// `dd if=/dev/zero of=file bs=1M count=1200 conv=fsync` (160 s): the block layer wrote 1.4 GB
+// (pgpgout), reclaim wrote nothing (nr_vmscan_write) and a few pages were faulted in. A file
+// write is disk activity, not paging.
+TEST(MemorySampler, AFileWriteIsNotPaging) {
+    MachineTreeCopy tree("linux-vm");
+    MemorySampler sampler(tree.root());
+    MetricStore store;
+    const auto recorded = [](const char* name) {
+        QFile file(testsupport::fixturePath(QStringLiteral("vmstat/") + QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
+    };
+    tree.write("proc/vmstat", recorded("file-write-before"));
+    tickAt(sampler, store, 1.0);
+    tree.write("proc/vmstat", recorded("file-write-after"));
+    tickAt(sampler, store, 161.0);
+    const MemSnapshot m = store.mem();
+    ASSERT_TRUE(m.pageInRate && m.pageOutRate && m.swapOutRate);
+    EXPECT_LT(*m.pageOutRate, 1e6) << "bytes per second";
+    EXPECT_EQ(*m.pageOutRate, 0.0);
+    EXPECT_EQ(*m.swapOutRate, 0.0);
+    const double page = static_cast<double>(::sysconf(_SC_PAGESIZE));
+    EXPECT_DOUBLE_EQ(*m.pageInRate, (1469 - 1435) * page / 160); // pgmajfault counts pages
 }
 
 TEST(MemorySampler, TopApplicationsByFootprintOnTheirOwnCadence) {
