@@ -78,15 +78,16 @@ TEST(CodexCostSummary, PricedUnpricedAndMissingBreakdowns) {
     EXPECT_EQ(mixed.modelCosts[0].provenance, AICostProvenance::unavailable);
     EXPECT_DOUBLE_EQ(*mixed.modelCosts[1].cost, 1.25);
 
-    // gpt-5.1-codex-max is priced (1.25 input, 0.125 cached input, 10 output per million); a
-    // model still unknown keeps its unpriced note beside it.
+    // A model the price table does not name is reported unpriced beside a priced one, never
+    // costed at a neighbour's price (gpt-5.1-codex-max is not gpt-5-codex).
     const CodexSnapshot max = summary(ledgerOf({
-        entry("2026-12-14T10:00:00Z", "gpt-5.1-codex-max", 3e6, AITokenBreakdown{1e6, 1e6, 0, 1e6}),
+        entry("2026-12-14T10:00:00Z", "gpt-5-codex", 3e6, AITokenBreakdown{1e6, 1e6, 0, 1e6}),
+        entry("2026-12-14T10:30:00Z", "gpt-5.1-codex-max", 3e6, AITokenBreakdown{1e6, 1e6, 0, 1e6}),
         entry("2026-12-14T11:00:00Z", "gpt-9-preview", 10, AITokenBreakdown{10, 0, 0, 0}),
     }));
     EXPECT_TRUE(max.costMTDAvailable);
     EXPECT_DOUBLE_EQ(max.costMTD, 1.25 + 10 + 0.125);
-    EXPECT_EQ(max.unpricedModels, QStringList{"gpt-9-preview"});
+    EXPECT_EQ(max.unpricedModels, (QStringList{"gpt-5.1-codex-max", "gpt-9-preview"}));
     EXPECT_TRUE(max.unpricedToday);
 
     // Only an unpriced model: no cost.

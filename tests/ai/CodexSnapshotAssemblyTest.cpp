@@ -148,16 +148,30 @@ TEST(CodexPrices, ExactNamesOnly) {
         const char* model;
         std::optional<std::array<double, 4>> rates;
     };
+    using R = std::array<double, 4>;
     const Case cases[] = {
-        {"gpt-5-codex", std::array<double, 4>{1.25, 10, 0, 0.125}},
+        // The whole table, row by row.
+        {"gpt-5", R{1.25, 10, 0, 0.125}},
+        {"gpt-5-2025-08-07", R{1.25, 10, 0, 0.125}},
+        {"gpt-5-codex", R{1.25, 10, 0, 0.125}},
+        {"gpt-5-mini", R{0.25, 2, 0, 0.025}},
+        {"gpt-5-mini-2025-08-07", R{0.25, 2, 0, 0.025}},
+        {"gpt-5.3-codex", R{1.75, 14, 0, 0.175}},
+        {"gpt-5.4", R{2.5, 15, 0, 0.25}},
+        {"gpt-5.4-2026-03-05", R{2.5, 15, 0, 0.25}},
+        {"gpt-6-astra", R{10, 50, 0, 1}},
+        {"gpt-6-sol", R{2, 10, 0, 0.2}},
+        {"gpt-6.1-sol", R{2, 10, 0, 0.1}},
+        {"gpt-6-luna", R{0.1, 0.5, 0, 0.01}},
+        {"gpt-5.6-sol", R{4, 20, 0, 0.4}},
+        {"gpt-5.6-terra", R{2, 12, 0, 0.2}},
+        {"gpt-5.6-luna", R{0.2, 1.2, 0, 0.02}},
+        // Anything else is unpriced, however close to a priced name or however common.
         {"GPT-5-CODEX", std::nullopt},
         {"gpt-5-codex-high", std::nullopt},
-        {"gpt-5.4", std::array<double, 4>{2.5, 15, 0, 0.25}},
-        {"gpt-5.4-2026-03-05", std::array<double, 4>{2.5, 15, 0, 0.25}},
         {"gpt-5.4-mini", std::nullopt},
-        {"gpt-6-sol", std::array<double, 4>{2, 10, 0, 0.2}},
-        {"gpt-6.1-sol", std::array<double, 4>{2, 10, 0, 0.1}},
-        {"gpt-5.6-luna", std::array<double, 4>{0.2, 1.2, 0, 0.02}},
+        {"gpt-5.1-codex-max", std::nullopt},
+        {"gpt-5.1-codex", std::nullopt},
         {"Unknown model", std::nullopt},
         {" gpt-5", std::nullopt},
     };

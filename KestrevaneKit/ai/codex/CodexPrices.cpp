@@ -11,11 +11,10 @@ struct PriceRow {
     AICalc::PricePerMillion price;  // input, output, cache write, cache read
 };
 
-constexpr std::array<PriceRow, 16> kPrices{{
+constexpr std::array<PriceRow, 15> kPrices{{
     {"gpt-5", {1.25, 10, 0, 0.125}},
     {"gpt-5-2025-08-07", {1.25, 10, 0, 0.125}},
     {"gpt-5-codex", {1.25, 10, 0, 0.125}},
-    {"gpt-5.1-codex-max", {1.25, 10, 0, 0.125}},
     {"gpt-5-mini", {0.25, 2, 0, 0.025}},
     {"gpt-5-mini-2025-08-07", {0.25, 2, 0, 0.025}},
     {"gpt-5.3-codex", {1.75, 14, 0, 0.175}},
