@@ -1,7 +1,8 @@
 #include "ai/AICalendar.h"
 
+#include "core/FirstDayOfWeek.h"
+
 #include <QDateTime>
-#include <QLocale>
 #include <QTimeZone>
 #include <cmath>
 
@@ -9,7 +10,7 @@ namespace kestrevane {
 
 AICalendar AICalendar::current() {
     AICalendar calendar;
-    calendar.firstDayOfWeek = QLocale().firstDayOfWeek();
+    calendar.firstDayOfWeek = currentFirstDayOfWeek();
     return calendar;
 }
 

@@ -11,10 +11,11 @@
 namespace kestrevane {
 
 struct AICalendar {
-    // The first day of a week: the user's locale setting, or whatever a test pins.
+    // The first day of a week: the clock locale's (core/FirstDayOfWeek.h, as the calendar's month
+    // grid has it), or whatever a test pins.
     Qt::DayOfWeek firstDayOfWeek = Qt::Monday;
 
-    // The calendar of the user's current locale.
+    // The calendar of the current clock locale.
     static AICalendar current();
 
     // The local calendar date that contains `date`.

@@ -76,15 +76,7 @@ QStringList CalendarCalc::veryShortWeekdaySymbols(const QString& locale) {
     return out;
 }
 
-int CalendarCalc::firstWeekday(const QString& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(icuLocale(locale), status));
-    if (U_FAILURE(status) || !calendar) {
-        return 1;
-    }
-    const int day = static_cast<int>(calendar->getFirstDayOfWeek(status));
-    return U_FAILURE(status) ? 1 : std::clamp(day, 1, 7);
-}
+int CalendarCalc::sundayBased(Qt::DayOfWeek day) { return static_cast<int>(day) % 7 + 1; }
 
 QString CalendarCalc::offsetLabel(int secondsAhead) {
     const int magnitude = std::abs(secondsAhead);

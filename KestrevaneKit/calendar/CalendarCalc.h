@@ -29,8 +29,9 @@ struct CalendarCalc {
     static QStringList weekdaySymbols(int firstWeekday, const QStringList& sundayFirst);
     // The locale's very short standalone weekday symbols, Sunday first (ICU; "S", "M", … in en).
     static QStringList veryShortWeekdaySymbols(const QString& locale);
-    // The locale's first day of the week, 1 = Sunday … 7 = Saturday (ICU).
-    static int firstWeekday(const QString& locale);
+    // `day` counted from Sunday: 1 = Sunday … 7 = Saturday, as `monthGrid` and `weekdaySymbols`
+    // take it.
+    static int sundayBased(Qt::DayOfWeek day);
 
     // "local" below a minute apart; otherwise the sign ("+" or U+2212 "−"), the hours and "h"
     // ("+9h"), or hours ":" two-digit minutes ("+5:30", "−3:30", "+0:45").

@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 #include "core/ClockFormatter.h"
 #include "core/ClockFormatters.h"
+#include "core/FirstDayOfWeek.h"
 #include "core/MetricStore.h"
 #include "theme/HeightForWidthColumn.h"
 #include "theme/SectionHeader.h"
@@ -176,7 +177,8 @@ void CalendarPanel::refresh() {
     if (day != gridDay_ || locale != gridLocale_) {
         gridDay_ = day;
         gridLocale_ = locale;
-        const int firstWeekday = CalendarCalc::firstWeekday(locale);
+        // The same first day as the AI panels' weeks.
+        const int firstWeekday = CalendarCalc::sundayBased(firstDayOfWeek(locale));
         grid_->setAccessibleName(format("yMMMM", now, locale, zone));
         grid_->setGrid(CalendarCalc::weekdaySymbols(firstWeekday, CalendarCalc::veryShortWeekdaySymbols(locale)),
                        CalendarCalc::monthGrid(day, firstWeekday));

@@ -1,4 +1,8 @@
+#include "ai/AICalendar.h"
 #include "calendar/CalendarCalc.h"
+#include "core/ClockFormatter.h"
+#include "core/FirstDayOfWeek.h"
+#include "support/TestSupport.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -61,10 +65,34 @@ TEST(CalendarCalc, WeekdaySymbolsRotateToTheFirstWeekday) {
     EXPECT_TRUE(CalendarCalc::weekdaySymbols(1, QStringList{"S", "M"}).isEmpty());
 
     // From the locale: a German week begins on Monday ("M"), an American one on Sunday.
-    EXPECT_EQ(CalendarCalc::firstWeekday(QStringLiteral("de_DE")), 2);
-    EXPECT_EQ(CalendarCalc::firstWeekday(QStringLiteral("en_US")), 1);
+    EXPECT_EQ(CalendarCalc::sundayBased(firstDayOfWeek(QStringLiteral("de_DE"))), 2);
+    EXPECT_EQ(CalendarCalc::sundayBased(firstDayOfWeek(QStringLiteral("en_US"))), 1);
+    EXPECT_EQ(CalendarCalc::sundayBased(Qt::Saturday), 7);
     const QStringList german = CalendarCalc::veryShortWeekdaySymbols(QStringLiteral("de_DE"));
     EXPECT_EQ(CalendarCalc::weekdaySymbols(2, german).join(QString()), QStringLiteral("MDMDFSS"));
+}
+
+TEST(CalendarCalc, TheMonthGridAndTheAIWeeksStartOnTheSameDay) {
+    // The C locale's week starts on Sunday, as its dates and the C library's own week data have it.
+    struct Case {
+        const char* locale;
+        Qt::DayOfWeek first;
+    };
+    const Case cases[] = {
+        {"C", Qt::Sunday},
+        {"POSIX", Qt::Sunday},
+        {"en_US.UTF-8", Qt::Sunday},
+        {"de_DE.UTF-8", Qt::Monday},
+        {"en_GB.UTF-8", Qt::Monday},
+        {"ar_EG.UTF-8", Qt::Saturday},
+    };
+    for (const Case& c : cases) {
+        const testsupport::ScopedEnv env("LC_ALL", QString::fromLatin1(c.locale));
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(AICalendar::current().firstDayOfWeek, c.first);
+        // The month grid's first column (the panel asks the same function in the clock locale).
+        EXPECT_EQ(firstDayOfWeek(currentClockLocale()), c.first);
+    }
 }
 
 TEST(CalendarCalc, OffsetLabels) {
