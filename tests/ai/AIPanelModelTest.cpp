@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include "ai/panels/AIDepthContent.h"
+#include "ai/panels/AIFigures.h"
 #include "ai/panels/AIPanelModel.h"
 
 #include <QDateTime>
@@ -202,6 +203,48 @@ TEST_F(AIPanelModelTest, CodexFreshStaleAndResetWindows) {
     EXPECT_EQ(reset.weekly->resetText, QStringLiteral("n/a"));
     EXPECT_EQ(reset.weekly->meter.pct, 0);
     EXPECT_EQ(reset.weekly->figure, QStringLiteral("\u2014"));
+
+    // A reset on an earlier day names its date: a bare time would read as today's.
+    codex.sessionResetAt = Date::fromQDateTime(QDateTime(QDate(2026, 2, 17), QTime(12, 21), Qt::UTC));
+    const AILimitsModel weeksAgo = build(ModuleID::cx).limits;
+    ASSERT_TRUE(weeksAgo.banner);
+    EXPECT_EQ(weeksAgo.banner->text, QStringLiteral("Reset at Feb 17, 12:21\u202FPM \u2014 no Codex activity on this "
+                                                    "computer since, so current usage is unknown."));
+    EXPECT_EQ(weeksAgo.session->resetText, QStringLiteral("reset at Feb 17, 12:21\u202FPM"));
+}
+
+TEST(AIResetMoment, TheTimeAloneOnlyOnTheSameDay) {
+    const auto at = [](int y, int m, int d, int h, int min) {
+        return Date::fromQDateTime(QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC));
+    };
+    const Date now = at(2026, 3, 14, 10, 0);
+    struct Case {
+        Date reset;
+        const char* locale;
+        const char* zone;
+        QString text;
+    };
+    const Case cases[] = {
+        {at(2026, 3, 14, 9, 59), "en_US", "UTC", "9:59\u202FAM"},
+        {at(2026, 3, 14, 0, 0), "en_US", "UTC", "12:00\u202FAM"},           // today's first minute
+        {at(2026, 3, 13, 23, 59), "en_US", "UTC", "Mar 13, 11:59\u202FPM"}, // yesterday's last
+        {at(2026, 2, 17, 12, 21), "en_US", "UTC", "Feb 17, 12:21\u202FPM"}, // weeks ago
+        {at(2025, 12, 3, 12, 21), "en_US", "UTC", "Dec 3, 2025, 12:21\u202FPM"}, // another year
+        {at(2026, 3, 14, 10, 5), "en_US", "UTC", "10:05\u202FAM"},          // later today
+        // The day is the zone's: 16:00 UTC on the 13th is 01:00 on the 14th in Tokyo, where it is
+        // 19:00 now; 06:00 UTC on the 14th is 23:00 on the 13th in Los Angeles, where it is 03:00.
+        {at(2026, 3, 13, 16, 0), "en_US", "Asia/Tokyo", "1:00\u202FAM"},
+        {at(2026, 3, 13, 16, 0), "en_US", "UTC", "Mar 13, 4:00\u202FPM"},
+        {at(2026, 3, 14, 6, 0), "en_US", "America/Los_Angeles", "Mar 13, 11:00\u202FPM"},
+        {at(2026, 3, 14, 6, 0), "en_US", "UTC", "6:00\u202FAM"},
+        // In the locale's own order and clock.
+        {at(2026, 2, 17, 12, 21), "de_DE", "UTC", "17. Feb., 12:21"},
+        {at(2026, 3, 14, 9, 59), "de_DE", "UTC", "09:59"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(aiResetMomentText(c.reset, now, QString::fromLatin1(c.locale), QString::fromLatin1(c.zone)), c.text)
+            << c.locale << " " << c.zone << " " << c.text.toStdString();
+    }
 }
 
 TEST_F(AIPanelModelTest, SessionWindowLengthsAndLevels) {

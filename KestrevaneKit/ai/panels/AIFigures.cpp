@@ -43,10 +43,23 @@ QString aiOneDecimalText(double value) {
     return formatFixedPoint(1, value);
 }
 
-QString aiShortTimeText(Date date) {
-    return ClockFormatters::shared()
-        .formatter(ClockFormatters::Style::localized(QStringLiteral("jm")), currentClockLocale(), currentClockTimeZone())
-        .format(date);
+QString aiResetMomentText(Date reset, Date now, const QString& locale, const QString& timeZone) {
+    ClockFormatters& formatters = ClockFormatters::shared();
+    // The calendar day of each moment in the zone, as digits whatever the locale.
+    const ClockFormatter day = formatters.formatter(ClockFormatters::Style::fixedPattern(QStringLiteral("yyyy-MM-dd")),
+                                                    QStringLiteral("en_US_POSIX"), timeZone);
+    const QString resetDay = day.format(reset);
+    const QString today = day.format(now);
+    QString dateTemplate = QStringLiteral("jm");
+    if (resetDay != today) {
+        const bool sameYear = resetDay.section(QLatin1Char('-'), 0, 0) == today.section(QLatin1Char('-'), 0, 0);
+        dateTemplate = sameYear ? QStringLiteral("MMMdjm") : QStringLiteral("yMMMdjm");
+    }
+    return formatters.formatter(ClockFormatters::Style::localized(dateTemplate), locale, timeZone).format(reset);
+}
+
+QString aiResetMomentText(Date reset, Date now) {
+    return aiResetMomentText(reset, now, currentClockLocale(), currentClockTimeZone());
 }
 
 QString aiListText(const QStringList& names) {

@@ -46,7 +46,7 @@ void addCodexCards(AILimitsModel& model, const CodexSnapshot& codex, Date now) {
         model.banner = AIBanner{tx::staleBanner(codex.dataAge.isEmpty() ? tx::overADayAgo() : codex.dataAge), false};
         break;
     case CodexSnapshot::WindowState::Kind::resetSince:
-        model.banner = AIBanner{tx::resetBanner(aiShortTimeText(*state.resetAt())), true};
+        model.banner = AIBanner{tx::resetBanner(aiResetMomentText(*state.resetAt(), now)), true};
         break;
     }
 

@@ -85,7 +85,7 @@ QString aiResetText(std::optional<Date> reset, Date now) {
         return tx::resetUnknown();
     }
     if (*reset <= now) {
-        return tx::resetAt(aiShortTimeText(*reset));
+        return tx::resetAt(aiResetMomentText(*reset, now));
     }
     return tx::resetsIn(AICalc::countdownText(reset, now));
 }
