@@ -9,6 +9,7 @@
 #include "platform/SysfsTreeBuilder.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,8 +61,13 @@ TEST(VmStatReader, NeedsAllFourCounters) {
 TEST(VmStatReader, AFileWriteIsBlockOutputNotPaging) {
     // Recorded before and after writing 1.2 GiB with dd conv=fsync, with free memory and no swap:
     // 1.4 GB went to the disk (pgpgout), while reclaim wrote no page.
-    const auto before = VmStatReader(testsupport::fixturePath("vmstat/file-write-before")).read();
-    const auto after = VmStatReader(testsupport::fixturePath("vmstat/file-write-after")).read();
+    const auto recorded = [](const char* name) {
+        QFile file(testsupport::fixturePath(QStringLiteral("vmstat/") + QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return VmStatReader::parse(file.readAll());
+    };
+    const auto before = recorded("file-write-before");
+    const auto after = recorded("file-write-after");
     ASSERT_TRUE(before && after);
     EXPECT_EQ(after->pageOuts, before->pageOuts);
     EXPECT_EQ(after->swapOutPages, before->swapOutPages);
