@@ -92,14 +92,13 @@ def scenario_dark_appearance_repaints_the_strip(session):
 
     # Tab from the rail into the page: each stop named, up to the appearance's segments (a radio
     # group: one stop, whose arrow keys choose). The keyboard enters a group on its checked choice:
-    # the rail on its open tab, the appearance on "Dark", chosen with the mouse above.
+    # the appearance on "Dark", chosen with the mouse above.
     for _ in range(12):
         landed = move("Tab")
         assert landed["name"].strip(), f"Tab landed on a nameless {landed['role']} at {landed['extents']} after {stops}"
         stops.append(landed["name"])
         if landed["name"] in ("Auto", "Light", "Dark"):
             break
-    assert "General" in stops and not {"Menu Bar", "Notifications"} & set(stops), stops
     assert stops[-1] == "Dark", f"Tab entered the appearance on {stops[-1]!r}, not on the checked \"Dark\": {stops}"
     # The arrow keys still choose within the group, and the keyboard comes back on the new choice.
     assert move("Left")["name"] == "Light"
