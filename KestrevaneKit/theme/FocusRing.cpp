@@ -158,7 +158,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QWidget*>(watched)->window() == root_->window()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
             // Looked at once the key has moved the focus (or not).
             QMetaObject::invokeMethod(this, &FocusRing::tabbedInPlace, Qt::QueuedConnection);
         }
