@@ -2,11 +2,13 @@
 
 #include "alerts/NotificationSettingsOptions.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrevane {
 
@@ -27,21 +29,48 @@ double ThresholdStepper::stepped(NotificationKind kind, double threshold, int st
 }
 
 void ThresholdStepper::setThreshold(double threshold, TemperatureUnit unit) {
+    const double before = value();
     threshold_ = threshold;
     unit_ = unit;
     lineEdit()->setText(formatValue(kind_, unit, threshold));
     updateGeometry();
     update();
+    if (value() != before && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
-void ThresholdStepper::stepBy(int steps) {
-    const double next = stepped(kind_, threshold_, steps);
-    if (next == threshold_) {
+double ThresholdStepper::shown(double stored) const {
+    return kind_ == NotificationKind::thermal ? convert(unit_, stored) : stored;
+}
+
+double ThresholdStepper::stepSize() const {
+    // A step of 5 °C is one of 9 °F.
+    return shown(thresholdStep) - shown(0);
+}
+
+void ThresholdStepper::setValue(double value) {
+    if (!std::isfinite(value)) {
         return;
     }
-    setThreshold(next, unit_);
+    double stored = value;
+    if (kind_ == NotificationKind::thermal && unit_ == TemperatureUnit::fahrenheit) {
+        stored = (value - 32) * 5 / 9;
+    }
+    const ThresholdRange range = thresholdRange(kind_);
+    store(std::clamp(stored, range.lower, range.upper));
+}
+
+void ThresholdStepper::stepBy(int steps) { store(stepped(kind_, threshold_, steps)); }
+
+void ThresholdStepper::store(double threshold) {
+    if (threshold == threshold_) {
+        return;
+    }
+    setThreshold(threshold, unit_);
     if (onChange) {
-        onChange(next);
+        onChange(threshold);
     }
 }
 

@@ -353,7 +353,10 @@ bool PanelController::present(ModuleID module) {
     const double width = panelSizing(module, saved, std::nullopt, available).width;
     const int contentWidth = static_cast<int>(std::ceil(width - 1e-6));
 
+    // A panel that opens, or shows another module, starts with no control focused.
+    bool freshFocus = !window_->isVisible();
     if (!hostedModule_ || *hostedModule_ != module || host() == nullptr) {
+        freshFocus = true;
         const ViewEnvironment env = environment();
         const auto body = bodies_.find(module);
         auto* content = new PanelHost(module, store_, state_, env, contentCallbacks(), specBuilder_, nullptr,
@@ -380,6 +383,9 @@ bool PanelController::present(ModuleID module) {
         keepFreedMemory_.emplace();
     }
     window_->present();
+    if (freshFocus) {
+        window_->viewport()->focusContent();
+    }
     installMonitors();
     return true;
 }

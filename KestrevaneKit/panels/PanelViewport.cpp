@@ -3,6 +3,7 @@
 #include "panels/PanelResizeHandle.h"
 #include "panels/PanelSizing.h"
 #include "panels/PanelTexts.h"
+#include "theme/FocusRing.h"
 #include "theme/TranslucentFill.h"
 
 #include <QEvent>
@@ -47,6 +48,7 @@ PanelViewport::PanelViewport(QWidget* content, const ViewEnvironment& environmen
 
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(false);
@@ -89,7 +91,10 @@ PanelViewport::PanelViewport(QWidget* content, const ViewEnvironment& environmen
         handle_->onResized = [this](QSizeF size) { callbacks_.onResized(size); };
         handle_->onEnded = [this] { callbacks_.onResizeEnded(); };
     }
+    focusRing_ = new FocusRing(this, environment_);
 }
+
+void PanelViewport::focusContent() { content_->setFocus(Qt::OtherFocusReason); }
 
 bool PanelViewport::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == scroll_ || watched == scroll_->viewport()) && event->type() == QEvent::Resize) {

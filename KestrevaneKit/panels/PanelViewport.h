@@ -1,7 +1,9 @@
 #pragma once
 // The frame inside the panel window: the content in a vertical scroll area and, for every module
 // but the app menu, a 26 high control row with "Reset size", "Close" and the corner resize handle,
-// all on the theme's panel colour with rounded corners.
+// all on the theme's panel colour with rounded corners. The scroll area is no stop of the keyboard's
+// own: Tab goes through the content's controls, and the theme's focus ring shows which one holds
+// the focus, where Return and Enter press a button.
 #include "panels/ViewportCallbacks.h"
 #include "theme/PanelCallbacks.h"
 #include "theme/ViewEnvironment.h"
@@ -13,6 +15,7 @@ class QScrollArea;
 
 namespace kestrevane {
 
+class FocusRing;
 class PanelResizeHandle;
 
 // The radius of the panel's rounded corners: the viewport fills it and the window is cut to it.
@@ -30,6 +33,12 @@ public:
     PanelResizeHandle* resizeHandle() const { return handle_; }
     QPushButton* resetButton() const { return reset_; }
     QPushButton* closeButton() const { return close_; }
+    FocusRing* focusRing() const { return focusRing_; }
+
+    // Gives the keyboard focus to the content itself, no control of it: the panel opens with none
+    // focused (so no key presses a control the user can't see is focused), the first Tab goes to
+    // its first control, and keys no control takes scroll the content.
+    void focusContent();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +55,7 @@ private:
     PanelResizeHandle* handle_ = nullptr;
     QPushButton* reset_ = nullptr;
     QPushButton* close_ = nullptr;
+    FocusRing* focusRing_ = nullptr;
 };
 
 } // namespace kestrevane

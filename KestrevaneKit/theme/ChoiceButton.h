@@ -2,14 +2,16 @@
 // A checkable button that is one choice among its sibling buttons (a segment, a settings tab, a
 // history metric, a swatch). Qt's accessibility reads such an auto-exclusive button as a radio
 // button, not a check box. The owner keeps the selection and sets which one is checked.
+//
+// The keyboard enters a group of choices on its checked one: Tab and Shift+Tab stop at that choice
+// only (the arrow keys move among the others), whichever choice the keyboard last left and however
+// the choice was made (a click, the arrow keys, the owner's selection). With none checked, Qt's
+// own rule holds: the first choice, or the one the keyboard last left.
 #include <QAbstractButton>
 
 namespace kestrevane {
 
-inline void makeChoiceButton(QAbstractButton* button) {
-    button->setCheckable(true);
-    button->setAutoExclusive(true);
-}
+void makeChoiceButton(QAbstractButton* button);
 
 // Sets the state the owner's selection gives. The siblings' rule (the checked one cannot be turned
 // off) is set aside meanwhile, so a selection that none of the choices matches leaves none checked.

@@ -93,7 +93,9 @@ QWidget* FocusRing::target() const { return target_; }
 QWidget* FocusRing::ringView() const { return view_; }
 
 void FocusRing::focusMoved(QWidget* now) {
-    const bool inside = now != nullptr && (now == root_ || root_->isAncestorOf(now));
+    // A view that holds the focus without being a control the keyboard stops at (a panel's
+    // content, given the focus as the panel opens) has no ring.
+    const bool inside = now != nullptr && (now == root_ || root_->isAncestorOf(now)) && now->focusPolicy() != Qt::NoFocus;
     // Qt marks the window when the focus moved by a key (Tab) and clears the mark on a click.
     if (inside && now->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         follow(now);
@@ -141,7 +143,26 @@ void FocusRing::place() {
     view_->raise();
 }
 
+void FocusRing::tabbedInPlace() {
+    // Tab that leaves the focus where it was (the window's one control, focused by a click) sets
+    // no mark and moves nothing: it still asks for the ring.
+    QWidget* now = QApplication::focusWidget();
+    if (now != nullptr && now != target_ && root_->isAncestorOf(now) && (now->focusPolicy() & Qt::TabFocus) != 0) {
+        now->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        follow(now);
+    }
+}
+
 bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == root_->window()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            // Looked at once the key has moved the focus (or not).
+            QMetaObject::invokeMethod(this, &FocusRing::tabbedInPlace, Qt::QueuedConnection);
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         // A click in the window puts the ring away until the keyboard moves the focus again.
         auto* widget = static_cast<QWidget*>(watched);

@@ -1,7 +1,7 @@
 #pragma once
 // The keyboard focus ring of a window: drawn in the theme's colour around whichever control of the
 // window holds the focus once the focus was moved with the keyboard (Tab, Shift+Tab); a click puts
-// it away. While a button holds that focus, Return and Enter press it as Space does.
+// it away. A view that is given the focus but is no control the keyboard stops at has none. While a button holds that focus, Return and Enter press it as Space does.
 #include "theme/ViewEnvironment.h"
 
 #include <QObject>
@@ -38,6 +38,7 @@ protected:
 
 private:
     void focusMoved(QWidget* now);
+    void tabbedInPlace();
     void follow(QWidget* control);
     void place();
     void release();

@@ -12,6 +12,7 @@
 #include "theme/RenderSupport.h"
 #include "theme/ToggleSwitch.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,6 +20,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
 
 using namespace kestrevane;
 using alertstest::AlertsFixture;
@@ -132,6 +136,46 @@ TEST_F(SettingsPage, StepperStopsAtTheBoundsAndShowsTheUnit) {
     EXPECT_EQ(stored(NotificationKind::cpu).threshold, 95);
     EXPECT_EQ(ThresholdStepper::stepped(NotificationKind::claudeBudget, 200, 1), 200);
     EXPECT_EQ(ThresholdStepper::stepped(NotificationKind::claudeBudget, 50, 1), 55);
+}
+
+// A screen reader reads a threshold as a value with its range and step, in the unit shown, and
+// sets it: the rule stores it (in °C for a temperature), kept in the range, as a step would.
+TEST_F(SettingsPage, ScreenReaderReadsAndSetsTheThreshold) {
+    f.state.modifyPrefs([](Prefs& prefs) { prefs.temperatureUnit = TemperatureUnit::fahrenheit; });
+    struct Case {
+        NotificationKind kind;
+        double current, minimum, maximum, step; // read before the value is set
+        double set, stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {NotificationKind::cpu, 90, 5, 100, 5, 42, 42, "42%"},
+        {NotificationKind::cpu, 42, 5, 100, 5, 250, 100, "100%"},
+        {NotificationKind::thermal, 185, 104, 230, 9, 212, 100, "212°F"},
+        {NotificationKind::network, 20, 1, 1000, 5, 0, 1, "1 MB/s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.kind).toStdString() + " set to " + std::to_string(c.set));
+        ThresholdStepper* stepper = rule(c.kind).threshold;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(stepper);
+        ASSERT_NE(accessible, nullptr);
+        QAccessibleValueInterface* value = accessible->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::SpinBox);
+        EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), c.current);
+        EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), c.minimum);
+        EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), c.maximum);
+        EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), c.step);
+        value->setCurrentValue(c.set);
+        EXPECT_DOUBLE_EQ(stored(c.kind).threshold, c.stored);
+        EXPECT_EQ(stepper->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(accessible->text(QAccessible::Value), QString::fromUtf8(c.shown));
+    }
+    // Not a number: nothing changes.
+    QAccessible::queryAccessibleInterface(rule(NotificationKind::cpu).threshold)
+        ->valueInterface()
+        ->setCurrentValue(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_DOUBLE_EQ(stored(NotificationKind::cpu).threshold, 100);
 }
 
 TEST_F(SettingsPage, HandEditedValuesLeaveTheirPickerUnselected) {

@@ -91,6 +91,14 @@ class Accessibility:
         """Waits until some node's name, description or text contains `text`; returns that node."""
         return self.wait_for(timeout=timeout, what=f"the text {text!r} in the accessibility tree", contains=text)
 
+    def value(self, node, set_to=None):
+        """The node's Value interface as a screen reader reads it: a dict of minimum, maximum,
+        current and step; with `set_to`, after setting the current value to it."""
+        result = self._walker(["value", node["path"]] + ([repr(float(set_to))] if set_to is not None else []))
+        if result.returncode != 0:
+            raise ScenarioFailure(f"reading the value of {node['name']!r} failed: {result.stderr.strip() or result.stdout.strip()}")
+        return json.loads(result.stdout)
+
     def press(self, name, role=None, action=None, timeout=10):
         """Runs an action (the first, or the one named) of the first node named `name` that has one."""
         node = self.wait_for(timeout=timeout, what=f"an actionable node named {name!r}", name=name, role=role)

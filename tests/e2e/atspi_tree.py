@@ -5,6 +5,9 @@ DBUS_SESSION_BUS_ADDRESS in the environment:
 
     atspi_tree.py dump                      prints every node of every application as JSON
     atspi_tree.py do <path> [<action>]      runs an action of the node at <path> (default: the first)
+    atspi_tree.py value <path> [<number>]   prints the Value interface of the node at <path> as JSON
+                                            (minimum, maximum, current, step), after setting the
+                                            current value to <number> when one is given
 
 A path is the list of child indexes from the application, joined by ".", with the application's own
 index first (as `dump` prints it).
@@ -132,6 +135,17 @@ def main(arguments):
         if not names:
             raise SystemExit("the node has no action")
         return 0 if action.doAction(wanted) else 1
+    if command == "value" and len(arguments) >= 2:
+        node = node_at([int(part) for part in arguments[1].split(".")])
+        try:
+            value = node.queryValue()
+        except NotImplementedError:
+            raise SystemExit("the node has no Value interface")
+        if len(arguments) >= 3:
+            value.currentValue = float(arguments[2])
+        json.dump({"minimum": value.minimumValue, "maximum": value.maximumValue, "current": value.currentValue,
+                   "step": value.minimumIncrement}, sys.stdout)
+        return 0
     raise SystemExit(__doc__)
 
 

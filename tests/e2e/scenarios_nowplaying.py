@@ -1,12 +1,13 @@
 """Scenarios of Now Playing: with a stand-in MPRIS player on the session bus, the Now Playing item and
-its panel say what plays, and the panel's play/pause button pauses the player."""
+its panel say what plays, and the panel's play/pause button pauses the player, pressed through its
+accessible action or with the keyboard."""
 
 import os
 import select
 import subprocess
 import time
 
-from harness import ALL_MODULES, LAUNCH_TIMEOUT, quit_app
+from harness import ALL_MODULES, LAUNCH_TIMEOUT, ScenarioFailure, quit_app, wait_until
 
 ONLY_NOW_PLAYING = {"schemaVersion": 2, "order": ["mus"], "hidden": [m for m in ALL_MODULES if m != "mus"],
                     "prefs": {"hasOnboarded": True}}
@@ -74,5 +75,90 @@ def scenario_panel_controls_the_player(session):
         tree.wait_for(role="push button", name="Play", what="the panel showing the player paused")
         session.screenshot("now-playing-panel.png")
         quit_app(app)
+    finally:
+        player.stop()
+
+
+def rgb_at(session, shot, x, y):
+    """The colour (r, g, b, 0…255) of one pixel of a screenshot."""
+    text = session.run(["convert", shot, "-crop", f"1x1+{x}+{y}", "-depth", "8", "-format",
+                        "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:"]).stdout
+    return tuple(int(part) for part in text.strip().split(","))
+
+
+def ring_probes(extents):
+    """Points on the focus ring's straight edges around a control's extents: the ring lies 3 px
+    outside the control, 2.5 px wide, so the second pixel out on each side is inside its stroke."""
+    x, y, width, height = extents
+    middle_x, middle_y = x + width // 2, y + height // 2
+    return [(x - 2, middle_y), (x + width + 1, middle_y), (middle_x, y - 2), (middle_x, y + height + 1)]
+
+
+def accent_blue(rgb):
+    """Whether a pixel shows the blue accent's ring (the softened accent over either panel)."""
+    red, green, blue = rgb
+    return blue - red >= 60 and blue >= green
+
+
+SESSION_panel_keyboard_rings_and_return_presses = {"screen": (1280, 800), "state": ONLY_NOW_PLAYING}
+
+
+def scenario_panel_keyboard_rings_and_return_presses(session):
+    """In the Now Playing panel, light and dark: the panel opens with no control focused, each Tab
+    stop is a named control (the panel's scroll area is none), the focused button has the theme's
+    ring (a pixel probe of the screen), and Return and keypad Enter press it."""
+    from accessibility import Accessibility
+
+    player = Player(session)
+    try:
+        player.tell("title Harbour Lights", "artist The Quiet Band", "length 240000000", "play")
+        for appearance in ("light", "dark"):
+            app = session.launch(accessible=True, extra_env={"KESTREVANE_APPEARANCE": appearance})
+            tree = Accessibility(session)
+            tree.wait_for(role="push button", name="Now Playing", contains="Harbour Lights", timeout=LAUNCH_TIMEOUT,
+                          what="the title on the Now Playing item")
+            tree.press("Now Playing", role="push button")
+            panel = session.wait_for_window("panel")
+            tree.wait_for(role="push button", name="Pause", timeout=LAUNCH_TIMEOUT, what="the panel's pause button")
+            session.run(["xdotool", "windowfocus", "--sync", panel])
+            window = tree.window_of(tree.find(role="push button", name="Pause")[0], tree.nodes())
+            assert not tree.unnamed_focus_stops(window), tree.unnamed_focus_stops(window)
+            opened_on = tree.focused()
+            assert not opened_on or opened_on["role"] not in ("push button", "slider"), \
+                f"the panel opened with {opened_on['name']!r} focused"
+            before = session.screenshot(f"now-playing-{appearance}-before-tab.png")
+
+            stops = []
+            for _ in range(6):
+                previous = (tree.focused() or {}).get("path")
+                session.key("Tab")
+                landed = wait_until(lambda: (lambda now: now if now and now["path"] != previous else None)(tree.focused()),
+                                    LAUNCH_TIMEOUT, "Tab to move the keyboard focus in the panel")
+                if not landed["name"].strip():
+                    raise ScenarioFailure(f"Tab landed on a nameless {landed['role']} at {landed['extents']} "
+                                          f"after {stops}")
+                stops.append(landed["name"])
+                if landed["name"] == "Pause":
+                    break
+            assert stops[-1] == "Pause", f"Tab never reached the pause button: {stops}"
+            assert landed["extents"] and landed["extents"][2] > 0, landed
+            # The ring, where the screen shows it (and not before the Tab).
+            probes = ring_probes(landed["extents"])
+
+            def ringed():
+                after = session.screenshot(f"now-playing-{appearance}-focused.png")
+                return all(accent_blue(rgb_at(session, after, x, y)) for x, y in probes)
+            wait_until(ringed, LAUNCH_TIMEOUT, f"the focus ring around the pause button in {appearance}")
+            unringed = [point for point in probes if accent_blue(rgb_at(session, before, *point))]
+            assert not unringed, f"a ring around the pause button before Tab, at {unringed}"
+
+            # Return presses it, and so does keypad Enter.
+            session.key("Return")
+            player.wait_for("PlayPause Paused")
+            tree.wait_for(role="push button", name="Play", timeout=LAUNCH_TIMEOUT, what="the panel showing it paused")
+            session.key("KP_Enter")
+            player.wait_for("PlayPause Playing")
+            tree.wait_for(role="push button", name="Pause", timeout=LAUNCH_TIMEOUT, what="the panel playing again")
+            quit_app(app)
     finally:
         player.stop()

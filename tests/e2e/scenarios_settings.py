@@ -91,19 +91,21 @@ def scenario_dark_appearance_repaints_the_strip(session):
                           LAUNCH_TIMEOUT, f"{key} to move the keyboard focus")
 
     # Tab from the rail into the page: each stop named, up to the appearance's segments (a radio
-    # group: one stop, whose arrow keys choose).
+    # group: one stop, whose arrow keys choose). The keyboard enters a group on its checked choice:
+    # the appearance on "Dark", chosen with the mouse above.
     for _ in range(12):
         landed = move("Tab")
         assert landed["name"].strip(), f"Tab landed on a nameless {landed['role']} at {landed['extents']} after {stops}"
         stops.append(landed["name"])
         if landed["name"] in ("Auto", "Light", "Dark"):
             break
-    assert stops[-1] in ("Auto", "Light", "Dark"), stops
-    for _ in range(2):
-        if stops[-1] == "Dark":
-            break
-        stops.append(move("Right")["name"])
-    assert stops[-1] == "Dark", stops
+    assert stops[-1] == "Dark", f"Tab entered the appearance on {stops[-1]!r}, not on the checked \"Dark\": {stops}"
+    # The arrow keys still choose within the group, and the keyboard comes back on the new choice.
+    assert move("Left")["name"] == "Light"
+    wait_until(lambda: session.read_state().get("appearance") == "light", LAUNCH_TIMEOUT, "appearance light")
+    assert move("shift+Tab")["name"] != "Light"
+    assert move("Tab")["name"] == "Light"
+    assert move("Right")["name"] == "Dark"
     wait_until(lambda: session.read_state().get("appearance") == "dark", LAUNCH_TIMEOUT, "appearance dark again")
     # The ring around the focused, selected segment, in dark (for the eye).
     frame = session.geometry(settings)
@@ -198,4 +200,39 @@ def scenario_launch_switch_follows_the_autostart_entry(session):
     wait_until(lambda: switch_says(tree, "off"), LAUNCH_TIMEOUT, "the switch to read off")
     wait_until(lambda: session.read_state().get("prefs", {}).get("launchAtLogin") is False, LAUNCH_TIMEOUT,
                "launchAtLogin false in state.json")
+    quit_app(app)
+
+
+SESSION_threshold_stepper_is_a_value_a_screen_reader_sets = {"screen": (1280, 800), "state": ONBOARDED}
+
+
+def scenario_threshold_stepper_is_a_value_a_screen_reader_sets(session):
+    """The CPU activity threshold's spin button, read through AT-SPI's Value interface, says its
+    range, step and value; a value set through it is the rule's new threshold, in state.json and
+    on screen, and one outside the range is kept in it."""
+    from accessibility import Accessibility
+
+    app = session.launch(accessible=True)
+    session.wait_for_window("strip")
+    open_settings(session)
+    tree = Accessibility(session)
+    tree.press("Notifications", timeout=LAUNCH_TIMEOUT)
+    # The threshold shows while its rule is on.
+    tree.press("CPU activity", role="check box", timeout=LAUNCH_TIMEOUT)
+    wait_until(lambda: [node for node in tree.find(role="spin button", name="CPU activity threshold")
+                        if "showing" in node["states"]], LAUNCH_TIMEOUT, "the CPU activity threshold's spin button")
+    stepper = [node for node in tree.find(role="spin button", name="CPU activity threshold")
+               if "showing" in node["states"]][0]
+    assert stepper["extents"] and stepper["extents"][2] > 0 and stepper["extents"][3] > 0, stepper
+    assert tree.value(stepper) == {"minimum": 5, "maximum": 100, "current": 90, "step": 5}, tree.value(stepper)
+
+    def stored_threshold():
+        rules = (session.read_state().get("prefs", {}).get("notificationSettings") or {}).get("rules") or {}
+        return (rules.get("cpu") or {}).get("threshold")
+
+    for wanted, kept in ((45, 45), (250, 100)):
+        assert tree.value(stepper, set_to=wanted)["current"] == kept
+        wait_until(lambda: stored_threshold() == kept, LAUNCH_TIMEOUT, f"the CPU threshold {kept} in state.json")
+        tree.wait_for(timeout=LAUNCH_TIMEOUT, what=f"the spin button showing {kept}%", role="spin button",
+                      name="CPU activity threshold", contains=f"{kept}%")
     quit_app(app)

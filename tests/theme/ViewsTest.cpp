@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -463,6 +464,71 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     EXPECT_EQ(ring->target(), nullptr);
     EXPECT_FALSE(ring->ringView()->isVisible());
     EXPECT_TRUE(near(ringPixel(), Qt::white, 6));
+}
+
+// The keyboard enters a group of choices on its checked one, from either side, however the choice
+// was made: chosen by the owner before the keyboard ever came, with the arrow keys, or by the owner
+// while the keyboard was elsewhere.
+TEST(ChoiceGroup, TabEntersOnTheCheckedChoice) {
+    const ViewEnvironment env = environment();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    auto* control = new SegmentedControl({{QVariant(0), QStringLiteral("Auto")}, {QVariant(1), QStringLiteral("Light")},
+                                          {QVariant(2), QStringLiteral("Dark")}},
+                                         QVariant(2), 8, 4, env, &window);
+    auto* after = new QPushButton(QStringLiteral("After"), &window);
+    for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(control), static_cast<QWidget*>(after)}) {
+        column->addWidget(widget, 0, Qt::AlignLeft);
+    }
+    before->setFocusPolicy(Qt::StrongFocus);
+    after->setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    window.activateWindow();
+    const QDeadlineTimer deadline(5000);
+    while (!window.isActiveWindow() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(window.isActiveWindow());
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(target, &up);
+    };
+    const auto name = [] {
+        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        return focused != nullptr ? focused->text().toStdString() : std::string("no button");
+    };
+    struct Step {
+        const char* what;
+        QPushButton* from; // the focus starts here; none: where the last step left it
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int selectFirst; // the owner's selection before the key (-1: unchanged)
+        const char* lands;
+    };
+    const Step steps[] = {
+        {"Tab from before", before, Qt::Key_Tab, Qt::NoModifier, -1, "Dark"},
+        {"Shift+Tab from after", after, Qt::Key_Backtab, Qt::ShiftModifier, -1, "Dark"},
+        {"Left chooses Light", nullptr, Qt::Key_Left, Qt::NoModifier, -1, "Light"},
+        {"Tab out", nullptr, Qt::Key_Tab, Qt::NoModifier, -1, "After"},
+        {"Shift+Tab back", nullptr, Qt::Key_Backtab, Qt::ShiftModifier, -1, "Light"},
+        {"Tab from before after Auto was chosen elsewhere", before, Qt::Key_Tab, Qt::NoModifier, 0, "Auto"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.from != nullptr) {
+            step.from->setFocus(Qt::OtherFocusReason);
+        }
+        if (step.selectFirst >= 0) {
+            control->setSelection(QVariant(step.selectFirst));
+        }
+        press(step.key, step.modifiers);
+        EXPECT_EQ(name(), step.lands);
+    }
+    EXPECT_TRUE(control->isSegmentSelected(0));
 }
 
 // The ring around a focused control stands out: the softened accent where the control has no fill
