@@ -36,3 +36,17 @@ if(KESTREVANE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # is every test fixture once a batch includes its file; each batch is still a single source.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
+
+# What the dynamic loader does before main. The project's own symbols stay inside the program that
+# defines them: none is exported for a library to look up, and code may call them directly rather
+# than through the symbol table. A program records only the shared libraries it calls into
+# (a library that only a later read needs is opened by that read; see ai/codex/Sha256.cpp).
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fno-semantic-interposition KESTREVANE_NO_SEMANTIC_INTERPOSITION)
+if(KESTREVANE_NO_SEMANTIC_INTERPOSITION)
+  add_compile_options(-fno-semantic-interposition)
+endif()
+add_link_options(LINKER:-O1 LINKER:--as-needed)

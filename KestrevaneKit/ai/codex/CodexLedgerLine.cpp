@@ -1,13 +1,11 @@
 #include "ai/codex/CodexCostLedger.h"
 
 #include "ai/RFC3339.h"
+#include "ai/codex/Sha256.h"
 
 #include <QAnyStringView>
-#include <QCryptographicHash>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <openssl/evp.h>
 
 namespace kestrevane {
 
@@ -34,29 +32,6 @@ void assignIfChanged(QString& target, std::string_view utf8) {
 
 bool nonEmpty(std::optional<std::string_view> value) { return value && !value->empty(); }
 
-// SHA-256 through libcrypto, which uses the processor's SHA instructions where it has them: a
-// turn id costs a fraction of what a portable digest of its input does. One context per reading
-// thread, kept for its life. False when libcrypto could not make the digest (the caller then
-// makes it with Qt's).
-bool sha256(std::string_view bytes, unsigned char* digest) {
-    struct Context {
-        EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-        Context() = default;
-        Context(const Context&) = delete;
-        Context& operator=(const Context&) = delete;
-        ~Context() {
-            EVP_MD_CTX_free(ctx);
-            EVP_MD_free(md);
-        }
-    };
-    thread_local Context context;
-    unsigned int size = 0;
-    return context.md != nullptr && context.ctx != nullptr && EVP_DigestInit_ex2(context.ctx, context.md, nullptr) == 1 &&
-           EVP_DigestUpdate(context.ctx, bytes.data(), bytes.size()) == 1 &&
-           EVP_DigestFinal_ex(context.ctx, digest, &size) == 1 && size == 32;
-}
-
 } // namespace
 
 std::string CodexCostLedger::entryId(double cumulative, std::string_view model, std::string_view timestamp,
@@ -74,12 +49,7 @@ std::string CodexCostLedger::entryId(double cumulative, std::string_view model, 
     input.append(",\"usage\":");
     input.append(canonicalUsage);
     input.push_back('}');
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    if (!sha256(input, digest)) {
-        const QByteArray fallback = QCryptographicHash::hash(
-            QByteArrayView(input.data(), static_cast<qsizetype>(input.size())), QCryptographicHash::Sha256);
-        std::memcpy(digest, fallback.constData(), 32);
-    }
+    const Sha256Digest digest = sha256(input);
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string id(15, '0');
     for (std::size_t i = 0; i < id.size(); ++i) {

@@ -1,0 +1,29 @@
+#!/usr/bin/env python3
+"""The application executable names none of the shared libraries that only a later read needs: each
+would be loaded and relocated before main at every start. libcrypto is opened by the first Codex
+read (ai/codex/Sha256.cpp).
+
+    start_libraries.py <kestrevane executable>
+"""
+
+import subprocess
+import sys
+
+LATER = ("libcrypto.so",)
+
+
+def main():
+    dynamic = subprocess.run(["readelf", "--dynamic", "--wide", sys.argv[1]], check=True, capture_output=True,
+                             text=True).stdout
+    needed = [line.split("[", 1)[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line]
+    if not needed:
+        print(f"no NEEDED entries read from {sys.argv[1]}")
+        return 1
+    loaded_early = [name for name in needed if name.startswith(LATER)]
+    for name in loaded_early:
+        print(f"{sys.argv[1]} loads {name} at start; open it where it is first used")
+    return 1 if loaded_early else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
