@@ -34,7 +34,7 @@ namespace {
 // A lock file's text naming a process of this machine.
 bool namesALiveLock(const QByteArray& text) {
     const auto holder = kestrevane::InstanceLockFile::parse(text);
-    return holder && holder->onThisHost() && holder->pid > 0;
+    return holder && holder->host == QSysInfo::machineHostName() && holder->pid > 0;
 }
 
 }  // namespace
