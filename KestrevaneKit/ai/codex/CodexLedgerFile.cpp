@@ -218,93 +218,6 @@ std::optional<CodexCostLedger::FileCache> fileFromJson(dom::element json, String
     return file;
 }
 
-// The members of a rollout's state other than its turns; the first of each is read.
-constexpr std::array<std::string_view, 10> kRolloutScalars{"inode",    "size",       "offset",       "modified",
-                                                          "model",    "project",    "complete",     "cumulative",
-                                                          "incompleteAt", "inheritsHistory"};
-
-// One rollout's state read from the stream, its turns one at a time: the turns are counted as they
-// come, and the read stops at the first beyond `room` (with `overRoom` set) before it is built.
-// Nothing (the value consumed) when the value is no rollout state; false when the stream is
-// malformed or the read stopped.
-bool readRolloutState(JsonStreamReader& in, dom::parser& parser, StringReuse& reuse, qsizetype room, bool& overRoom,
-                      std::optional<CodexCostLedger::FileCache>& result) {
-    result.reset();
-    if (in.peek() != '{') {
-        return in.value(nullptr);
-    }
-    std::string scalars = "{";  // the first of each scalar member, as JSON text
-    std::array<bool, kRolloutScalars.size()> seen{};
-    QList<CodexCostLedger::Entry> entries;
-    bool entriesSeen = false;
-    bool usable = true;
-    std::string scratch;
-    const bool read = in.members([&](std::string_view keyText) {
-        const std::optional<std::string> key = decodedString(keyText, parser);
-        if (!key) {
-            return false;
-        }
-        if (*key == "entries" && !entriesSeen) {
-            entriesSeen = true;
-            if (in.peek() != '[') {
-                usable = false;
-                return in.value(nullptr);
-            }
-            return in.elements([&] {
-                if (entries.size() >= room) {
-                    overRoom = true;
-                    return false;
-                }
-                const std::optional<std::string_view> value = in.valueView(scratch);
-                if (!value) {
-                    return false;
-                }
-                dom::element json;
-                std::optional<CodexCostLedger::Entry> entry;
-                if (usable && parser.parse(value->data(), value->size(), false).get(json) == simdjson::SUCCESS) {
-                    entry = entryFromJson(json, reuse);
-                }
-                if (entry) {
-                    entries.push_back(std::move(*entry));
-                } else {
-                    usable = false;  // read on to the end of the rollout, building nothing more
-                    entries.clear();
-                }
-                return true;
-            });
-        }
-        const auto known = std::find(kRolloutScalars.begin(), kRolloutScalars.end(), *key);
-        if (known == kRolloutScalars.end() || seen[std::size_t(known - kRolloutScalars.begin())]) {
-            return in.value(nullptr);
-        }
-        seen[std::size_t(known - kRolloutScalars.begin())] = true;
-        const std::optional<std::string_view> value = in.valueView(scratch);
-        if (!value) {
-            return false;
-        }
-        if (scalars.size() > 1) {
-            scalars += ',';
-        }
-        scalars.append(keyText);
-        scalars += ':';
-        scalars.append(*value);
-        return true;
-    });
-    if (!read) {
-        return false;
-    }
-    scalars += ",\"entries\":[]}";
-    dom::element json;
-    if (!usable || !entriesSeen || parser.parse(scalars.data(), scalars.size(), true).get(json) != simdjson::SUCCESS) {
-        return true;
-    }
-    result = fileFromJson(json, reuse);
-    if (result) {
-        result->entries = std::move(entries);
-    }
-    return true;
-}
-
 // The compact JSON text of the file, written member by member into one growing buffer. A comma
 // goes before every member and array element but the first of its object or array.
 class Writer {
@@ -445,6 +358,93 @@ std::optional<std::string> decodedString(std::string_view text, dom::parser& par
         return std::nullopt;
     }
     return std::string(value);
+}
+
+// The members of a rollout's state other than its turns; the first of each is read.
+constexpr std::array<std::string_view, 10> kRolloutScalars{"inode",    "size",       "offset",       "modified",
+                                                          "model",    "project",    "complete",     "cumulative",
+                                                          "incompleteAt", "inheritsHistory"};
+
+// One rollout's state read from the stream, its turns one at a time: the turns are counted as they
+// come, and the read stops at the first beyond `room` (with `overRoom` set) before it is built.
+// Nothing (the value consumed) when the value is no rollout state; false when the stream is
+// malformed or the read stopped.
+bool readRolloutState(JsonStreamReader& in, dom::parser& parser, StringReuse& reuse, qsizetype room, bool& overRoom,
+                      std::optional<CodexCostLedger::FileCache>& result) {
+    result.reset();
+    if (in.peek() != '{') {
+        return in.value(nullptr);
+    }
+    std::string scalars = "{";  // the first of each scalar member, as JSON text
+    std::array<bool, kRolloutScalars.size()> seen{};
+    QList<CodexCostLedger::Entry> entries;
+    bool entriesSeen = false;
+    bool usable = true;
+    std::string scratch;
+    const bool read = in.members([&](std::string_view keyText) {
+        const std::optional<std::string> key = decodedString(keyText, parser);
+        if (!key) {
+            return false;
+        }
+        if (*key == "entries" && !entriesSeen) {
+            entriesSeen = true;
+            if (in.peek() != '[') {
+                usable = false;
+                return in.value(nullptr);
+            }
+            return in.elements([&] {
+                if (entries.size() >= room) {
+                    overRoom = true;
+                    return false;
+                }
+                const std::optional<std::string_view> value = in.valueView(scratch);
+                if (!value) {
+                    return false;
+                }
+                dom::element json;
+                std::optional<CodexCostLedger::Entry> entry;
+                if (usable && parser.parse(value->data(), value->size(), false).get(json) == simdjson::SUCCESS) {
+                    entry = entryFromJson(json, reuse);
+                }
+                if (entry) {
+                    entries.push_back(std::move(*entry));
+                } else {
+                    usable = false;  // read on to the end of the rollout, building nothing more
+                    entries.clear();
+                }
+                return true;
+            });
+        }
+        const auto known = std::find(kRolloutScalars.begin(), kRolloutScalars.end(), *key);
+        if (known == kRolloutScalars.end() || seen[std::size_t(known - kRolloutScalars.begin())]) {
+            return in.value(nullptr);
+        }
+        seen[std::size_t(known - kRolloutScalars.begin())] = true;
+        const std::optional<std::string_view> value = in.valueView(scratch);
+        if (!value) {
+            return false;
+        }
+        if (scalars.size() > 1) {
+            scalars += ',';
+        }
+        scalars.append(keyText);
+        scalars += ':';
+        scalars.append(*value);
+        return true;
+    });
+    if (!read) {
+        return false;
+    }
+    scalars += ",\"entries\":[]}";
+    dom::element json;
+    if (!usable || !entriesSeen || parser.parse(scalars.data(), scalars.size(), true).get(json) != simdjson::SUCCESS) {
+        return true;
+    }
+    result = fileFromJson(json, reuse);
+    if (result) {
+        result->entries = std::move(entries);
+    }
+    return true;
 }
 
 // `value` is followed by at least JsonStreamReader::kPaddingBytes readable bytes, so it is parsed
