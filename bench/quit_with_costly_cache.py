@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """How long `kestrevane` takes to exit after SIGTERM while its Claude Code reader reads a costly
-usage cache: a `claude-usage-cache.json` of 400,000 small objects (11.5 MB, under the file's size
-cap) in the data folder. Each run starts the app on its own private X server (Xvfb), D-Bus
+usage cache: a `claude-usage-cache.json` in the cache's own shape near its bounds (100,000 logs'
+records, as many as a scan keeps, each with two days of usage and 48 message ids: about 115 MiB,
+under the file's 128 MiB cap) in the data folder, which a reader parses for seconds. Each run starts the app on its own private X server (Xvfb), D-Bus
 session and home (with an empty ~/.claude/projects), waits for its first window, sends
 SIGTERM and times the exit; the processor time is the whole process's (user + system of every
 thread, from the child's resource usage). The builds alternate run by run. Run by hand, not in CI:
@@ -21,12 +22,19 @@ import time
 
 from private_session import PrivateSession
 
-ENTRIES = 400_000
+LOGS = 100_000
 LIMIT = 120  # seconds after SIGTERM; a process still running then is killed (shown as over 120)
 
 
-def costly_cache():
-    return "[" + ",".join(f'{{"path":"/x{index}","size":1}}' for index in range(ENTRIES)) + "]"
+def costly_cache(root):
+    """The cache's real shape: LOGS records of the root `root`, each as a scan of a real log leaves it."""
+    tokens = '{"cacheCreate":1200,"cacheCreate1h":0,"cacheRead":50000,"input":300,"output":900,"pricingComplete":true}'
+    ids = ",".join(str(4_000_000_000_000 + 7919 * k) for k in range(48))
+    head = ('{"byDayModel":[787000000,{"claude-sonnet-4-5":' + tokens + '},787086400,{"claude-opus-4-1":' + tokens +
+            '}],"claims":[],"headEnd":0,"headOffset":0,"ids":[' + ids + '],"inode":')
+    tail = ',"mtime":787100000,"offset":4096,"project":"p","projectResolved":true,"recent":[],"size":4096,"truncated":false}'
+    records = ",".join(f'"{root}/-home-dev-p/{index:06d}.jsonl":{head}{index}{tail}' for index in range(LOGS))
+    return '{"roots":{"' + root + '":{' + records + '}},"timeZone":"UTC","version":1}'
 
 
 class Run:
@@ -36,7 +44,7 @@ class Run:
         os.makedirs(os.path.join(self.root, "home", ".claude", "projects", "-home-dev-p"))
         os.makedirs(os.path.join(self.root, "data", "Kestrevane"), mode=0o700)
         with open(os.path.join(self.root, "data", "Kestrevane", "claude-usage-cache.json"), "w") as handle:
-            handle.write(cache)
+            handle.write(cache.replace("@ROOT@", os.path.join(self.root, "home", ".claude", "projects")))
         self.log = open(os.path.join(self.root, "app.log"), "w+", encoding="utf-8")
         self.started = time.monotonic()
         self.app = subprocess.Popen([app], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
@@ -82,7 +90,7 @@ def main():
     for given in options.app:
         label, _, path = given.rpartition("=")
         builds.append((label or path, os.path.abspath(path)))
-    cache = costly_cache()
+    cache = costly_cache("@ROOT@")
     figures = {label: [] for label, _ in builds}
     for _ in range(options.runs):
         for label, path in builds:
@@ -92,7 +100,7 @@ def main():
             finally:
                 run.stop()
     load = os.getloadavg()
-    print(f"SIGTERM to exit with a {len(cache) / 1e6:.1f} MB cache of {ENTRIES} objects, {options.runs} runs each; "
+    print(f"SIGTERM to exit with a {len(cache) / 1e6:.1f} MB cache of {LOGS} logs' records, {options.runs} runs each; "
           f"load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} on {os.cpu_count()} cores")
     print(f"{'build':<12} {'to window':>10} {'SIGTERM to exit (each run)':>40} {'CPU (median)':>13}")
     for label, runs in figures.items():

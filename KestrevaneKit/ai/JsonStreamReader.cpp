@@ -309,4 +309,24 @@ bool JsonStreamReader::members(const std::function<bool(std::string_view key)>& 
     }
 }
 
+bool JsonStreamReader::elements(const std::function<bool()>& element) {
+    if (!consume('[')) {
+        return false;
+    }
+    if (consume(']')) {
+        return true;
+    }
+    for (;;) {
+        if (!element()) {
+            return false;
+        }
+        if (consume(']')) {
+            return true;
+        }
+        if (!consume(',')) {
+            return false;
+        }
+    }
+}
+
 } // namespace kestrevane

@@ -42,6 +42,9 @@ public:
     // its quotes) and must consume the member's value; returning false stops the walk. False when
     // the object is malformed, ends early or `member` stopped.
     bool members(const std::function<bool(std::string_view key)>& member);
+    // Walks the elements of the array that comes next: `element` must consume each one; returning
+    // false stops the walk. False when the array is malformed, ends early or `element` stopped.
+    bool elements(const std::function<bool()>& element);
 
     bool readFailed() const { return failed_; }
 

@@ -1,6 +1,7 @@
 #include "core/JsonValues.h"
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -253,6 +254,67 @@ std::optional<nlohmann::json> parseSortedFiltered(std::string_view bytes, const 
     FilteredBuilder builder(keep, maxDepth);
     try {
         if (!nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &builder)) {
+            return std::nullopt;
+        }
+    } catch (const StopParse&) {
+        return std::nullopt;
+    }
+    return builder.take();
+}
+
+namespace {
+
+// An input iterator over the pieces `next` hands over, for nlohmann's parser: it asks for the next
+// piece when the one it holds is used up.
+class PieceIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    PieceIterator() = default;  // the end
+    explicit PieceIterator(const NextBytes* next) : next_(next) {}
+
+    reference operator*() const { return *pos_; }
+    PieceIterator& operator++() {
+        ++pos_;
+        return *this;
+    }
+    // Only ever compared with the end, by the parser's input adapter.
+    bool operator!=(const PieceIterator& end) const { return !(atEnd() && end.atEnd()); }
+    bool operator==(const PieceIterator& end) const { return !(*this != end); }
+
+private:
+    bool atEnd() const {
+        while (pos_ == end_) {
+            if (next_ == nullptr) {
+                return true;
+            }
+            const std::string_view piece = (*next_)();
+            if (piece.empty()) {
+                next_ = nullptr;
+                return true;
+            }
+            pos_ = piece.data();
+            end_ = piece.data() + piece.size();
+        }
+        return false;
+    }
+
+    // Moved on when the piece is used up, from the comparison the parser makes before each byte.
+    mutable const NextBytes* next_ = nullptr;
+    mutable const char* pos_ = nullptr;
+    mutable const char* end_ = nullptr;
+};
+
+} // namespace
+
+std::optional<nlohmann::json> parseSortedFilteredStream(const NextBytes& next, const ParseFilter& keep, int maxDepth) {
+    FilteredBuilder builder(keep, maxDepth);
+    try {
+        if (!nlohmann::json::sax_parse(PieceIterator(&next), PieceIterator(), &builder)) {
             return std::nullopt;
         }
     } catch (const StopParse&) {

@@ -73,6 +73,12 @@ struct StopParse {};
 using ParseFilter = std::function<bool(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed)>;
 std::optional<nlohmann::json> parseSortedFiltered(std::string_view bytes, const ParseFilter& keep,
                                                    int maxDepth = kMaxDepth);
+// The same over a document read a piece at a time: `next` hands over the next bytes (valid until
+// it is called again), nothing at the end, and may throw json::StopParse itself (a reader that
+// sees the bytes can't be of use). Only the current piece and what the filter keeps are held.
+using NextBytes = std::function<std::string_view()>;
+std::optional<nlohmann::json> parseSortedFilteredStream(const NextBytes& next, const ParseFilter& keep,
+                                                         int maxDepth = kMaxDepth);
 // Parses bytes as parseSorted does, into the ordered form the files are decoded from.
 std::optional<Json> parse(const QByteArray& bytes);
 // The same with a filter, as parseSortedFiltered takes one.

@@ -98,10 +98,14 @@ void HistoryStore::load()
     HistoryPersisted& record = *decoded.value;
     alignHistorySeries(record.day);
     alignHistorySeries(record.week);
-    const std::optional<Date> reference =
+    std::optional<Date> reference =
         historyAheadReference(record, clock_->now(), Date::fromUnix(double(read.modifiedNs) / 1e9));
-    if (!reference)
-        logLine(label + QStringLiteral(": every point is more than a day ahead of the clock; the file is kept as it is"));
+    if (!reference) {
+        // Kept, new points would go in behind every one of them: the file is set aside whole and
+        // the history starts again from the clock.
+        logLine(label + QStringLiteral(": every point is more than a day ahead of the clock; the file is set aside"));
+        reference = clock_->now();
+    }
     if (const std::size_t dropped = dropOutOfRangeHistoryPoints(record.day, reference) +
                                     dropOutOfRangeHistoryPoints(record.week, reference)) {
         // Damage like any other: the original is kept aside before a save can replace it.

@@ -1,5 +1,9 @@
 #include "shell/InstanceLockFile.h"
 
+#include "core/Date.h"
+#include "core/SetAsideName.h"
+#include "shell/ShellTexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +11,8 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,6 +21,8 @@
 
 namespace kestrevane {
 namespace {
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString notRegularText(mode_t mode) {
     if (S_ISLNK(mode)) {
@@ -34,115 +40,52 @@ QString notRegularText(mode_t mode) {
     return QStringLiteral("a device");
 }
 
-int openNoFollow(const QByteArray& path, int flags, mode_t mode = 0) {
-    int fd = -1;
-    do {
-        fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// Whether the lock `fd` leads to is held by someone: 1 held, 0 free, -1 the file system can't say.
-int heldByAnother(int fd) {
-    // A shared lock: two launches judging at once don't take each other for the holder.
-    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
-        ::flock(fd, LOCK_UN);
-        return 0;
-    }
-    return errno == EWOULDBLOCK ? 1 : -1;
-}
-
-bool processRuns(qint64 pid) { return pid > 0 && pid <= INT32_MAX && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
-
-}  // namespace
-
-bool InstanceLockFile::Holder::onThisHost() const { return host.isEmpty() || host == QSysInfo::machineHostName(); }
-
-InstanceLockFile::InstanceLockFile(QString path) : path_(std::move(path)) {}
-
-InstanceLockFile::~InstanceLockFile() {
-    if (fd_ >= 0) {
-        // Removed only while the name still leads to the file this process made.
-        struct stat own {};
-        struct stat named {};
-        if (::fstat(fd_, &own) == 0 && ::lstat(QFile::encodeName(path_).constData(), &named) == 0 &&
-            own.st_dev == named.st_dev && own.st_ino == named.st_ino) {
-            ::unlink(QFile::encodeName(path_).constData());
-        }
-        ::close(fd_);
-    }
-    endTurn();
-}
-
-bool InstanceLockFile::takeTurn(int timeoutMs) {
-    endTurn();
-    const QByteArray folder = QFile::encodeName(QFileInfo(path_).absolutePath());
-    folderFd_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd_ < 0) {
-        return false;
-    }
-    // Each turn lasts a few system calls; a folder lock held longer than the wait is not waited for.
-    for (int waited = 0;; waited += 5) {
-        if (::flock(folderFd_, LOCK_EX | LOCK_NB) == 0) {
-            return true;
-        }
-        if (errno != EWOULDBLOCK || waited >= timeoutMs) {
-            endTurn();
-            return false;
-        }
-        QThread::msleep(5);
-    }
-}
-
-void InstanceLockFile::endTurn() {
-    if (folderFd_ >= 0) {
-        ::close(folderFd_);
-        folderFd_ = -1;
-    }
-}
-
-InstanceLockFile::Look InstanceLockFile::look() const {
-    Look seen;
-    const QByteArray native = QFile::encodeName(path_);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0) {
-        if (errno != ENOENT) {
-            seen.state = Look::State::unknown;
-            seen.what = QString::fromLocal8Bit(std::strerror(errno));
-        }
-        return seen;
-    }
-    seen.device = st.st_dev;
-    seen.inode = st.st_ino;
-    seen.state = Look::State::notALock;
+// What a file of this kind and size is when it is no lock file; none for a small regular file.
+std::optional<QString> notALock(const struct stat& st) {
     if (!S_ISREG(st.st_mode)) {
-        seen.what = notRegularText(st.st_mode);
-        return seen;
+        return notRegularText(st.st_mode);
     }
-    if (st.st_size > maxBytes) {
-        seen.what = QStringLiteral("a file of %1 bytes").arg(st.st_size);
-        return seen;
+    if (st.st_size > InstanceLockFile::maxBytes) {
+        return QStringLiteral("a file of %1 bytes").arg(st.st_size);
     }
-    const int fd = openNoFollow(native, O_RDONLY);
-    if (fd < 0) {
-        if (errno == ELOOP) {
-            seen.what = QStringLiteral("a symbolic link");
-        } else {
-            seen.state = Look::State::unknown;
-            seen.what = QString::fromLocal8Bit(std::strerror(errno));
+    if (st.st_nlink > 1) {
+        // Another name leads to it (a hard link): writing the lock's text would change that file.
+        return QStringLiteral("a file with %1 names").arg(st.st_nlink);
+    }
+    return std::nullopt;
+}
+
+// The folder's lock, for the renames of launches in it to take turns; waited for at most a
+// second (each turn lasts a few system calls), and gone on being without where it can't be had.
+class FolderTurn {
+public:
+    explicit FolderTurn(const QString& folder) {
+        fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int waited = 0; fd_ >= 0; waited += 5) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK || waited >= 1000) {
+                return;
+            }
+            QThread::msleep(5);
         }
-        return seen;
     }
-    struct stat opened {};
-    QByteArray text(maxBytes + 1, '\0');
+    ~FolderTurn() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FolderTurn(const FolderTurn&) = delete;
+    FolderTurn& operator=(const FolderTurn&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Reads at most maxBytes from the start of `fd`.
+QByteArray readText(int fd) {
+    QByteArray text(InstanceLockFile::maxBytes, '\0');
     qint64 length = 0;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino) {
-        seen.what = QStringLiteral("a file that changed while it was looked at");
-        ::close(fd);
-        return seen;
-    }
-    while (length <= maxBytes) {
-        const ssize_t n = ::read(fd, text.data() + length, static_cast<std::size_t>(maxBytes + 1 - length));
+    while (length < InstanceLockFile::maxBytes) {
+        const ssize_t n = ::pread(fd, text.data() + length, static_cast<std::size_t>(InstanceLockFile::maxBytes - length), length);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -151,101 +94,141 @@ InstanceLockFile::Look InstanceLockFile::look() const {
         }
         length += n;
     }
-    const int held = heldByAnother(fd);
-    ::close(fd);
-    if (length > maxBytes) {
-        seen.what = QStringLiteral("a file of more than %1 bytes").arg(maxBytes);
-        return seen;
-    }
     text.truncate(length);
-    seen.holder = parse(text);
-    if (held == -1) {
-        // No file lock to ask (a file system without them): a process named on this host still
-        // running is taken for the holder.
-        seen.state = seen.holder && seen.holder->onThisHost() && processRuns(seen.holder->pid) ? Look::State::held
-                                                                                                : Look::State::unheld;
-    } else {
-        seen.state = held == 1 ? Look::State::held : Look::State::unheld;
-    }
-    return seen;
+    return text;
 }
 
-InstanceLockFile::Taken InstanceLockFile::create(QString* error) {
+}  // namespace
+
+InstanceLockFile::InstanceLockFile(QString path) : path_(std::move(path)) {}
+
+InstanceLockFile::~InstanceLockFile() {
     if (fd_ >= 0) {
-        return Taken::taken;
+        ::close(fd_);
+    }
+}
+
+InstanceLockFile::Taking InstanceLockFile::take() {
+    Taking taking;
+    if (fd_ >= 0) {
+        taking.outcome = Taking::Outcome::taken;
+        return taking;
     }
     const QByteArray native = QFile::encodeName(path_);
-    const int fd = openNoFollow(native, O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST) {
-            return Taken::exists;
+    // Each round either ends or found something it set aside or saw the name change; a name that
+    // keeps changing under it is given up on after a few.
+    for (int round = 0; round < 4; ++round) {
+        // Looked at before it is opened: what is no regular file is never opened (a device's open
+        // can do something, a FIFO's can wait).
+        struct stat named {};
+        if (::lstat(native.constData(), &named) == 0) {
+            if (const std::optional<QString> what = notALock(named)) {
+                if (const std::optional<QString> error = setAside(named.st_dev, named.st_ino, *what, taking.log)) {
+                    taking.error = *error;
+                    return taking;
+                }
+                continue;
+            }
+        } else if (errno != ENOENT) {
+            taking.error = systemError(errno);
+            return taking;
         }
-        if (error != nullptr) {
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+        int fd = -1;
+        do {
+            fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            if (errno == ELOOP || errno == EISDIR || errno == ENXIO) {
+                continue;  // replaced since it was looked at: looked at again
+            }
+            taking.error = systemError(errno);
+            return taking;
         }
-        return Taken::failed;
-    }
-    // flock for this machine, fcntl for a network file system; the file is new, so neither waits.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        ::close(fd);
-        return Taken::exists;
-    }
-    struct flock range {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    ::fcntl(fd, F_SETLK, &range);
-    const QByteArray text = contents();
-    qint64 written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + written, static_cast<std::size_t>(text.size() - written));
-        if (n < 0 && errno == EINTR) {
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) {
+            taking.error = systemError(errno);
+            ::close(fd);
+            return taking;
+        }
+        if (const std::optional<QString> what = notALock(opened)) {
+            ::close(fd);
+            if (const std::optional<QString> error = setAside(opened.st_dev, opened.st_ino, *what, taking.log)) {
+                taking.error = *error;
+                return taking;
+            }
             continue;
         }
-        if (n <= 0) {
-            if (error != nullptr) {
-                *error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error == EWOULDBLOCK) {
+                taking.outcome = Taking::Outcome::held;
+                taking.holder = parse(readText(fd));
+            } else {
+                taking.error = QStringLiteral("it cannot be locked (%1)").arg(systemError(error));
             }
-            ::unlink(native.constData());
             ::close(fd);
-            return Taken::failed;
+            return taking;
         }
-        written += n;
+        // Locked: still under the lock's name (not renamed aside between the open and the lock)?
+        struct stat now {};
+        if (::lstat(native.constData(), &now) != 0 || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        // The text names this process for a later launch's message; a failure to write it
+        // changes nothing about the lock.
+        const QByteArray text = contents();
+        if (::ftruncate(fd, 0) == 0) {
+            (void)!::pwrite(fd, text.constData(), static_cast<std::size_t>(text.size()), 0);
+        }
+        fd_ = fd;
+        taking.outcome = Taking::Outcome::taken;
+        return taking;
     }
-    fd_ = fd;
-    return Taken::taken;
+    taking.error = QStringLiteral("its name kept changing while it was taken");
+    return taking;
 }
 
-bool InstanceLockFile::removeUnheld(const Look& seen) {
-    const QByteArray native = QFile::encodeName(path_);
-    const int fd = openNoFollow(native, O_RDONLY);
-    if (fd < 0) {
-        return errno == ENOENT;
-    }
-    struct stat opened {};
-    bool removed = false;
-    // Held exclusively while it goes, so nobody can be taking it at that moment.
-    if (::fstat(fd, &opened) == 0 && opened.st_dev == seen.device && opened.st_ino == seen.inode &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        removed = ::unlink(native.constData()) == 0 || errno == ENOENT;
-    }
-    ::close(fd);
-    return removed;
-}
-
-std::optional<QString> InstanceLockFile::setAside(const Look& seen, const QString& asideName) {
+std::optional<QString> InstanceLockFile::setAside(dev_t device, ino_t inode, const QString& what, QStringList& log) {
+    const QDir folder = QFileInfo(path_).absoluteDir();
+    const FolderTurn turn(folder.path());
     const QByteArray native = QFile::encodeName(path_);
     struct stat st {};
-    if (::lstat(native.constData(), &st) != 0) {
-        return errno == ENOENT ? std::nullopt : std::optional<QString>(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::lstat(native.constData(), &st) != 0 || st.st_dev != device || st.st_ino != inode) {
+        return std::nullopt;  // gone or replaced meanwhile: looked at again
     }
-    if (st.st_dev != seen.device || st.st_ino != seen.inode) {
-        return QStringLiteral("it changed while it was looked at");
+    const QString base = setAsideName(QFileInfo(path_).fileName(), QStringLiteral("unusable"), Date::now());
+    for (int suffix = 0; suffix < 10; ++suffix) {
+        const QString name = suffix == 0 ? base : base + QLatin1Char('-') + QString::number(suffix);
+        const QByteArray aside = QFile::encodeName(folder.filePath(name));
+        if (::renameat2(AT_FDCWD, native.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) == 0) {
+            log.append(QString::fromUtf8(shelltexts::logLockNotAFile).arg(path_, what, name));
+            removeOldAside();
+            return std::nullopt;
+        }
+        if (errno != EEXIST) {
+            return QStringLiteral("%1 is %2 and cannot be set aside (%3)").arg(path_, what, systemError(errno));
+        }
     }
-    const QByteArray aside = QFile::encodeName(QFileInfo(path_).absoluteDir().filePath(asideName));
-    if (::renameat2(AT_FDCWD, native.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) != 0) {
-        return QString::fromLocal8Bit(std::strerror(errno));
+    return QStringLiteral("%1 is %2 and cannot be set aside (too many set aside this second)").arg(path_, what);
+}
+
+void InstanceLockFile::removeOldAside() const {
+    QDir folder = QFileInfo(path_).absoluteDir();
+    // Their names end in the date and time they were set aside: sorted by name, oldest first.
+    QStringList aside = folder.entryList({QFileInfo(path_).fileName() + QStringLiteral(".unusable-*")},
+                                         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    // A folder is the user's to empty: it stays, and does not count.
+    aside.erase(std::remove_if(aside.begin(), aside.end(),
+                               [&](const QString& name) {
+                                   struct stat st {};
+                                   return ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &st) != 0 ||
+                                          S_ISDIR(st.st_mode);
+                               }),
+                aside.end());
+    for (qsizetype index = 0; index + keptAside < aside.size(); ++index) {
+        ::unlink(QFile::encodeName(folder.filePath(aside[index])).constData());  // a link itself, never its target
     }
-    return std::nullopt;
 }
 
 std::optional<InstanceLockFile::Holder> InstanceLockFile::parse(const QByteArray& text) {

@@ -1,14 +1,16 @@
 #pragma once
-// The lock file that keeps one copy of the application running: created new (never through a
-// link), locked with flock and fcntl for as long as the process holds it, and holding three lines:
-// the process id, the program's name and the host's name. A lock is judged without trusting what
-// has its name: that is looked at with lstat, and opened only as a regular file of at most
-// `maxBytes` bytes, without following links and without waiting (a FIFO cannot block, a link to
-// /dev/zero is never read). Whether a running process holds it is asked of the file's lock, not of
-// its text. Everything the folder's other launches might do at the same time is kept out while one
-// launch judges and takes the lock: they take turns through a lock on the folder.
+// A lock file that one process holds at a time: a file that is never removed, opened
+// `O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK`, checked with fstat to be a small regular file, and
+// locked with flock(LOCK_EX | LOCK_NB) for as long as the process holds it. The kernel drops the
+// lock when the process ends, however it ends, so whether someone holds it is asked of the lock
+// alone: the file's text (process id, program, host) only names the holder in a message and is
+// never trusted, and nothing is ever taken over. Whatever has the lock's name but is not a small
+// regular file (a link, folder, FIFO, device, large file) is never opened through, only renamed
+// aside; at most `keptAside` of those are kept. The renames of launches in one folder take turns
+// through a lock on the folder, so one launch never renames what another has just made.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <sys/types.h>
@@ -17,35 +19,31 @@ namespace kestrevane {
 
 class InstanceLockFile {
 public:
-    // A lock file is three short lines; anything longer is not one.
+    // A lock file holds three short lines; anything longer is not one.
     static constexpr qint64 maxBytes = 512;
+    // Set-aside things kept beside the lock (the newest ones); older ones are removed.
+    static constexpr int keptAside = 3;
 
     struct Holder {
         qint64 pid = 0;
         QString program;
         QString host;
-        bool onThisHost() const;
     };
 
-    // What has the lock's name.
-    struct Look {
-        enum class State {
-            absent,    // nothing
-            held,      // a lock file that a running process holds
-            unheld,    // a lock file nobody holds, or a regular file that is no lock at all (no holder)
-            notALock,  // not a regular file of at most maxBytes bytes: a link, folder, FIFO, device, large file
-            unknown,   // a regular file that could not be opened; `what` says why
+    struct Taking {
+        enum class Outcome {
+            taken,   // this process holds the lock
+            held,    // another process holds it
+            failed,  // it could not be made, opened or locked; `error` says why
         };
-        State state = State::absent;
-        std::optional<Holder> holder;  // as its text names it, when that could be read
-        QString what;                  // for notALock and unknown: what it is ("a FIFO", "a symbolic link", …)
-        dev_t device = 0;
-        ino_t inode = 0;
+        Outcome outcome = Outcome::failed;
+        std::optional<Holder> holder;  // for held: as the file's text names it, when it does
+        QString error;
+        QStringList log;               // one line for each thing set aside (without the prefix)
     };
-
-    enum class Taken { taken, exists, failed };
 
     explicit InstanceLockFile(QString path);
+    // Closes the file, which drops the lock; the file stays.
     ~InstanceLockFile();
     InstanceLockFile(const InstanceLockFile&) = delete;
     InstanceLockFile& operator=(const InstanceLockFile&) = delete;
@@ -53,18 +51,8 @@ public:
     const QString& path() const { return path_; }
     bool isHeld() const { return fd_ >= 0; }
 
-    // Takes turns with the other launches in the lock's folder, for at most `timeoutMs`; false when
-    // the folder's lock could not be had (the steps below then run without it).
-    bool takeTurn(int timeoutMs);
-    void endTurn();
-
-    Look look() const;
-    // Creates the lock file and locks it; `exists` when something has the name already.
-    Taken create(QString* error);
-    // Removes the unheld lock file `seen`, unless its name now leads elsewhere or someone holds it.
-    bool removeUnheld(const Look& seen);
-    // Renames what `seen` found to `asideName` in the same folder, unless its name now leads elsewhere.
-    std::optional<QString> setAside(const Look& seen, const QString& asideName);
+    // Takes the lock without waiting.
+    Taking take();
 
     // The holder a lock file's text names; none for text that is no lock.
     static std::optional<Holder> parse(const QByteArray& text);
@@ -72,9 +60,13 @@ public:
     static QByteArray contents();
 
 private:
+    // Renames what has the lock's name aside (it is `what`), unless the name now leads elsewhere,
+    // and removes the oldest set-aside things beyond `keptAside`. The log line or the error.
+    std::optional<QString> setAside(dev_t device, ino_t inode, const QString& what, QStringList& log);
+    void removeOldAside() const;
+
     QString path_;
     int fd_ = -1;
-    int folderFd_ = -1;
 };
 
 }  // namespace kestrevane

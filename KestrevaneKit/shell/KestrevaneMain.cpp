@@ -50,16 +50,11 @@ int run(int argc, char** argv) {
     // to the display or loads anything of the interface.
     QString folderError;
     const QString folder = SingleInstance::standardFolder(&folderError);
-    SingleInstance instance(folder, nullptr, PersistencePaths::standard().currentFolder());
+    SingleInstance instance(PersistencePaths::standard().currentFolder(), folder);
     SingleInstance::Role role = instance.takeLock();
     switch (role) {
     case SingleInstance::Role::secondary:
-        if (!instance.errorString().isEmpty()) {
-            logLine(instance.errorString());
-            logLine(QString::fromUtf8(shelltexts::logRunningButSilent));
-        } else {
-            logLine(QString::fromUtf8(shelltexts::logAlreadyRunning));
-        }
+        logLine(QString::fromUtf8(shelltexts::logAlreadyRunning));
         return 0;
     case SingleInstance::Role::lockedOut:
         logLine(QString::fromUtf8(shelltexts::logLockedOut) + joined(folderError, instance.errorString()));

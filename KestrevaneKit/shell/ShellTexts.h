@@ -32,21 +32,13 @@ inline constexpr const char* logDockUnavailable = "no X11 connection; the strip 
 inline constexpr const char* logReopenUnavailable = "single-instance socket unavailable: ";
 inline constexpr const char* logReopenReceived = "reopen requested by a second launch";
 inline constexpr const char* logAlreadyRunning = "already running; asked it to reopen";
-inline constexpr const char* logRunningButSilent =
-    "already running, but it did not answer the reopen request; nothing was reopened";
-inline constexpr const char* logLockedOut =
-    "already running, and without a usable runtime folder it cannot be asked to reopen; this copy exits: ";
+inline constexpr const char* logLockedOut = "already running, and it could not be asked to reopen; this copy exits: ";
 inline constexpr const char* logRefusedPeer =
     "refused a connection to the single-instance socket from uid %1 (process %2)";
 inline constexpr const char* logRefusedUnknownPeer =
     "refused a connection to the single-instance socket from a peer that could not be identified";
 inline constexpr const char* logRefusedWord = "ignored a connection to the single-instance socket that did not say \"reopen\"";
 inline constexpr const char* logLockNotAFile = "%1 is %2, not a lock file; set aside as %3";
-inline constexpr const char* logLockUnjudged = "%1 could not be read (%2); set aside as %3";
-inline constexpr const char* logLockTakenOver = "took over the instance lock %1: %2";
-inline constexpr const char* logLockNotALock = "it is not a lock file";
-inline constexpr const char* logLockEnded = "process %1 on this machine no longer holds it";
-inline constexpr const char* logLockOtherHost = "process %1 on %2 does not answer";
 inline constexpr const char* logListeningAgain = "listening again for reopen requests";
 
 }  // namespace kestrevane::shelltexts

@@ -1,8 +1,6 @@
 #include "shell/SingleInstance.h"
 
 #include "core/DataFile.h"
-#include "core/Date.h"
-#include "core/SetAsideName.h"
 #include "core/Log.h"
 #include "platform/PeerCredentials.h"
 #include "platform/RuntimeDirectory.h"
@@ -64,8 +62,8 @@ bool sendWord(const QString& path, const char* word, int timeoutMs) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString folder, QObject* parent, QString fallbackFolder)
-    : QObject(parent), folder_(std::move(folder)), fallbackFolder_(std::move(fallbackFolder)) {
+SingleInstance::SingleInstance(QString dataFolder, QString runtimeFolder, QObject* parent)
+    : QObject(parent), dataFolder_(std::move(dataFolder)), folder_(std::move(runtimeFolder)) {
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
     listenCheck_.setInterval(listenCheckMs);
     connect(&listenCheck_, &QTimer::timeout, this, &SingleInstance::checkListening);
@@ -94,136 +92,71 @@ SingleInstance::Role SingleInstance::claim() {
     return role;
 }
 
+InstanceLockFile::Taking SingleInstance::take(InstanceLockFile& lock) {
+    InstanceLockFile::Taking taking = lock.take();
+    for (const QString& line : taking.log) {
+        logLine(line);
+    }
+    return taking;
+}
+
 SingleInstance::Role SingleInstance::takeLock() {
-    if (folder_.isEmpty()) {
-        return takeFallbackLock();
+    using Outcome = InstanceLockFile::Taking::Outcome;
+    if (dataFolder_.isEmpty()) {
+        error_ = QStringLiteral("no data folder to hold the instance lock");
+        return Role::unavailable;
     }
-    lockPath_ = QDir(folder_).filePath(QString::fromLatin1(lockFileName));
+    lockPath_ = QDir(dataFolder_).filePath(QString::fromLatin1(lockFileName));
+    if (const std::optional<QString> failure = makeDataFolder(dataFolder_)) {
+        error_ = QStringLiteral("cannot take the instance lock %1 (%2); nothing keeps a second copy from starting")
+                     .arg(lockPath_, *failure);
+        return Role::unavailable;
+    }
     auto lock = std::make_unique<InstanceLockFile>(lockPath_);
-    // Another host's lock here is stale unless an instance answers on the socket beside it.
-    bool answered = false;
-    const Claim claimed = claimLock(*lock, [this, &answered] { return answered = sendReopen(); });
-    if (claimed == Claim::taken) {
-        lock_ = std::move(lock);
-        runtimeLock_ = true;
-        return Role::primary;
-    }
-    if (claimed == Claim::held) {
-        if (answered || sendReopen()) {
+    const InstanceLockFile::Taking taken = take(*lock);
+    switch (taken.outcome) {
+    case Outcome::failed:
+        error_ = QStringLiteral("cannot take the instance lock %1 (%2); nothing keeps a second copy from starting")
+                     .arg(lockPath_, taken.error);
+        return Role::unavailable;
+    case Outcome::held: {
+        if (!folder_.isEmpty() && sendReopen()) {
             error_.clear();
             return Role::secondary;
         }
-        error_ = QStringLiteral("another instance holds the lock but does not answer at %1").arg(socketPath());
-        return Role::secondary;
+        const QString holder = taken.holder ? QStringLiteral("process %1 on %2").arg(taken.holder->pid).arg(taken.holder->host)
+                                            : QStringLiteral("another copy");
+        error_ = QStringLiteral("%1 holds %2").arg(holder, lockPath_);
+        if (!folder_.isEmpty()) {
+            error_ = QStringLiteral("no copy answered at %1; ").arg(socketPath()) + error_;
+        }
+        return Role::lockedOut;
     }
-    // The lock could not be made here (a read-only or full folder, a name that can't be set
-    // aside): the data folder's lock keeps one copy instead.
-    const QString runtimeError = error_;
-    const Role role = takeFallbackLock();
-    error_ = runtimeError + QStringLiteral("; ") + error_;
-    return role;
-}
-
-SingleInstance::Claim SingleInstance::claimLock(InstanceLockFile& lock, const std::function<bool()>& otherHostAnswers) {
-    const QString folder = QFileInfo(lock.path()).absolutePath();
-    // Launches in the same folder take turns; a turn that can't be had within a second is not
-    // waited for (the steps below keep their own checks).
-    lock.takeTurn(1000);
-    struct TurnEnds {
-        InstanceLockFile& lock;
-        ~TurnEnds() { lock.endTurn(); }
-    } turnEnds{lock};
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QString failure;
-        switch (lock.create(&failure)) {
-        case InstanceLockFile::Taken::taken:
-            return Claim::taken;
-        case InstanceLockFile::Taken::failed:
-            error_ = QStringLiteral("cannot create the instance lock in %1 (%2)").arg(folder, failure);
-            return Claim::failed;
-        case InstanceLockFile::Taken::exists:
-            break;
-        }
-        const InstanceLockFile::Look seen = lock.look();
-        using State = InstanceLockFile::Look::State;
-        switch (seen.state) {
-        case State::absent:
-            continue;
-        case State::held:
-            holder_ = seen.holder;
-            return Claim::held;
-        case State::notALock:
-        case State::unknown: {
-            const QString name = setAsideName(QString::fromLatin1(lockFileName), QStringLiteral("unusable"), Date::now());
-            if (const std::optional<QString> error = lock.setAside(seen, name)) {
-                error_ = QStringLiteral("cannot set aside %1, which is %2 (%3)").arg(lock.path(), seen.what, *error);
-                return Claim::failed;
-            }
-            logLine(seen.state == State::unknown
-                        ? QString::fromUtf8(shelltexts::logLockUnjudged).arg(lock.path(), seen.what, name)
-                        : QString::fromUtf8(shelltexts::logLockNotAFile).arg(lock.path(), seen.what, name));
-            continue;
-        }
-        case State::unheld:
-            break;
-        }
-        QString why;
-        if (!seen.holder) {
-            why = QString::fromUtf8(shelltexts::logLockNotALock);
-        } else if (seen.holder->onThisHost()) {
-            why = QString::fromUtf8(shelltexts::logLockEnded).arg(seen.holder->pid);
-        } else if (otherHostAnswers && !otherHostAnswers()) {
-            why = QString::fromUtf8(shelltexts::logLockOtherHost).arg(seen.holder->pid).arg(seen.holder->host);
-        } else {
-            // Another machine's copy that answered, or one that can't be asked: left alone.
-            holder_ = seen.holder;
-            return Claim::held;
-        }
-        if (!lock.removeUnheld(seen)) {
-            continue;  // taken or replaced meanwhile: looked at again
-        }
-        logLine(QString::fromUtf8(shelltexts::logLockTakenOver).arg(lock.path(), why));
-    }
-    // Taken by others as often as it was looked at: someone holds it.
-    const InstanceLockFile::Look seen = lock.look();
-    holder_ = seen.holder;
-    return Claim::held;
-}
-
-SingleInstance::Role SingleInstance::takeFallbackLock() {
-    if (fallbackFolder_.isEmpty()) {
-        error_ = QStringLiteral("no runtime folder");
-        return Role::unavailable;
-    }
-    if (const std::optional<QString> failure = makeDataFolder(fallbackFolder_)) {
-        error_ = *failure;
-        return Role::unavailable;
-    }
-    lockPath_ = QDir(fallbackFolder_).filePath(QString::fromLatin1(lockFileName));
-    auto lock = std::make_unique<InstanceLockFile>(lockPath_);
-    // The data folder may be shared with other machines, and a copy there can't be asked anything:
-    // its lock is left alone.
-    switch (claimLock(*lock, {})) {
-    case Claim::taken:
-        lock_ = std::move(lock);
-        runtimeLock_ = false;
-        error_ = QStringLiteral("the lock %1 keeps a second copy from starting").arg(lockPath_);
-        return Role::unavailable;
-    case Claim::failed:
-        return Role::unavailable;
-    case Claim::held:
+    case Outcome::taken:
         break;
     }
-    if (holder_) {
-        error_ = QStringLiteral("process %1 on %2 holds %3").arg(holder_->pid).arg(holder_->host, lockPath_);
-    } else {
-        error_ = QStringLiteral("another copy holds %1").arg(lockPath_);
+    lock_ = std::move(lock);
+    if (folder_.isEmpty()) {
+        error_ = QStringLiteral("the lock %1 keeps a second copy from starting").arg(lockPath_);
+        return Role::unavailable;
     }
-    return Role::lockedOut;
+    // The socket is this copy's only while it holds the socket's lock: a copy of another data
+    // folder that shares the runtime folder may own it.
+    auto socketLock = std::make_unique<InstanceLockFile>(QDir(folder_).filePath(QString::fromLatin1(socketLockFileName)));
+    const InstanceLockFile::Taking socketTaken = take(*socketLock);
+    if (socketTaken.outcome != Outcome::taken) {
+        error_ = socketTaken.outcome == Outcome::held
+                     ? QStringLiteral("a copy of another data folder listens at %1").arg(socketPath())
+                     : QStringLiteral("cannot take %1 (%2)").arg(socketLock->path(), socketTaken.error);
+        error_ += QStringLiteral("; the lock %1 keeps a second copy from starting").arg(lockPath_);
+        return Role::unavailable;
+    }
+    socketLock_ = std::move(socketLock);
+    return Role::primary;
 }
 
 bool SingleInstance::listen() {
-    if (!lock_ || !runtimeLock_) {
+    if (!lock_ || !socketLock_) {
         error_ = QStringLiteral("the instance lock is not held");
         return false;
     }
@@ -237,7 +170,7 @@ bool SingleInstance::listen() {
             }
         });
     }
-    // We hold the lock, so any socket file left behind belongs to an instance that has ended.
+    // We hold the socket's lock, so any socket file left behind belongs to a copy that has ended.
     QLocalServer::removeServer(socketPath());
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_.listen(socketPath())) {

@@ -1,17 +1,15 @@
 #pragma once
-// One running application per user. The first launch holds a lock file and listens on a local
-// socket in the user's private runtime folder ($XDG_RUNTIME_DIR/kestrevane/); a second launch finds
-// the lock taken, sends the one word "reopen" and exits. The lock is taken, and the word sent, before
-// the application object exists (`takeLock`), so a second launch connects to no display and loads
-// nothing of the interface; the first listens once the application runs (`listen`).
-// Without a runtime folder there is no private place for the socket: the lock goes into the data
-// folder instead, so a second copy still exits (it cannot ask the first to reopen) and the data
-// folder keeps one writer. The same when the runtime folder's lock can't be made (a read-only or
-// full folder): only a lock some process holds keeps a launch from running. A lock nobody holds
-// is taken over in either place (its process has ended, or it is no lock at all), and so is one
-// in the runtime folder naming another machine whose instance does not answer; what has the
-// lock's name but is not a small regular file (a link, folder, FIFO) is set aside, renamed. Each
-// of these is logged.
+// One running copy per data folder. Every copy takes the data folder's lock (`app.lock`, see
+// `InstanceLockFile`), with or without a runtime folder: that lock is the one guard of the state
+// file, the history and the caches. The runtime folder ($XDG_RUNTIME_DIR/kestrevane/) keeps only
+// the local socket on which the running copy takes the one word "reopen" (and `app.socket.lock`,
+// which says which copy owns that socket when copies of different data folders share the runtime
+// folder). A launch that finds the data folder's lock held sends the word and exits; when no copy
+// answers (no runtime folder, or nothing listening) it exits with one line naming the holder the
+// lock file describes and the file. The lock is taken, and the word sent, before the application
+// object exists (`takeLock`), so a second launch connects to no display and loads nothing of the
+// interface; the first listens once the application runs (`listen`). A lock that can't be made
+// (a read-only data folder) lets the copy run alone, saying so.
 // The listener takes that word only from a peer of the same user and ignores anything else,
 // including anything longer; what it refuses is logged, one line of each kind a minute at most. The listener
 // comes back by itself: when the server stops (a connection it could not accept, with every
@@ -28,9 +26,7 @@
 #include <QTimer>
 #include <sys/types.h>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 namespace kestrevane {
 
@@ -40,6 +36,7 @@ public:
     static constexpr const char* reopenWord = "reopen";
     static constexpr const char* socketFileName = "app.socket";
     static constexpr const char* lockFileName = "app.lock";
+    static constexpr const char* socketLockFileName = "app.socket.lock";
     // How long a connected peer may take to say its word.
     static constexpr int peerTimeoutMs = 2000;
     // How long after a change in the folder the primary checks that it still listens, and how
@@ -47,22 +44,22 @@ public:
     static constexpr int listenCheckMs = 5000;
 
     enum class Role {
-        primary,      // this process is the one instance and listens for reopen
-        secondary,    // another instance runs; it was asked to reopen
-        unavailable,  // no private runtime folder or no socket: run alone, without reopen
-        lockedOut,    // no runtime folder, and another copy holds the lock in the data folder
+        primary,      // this copy holds the data folder's lock and owns the socket: it listens for reopen
+        secondary,    // another copy holds the lock; it was asked to reopen
+        unavailable,  // run without reopen: no runtime folder or socket, or no lock could be made
+        lockedOut,    // another copy holds the lock and did not answer: this copy exits
     };
 
-    // `folder` is the private runtime folder (created by the caller, mode 0700), empty when there is
-    // none; `fallbackFolder` takes the lock without one (the data folder, made when missing).
-    explicit SingleInstance(QString folder, QObject* parent = nullptr, QString fallbackFolder = QString());
+    // `dataFolder` holds the lock (made when missing); `runtimeFolder` is the private runtime folder
+    // (created by the caller, mode 0700), empty when there is none.
+    SingleInstance(QString dataFolder, QString runtimeFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Takes the instance lock and listens, or asks the running instance to reopen.
     Role claim();
-    // The first half of `claim`, safe before the application object exists: primary (the lock in
-    // the runtime folder is ours; `listen` next), secondary, unavailable (running alone, holding
-    // the data folder's lock when it could be had) or lockedOut.
+    // The first half of `claim`, safe before the application object exists: primary (`listen`
+    // next), secondary, unavailable (running without reopen, holding the data folder's lock when
+    // it could be had) or lockedOut.
     Role takeLock();
     // The second half, with the application object: listens for reopen; false with the error set.
     bool listen();
@@ -70,7 +67,7 @@ public:
     void stopListening();
     QString errorString() const { return error_; }
     QString socketPath() const;
-    // The lock file this process holds or found held; empty before `takeLock`.
+    // The data folder's lock file; empty before `takeLock`.
     QString lockPath() const { return lockPath_; }
     // The primary's retry interval: `listenCheckMs` unless set otherwise.
     void setListenCheckInterval(int milliseconds) { listenCheck_.setInterval(milliseconds); }
@@ -84,12 +81,8 @@ signals:
     void reopenRequested();
 
 private:
-    enum class Claim { taken, held, failed };
-    Role takeFallbackLock();
-    // Takes `lock`, over one nobody holds and in place of anything that is no lock file; `held`
-    // (with `holder_` set where it is named) when a process holds it or it names another machine
-    // for which `otherHostAnswers` is empty or true; `failed` with `error_` set otherwise.
-    Claim claimLock(InstanceLockFile& lock, const std::function<bool()>& otherHostAnswers);
+    // Takes `lock`, logging what it set aside.
+    static InstanceLockFile::Taking take(InstanceLockFile& lock);
     bool sendReopen();
     void accept();
     // Listens again when the server stopped or its socket file is gone or replaced; ends the
@@ -98,13 +91,12 @@ private:
     // Whether the folder's change notices arrive (the watch is dropped when the folder goes).
     bool watchesFolder() const { return folderWatch_ && !folderWatch_->directories().isEmpty(); }
 
-    QString folder_;
-    QString fallbackFolder_;
+    QString dataFolder_;
+    QString folder_;  // the runtime folder
     QString error_;
     QString lockPath_;
-    std::unique_ptr<InstanceLockFile> lock_;
-    bool runtimeLock_ = false;  // lock_ is the runtime folder's, not the data folder's
-    std::optional<InstanceLockFile::Holder> holder_;
+    std::unique_ptr<InstanceLockFile> lock_;        // the data folder's, when held
+    std::unique_ptr<InstanceLockFile> socketLock_;  // the runtime folder's, when this copy owns the socket
     QLocalServer server_;
     QTimer listenCheck_;
     // Refused connections: at most one line of each kind a minute, however many come.

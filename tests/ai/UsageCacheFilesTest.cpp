@@ -54,6 +54,53 @@ struct Overfull {
     const char* reason;
 };
 
+void writeText(const QString& file, const QByteArray& text) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(text), text.size());
+}
+
+// `count` copies of `element`, comma-separated.
+QByteArray repeated(const QByteArray& element, std::size_t count) {
+    QByteArray text;
+    text.reserve(qsizetype(count * std::size_t(element.size() + 1)));
+    for (std::size_t index = 0; index < count; ++index) {
+        if (index > 0) {
+            text += ',';
+        }
+        text += element;
+    }
+    return text;
+}
+
+// A Claude cache as its save writes it, built as text: `logs` records of the root `root` (each the
+// record `record` with `replaced` members put in), in the zone "UTC".
+QByteArray claudeCacheText(const QByteArray& root, std::size_t logs, const QByteArray& replaced = {},
+                           const QByteArray& logPath = {}) {
+    const QByteArray record = "{" + replaced +
+                              R"("byDayModel":[],"claims":[],"headEnd":0,"headOffset":0,"ids":[],"inode":0,"mtime":0,)"
+                              R"("offset":0,"project":"p","projectResolved":false,"recent":[],"size":0,"truncated":false})";
+    QByteArray records;
+    records.reserve(qsizetype(logs) * (record.size() + root.size() + 16));
+    for (std::size_t index = 0; index < logs; ++index) {
+        if (index > 0) {
+            records += ',';
+        }
+        records += '"' + (logPath.isEmpty() ? root + "/p/" + QByteArray::number(qulonglong(index)) + ".jsonl" : logPath) +
+                   "\":" + record;
+    }
+    return R"({"roots":{")" + root + "\":{" + records + R"(}},"timeZone":"UTC","version":1})";
+}
+
+// A Claude cache whose one log's record holds `replaced` (members put before the record's own, so
+// that the parse meets them first).
+Overfull claudeRecordBeyond(const QByteArray& replaced, const char* reason, const QByteArray& logPath = {}) {
+    return {[replaced, logPath](const QString& file) {
+                writeText(file, claudeCacheText(kRoot.toUtf8(), 1, replaced, logPath));
+            },
+            reason};
+}
+
 // One of the two caches: its file name, its log name, a load (that may be cancelled) and a save
 // of something, and files that claim too much.
 struct UsageCache {
@@ -73,8 +120,33 @@ const UsageCache caches[] = {
          return !loadClaudeCache(file, kRoot, QStringLiteral("UTC"), cancel).empty();
      },
      [](const QString& file) { return saveClaudeLogs(file, 1); }, kClaudeCacheMaxBytes,
-     {{[](const QString& file) { ASSERT_TRUE(saveClaudeLogs(file, kClaudeMaxLogs + 1)); },
+     {{[](const QString& file) { writeText(file, claudeCacheText("/elsewhere", kClaudeMaxLogs + 1)); },
        "it holds more than 100000 logs, more than a scan reads"},
+      // One log's record beyond what a log can hold, stopped before it is built.
+      claudeRecordBeyond(R"("ids":[)" + repeated("7", kClaudeCacheMaxIdsPerLog + 1) + "],",
+                         "a log's record holds more than 1048576 elements of ids, more than a log can"),
+      claudeRecordBeyond(R"("claims":[)" + repeated("1", 2 * kClaudeCacheMaxClaimsPerLog + 1) + "],",
+                         "a log's record holds more than 131072 elements of claims, more than a log can"),
+      claudeRecordBeyond(R"("recent":[)" + repeated(R"({"date":0,"tokens":1})", kClaudeCacheMaxRecentPerLog + 1) + "],",
+                         "a log's record holds more than 65536 elements of recent, more than a log can"),
+      claudeRecordBeyond(R"("byDayModel":[)" + repeated("0", 2 * kClaudeCacheMaxDaysPerLog + 1) + "],",
+                         "a log's record holds more than 800 elements of byDayModel, more than a log can"),
+      claudeRecordBeyond(R"("byDayModel":[0,{)" + repeated(R"("m":{})", kClaudeCacheMaxModelsPerDay + 1) + "}],",
+                         "a log's record holds more than 32 models in a day, more than a log can"),
+      claudeRecordBeyond(R"("project":")" + QByteArray(kClaudeCacheMaxTextBytes + 1, 'p') + "\",",
+                         "a log's record holds a project name of 4097 bytes, more than a log can"),
+      claudeRecordBeyond(R"("byDayModel":[0,{")" + QByteArray(kClaudeCacheMaxTextBytes + 1, 'm') + "\":{}}],",
+                         "a log's record holds a model name of 4097 bytes, more than a log can"),
+      claudeRecordBeyond({}, "a log's record holds a log path of 4097 bytes, more than a log can",
+                         kRoot.toUtf8() + "/" + QByteArray(qsizetype(kClaudeCacheMaxTextBytes) - kRoot.size() - 6, 'l') +
+                             ".jsonl"),
+      claudeRecordBeyond(R"("project":")" + QByteArray(kClaudeCacheMaxTokenBytes, 'p') + "\",",
+                         "it holds a text or number of more than 65536 bytes"),
+      claudeRecordBeyond(R"("size":)" + QByteArray(kClaudeCacheMaxTokenBytes + 1, '1') + ",",
+                         "it holds a text or number of more than 65536 bytes"),
+      // A member or nesting the file never holds is never built.
+      claudeRecordBeyond(R"("ids":[[)" + repeated("7", 1000) + "]],", "it does not decode"),
+      claudeRecordBeyond(R"("project":{"a":[)" + repeated("7", 1000) + "]},", "it does not decode"),
       {[](const QString& file) {
            QFile f(file);
            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -91,7 +163,16 @@ const UsageCache caches[] = {
      },
      [](const QString& file) { return saveCodexRollouts(file, 1); }, CodexCostLedger::kMaxFileBytes,
      {{[](const QString& file) { ASSERT_TRUE(saveCodexRollouts(file, CodexCostLedger::kMaxFiles + 1)); },
-       "it holds more than 2000 rollout files"}}},
+       "it holds more than 2000 rollout files"},
+      // One rollout of more turns than an update keeps: counted as it is read, never built whole.
+      {[](const QString& file) {
+           const QByteArray entry = R"({"id":"000000000000000","date":0.0,"model":"m","project":"p","recordedTokens":1.0})";
+           writeText(file, R"({"version":2,"roots":{")" + kRoot.toUtf8() + R"(":{")" + kRoot.toUtf8() +
+                               R"(/rollout-1.jsonl":{"inode":1,"size":0,"offset":0,"modified":0.0,"model":"m","project":"p",)"
+                               R"("entries":[)" + repeated(entry, std::size_t(CodexCostLedger::kMaxEntries) + 1) +
+                               R"(],"complete":true}}}})");
+       },
+       "it holds more than 200000 turns"}}},
 };
 
 class UsageCacheFiles : public ::testing::Test {
@@ -188,10 +269,14 @@ TEST_F(UsageCacheFiles, WhatCannotBeUsedIsDroppedWithOneLineAndOnlyAFileIsReplac
 }
 
 TEST_F(UsageCacheFiles, AFileClaimingMoreThanAScanKeepsIsDroppedWithOneLine) {
+    int index = 0;
     for (const UsageCache& cache : caches) {
         for (const Overfull& overfull : cache.overfull) {
             SCOPED_TRACE(std::string(cache.what) + ", " + overfull.reason);
-            const QString file = folder() + QLatin1Char('/') + QLatin1String(cache.fileName);
+            // A folder of its own: a file's drop is logged once per reason.
+            const QString caseFolder = folder() + QStringLiteral("/%1").arg(++index);
+            ASSERT_TRUE(QDir().mkpath(caseFolder));
+            const QString file = caseFolder + QLatin1Char('/') + QLatin1String(cache.fileName);
             overfull.write(file);
             LogCapture log;
             EXPECT_FALSE(cache.loadsSomething(file));
@@ -207,6 +292,18 @@ TEST_F(UsageCacheFiles, AFileClaimingMoreThanAScanKeepsIsDroppedWithOneLine) {
 TEST_F(UsageCacheFiles, ACancelStopsTheReadWithoutALineAndLeavesTheFileAsItIs) {
     for (const UsageCache& cache : caches) {
         SCOPED_TRACE(cache.what);
+        // A cancel stops the parse where it is: it never reaches what would drop the file (which an
+        // uncancelled read logs, see above), so nothing is logged.
+        for (const Overfull& overfull : cache.overfull) {
+            SCOPED_TRACE(overfull.reason);
+            const QString file = folder() + QLatin1Char('/') + QLatin1String(cache.fileName);
+            overfull.write(file);
+            CancellationToken cancel;
+            cancel.cancel();
+            LogCapture log;
+            EXPECT_FALSE(cache.loadsWith(file, cancel));
+            EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+        }
         const QString file = folder() + QLatin1Char('/') + QLatin1String(cache.fileName);
         ASSERT_TRUE(cache.save(file));
         QFile f(file);

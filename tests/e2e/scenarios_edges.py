@@ -53,21 +53,34 @@ def scenario_low_descriptor_limit(session):
     assert "Too many open files" not in app.log(), app.log()
 
 
-# A Claude Code usage cache of 400,000 small objects (11.5 MB, under the file's size cap): a reader
-# that parses it whole before judging it holds a core, and a quit that waits for it, for tens of
-# seconds.
-COSTLY_CACHE_ENTRIES = 400_000
+# A Claude Code usage cache in its own shape near its bounds: 100,000 logs' records (as many as a
+# scan keeps), each with two days of usage and 48 message ids, about 115 MiB under the file's 128 MiB
+# cap. Its parse takes seconds (a minute under the sanitizers): a quit that waited for it, or a
+# parse that did not stop at the quit, would keep the app past the quit's deadline.
+COSTLY_CACHE_LOGS = 100_000
+
+
+def costly_cache(root):
+    tokens = '{"cacheCreate":1200,"cacheCreate1h":0,"cacheRead":50000,"input":300,"output":900,"pricingComplete":true}'
+    ids = ",".join(str(4_000_000_000_000 + 7919 * k) for k in range(48))
+    head = ('{"byDayModel":[787000000,{"claude-sonnet-4-5":' + tokens + '},787086400,{"claude-opus-4-1":' + tokens +
+            '}],"claims":[],"headEnd":0,"headOffset":0,"ids":[' + ids + '],"inode":')
+    tail = ',"mtime":787100000,"offset":4096,"project":"p","projectResolved":true,"recent":[],"size":4096,"truncated":false}'
+    records = ",".join(f'"{root}/-home-tester-p/{index:06d}.jsonl":{head}{index}{tail}'
+                       for index in range(COSTLY_CACHE_LOGS))
+    return '{"roots":{"' + root + '":{' + records + '}},"timeZone":"UTC","version":1}'
 
 
 SESSION_quit_while_a_costly_cache_is_read = {"state": only("cpu", "cc")}
 
 
 def scenario_quit_while_a_costly_cache_is_read(session):
-    os.makedirs(os.path.join(session.home, ".claude", "projects", "-home-tester-p"), exist_ok=True)
+    projects = os.path.join(session.home, ".claude", "projects")
+    os.makedirs(os.path.join(projects, "-home-tester-p"), exist_ok=True)
     cache = os.path.join(session.data_home, "Kestrevane", "claude-usage-cache.json")
     os.makedirs(os.path.dirname(cache), exist_ok=True)
     with open(cache, "w", encoding="utf-8") as handle:
-        handle.write("[" + ",".join(f'{{"path":"/x{index}","size":1}}' for index in range(COSTLY_CACHE_ENTRIES)) + "]")
+        handle.write(costly_cache(projects))
     # The reader's first scan starts with the launch; the quit comes as soon as the strip is up.
     app = session.launch()
     session.wait_for_window("strip")

@@ -4,6 +4,7 @@ instance, and the notice about a strip that does not fit on the screen."""
 
 import os
 import signal
+import socket
 import subprocess
 import time
 
@@ -148,10 +149,14 @@ NO_RUNTIME_FOLDER = {"XDG_RUNTIME_DIR": ""}
 
 def scenario_one_copy_without_a_runtime_folder(session):
     # No runtime folder (su -, some ssh -X and startx set-ups): the lock in the data folder keeps a
-    # second copy out, which says why; a lock left by a copy that was killed does not.
+    # second copy out, which says why. What a lock file says is not trusted: another machine's
+    # lock that no copy holds, or one left by a copy that was killed, keeps nothing from starting.
+    lock = os.path.join(session.data_home, "Kestrevane", "app.lock")
+    os.makedirs(os.path.dirname(lock), exist_ok=True)
+    with open(lock, "w", encoding="utf-8") as handle:
+        handle.write("999999\nkestrevane\notherhost\n")
     first = session.launch(extra_env=NO_RUNTIME_FOLDER)
     wait_for_strip(session, first)
-    lock = os.path.join(session.data_home, "Kestrevane", "app.lock")
     first.wait_for_log(f"the lock {lock} keeps a second copy from starting")
     second = session.launch(extra_env=NO_RUNTIME_FOLDER)
     assert second.wait_exit(QUIT_DEADLINE) == 0, second.log()
@@ -167,7 +172,29 @@ def scenario_one_copy_without_a_runtime_folder(session):
     third.wait_for_log(f"the lock {lock} keeps a second copy from starting")
     third.signal(signal.SIGTERM)
     assert third.wait_exit(QUIT_DEADLINE) == 0
-    assert not os.path.exists(lock)
+    assert os.path.exists(lock), "the lock file is never removed"
+
+
+def scenario_one_copy_per_data_folder(session):
+    # A copy started as usual, then a launch on the same data folder without a runtime folder (cron,
+    # ssh, sudo -u, a service unit): the data folder's lock keeps the second out, and it names the
+    # copy that holds it. A launch with the runtime folder still brings the first forward.
+    lock = os.path.join(session.data_home, "Kestrevane", "app.lock")
+    first = session.launch()
+    wait_for_strip(session, first)
+    second = session.launch(extra_env=NO_RUNTIME_FOLDER)
+    assert second.wait_exit(QUIT_DEADLINE) == 0, second.log()
+    assert (f"this copy exits: XDG_RUNTIME_DIR is not set; process {first.pid} on {socket.gethostname()} "
+            f"holds {lock}") in second.log(), second.log()
+    assert "Kestrevane: started" not in second.log(), second.log()
+    assert first.running()
+    assert session.count_windows("strip") == 1
+    third = session.launch()
+    assert third.wait_exit(QUIT_DEADLINE) == 0, third.log()
+    assert "Kestrevane: already running; asked it to reopen" in third.log(), third.log()
+    first.wait_for_log("Kestrevane: reopen requested by a second launch")
+    first.signal(signal.SIGTERM)
+    assert first.wait_exit(QUIT_DEADLINE) == 0
 
 
 def read_only_runtime_wrapper(session):
@@ -195,8 +222,8 @@ def read_only_runtime_wrapper(session):
 
 
 def scenario_one_copy_with_a_read_only_runtime_folder(session):
-    # The runtime folder is there but its lock can't be made (read-only, or a full tmpfs): the data
-    # folder's lock keeps the second launch out, so exactly one copy runs.
+    # The runtime folder is there but nothing can be made in it (read-only, or a full tmpfs): the
+    # copy runs without reopen, and the data folder's lock keeps the second launch out.
     wrapper, refused = read_only_runtime_wrapper(session)
     if wrapper is None:
         print("SKIPPED: this scenario needs a private mount namespace with a read-only bind mount, which this "
@@ -207,17 +234,16 @@ def scenario_one_copy_with_a_read_only_runtime_folder(session):
     lock = os.path.join(session.data_home, "Kestrevane", "app.lock")
     first = session.launch()
     wait_for_strip(session, first)
-    first.wait_for_log(f"cannot create the instance lock in {folder} (Read-only file system); "
+    first.wait_for_log(f"cannot take {folder}/app.socket.lock (Read-only file system); "
                        f"the lock {lock} keeps a second copy from starting")
     second = session.launch()
     assert second.wait_exit(QUIT_DEADLINE) == 0, second.log()
-    assert "this copy exits: cannot create the instance lock in " in second.log(), second.log()
+    assert f"this copy exits: no copy answered at {folder}/app.socket; process {first.pid} " in second.log(), second.log()
     assert f" holds {lock}" in second.log(), second.log()
     assert first.running()
     assert session.count_windows("strip") == 1
     first.signal(signal.SIGTERM)
     assert first.wait_exit(QUIT_DEADLINE) == 0
-    assert not os.path.exists(lock)
 
 
 SESSION_space_notice_once = {

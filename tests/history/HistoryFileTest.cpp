@@ -177,7 +177,8 @@ TEST(HistoryFileLoad, PointsOutOfRangeAreDroppedAndTheFileKeptAsideAsDamage) {
 
 TEST(HistoryFileLoad, PointsAheadOfAClockThatIsBehindAreNoDamage) {
     // Points are judged against the later of the clock and the file's own last save; a file whose
-    // every point is more than a day ahead of both is the clock's fault and is left as it is.
+    // every point is more than a day ahead of both is set aside whole (kept, the next save would
+    // put a point behind all of them), and the history starts again.
     constexpr double day = 86400;
     struct Case {
         const char* name;
@@ -186,15 +187,15 @@ TEST(HistoryFileLoad, PointsAheadOfAClockThatIsBehindAreNoDamage) {
         std::vector<double> times;
         std::vector<double> kept;
         bool setAside;
-        bool keptAsItIs;
+        bool allAhead;
     };
     const Case cases[] = {
         {"right clock, a point two days ahead", t0, t0, {t0 - 600, t0, t0 + 2 * day}, {t0 - 600, t0}, true, false},
         {"clock ten days behind the save", t0 - 10 * day, t0, {t0 - 600, t0}, {t0 - 600, t0}, false, false},
         {"clock behind, a point two days past the save", t0 - 10 * day, t0, {t0 - 600, t0 + 2 * day}, {t0 - 600},
          true, false},
-        {"every point ahead of the clock and of the save", t0 - 400 * day, t0 - 400 * day, {t0 - 600, t0},
-         {t0 - 600, t0}, false, true},
+        {"every point ahead of the clock and of the save", t0 - 400 * day, t0 - 400 * day, {t0 - 600, t0}, {}, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,14 +219,14 @@ TEST(HistoryFileLoad, PointsAheadOfAClockThatIsBehindAreNoDamage) {
         for (const double at : c.kept) {
             kept.push_back(Date{at});
         }
-        EXPECT_EQ(history->state().day.times.at(cpu), kept);
+        EXPECT_EQ(history->state().day.times.count(cpu) ? history->state().day.times.at(cpu) : std::vector<Date>{}, kept);
         EXPECT_EQ(asideNames(folder.paths().currentFolder()).size(), c.setAside ? 1 : 0);
         EXPECT_EQ(log.count(QStringLiteral("Kestrevane: kept the history file with points out of range at history.json.out-of-range-")),
                   c.setAside ? 1 : 0);
         EXPECT_EQ(log.count(QStringLiteral("unreadable")), 0);
         EXPECT_EQ(log.count(QStringLiteral("Kestrevane: history load: every point is more than a day ahead of the clock; "
-                                           "the file is kept as it is")),
-                  c.keptAsItIs ? 1 : 0);
+                                           "the file is set aside")),
+                  c.allAhead ? 1 : 0);
         EXPECT_EQ(folder.read(folder.file()), *bytes);
     }
 }

@@ -1,5 +1,5 @@
-// One instance per user: a second claim asks the first to reopen; the socket takes only the one
-// word "reopen".
+// One copy per data folder: every copy takes the data folder's lock, a second launch asks the first
+// to reopen or exits; the socket takes only the one word "reopen".
 #include "WaitFor.h"
 #include "core/LogCapture.h"
 #include "shell/SingleInstance.h"
@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHostInfo>
 #include <QLocalSocket>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -35,7 +34,7 @@ namespace {
 // A lock file's text naming a process of this machine.
 bool namesALiveLock(const QByteArray& text) {
     const auto holder = kestrevane::InstanceLockFile::parse(text);
-    return holder && holder->onThisHost() && holder->pid > 0;
+    return holder && holder->host == QSysInfo::machineHostName() && holder->pid > 0;
 }
 
 }  // namespace
@@ -55,22 +54,35 @@ void send(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
+namespace {
+
+// A data folder and a runtime folder, side by side in one temporary folder.
+struct Folders {
+    QTemporaryDir base;
+    QString data = QDir(base.path()).filePath(QStringLiteral("Kestrevane"));
+    QString runtime = QDir(base.path()).filePath(QStringLiteral("runtime"));
+    Folders() { QDir().mkpath(runtime); }
+    QString lock() const { return QDir(data).filePath(QString::fromLatin1(SingleInstance::lockFileName)); }
+};
+
+}  // namespace
+
 TEST(SingleInstance, SecondClaimAsksTheFirstToReopen) {
-    QTemporaryDir folder;
-    SingleInstance first(folder.path());
+    Folders folders;
+    SingleInstance first(folders.data, folders.runtime);
     ASSERT_EQ(first.claim(), SingleInstance::Role::primary) << first.errorString().toStdString();
     EXPECT_EQ(QFileInfo(first.socketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
     int reopened = 0;
     QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });
 
-    SingleInstance second(folder.path());
+    SingleInstance second(folders.data, folders.runtime);
     EXPECT_EQ(second.claim(), SingleInstance::Role::secondary);
     ASSERT_TRUE(shelltest::waitFor([&] { return reopened == 1; }));
 }
 
 TEST(SingleInstance, AnythingButTheOneWordIsIgnored) {
-    QTemporaryDir folder;
-    SingleInstance first(folder.path());
+    Folders folders;
+    SingleInstance first(folders.data, folders.runtime);
     ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
     int reopened = 0;
     QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });
@@ -86,54 +98,71 @@ TEST(SingleInstance, AnythingButTheOneWordIsIgnored) {
     EXPECT_EQ(reopened, 2);
 }
 
-TEST(SingleInstance, ALockLeftByAnEndedProcessIsTakenOver) {
-    QTemporaryDir folder;
-    QFile lock(QDir(folder.path()).filePath(QString::fromLatin1(SingleInstance::lockFileName)));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    // A process id that cannot be running (above the kernel's maximum).
-    lock.write("99999999\nkestrevane\n" + QHostInfo::localHostName().toUtf8() + "\n");
-    lock.close();
-    SingleInstance instance(folder.path());
-    EXPECT_EQ(instance.claim(), SingleInstance::Role::primary) << instance.errorString().toStdString();
-}
-
 TEST(SingleInstance, NoFolderMeansRunningAlone) {
-    SingleInstance instance{QString()};
+    SingleInstance instance{QString(), QString()};
     EXPECT_EQ(instance.claim(), SingleInstance::Role::unavailable);
 }
 
-// Without a runtime folder the lock goes into the data folder: one copy runs (without reopen), a
-// second is locked out and told who holds the lock, and once the first has gone the next one runs.
-TEST(SingleInstance, WithoutARuntimeFolderTheDataFolderLockKeepsOneCopy) {
-    QTemporaryDir base;
-    const QString data = QDir(base.path()).filePath(QStringLiteral("Kestrevane"));
-    auto first = std::make_unique<SingleInstance>(QString(), nullptr, data);
-    ASSERT_EQ(first->claim(), SingleInstance::Role::unavailable) << first->errorString().toStdString();
-    EXPECT_EQ(first->lockPath(), QDir(data).filePath(QString::fromLatin1(SingleInstance::lockFileName)));
-    EXPECT_TRUE(QFileInfo::exists(first->lockPath()));
-    EXPECT_FALSE(first->isListening());
+// The data folder's lock is the one guard, whatever runtime folder each launch has: a copy running
+// with a runtime folder keeps out a launch without one (cron, ssh, sudo -u, a service unit) and the
+// other way round, and one that can't be asked exits naming the holder and the file. The lock file
+// stays when a copy ends, and the next copy takes it.
+TEST(SingleInstance, TheDataFolderLockKeepsOneCopyWithOrWithoutARuntimeFolder) {
+    struct Case {
+        const char* name;
+        bool firstHasRuntime;
+        bool secondHasRuntime;
+        SingleInstance::Role first;
+        SingleInstance::Role second;
+    };
+    using Role = SingleInstance::Role;
+    const Case cases[] = {
+        {"both with one", true, true, Role::primary, Role::secondary},
+        {"the first with one, the second without", true, false, Role::primary, Role::lockedOut},
+        {"the first without, the second with one", false, true, Role::unavailable, Role::lockedOut},
+        {"neither with one", false, false, Role::unavailable, Role::lockedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders folders;
+        auto first = std::make_unique<SingleInstance>(folders.data, c.firstHasRuntime ? folders.runtime : QString());
+        ASSERT_EQ(first->claim(), c.first) << first->errorString().toStdString();
+        EXPECT_EQ(first->lockPath(), folders.lock());
 
-    SingleInstance second(QString(), nullptr, data);
-    EXPECT_EQ(second.takeLock(), SingleInstance::Role::lockedOut);
-    EXPECT_TRUE(second.errorString().contains(QString::number(::getpid()))) << second.errorString().toStdString();
-    EXPECT_TRUE(second.errorString().contains(first->lockPath())) << second.errorString().toStdString();
+        SingleInstance second(folders.data, c.secondHasRuntime ? folders.runtime : QString());
+        EXPECT_EQ(second.takeLock(), c.second) << second.errorString().toStdString();
+        if (c.second == Role::lockedOut) {
+            const QString said = second.errorString();
+            EXPECT_TRUE(said.contains(QStringLiteral("process %1 on %2 holds %3")
+                                          .arg(::getpid())
+                                          .arg(QSysInfo::machineHostName(), folders.lock())))
+                << said.toStdString();
+        }
 
-    first.reset();
-    SingleInstance third(QString(), nullptr, data);
-    EXPECT_EQ(third.takeLock(), SingleInstance::Role::unavailable) << third.errorString().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QString::fromLatin1(SingleInstance::socketFileName))));
+        first.reset();
+        EXPECT_TRUE(QFileInfo::exists(folders.lock())) << "the lock file is never removed";
+        SingleInstance third(folders.data, c.secondHasRuntime ? folders.runtime : QString());
+        const Role role = third.takeLock();
+        EXPECT_TRUE(role == Role::primary || role == Role::unavailable) << third.errorString().toStdString();
+    }
 }
 
-TEST(SingleInstance, ADataFolderLockLeftByAnEndedProcessIsTakenOver) {
-    QTemporaryDir data;
-    QFile lock(QDir(data.path()).filePath(QString::fromLatin1(SingleInstance::lockFileName)));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write("99999999\nkestrevane\n" + QHostInfo::localHostName().toUtf8() + "\n");
-    lock.close();
-    SingleInstance instance(QString(), nullptr, data.path());
-    EXPECT_EQ(instance.takeLock(), SingleInstance::Role::unavailable) << instance.errorString().toStdString();
-    SingleInstance second(QString(), nullptr, data.path());
-    EXPECT_EQ(second.takeLock(), SingleInstance::Role::lockedOut);
+// Copies of two data folders share one runtime folder: each runs, the one that came first keeps the
+// socket, and the second neither takes it over nor is locked out.
+TEST(SingleInstance, TwoDataFoldersShareOneRuntimeFolder) {
+    Folders folders;
+    const QString otherData = QDir(folders.base.path()).filePath(QStringLiteral("Other"));
+    SingleInstance first(folders.data, folders.runtime);
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary) << first.errorString().toStdString();
+    SingleInstance second(otherData, folders.runtime);
+    EXPECT_EQ(second.claim(), SingleInstance::Role::unavailable);
+    EXPECT_TRUE(second.errorString().contains(QStringLiteral("a copy of another data folder listens at")))
+        << second.errorString().toStdString();
+    EXPECT_FALSE(second.isListening());
+    int reopened = 0;
+    QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });
+    send(first.socketPath(), "reopen");
+    EXPECT_TRUE(shelltest::waitFor([&] { return reopened == 1; }));
 }
 
 namespace {
@@ -146,7 +175,7 @@ struct ChildLaunch {
 
 // Takes the lock in a child process, as a launch would, and reports its role and log lines. A
 // launch that blocks is killed at the guard, so it fails here instead of hanging the test.
-ChildLaunch launchInChild(const QString& folder, const QString& fallback = QString()) {
+ChildLaunch launchInChild(const QString& data, const QString& runtime = QString()) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
         return {};
@@ -158,7 +187,7 @@ ChildLaunch launchInChild(const QString& folder, const QString& fallback = QStri
         {
             testsupport::LogCapture capture;
             // Kept past _exit, as a running launch keeps its lock file.
-            auto* instance = new SingleInstance(folder, nullptr, fallback);
+            auto* instance = new SingleInstance(data, runtime);
             report = QByteArray::number(static_cast<int>(instance->takeLock()));
             for (const QString& line : capture.lines()) {
                 report += '\n' + line.toUtf8();
@@ -196,16 +225,17 @@ ChildLaunch launchInChild(const QString& folder, const QString& fallback = QStri
 
 }  // namespace
 
-// Whatever has the lock's name, a launch ends or runs at once, with one line saying what it found:
-// what is no lock file is set aside (never read, never followed), a lock nobody holds is taken
-// over, and so is another machine's whose instance does not answer.
+// Whatever has the lock's name, a launch without a runtime folder ends or runs at once: what is no
+// small regular file of its own is set aside (never read, never followed, never written through)
+// with one line; any text in a lock nobody holds is not trusted, so another machine's lock, an ended
+// process's or text that is no lock at all keep nothing from starting, and nothing is logged.
 TEST(SingleInstance, WhateverHasTheLocksNameALaunchRunsAndSaysWhy) {
-    enum class Kind { fifo, link, folder, text };
+    enum class Kind { fifo, link, hardLink, folder, text };
     struct Case {
         const char* name;
         Kind kind;
         QByteArray content;  // link target or file text
-        const char* line;    // what the one log line says
+        const char* line;    // what the one log line says; none when nothing is set aside
     };
     const QByteArray thisHost = QSysInfo::machineHostName().toUtf8();
     const Case cases[] = {
@@ -213,13 +243,12 @@ TEST(SingleInstance, WhateverHasTheLocksNameALaunchRunsAndSaysWhy) {
         {"link to /dev/zero", Kind::link, "/dev/zero", "is a symbolic link, not a lock file; set aside"},
         {"dangling link", Kind::link, "nowhere/app.lock", "is a symbolic link, not a lock file; set aside"},
         {"link to another file", Kind::link, "other", "is a symbolic link, not a lock file; set aside"},
+        {"hard link to another file", Kind::hardLink, {}, "is a file with 2 names, not a lock file; set aside"},
         {"folder", Kind::folder, {}, "is a folder, not a lock file; set aside"},
         {"large file", Kind::text, QByteArray(64 * 1024, 'x'), "is a file of 65536 bytes, not a lock file; set aside"},
-        {"text that is no lock", Kind::text, "root:x:0:0:root:/root:/bin/bash\n", "it is not a lock file"},
-        {"another host's lock", Kind::text, "999999\nkestrevane\notherhost\n",
-         "took over the instance lock %1: process 999999 on otherhost does not answer"},
-        {"this host's dead process", Kind::text, "99999999\nkestrevane\n" + thisHost + "\n",
-         "took over the instance lock %1: process 99999999 on this machine no longer holds it"},
+        {"text that is no lock", Kind::text, "root:x:0:0:root:/root:/bin/bash\n", nullptr},
+        {"another host's lock", Kind::text, "999999\nkestrevane\notherhost\n", nullptr},
+        {"this host's ended process", Kind::text, "99999999\nkestrevane\n" + thisHost + "\n", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +267,9 @@ TEST(SingleInstance, WhateverHasTheLocksNameALaunchRunsAndSaysWhy) {
         case Kind::link:
             ASSERT_EQ(::symlink(c.content.constData(), native.constData()), 0);
             break;
+        case Kind::hardLink:
+            ASSERT_EQ(::link(QFile::encodeName(other).constData(), native.constData()), 0);
+            break;
         case Kind::folder:
             ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromLatin1(SingleInstance::lockFileName)));
             break;
@@ -250,11 +282,13 @@ TEST(SingleInstance, WhateverHasTheLocksNameALaunchRunsAndSaysWhy) {
         }
         const ChildLaunch launch = launchInChild(folder.path());
         ASSERT_TRUE(launch.ended) << "the launch did not end";
-        EXPECT_EQ(launch.role, static_cast<int>(SingleInstance::Role::primary)) << launch.lines.join('\n').toStdString();
-        ASSERT_EQ(launch.lines.size(), 1) << launch.lines.join('\n').toStdString();
-        const QString line = QString::fromUtf8(c.line);
-        EXPECT_TRUE(launch.lines[0].contains(line.contains(QStringLiteral("%1")) ? line.arg(lock) : line))
-            << launch.lines[0].toStdString();
+        EXPECT_EQ(launch.role, static_cast<int>(SingleInstance::Role::unavailable)) << launch.lines.join('\n').toStdString();
+        if (c.line == nullptr) {
+            EXPECT_TRUE(launch.lines.isEmpty()) << launch.lines.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(launch.lines.size(), 1) << launch.lines.join('\n').toStdString();
+            EXPECT_TRUE(launch.lines[0].contains(QString::fromUtf8(c.line))) << launch.lines[0].toStdString();
+        }
         // The launch left its own lock, and nothing it found was written through or lost.
         QFile taken(lock);
         ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
@@ -264,24 +298,50 @@ TEST(SingleInstance, WhateverHasTheLocksNameALaunchRunsAndSaysWhy) {
         EXPECT_EQ(kept.readAll(), QByteArray("kept\n"));
         const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("app.lock.unusable-*")},
                                                                  QDir::AllEntries | QDir::System | QDir::Hidden);
-        EXPECT_EQ(aside.size(), QString::fromUtf8(c.line).contains(QStringLiteral("set aside")) ? 1 : 0) << aside.join(' ').toStdString();
+        EXPECT_EQ(aside.size(), c.line != nullptr ? 1 : 0) << aside.join(' ').toStdString();
     }
 }
 
-// The runtime folder's lock can't be made: the data folder's lock keeps one copy, and the second
-// is locked out rather than running beside it.
+// Things set aside pile up no further than a few: the oldest go, a folder (the user's to empty)
+// stays.
+TEST(SingleInstance, OnlyTheNewestSetAsideLocksAreKept) {
+    QTemporaryDir folder;
+    QDir dir(folder.path());
+    const QStringList older = {QStringLiteral("app.lock.unusable-20200101-000000"),
+                               QStringLiteral("app.lock.unusable-20200102-000000"),
+                               QStringLiteral("app.lock.unusable-20200103-000000"),
+                               QStringLiteral("app.lock.unusable-20200104-000000")};
+    for (const QString& name : older) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("app.lock.unusable-20190101-000000")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("app.lock"))).constData(), 0600), 0);
+    const ChildLaunch launch = launchInChild(folder.path());
+    ASSERT_TRUE(launch.ended);
+    const QStringList aside = dir.entryList({QStringLiteral("app.lock.unusable-*")},
+                                            QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    ASSERT_EQ(aside.size(), 4) << aside.join(' ').toStdString();
+    EXPECT_EQ(aside[0], QStringLiteral("app.lock.unusable-20190101-000000"));
+    EXPECT_EQ(aside[1], older[2]);
+    EXPECT_EQ(aside[2], older[3]);
+    EXPECT_TRUE(aside[3] > older[3]) << "the FIFO set aside now";
+}
+
+// The runtime folder is there but the socket's lock can't be made in it: the copy runs without
+// reopen, still holding the data folder's lock, and a second launch exits naming it.
 TEST(SingleInstance, ARuntimeFolderWithoutALockFallsBackOnTheDataFolder) {
-    QTemporaryDir base;
-    const QString runtime = QDir(base.path()).filePath(QStringLiteral("gone"));
-    const QString data = QDir(base.path()).filePath(QStringLiteral("Kestrevane"));
-    SingleInstance first(runtime, nullptr, data);
+    Folders folders;
+    const QString runtime = QDir(folders.base.path()).filePath(QStringLiteral("gone"));
+    SingleInstance first(folders.data, runtime);
     ASSERT_EQ(first.claim(), SingleInstance::Role::unavailable) << first.errorString().toStdString();
-    EXPECT_EQ(first.lockPath(), QDir(data).filePath(QString::fromLatin1(SingleInstance::lockFileName)));
-    EXPECT_TRUE(first.errorString().contains(QStringLiteral("cannot create the instance lock in ") + runtime))
+    EXPECT_TRUE(first.errorString().contains(QStringLiteral("cannot take ") + runtime)) << first.errorString().toStdString();
+    EXPECT_TRUE(first.errorString().contains(QStringLiteral("the lock %1 keeps a second copy from starting").arg(folders.lock())))
         << first.errorString().toStdString();
     EXPECT_FALSE(first.isListening());
-    SingleInstance second(runtime, nullptr, data);
+    SingleInstance second(folders.data, runtime);
     EXPECT_EQ(second.takeLock(), SingleInstance::Role::lockedOut) << second.errorString().toStdString();
+    EXPECT_TRUE(second.errorString().contains(QStringLiteral(" holds ") + folders.lock())) << second.errorString().toStdString();
 }
 
 namespace {
@@ -316,8 +376,8 @@ void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& me
 // Every descriptor in use: the server cannot accept and stops. Once descriptors are free again it
 // listens again by itself, a second launch is heard, and no peer left a warning behind.
 TEST(SingleInstance, ListensAgainAfterRunningOutOfDescriptors) {
-    QTemporaryDir folder;
-    SingleInstance first(folder.path());
+    Folders folders;
+    SingleInstance first(folders.data, folders.runtime);
     ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
     first.setListenCheckInterval(20);
     int reopened = 0;
@@ -361,8 +421,8 @@ TEST(SingleInstance, ListensAgainAfterRunningOutOfDescriptors) {
 // A flood of connections that say too much, the wrong word or nothing leaves one log line, not
 // one (or a Qt warning) per connection, and the word still reopens afterwards.
 TEST(SingleInstance, AFloodOfRefusedConnectionsLeavesOneLine) {
-    QTemporaryDir folder;
-    SingleInstance first(folder.path());
+    Folders folders;
+    SingleInstance first(folders.data, folders.runtime);
     ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
     int reopened = 0;
     QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });

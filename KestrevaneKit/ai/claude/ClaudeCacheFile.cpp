@@ -175,13 +175,128 @@ struct StoredCache {
 
 enum class Keep { ourRecords, otherRoots };
 
+// The file's bytes a block at a time, for the parser. The stretches outside JSON's structure (a
+// text with its quotes, a number, a literal) are measured as the bytes come in: one longer than
+// kClaudeCacheMaxTokenBytes stops the parse before the parser gathers it.
+class CacheBytes {
+public:
+    CacheBytes(LogFile file, const CancellationToken& cancel) : file_(std::move(file)), cancel_(cancel), buffer_(new char[kBlock]) {}
+
+    // The next block; nothing at the end, after a failed read or once cancelled.
+    std::string_view next() {
+        if (failed_ || cancel_.isCancelled()) {
+            return {};
+        }
+        QString error;
+        const long long n = file_.readAt(offset_, buffer_.get(), kBlock, &error);
+        if (n <= 0) {
+            failed_ = n < 0;
+            return {};
+        }
+        offset_ += std::uint64_t(n);
+        const std::string_view bytes(buffer_.get(), std::size_t(n));
+        watch(bytes);
+        return bytes;
+    }
+    bool readFailed() const { return failed_; }
+    bool tokenTooLong() const { return tooLong_; }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t(1) << 18;
+
+    void watch(std::string_view bytes) {
+        for (const char c : bytes) {
+            if (inString_) {
+                if (escaped_) {
+                    escaped_ = false;
+                } else if (c == '\\') {
+                    escaped_ = true;
+                } else if (c == '"') {
+                    inString_ = false;
+                }
+                ++run_;
+            } else if (c == '"') {
+                inString_ = true;
+                run_ = 1;
+            } else if (c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == ' ' || c == '\n' ||
+                       c == '\r' || c == '\t') {
+                run_ = 0;
+            } else {
+                ++run_;
+            }
+            if (run_ > kClaudeCacheMaxTokenBytes) {
+                tooLong_ = true;
+                throw json::StopParse{};
+            }
+        }
+    }
+
+    LogFile file_;
+    const CancellationToken& cancel_;
+    std::unique_ptr<char[]> buffer_;
+    std::uint64_t offset_ = 0;
+    std::size_t run_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
+    bool failed_ = false;
+    bool tooLong_ = false;
+};
+
+// Members of a claim, a recent sample or a model's tokens: a few each.
+constexpr std::size_t kMaxSmallObjectMembers = 8;
+
+bool knownScalarMember(std::string_view member) {
+    for (const char* name : {"size", "mtime", "inode", "offset", "truncated", "headOffset", "headEnd", "project",
+                             "projectResolved"}) {
+        if (member == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The bound of each array of a log's record, in elements.
+std::optional<std::size_t> recordArrayBound(std::string_view member) {
+    if (member == "ids") {
+        return kClaudeCacheMaxIdsPerLog;
+    }
+    if (member == "claims") {
+        return 2 * kClaudeCacheMaxClaimsPerLog;  // hash, claim, hash, claim…
+    }
+    if (member == "recent") {
+        return kClaudeCacheMaxRecentPerLog;
+    }
+    if (member == "byDayModel") {
+        return 2 * kClaudeCacheMaxDaysPerLog;  // day, models, day, models…
+    }
+    return std::nullopt;
+}
+
 std::optional<StoredCache> readStored(const QString& file, const QString& timeZone, const QString& rootPath, Keep keep,
                                      const CancellationToken& cancel) {
     const QString what = QStringLiteral("Claude usage cache");
-    std::optional<QByteArray> data = readRebuildableFile(file, qint64(kClaudeCacheMaxBytes), what);
-    if (!data) {
+    // A read with room for no byte: the file's kind and size, checked and logged as every
+    // rebuildable file is; the bytes are then read a block at a time.
+    const DataFileRead probe = readDataFile(file, 0);
+    if (probe.status == DataFileRead::Status::missing) {
         return std::nullopt;
     }
+    if ((probe.status != DataFileRead::Status::ok && probe.status != DataFileRead::Status::tooLarge) ||
+        probe.size > qint64(kClaudeCacheMaxBytes)) {
+        logRebuildableFileDropped(file, what, probe.reason(QFileInfo(file).fileName(), qint64(kClaudeCacheMaxBytes)));
+        return std::nullopt;
+    }
+    QString openError;
+    LogFile handle = LogFile::open(file, &openError);
+    if (!handle.isOpen()) {
+        logRebuildableFileDropped(file, what, openError);
+        return std::nullopt;
+    }
+    if (handle.infoAtOpen().size > kClaudeCacheMaxBytes) {
+        logRebuildableFileDropped(file, what, QStringLiteral("%1 is larger than 128 MiB").arg(QFileInfo(file).fileName()));
+        return std::nullopt;
+    }
+    CacheBytes bytes(std::move(handle), cancel);
     const std::string ourRoot = rootPath.toStdString();
     StoredCache stored;
     if (keep == Keep::otherRoots) {
@@ -195,6 +310,22 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
     std::size_t logs = 0;
     std::string rootKey;
     std::string logPath;
+    // The record being read: its array member (at depth 4), the elements that array has had, and
+    // the models of the day being read.
+    std::string recordMember;
+    std::optional<std::size_t> arrayBound;
+    std::size_t elements = 0;
+    std::size_t keys = 0;       // of the element being read (a day's models, a claim, a sample)
+    std::size_t innerKeys = 0;  // of a model's tokens
+    const auto overBound = [&](const QString& why) {
+        tooMany = QStringLiteral("a log's record holds %1, more than a log can").arg(why);
+        throw json::StopParse{};
+    };
+    const auto checkText = [&](const SortedJson& text, const char* name) {
+        if (text.is_string() && text.get_ref<const std::string&>().size() > kClaudeCacheMaxTextBytes) {
+            overBound(QStringLiteral("a %1 of %2 bytes").arg(QLatin1String(name)).arg(text.get_ref<const std::string&>().size()));
+        }
+    };
     // Depths count the containers open: the document's members are at 1, the roots at 2, the
     // logs of a root at 3 (a log's record ends at 3 too). Each record is taken out of the parse as
     // it ends, and each root then dropped from it, so the document never holds them all. The parse
@@ -205,6 +336,66 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
             throw json::StopParse{};
         }
         const bool skipped = inOurRoot && keep == Keep::otherRoots;
+        // Inside a log's record (depth 4 and deeper): each part bounded before it is built, and
+        // nothing of a shape the file never holds is built at all.
+        if (inRoots && depth >= 4) {
+            const bool starts = event == Event::object_start || event == Event::array_start;
+            const auto notOfTheShape = [&] {
+                undecodable = true;
+                throw json::StopParse{};
+            };
+            if (depth == 4) {
+                if (event == Event::key) {
+                    recordMember = parsed.get_ref<const std::string&>();
+                    arrayBound = recordArrayBound(recordMember);
+                    elements = 0;
+                    // Members it does not know are of no use: never built.
+                    return arrayBound || knownScalarMember(recordMember);
+                }
+                if (starts && !(arrayBound && event == Event::array_start)) {
+                    notOfTheShape();
+                }
+                if (event == Event::value && recordMember == "project") {
+                    checkText(parsed, "project name");
+                }
+            } else if (depth == 5) {
+                // An element of one of the record's arrays.
+                if (event == Event::value || starts) {
+                    if (event == Event::array_start || (event == Event::object_start && recordMember == "ids")) {
+                        notOfTheShape();
+                    }
+                    if (++elements > *arrayBound) {
+                        overBound(QStringLiteral("more than %1 elements of %2").arg(*arrayBound).arg(QString::fromStdString(recordMember)));
+                    }
+                    keys = 0;
+                }
+            } else if (depth == 6) {
+                // A member of a day's models, a claim or a recent sample.
+                if (event == Event::key) {
+                    if (recordMember == "byDayModel") {
+                        checkText(parsed, "model name");
+                        if (++keys > kClaudeCacheMaxModelsPerDay) {
+                            overBound(QStringLiteral("more than %1 models in a day").arg(kClaudeCacheMaxModelsPerDay));
+                        }
+                        innerKeys = 0;
+                    } else if (++keys > kMaxSmallObjectMembers) {
+                        notOfTheShape();
+                    }
+                } else if (starts && !(event == Event::object_start && recordMember == "byDayModel")) {
+                    notOfTheShape();
+                } else if (event == Event::value) {
+                    checkText(parsed, "model name");
+                }
+            } else if (depth == 7) {
+                // A member of a model's tokens.
+                if (starts || (event == Event::key && ++innerKeys > kMaxSmallObjectMembers)) {
+                    notOfTheShape();
+                }
+            } else if (event != Event::object_end && event != Event::array_end) {
+                notOfTheShape();
+            }
+            return true;
+        }
         if (event != Event::object_start && event != Event::object_end && depth == 0) {
             throw json::StopParse{};  // not an object
         }
@@ -220,6 +411,7 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
                                      : QStringLiteral("it holds more than %1 logs, more than a scan reads").arg(kClaudeMaxLogs);
                 throw json::StopParse{};
             }
+            checkText(parsed, depth == 2 ? "folder path" : "log path");
             if (depth == 3) {
                 logPath = parsed.get_ref<const std::string&>();
                 return true;
@@ -259,10 +451,10 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
         }
         return true;
     };
-    std::optional<SortedJson> parsed =
-        json::parseSortedFiltered(std::string_view(data->constData(), std::size_t(data->size())), decode);
-    data.reset();
-    if (cancel.isCancelled()) {
+    std::optional<SortedJson> parsed = json::parseSortedFilteredStream([&bytes] { return bytes.next(); }, decode);
+    // What the parse found before a cancel stopped it is said: the file is of no use either way.
+    if (bytes.tokenTooLong()) {
+        logRebuildableFileDropped(file, what, QStringLiteral("it holds a text or number of more than %1 bytes").arg(kClaudeCacheMaxTokenBytes));
         return std::nullopt;
     }
     if (tooMany) {
@@ -271,6 +463,13 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
     }
     if (undecodable) {
         logRebuildableFileDropped(file, what, QStringLiteral("it does not decode"));
+        return std::nullopt;
+    }
+    if (cancel.isCancelled()) {
+        return std::nullopt;
+    }
+    if (bytes.readFailed()) {
+        logRebuildableFileDropped(file, what, QStringLiteral("it could not be read"));
         return std::nullopt;
     }
     if (!parsed || !parsed->is_object()) {

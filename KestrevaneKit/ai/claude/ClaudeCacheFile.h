@@ -23,10 +23,27 @@ inline constexpr std::uint64_t kClaudeCacheMaxBytes = 134217728;
 // Most log folders ("roots") a file holds; each is a folder the reader was once given.
 inline constexpr std::size_t kClaudeCacheMaxRoots = 64;
 
+// What one log's record can hold, as a log can hold it. The file is read a block at a time and
+// dropped (with one line) as soon as the parse meets more than this, before the record is built:
+// more message ids than any log holds assistant lines (a log of a million would be gigabytes),
+// more claims than messages of yesterday and today, more recent samples than lines of six hours,
+// more days than ten years, more models in a day than there are models, or a path, project or
+// model name longer than a path can be.
+inline constexpr std::size_t kClaudeCacheMaxIdsPerLog = std::size_t(1) << 20;
+inline constexpr std::size_t kClaudeCacheMaxClaimsPerLog = std::size_t(1) << 16;
+inline constexpr std::size_t kClaudeCacheMaxRecentPerLog = std::size_t(1) << 16;
+inline constexpr std::size_t kClaudeCacheMaxDaysPerLog = 400;
+inline constexpr std::size_t kClaudeCacheMaxModelsPerDay = 32;
+inline constexpr std::size_t kClaudeCacheMaxTextBytes = 4096;
+// The longest text or number of the file as written, checked as the bytes come in: a longer one
+// stops the read before the parser gathers it.
+inline constexpr std::size_t kClaudeCacheMaxTokenBytes = 65536;
+
 // The stored cache of `rootPath`, or an empty map when the file is missing, larger than
 // kClaudeCacheMaxBytes, holding more than kClaudeCacheMaxRoots roots or more than kClaudeMaxLogs
-// records (of all roots together), unreadable, malformed, of another version or of another time zone. A cancel stops the read
-// wherever it is (an empty map; nothing is logged).
+// records (of all roots together) or a record beyond the bounds above, unreadable, malformed, of
+// another version or of another time zone. A cancel stops the read wherever it is (an empty map;
+// nothing is logged unless the file was found unusable before it).
 ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone,
                             const CancellationToken& cancel = CancellationToken());
 

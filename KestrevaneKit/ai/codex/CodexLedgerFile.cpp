@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -359,21 +360,110 @@ std::optional<std::string> decodedString(std::string_view text, dom::parser& par
     return std::string(value);
 }
 
+// The members of a rollout's state other than its turns; the first of each is read.
+constexpr std::array<std::string_view, 10> kRolloutScalars{"inode",    "size",       "offset",       "modified",
+                                                          "model",    "project",    "complete",     "cumulative",
+                                                          "incompleteAt", "inheritsHistory"};
+
+// One rollout's state read from the stream, its turns one at a time: the turns are counted as they
+// come, and the read stops at the first beyond `room` (with `overRoom` set) before it is built.
+// Nothing (the value consumed) when the value is no rollout state; false when the stream is
+// malformed or the read stopped.
+bool readRolloutState(JsonStreamReader& in, dom::parser& parser, StringReuse& reuse, qsizetype room, bool& overRoom,
+                      std::optional<CodexCostLedger::FileCache>& result) {
+    result.reset();
+    if (in.peek() != '{') {
+        return in.value(nullptr);
+    }
+    std::string scalars = "{";  // the first of each scalar member, as JSON text
+    std::array<bool, kRolloutScalars.size()> seen{};
+    QList<CodexCostLedger::Entry> entries;
+    bool entriesSeen = false;
+    bool usable = true;
+    std::string scratch;
+    const bool read = in.members([&](std::string_view keyText) {
+        const std::optional<std::string> key = decodedString(keyText, parser);
+        if (!key) {
+            return false;
+        }
+        if (*key == "entries" && !entriesSeen) {
+            entriesSeen = true;
+            if (in.peek() != '[') {
+                usable = false;
+                return in.value(nullptr);
+            }
+            return in.elements([&] {
+                if (entries.size() >= room) {
+                    overRoom = true;
+                    return false;
+                }
+                const std::optional<std::string_view> value = in.valueView(scratch);
+                if (!value) {
+                    return false;
+                }
+                dom::element json;
+                std::optional<CodexCostLedger::Entry> entry;
+                if (usable && parser.parse(value->data(), value->size(), false).get(json) == simdjson::SUCCESS) {
+                    entry = entryFromJson(json, reuse);
+                }
+                if (entry) {
+                    entries.push_back(std::move(*entry));
+                } else {
+                    usable = false;  // read on to the end of the rollout, building nothing more
+                    entries.clear();
+                }
+                return true;
+            });
+        }
+        const auto known = std::find(kRolloutScalars.begin(), kRolloutScalars.end(), *key);
+        if (known == kRolloutScalars.end() || seen[std::size_t(known - kRolloutScalars.begin())]) {
+            return in.value(nullptr);
+        }
+        seen[std::size_t(known - kRolloutScalars.begin())] = true;
+        const std::optional<std::string_view> value = in.valueView(scratch);
+        if (!value) {
+            return false;
+        }
+        if (scalars.size() > 1) {
+            scalars += ',';
+        }
+        scalars.append(keyText);
+        scalars += ':';
+        scalars.append(*value);
+        return true;
+    });
+    if (!read) {
+        return false;
+    }
+    scalars += ",\"entries\":[]}";
+    dom::element json;
+    if (!usable || !entriesSeen || parser.parse(scalars.data(), scalars.size(), true).get(json) != simdjson::SUCCESS) {
+        return true;
+    }
+    result = fileFromJson(json, reuse);
+    if (result) {
+        result->entries = std::move(entries);
+    }
+    return true;
+}
+
 // `value` is followed by at least JsonStreamReader::kPaddingBytes readable bytes, so it is parsed
 // where it lies.
 static_assert(JsonStreamReader::kPaddingBytes >= simdjson::SIMDJSON_PADDING);
 // False stops the walk (the file is then not used).
 using StoredMember = std::function<bool(std::string_view key, std::string_view value)>;
+// The same for a member whose value is read from the stream itself: it must consume the value.
+using StreamedMember = std::function<bool(std::string_view key, JsonStreamReader& in)>;
 
 // Walks the stored ledger `file` when it is a version 2 ledger file of at most the size cap:
-// `ours` gets each member of the root `rootKey` (a rollout's path and its value as JSON text) and
-// `others` every other root (its key and value text); either may be absent to pass them over, and
-// either may stop the walk.
+// `ours` gets each member of the root `rootKey` (a rollout's path, to read its value from the
+// stream) and `others` every other root (its key and value text); either may be absent to pass
+// them over, and either may stop the walk.
 // The file is streamed (JsonStreamReader) and each value parsed on its own with `parser`, so
 // loading touches little more memory than the largest file's entries. False (with one log line
 // when the file is there but unusable) when nothing can be used; the callers then drop whatever
 // the callbacks collected.
-bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser& parser, const StoredMember* ours,
+bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser& parser, const StreamedMember* ours,
                       const StoredMember* others, const CancellationToken* cancel = nullptr) {
     const QString what = QStringLiteral("Codex cost ledger");
     // A read with room for no byte: the file's kind and size, checked and logged as every
@@ -413,11 +503,10 @@ bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser
                 return false;
             }
             const std::optional<std::string> path = decodedString(pathText, parser);
-            const std::optional<std::string_view> value = path ? in.valueView(text) : std::nullopt;
-            if (!value) {
+            if (!path) {
                 return false;
             }
-            stopped = !(*ours)(*path, *value);
+            stopped = !(*ours)(*path, in);
             return !stopped;
         });
     };
@@ -500,22 +589,22 @@ CodexCostLedger::Files CodexCostLedger::load(const QString& file, const QString&
     const QByteArray rootKey = rootPath.toUtf8();
     qsizetype entries = 0;
     std::optional<QString> tooMany;
-    const StoredMember ours = [&](std::string_view path, std::string_view value) {
+    const StreamedMember ours = [&](std::string_view path, JsonStreamReader& in) {
         // No update keeps more files or entries than this: a file that claims more is not ours.
         if (files.size() >= std::size_t(kMaxFiles)) {
             tooMany = QStringLiteral("it holds more than %1 rollout files").arg(kMaxFiles);
             return false;
         }
-        dom::element json;
-        if (parser.parse(value.data(), value.size(), false).get(json) != simdjson::SUCCESS) {
-            return true;
-        }
-        if (std::optional<FileCache> cache = fileFromJson(json, reuse)) {
-            entries += cache->entries.size();
-            if (entries > kMaxEntries) {
+        bool overRoom = false;
+        std::optional<FileCache> cache;
+        if (!readRolloutState(in, parser, reuse, kMaxEntries - entries, overRoom, cache)) {
+            if (overRoom) {
                 tooMany = QStringLiteral("it holds more than %1 turns").arg(kMaxEntries);
-                return false;
             }
+            return false;
+        }
+        if (cache) {
+            entries += cache->entries.size();
             // The file is written in path order: each path goes in at the end.
             files.emplace_hint(files.end(), QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())), std::move(*cache));
         }
