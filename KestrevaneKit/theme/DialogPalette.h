@@ -1,7 +1,7 @@
 #pragma once
-// The palette of the dialogs the application opens (the folder and save dialogs, the message
-// boxes, the sheets): Qt draws the standard ones with its own widgets, so they take the theme's
-// colours from here and follow the appearance like the application's own windows.
+// The palette of the desktop's standard dialogs the application opens (the folder and save
+// dialogs): Qt draws them with its own widgets, so they take the theme's colours from here and
+// follow the appearance like the application's own windows.
 #include "core/Theme.h"
 
 #include <QPalette>
