@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -73,6 +74,13 @@ void PanelWindow::changeEvent(QEvent* event) {
     }
 }
 
+void PanelWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        exposedSinceShow_ = false; // until the window system reports it on the screen
+    }
+}
+
 void PanelWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (!event->spontaneous()) {
@@ -82,13 +90,18 @@ void PanelWindow::hideEvent(QHideEvent* event) {
 
 bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
     // Qt marks the window unexposed before it hands on the event. Every hide of ours comes back as
-    // one such event, possibly after the next show. Qt can also report the window unexposed while the
-    // server shows it (seen as the panel is shown again for another item), so any other such event
-    // means someone else took the window off the screen only when the server no longer shows it.
-    if (event->type() == QEvent::Expose && watched == watchedWindow_ && !watchedWindow_->isExposed()) {
-        if (ownUnmaps_ > 0) {
+    // one such event, possibly after the next show. Any other unexposure counts only once the window
+    // has been on the screen since it was last shown: one that arrives while the window being shown
+    // is not yet viewable belongs to an earlier showing (a panel pressed right after another closed
+    // was once shown and at once closed by it). Qt can also report the window unexposed while the
+    // server shows it (seen as the panel is shown again for another item), so such an event means
+    // someone else took the window off the screen only when the server no longer shows it.
+    if (event->type() == QEvent::Expose && watched == watchedWindow_) {
+        if (watchedWindow_->isExposed()) {
+            exposedSinceShow_ = exposedSinceShow_ || isVisible();
+        } else if (ownUnmaps_ > 0) {
             --ownUnmaps_;
-        } else if (isVisible() && x11::isViewable(static_cast<std::uint32_t>(winId())) != true) {
+        } else if (isVisible() && exposedSinceShow_ && x11::isViewable(static_cast<std::uint32_t>(winId())) != true) {
             emit dismissedOutside();
         }
     }

@@ -6,7 +6,10 @@
 // The panel's controller hides it. Whatever else takes it off the screen is reported instead of
 // acted on, so the controller closes the panel and knows it is closed: a close request (the window
 // manager's, or QWidget::close), the window manager iconifying it, or another client unmapping it
-// (which leaves Qt believing the window is still shown, so a later show would do nothing).
+// (which leaves Qt believing the window is still shown, so a later show would do nothing). Only a
+// window that has been on the screen since it was last shown can be taken off it: an unexposure
+// that arrives before that (the window being shown is not yet viewable) belongs to an earlier
+// showing and is no dismissal.
 #include "theme/ViewEnvironment.h"
 
 #include <QWidget>
@@ -38,6 +41,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -46,6 +50,7 @@ private:
     QColor backdrop_;
     QWindow* watchedWindow_ = nullptr;
     int ownUnmaps_ = 0; // hides of ours whose unexposure has not come back yet
+    bool exposedSinceShow_ = false; // on the screen since the last show
 };
 
 } // namespace kestrevane

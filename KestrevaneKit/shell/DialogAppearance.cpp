@@ -5,7 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileDialog>
+#include <QDialog>
 
 namespace kestrevane {
 
@@ -20,9 +20,10 @@ DialogAppearance::~DialogAppearance() {
 }
 
 bool DialogAppearance::eventFilter(QObject* watched, QEvent* event) {
-    // Show comes before the window is first painted; its children take the palette from it.
+    // Show comes before the window is first painted; its children take the palette from it. Every
+    // dialog: the file dialogs, the message boxes ("Check for Updates…") and the sheets.
     if (event->type() == QEvent::Show) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(watched)) {
+        if (auto* dialog = qobject_cast<QDialog*>(watched)) {
             dialog->setPalette(dialogPalette(state_.theme()));
         }
     }

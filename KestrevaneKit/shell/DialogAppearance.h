@@ -1,6 +1,7 @@
 #pragma once
-// Gives each standard file dialog the application opens the colours of the current appearance as
-// it is shown (Qt draws those dialogs with its own widgets, light unless told otherwise).
+// Gives every dialog the application opens (the standard file dialogs, the message boxes, the
+// sheets) the colours of the current appearance as it is shown: Qt draws the standard ones with
+// its own widgets, light unless told otherwise. The one place that applies the dialog palette.
 #include <QObject>
 
 namespace kestrevane {

@@ -1,7 +1,6 @@
 #include "shell/KestrevaneWindowController.h"
 
 #include "core/MemoryRelease.h"
-#include "platform/X11MapState.h"
 #include "shell/AppActions.h"
 #include "shell/StateEnvironment.h"
 #include "shell/WindowHostView.h"
@@ -72,8 +71,12 @@ KestrevaneWindowController::KestrevaneWindowController(AppState& state, QSizeF s
                                                        std::function<std::optional<QPointF>()> getPos,
                                                        std::function<void(QPointF)> setPos, QObject* parent)
     : QObject(parent), state_(state), size_(size), title_(std::move(title)), bodyBuilder_(std::move(bodyBuilder)),
-      getPos_(std::move(getPos)), setPos_(std::move(setPos)), screenFrames_(&desktopScreenFrames) {
+      getPos_(std::move(getPos)), setPos_(std::move(setPos)), screenFrames_(&desktopScreenFrames),
+      holdReader_(&x11::readWindowHold) {
     releaseTimer_.setSingleShot(true);
+    // Windows left in turn are judged in that order (a coarse timer of this length may run up to
+    // three quarters of a second early or late).
+    releaseTimer_.setTimerType(Qt::PreciseTimer);
     releaseTimer_.setInterval(kReleaseDelay);
     connect(&releaseTimer_, &QTimer::timeout, this, &KestrevaneWindowController::releaseWindow);
 }
@@ -186,26 +189,53 @@ bool KestrevaneWindowController::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == watchedHandle_.data() && event->type() == QEvent::Expose && window_ != nullptr &&
                window_->isVisible()) {
         // Qt marks the window unexposed before it hands on the event. Unexposed while Qt counts it
-        // shown, and no longer shown by the server: another client unmapped it (Qt never hides it).
+        // shown, and no longer shown by the server: another client withdrew it, or the window manager
+        // took it off the screen (another workspace, minimised). Which of the two is judged when the
+        // delay is over: a window manager learns of a withdrawal only after the server has unmapped it.
         const auto* handle = static_cast<const QWindow*>(watched);
         if (handle->isExposed()) {
             releaseTimer_.stop();
-        } else if (!isShown()) {
+        } else if (!isOnScreen()) {
             releaseTimer_.start();
         }
     }
     return QObject::eventFilter(watched, event);
 }
 
-bool KestrevaneWindowController::isShown() const {
-    return window_ != nullptr && window_->isVisible() &&
-           (window_->isMinimized() || x11::isViewable(static_cast<std::uint32_t>(window_->winId())).value_or(true));
+std::optional<x11::WindowHold> KestrevaneWindowController::hold() const {
+    if (!holdReader_ || window_ == nullptr || !window_->testAttribute(Qt::WA_WState_Created)) {
+        return std::nullopt;
+    }
+    return holdReader_(static_cast<std::uint32_t>(window_->winId()));
+}
+
+bool KestrevaneWindowController::isOnScreen() const {
+    if (window_ == nullptr || !window_->isVisible()) {
+        return false;
+    }
+    if (window_->isMinimized()) {
+        return true;
+    }
+    const std::optional<x11::WindowHold> server = hold();
+    return !server || server->viewable;
+}
+
+bool KestrevaneWindowController::isHeld() const {
+    if (window_ == nullptr || !window_->isVisible()) {
+        return false;
+    }
+    if (window_->isMinimized()) {
+        return true;
+    }
+    const std::optional<x11::WindowHold> server = hold();
+    return !server || x11::isHeld(*server);
 }
 
 void KestrevaneWindowController::releaseWindow() {
     releaseTimer_.stop();
-    // Shown for Qt but unmapped by another client counts as hidden.
-    if (window_ == nullptr || isShown()) {
+    // Shown for Qt but withdrawn by another client counts as hidden; a window the window manager
+    // holds off the screen (another workspace, minimised) stays the user's.
+    if (window_ == nullptr || isHeld()) {
         return;
     }
     if (auto* keeper = dynamic_cast<KeepsViewState*>(host_ != nullptr ? host_->content() : nullptr)) {

@@ -4,12 +4,15 @@
 // exist now, keeps it on screen, and hides rather than destroys it when it is closed (the close
 // dot, Ctrl+W, or a close request), so the next show brings back the window in its place.
 // While its window is built, the heap keeps what the window frees for its next pictures. A window
-// left hidden for kReleaseDelay (by this controller, or unmapped by another client, which Qt still
+// left hidden for kReleaseDelay (by this controller, or withdrawn by another client, which Qt still
 // counts shown) is freed with everything it built (widgets, pictures, backing store) and the free
 // memory given back, on a thread of its own; the next show builds it again in no time and hands the
 // new content what the old one kept of its state (KeepsViewState), so it comes back as the user
-// left it.
+// left it. A window the window manager took off the screen and still holds (left on another
+// workspace, minimised) is the user's and is never freed; without a window manager, a window the
+// server no longer shows counts as withdrawn.
 #include "core/MemoryRelease.h"
+#include "platform/X11WmState.h"
 
 #include <QObject>
 #include <QPointF>
@@ -23,6 +26,7 @@
 
 #include <any>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -54,6 +58,8 @@ class KestrevaneWindowController : public QObject {
 public:
     using BodyBuilder = std::function<QWidget*()>;
     using ScreenFrames = std::function<std::vector<QRectF>()>;
+    // What the X server says of a window (none without X11); the server's own answer by default.
+    using HoldReader = std::function<std::optional<x11::WindowHold>(std::uint32_t window)>;
 
     KestrevaneWindowController(AppState& state, QSizeF size, QString title, BodyBuilder bodyBuilder,
                                std::function<std::optional<QPointF>()> getPos, std::function<void(QPointF)> setPos,
@@ -85,6 +91,9 @@ public:
     // The X11 window role the window is made with (tools find it by it); "utility" by default.
     void setRole(const QString& role) { role_ = role; }
     static std::vector<QRectF> desktopScreenFrames();
+    // Where the controller asks whether a window that Qt counts shown is still on the screen or held
+    // by the window manager; tests give recorded answers.
+    void setHoldReader(HoldReader reader) { holdReader_ = std::move(reader); }
 
 private:
     AppState& state_;
@@ -94,6 +103,7 @@ private:
     std::function<std::optional<QPointF>()> getPos_;
     std::function<void(QPointF)> setPos_;
     ScreenFrames screenFrames_;
+    HoldReader holdReader_;
     QString role_ = QStringLiteral("utility");
     std::function<void(QWidget*)> windowSetup_;
     QPointer<KestrevaneUtilityWindow> window_;
@@ -105,9 +115,12 @@ private:
     std::optional<KeepFreedMemoryForReuse> keepFreedMemory_;  // while the window is built
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Shown for Qt and, unless another client unmapped it, by the X server (a minimised window
-    // counts as shown).
-    bool isShown() const;
+    // What the server says of the window; none without X11 or before the window has its X window.
+    std::optional<x11::WindowHold> hold() const;
+    // Shown for Qt and on the screen (a window minimised for Qt counts as on the screen).
+    bool isOnScreen() const;
+    // Shown for Qt and either on the screen or held off it by the window manager: not withdrawn.
+    bool isHeld() const;
 };
 
 }  // namespace kestrevane

@@ -66,7 +66,7 @@ def scenario_escape_closes(session):
     _, panel = open_panel(session, app)
     session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
     session.key("Escape")
-    expect_closed(session, app, "Escape")
+    expect_closed(session, app)
 
 
 SESSION_click_elsewhere_closes = {"screen": (1280, 800), "state": TWO_ITEMS}
@@ -282,3 +282,75 @@ def scenario_escape_then_other_panels_open_again(session):
         session.key("Escape")
         wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"Escape to close the {name} panel")
     quit_app(app)
+
+
+def expect_panel_of(session, tree, name):
+    """Waits for the panel of the strip item `name` to be open, and open for the application too:
+    the mapped panel window carries the module's name and the item reads selected. Both are asked
+    once more after the accessibility bus has answered, which comes after the application handled the
+    window's first events, so a panel shown and at once taken for dismissed is caught."""
+    def open_for_both():
+        panel = session.find_window("panel")
+        if panel is None or session.property(panel, "WM_NAME") != f'"{name}"':
+            return None
+        items = tree.find(role="push button", name=name)
+        return panel if items and "selected" in items[0]["states"] else None
+
+    panel = wait_until(open_for_both, LAUNCH_TIMEOUT, f"the {name} panel to open")
+    assert open_for_both() == panel, f"the {name} panel closed as soon as it opened"
+    return panel
+
+
+def press_items_after_closing(session, close, rounds=4):
+    """Each round: `close(tree)` closes whatever is open, and once it is gone (nothing more), Disk's
+    item pressed through the accessibility bus opens Disk's panel, which Escape closes again."""
+    app = session.launch(accessible=True)
+    session.wait_for_window("strip")
+    tree = Accessibility(session)
+    for round_number in range(1, rounds + 1):
+        close(tree)
+        tree.press("Disk", role="push button", timeout=LAUNCH_TIMEOUT)
+        panel = expect_panel_of(session, tree, "Disk")
+        session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
+        session.key("Escape")
+        wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, f"Escape to close Disk's panel, round {round_number}")
+    quit_app(app)
+
+
+def close_memory_with_escape(session, tree):
+    tree.press("Memory", role="push button", timeout=LAUNCH_TIMEOUT)
+    panel = expect_panel_of(session, tree, "Memory")
+    session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
+    session.key("Escape")
+    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, "Escape to close Memory's panel")
+
+
+def close_settings_with_ctrl_w(session, tree):
+    tree.press("Memory", role="push button", timeout=LAUNCH_TIMEOUT)
+    expect_panel_of(session, tree, "Memory")
+    session.key("ctrl+comma")
+    settings = session.wait_for_window("settings")
+    wait_until(lambda: panel_closed(session), LAUNCH_TIMEOUT, "Settings to close the panel")
+    session.run(["xdotool", "windowfocus", "--sync", settings])
+    session.key("ctrl+w")
+    wait_until(lambda: not session.geometry(settings)["mapped"], LAUNCH_TIMEOUT, "Ctrl+W to hide Settings")
+
+
+MEMORY_AND_DISK = only("mem", "dsk", "cpu")
+SESSION_item_pressed_after_escape_opens_its_panel = {"screen": (1280, 800), "state": MEMORY_AND_DISK,
+                                                     "window_manager": True}
+
+
+def scenario_item_pressed_after_escape_opens_its_panel(session):
+    # A screen reader presses Disk once Escape has closed Memory's panel: Disk's panel opens, every
+    # time (it was once shown and at once taken for dismissed).
+    press_items_after_closing(session, lambda tree: close_memory_with_escape(session, tree))
+
+
+SESSION_item_pressed_after_ctrl_w_opens_its_panel = {"screen": (1280, 800), "state": MEMORY_AND_DISK,
+                                                     "window_manager": True}
+
+
+def scenario_item_pressed_after_ctrl_w_opens_its_panel(session):
+    # The same once Ctrl+W has hidden Settings.
+    press_items_after_closing(session, lambda tree: close_settings_with_ctrl_w(session, tree))

@@ -1,7 +1,9 @@
 """Scenarios of the application's own windows: the global shortcut, a utility window that hides on
-Ctrl+W and comes back in its place after a restart, and onboarding on a first launch."""
+Ctrl+W and comes back in its place after a restart, one left on another workspace that is there when
+the user comes back, and onboarding on a first launch."""
 
 
+from accessibility import Accessibility
 from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, quit_app, wait_until
 
 ONBOARDED = {"schemaVersion": 2, "prefs": {"hasOnboarded": True}}
@@ -106,4 +108,50 @@ def scenario_shortcut_toggles_dashboard(session):
     session.screenshot("dashboard-by-shortcut.png")
     session.key("ctrl+alt+super+s")
     wait_until(lambda: session.count_windows("panel") == 0, LAUNCH_TIMEOUT, "the second press to close the dashboard")
+    quit_app(app)
+
+
+# How long a hidden utility window stays built (the window controller's delay).
+RELEASE_DELAY = 15.0
+SESSION_window_left_on_another_workspace_comes_back = {"screen": (1280, 800), "state": ONBOARDED,
+                                                       "window_manager": True}
+
+
+def scenario_window_left_on_another_workspace_comes_back(session):
+    from scenarios_hiding import app_menu
+
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    strip = session.geometry(session.wait_for_window("strip"))
+    settings = app_menu(session, tree, strip, "Settings…", "settings")
+    # The user goes to another workspace: the window manager unmaps Settings and keeps it.
+    session.run(["xdotool", "set_desktop", "1"])
+    wait_until(lambda: not session.geometry(settings)["mapped"], LAUNCH_TIMEOUT,
+               "the window manager to take Settings off the screen")
+    # There, Usage History is opened and closed: it is freed after the controller's delay, which for
+    # Settings (taken off the screen earlier) is over by then.
+    history = app_menu(session, tree, strip, "Usage History…", "history")
+    session.run(["xdotool", "windowfocus", "--sync", history])
+    session.key("ctrl+w")
+    wait_until(lambda: not session.geometry(history)["mapped"], LAUNCH_TIMEOUT, "Ctrl+W to hide Usage History")
+    wait_until(lambda: history not in session.windows(), LAUNCH_TIMEOUT + RELEASE_DELAY,
+               "the hidden Usage History window to be freed")
+    assert settings in session.windows(), "Settings, left on the other workspace, was freed"
+
+    # Back on the first workspace, the same window is there, on the screen and read by a screen reader.
+    session.run(["xdotool", "set_desktop", "0"])
+    wait_until(lambda: session.geometry(settings)["mapped"], LAUNCH_TIMEOUT, "Settings to be shown again")
+
+    def settings_frame():
+        frames = [node for node in tree.find(name="Settings")
+                  if node["role"] in ("frame", "window", "dialog") and "showing" in node["states"]]
+        return frames and frames[0]["extents"] and frames[0]["extents"][2] > 0 and frames[0]["extents"][3] > 0
+
+    wait_until(settings_frame, LAUNCH_TIMEOUT, "the Settings window in the accessibility tree with its extents")
+    session.screenshot("settings-back-from-another-workspace.png")
+
+    # Withdrawn by another client while the window manager runs, it is freed as before.
+    session.run(["xdotool", "windowunmap", "--sync", settings])
+    wait_until(lambda: settings not in session.windows(), LAUNCH_TIMEOUT + RELEASE_DELAY,
+               "the withdrawn Settings window to be freed")
     quit_app(app)

@@ -200,3 +200,43 @@ TEST(KestrevaneWindowController, OriginsAtTheIntegerLimitsArePlacedOnTheScreen) 
         }
     }
 }
+
+// A window Qt counts shown but the server no longer shows is freed only when it was withdrawn: the
+// window manager holds a window of another workspace or a minimised one (WM_STATE Normal or
+// Iconic), and without a window manager nobody holds it.
+TEST(KestrevaneWindowController, AWindowOffTheScreenIsFreedOnlyWhenWithdrawn) {
+    using x11::WmState;
+    struct Case {
+        const char* what;
+        x11::WindowHold hold;
+        bool freed;
+    };
+    const Case cases[] = {
+        {"on the screen", {true, WmState::normal, true}, false},
+        {"on another workspace (Iconic)", {false, WmState::iconic, true}, false},
+        {"on another workspace (Normal)", {false, WmState::normal, true}, false},
+        {"withdrawn, the window manager running", {false, WmState::withdrawn, true}, true},
+        {"unmapped, no window manager", {false, WmState::withdrawn, false}, true},
+        {"unmapped, a window manager's state left behind", {false, WmState::normal, false}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppState state(false);
+        Saved saved{QPointF(120, 90)};
+        auto controller = makeController(state, saved, QSizeF(700, 426), {QRectF(0, 0, 1920, 1080)});
+        std::optional<std::uint32_t> asked;
+        controller->setHoldReader([&asked, hold = c.hold](std::uint32_t window) {
+            asked = window;
+            return std::optional<x11::WindowHold>(hold);
+        });
+        controller->show();
+        ASSERT_TRUE(controller->window()->isVisible());
+        controller->releaseWindow();
+        EXPECT_EQ(controller->window() == nullptr, c.freed);
+        ASSERT_TRUE(asked.has_value());
+        // Shown again, a freed window is built anew; a kept one is the same window.
+        controller->show();
+        ASSERT_NE(controller->window(), nullptr);
+        EXPECT_EQ(saved.builds, c.freed ? 2 : 1);
+    }
+}
