@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "editor/DragGhost.h"
+#include "editor/EditorStage.h"
 #include "editor/MenuBarEditor.h"
 #include "editor/MenuBarItemOptions.h"
 #include "editor/PaletteTile.h"
