@@ -5,14 +5,15 @@
 #include "history/HistoryMetricChart.h"
 #include "history/HistoryPaint.h"
 #include "history/HistoryTexts.h"
+#include "theme/ChartPaths.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
-#include <cmath>
 
 namespace kestrevane {
 
@@ -38,49 +39,13 @@ void HistoryChartView::setData(HistoryChartData data)
 {
     data_ = std::move(data);
     refreshAccessibility();
-    if (!data_.hasData())
-        layers_.clearRuns();
-    // Most ticks move only the runs and the live marker: their changed columns are painted again.
-    // Anything else (labels, the scrub readout, the selection band, a first paint) paints it all.
-    if (!data_.hasData() || !layers_.hasRuns() || layers_.ratio() != devicePixelRatioF() ||
-        paintedFrame_ != frame()) {
-        update();
-        return;
-    }
-    QRect damage = layers_.prepareRuns(size(), layers_.ratio(), runsLook());
-    const QRect marker = liveMarkerRect();
-    if (marker != paintedMarker_)
-        damage = damage.united(marker).united(paintedMarker_);
-    if (!damage.isEmpty())
-        update(damage);
+    update();
 }
 
 void HistoryChartView::setEnvironment(const ViewEnvironment& environment)
 {
     environment_ = environment;
     update();
-}
-
-HistoryChartView::Frame HistoryChartView::frame() const
-{
-    return Frame{data_.hasData(), data_.unavailable, data_.metric, data_.range, data_.unit, data_.lower, data_.upper,
-                 state_.scrub.has_value() || state_.band(data_.points).has_value()};
-}
-
-HistoryRunsLook HistoryChartView::runsLook() const
-{
-    return HistoryRunsLook{data_.model, data_.lower, data_.upper, metricColour(data_.metric, environment_.theme)};
-}
-
-QRect HistoryChartView::liveMarkerRect() const
-{
-    if (state_.scrub || !data_.hasData() || data_.range != HistoryRange::h1 || data_.model.segments.empty() ||
-        data_.model.segments.back().empty())
-        return {};
-    const auto& last = data_.model.segments.back().back();
-    const QPointF at(xPosition(last.date),
-                     std::clamp(historyYPosition(last.average, data_.lower, data_.upper), 2.4, L::chartH - 2.4));
-    return QRectF(at.x() - 5.04, at.y() - 5.04, 10.08, 10.08).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 void HistoryChartView::refreshAccessibility()
@@ -160,28 +125,27 @@ void HistoryChartView::leaveEvent(QEvent*)
     leave();
 }
 
-void HistoryChartView::paintEvent(QPaintEvent* event)
+void HistoryChartView::paintEvent(QPaintEvent*)
 {
     const Theme& theme = environment_.theme;
     const Fonts& fonts = environment_.fonts;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // The layers are laid pixel for pixel where the painter maps points to whole device pixels at
-    // one ratio (the screen's, or an image's when rendered); anywhere else everything is drawn.
-    const QTransform device = p.deviceTransform();
-    const double ratio = device.m11();
-    const bool layered = device.type() <= QTransform::TxScale && ratio > 0 && device.m22() == ratio &&
-                         device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy());
-    paintedFrame_ = frame();
-    paintedMarker_ = liveMarkerRect();
+    // The card.
+    QPainterPath card;
+    card.addRoundedRect(QRectF(0, 0, L::chartW, L::chartH), 10, 10);
+    p.fillPath(card, theme.tile);
 
-    // The card, the grid and the baseline.
-    if (layered) {
-        layers_.prepareBackground(size(), ratio, theme);
-        layers_.drawBackground(p);
-    } else {
-        HistoryChartLayers::paintCard(p, p, size(), theme);
+    // The grid and the baseline.
+    QPen dashed(theme.hair, 0.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    dashed.setDashPattern({2 / 0.5, 3 / 0.5});
+    p.setPen(dashed);
+    for (double f : {0.25, 0.5, 0.75, 1.0}) {
+        const double y = L::bottom - f * L::plotH;
+        p.drawLine(QPointF(L::padL, y), QPointF(L::chartW - L::padR, y));
     }
+    p.setPen(QPen(theme.hair, 1));
+    p.drawLine(QPointF(L::padL, L::bottom + 0.5), QPointF(L::chartW - L::padR, L::bottom + 0.5));
 
     if (!data_.hasData()) {
         p.setFont(fonts.label(11));
@@ -207,12 +171,46 @@ void HistoryChartView::paintEvent(QPaintEvent* event)
     }
 
     // The runs.
-    if (layered) {
-        layers_.prepareRuns(size(), ratio, runsLook());
-        layers_.drawRuns(p);
-    } else {
-        const HistoryRunsLook look = runsLook();
-        HistoryChartLayers::paintRuns(p, p, p, look);
+    for (const auto& segment : data_.model.segments) {
+        std::vector<QPointF> line;
+        line.reserve(segment.size());
+        for (const auto& point : segment)
+            line.emplace_back(xPosition(point.date), y(point.average));
+        if (line.size() >= 2) {
+            const bool spread = std::any_of(segment.begin(), segment.end(),
+                                            [](const auto& point) { return point.samples >= 2 && point.high > point.low; });
+            if (spread) {
+                std::vector<QPointF> upper;
+                std::vector<QPointF> lower;
+                for (const auto& point : segment) {
+                    upper.emplace_back(xPosition(point.date), y(point.high));
+                    lower.emplace_back(xPosition(point.date), y(point.low));
+                }
+                p.fillPath(chartBandPath(upper, lower, true), historyColourAt(c, 0.13));
+            }
+            QPainterPath area;
+            area.moveTo(line.front().x(), L::bottom);
+            area.lineTo(line.front());
+            addChartLine(line, area, true);
+            area.lineTo(line.back().x(), L::bottom);
+            area.closeSubpath();
+            double top = L::bottom;
+            for (const QPointF& point : line)
+                top = std::min(top, point.y());
+            QLinearGradient gradient(QPointF(0, top), QPointF(0, L::bottom));
+            gradient.setColorAt(0, historyColourAt(c, 0.364));
+            gradient.setColorAt(0.5, historyColourAt(c, 0.195));
+            gradient.setColorAt(1, historyColourAt(c, 0.078));
+            p.fillPath(area, gradient);
+            QPainterPath path;
+            path.moveTo(line.front());
+            addChartLine(line, path, true);
+            p.strokePath(path, QPen(c, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        } else if (line.size() == 1) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawEllipse(line.front(), 2, 2);
+        }
     }
 
     // The live marker.
@@ -227,13 +225,10 @@ void HistoryChartView::paintEvent(QPaintEvent* event)
         p.drawEllipse(at, 2.4, 2.4);
     }
 
-    // The value labels (right of the plot: a repaint of the runs' columns seldom reaches them).
+    // The value labels.
     const bool scrubbing = state_.scrub.has_value();
     p.setPen(historyColourAt(theme.sub, scrubbing ? 0.25 : 1.0));
-    const QRect labels = QRectF(L::chartW - L::padR + 6, 0, L::padR - 6, L::chartH).toAlignedRect();
     for (double fraction : {1.0, 0.5, 0.0}) {
-        if (!event->region().intersects(labels))
-            break;
         const QString text =
             formatHistoryValue(data_.unit, data_.metric, data_.lower + (data_.upper - data_.lower) * fraction);
         QFont font = fonts.figure(8.5, QFont::Medium);

@@ -1,10 +1,8 @@
 #pragma once
 // The chart card of the Usage History window: dashed grid, the metric's runs as smoothed lines over
 // a fading area with the low–high band, the live marker, value labels, the scrub readout, and the
-// selection band. Hovering scrubs; dragging selects an interval. The card, the grid and the runs
-// are kept as layers (HistoryChartLayers); new data repaints only the columns whose pixels changed.
+// selection band. Hovering scrubs; dragging selects an interval.
 #include "core/TemperatureUnit.h"
-#include "history/HistoryChartLayers.h"
 #include "history/HistoryChartModel.h"
 #include "history/HistoryViewState.h"
 #include "theme/ViewEnvironment.h"
@@ -61,34 +59,14 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // What a repaint of only the runs' changed columns leaves as it was: the labels, the overlays.
-    struct Frame {
-        bool hasData = false;
-        std::optional<QString> unavailable;
-        HistoryMetric metric = HistoryMetric::cpu;
-        HistoryRange range = HistoryRange::h1;
-        TemperatureUnit unit = TemperatureUnit::celsius;
-        double lower = 0;
-        double upper = 0;
-        bool overlaid = false; // a scrub readout or a selection band is shown
-        friend bool operator==(const Frame&, const Frame&) = default;
-    };
-
     double plotFraction(double x) const;
     void refreshAccessibility();
-    Frame frame() const;
-    HistoryRunsLook runsLook() const;
-    // Where the live marker is drawn (with its antialiased edge); empty when it is not.
-    QRect liveMarkerRect() const;
 
     HistoryViewState& state_;
     std::function<void()> changed_;
     ViewEnvironment environment_;
     HistoryChartData data_;
     bool dragging_ = false;
-    HistoryChartLayers layers_;
-    std::optional<Frame> paintedFrame_; // as last painted
-    QRect paintedMarker_;
 };
 
 } // namespace kestrevane
