@@ -281,6 +281,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         QString path;
         std::optional<std::size_t> event;
         DataFileRead data;
+        qint64 changedNs = 0;
     };
     std::vector<CalendarJob> jobs;
     std::vector<JobInfo> jobInfo;
@@ -365,7 +366,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                         return;
                     }
                     for (std::size_t i : again) {
-                        jobInfo.push_back({path, i, {}});
+                        jobInfo.push_back({path, i, {}, 0});
                         jobs.push_back({entry.kept[i].result.source, budgetFor(entry.kept[i].result.source.size())});
                     }
                     entry.lastRead = thisRead;
@@ -399,8 +400,17 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         if (!looked && pastBytes(data.size)) {
             return;
         }
+        // Its status change time, from the file that was read (same identity, size and time);
+        // none when it changed since, so that it is read again.
+        struct stat now {};
+        qint64 changedNs = 0;
+        if (::fstatat(at.get(), file.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
+            now.st_dev == data.device && now.st_ino == data.inode && qint64(now.st_size) == data.size &&
+            qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec == data.modifiedNs) {
+            changedNs = qint64(now.st_ctim.tv_sec) * 1000000000 + now.st_ctim.tv_nsec;
+        }
         jobs.push_back({data.bytes, budgetFor(data.size)});
-        jobInfo.push_back({path, std::nullopt, std::move(data)});
+        jobInfo.push_back({path, std::nullopt, std::move(data), changedNs});
         visited.push_back({path, int(jobs.size()) - 1});
     };
     QStringList folders;
@@ -512,7 +522,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         entry.inode = data.inode;
         entry.size = data.size;
         entry.modifiedNs = data.modifiedNs;
-        entry.changedNs = data.changedNs;
+        entry.changedNs = info.changedNs;
         entry.windowStart = windowStart;
         entry.windowEnd = readEnd.secondsSinceReference;
         entry.lastRead = thisRead;

@@ -131,7 +131,6 @@ DataFileRead readLookedAtDataFile(int folder, const char* name, qint64 maxBytes)
         read.device = st.st_dev;
         read.inode = st.st_ino;
         read.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        read.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
         if (st.st_size > maxBytes) {
             read.status = DataFileRead::Status::tooLarge;
         } else {

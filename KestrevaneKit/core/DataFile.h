@@ -31,7 +31,6 @@ struct DataFileRead {
     dev_t device = 0;        // the opened file's identity and modification time (ok and tooLarge)
     ino_t inode = 0;
     qint64 modifiedNs = 0;
-    qint64 changedNs = 0;    // its status change time (ctime): also moves when written through another name
     QString error;
 
     bool ok() const { return status == Status::ok; }

@@ -1,5 +1,6 @@
 #include "calendar/CalendarFolderStore.h"
 #include "calendar/IcsEventReader.h"
+#include "calendar/CalendarReaderChild.h"
 
 #include "core/LogCapture.h"
 #include "support/TestSupport.h"
@@ -26,9 +27,19 @@ Date utc(int y, int mo, int d, int h, int mi = 0) {
 // Monday 2 March 2026, 10:00 UTC (11:00 in Berlin).
 const Date now = utc(2026, 3, 2, 10);
 
+// The calendar reader as built beside the tests.
+CalendarReaderChild::Options builtReader() {
+    CalendarReaderChild::Options reader;
+    reader.program = QStringLiteral(KESTREVANE_CALENDAR_READER);
+#if defined(__SANITIZE_ADDRESS__)
+    reader.addressSpaceBytes = 0;
+#endif
+    return reader;
+}
+
 CalendarFolderStore::Environment berlin() {
     return {[] { return QStringLiteral("en_US"); }, [] { return QStringLiteral("Europe/Berlin"); },
-            QStringLiteral("me@example.org")};
+            QStringLiteral("me@example.org"), builtReader()};
 }
 
 // The fixture folder copied into a temporary one, with what cannot live in the repository beside
@@ -152,14 +163,14 @@ TEST(IcsEventReader, RecurrencesAreBoundedByTheWindow) {
     const auto secondly = read("BEGIN:VEVENT\r\nSUMMARY:Tick\r\nDTSTART:19900101T000000Z\r\nDURATION:PT1S\r\n"
                                "RRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\n");
     ASSERT_TRUE(secondly.ok);
-    ASSERT_FALSE(secondly.occurrences.empty());
-    EXPECT_LE(secondly.occurrences.size(), static_cast<std::size_t>(IcsEventReader::maxOccurrencesPerEvent));
-    EXPECT_GE(*secondly.occurrences.front().start, now.adding(-1));
+    ASSERT_FALSE(secondly.occurrences().empty());
+    EXPECT_LE(secondly.occurrences().size(), static_cast<std::size_t>(IcsEventReader::maxOccurrencesPerEvent));
+    EXPECT_GE(*secondly.occurrences().front().start, now.adding(-1));
     // COUNT rules can't jump ahead; the event's budget bounds them, and says what it cut.
     const auto counted = read("BEGIN:VEVENT\r\nSUMMARY:Tock\r\nDTSTART:19900101T000000Z\r\nDURATION:PT1S\r\n"
                               "RRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n");
     EXPECT_TRUE(counted.ok);
-    EXPECT_TRUE(counted.occurrences.empty());
+    EXPECT_TRUE(counted.occurrences().empty());
     EXPECT_FALSE(counted.complete);
     ASSERT_EQ(counted.notes.size(), 1);
     EXPECT_TRUE(counted.notes.front().contains(QStringLiteral("\"Tock\"")));
@@ -168,7 +179,7 @@ TEST(IcsEventReader, RecurrencesAreBoundedByTheWindow) {
                             "RRULE:FREQ=DAILY;COUNT=5\r\nEXDATE:20260303T120000Z\r\nEND:VEVENT\r\n"
                             "BEGIN:VEVENT\r\nUID:d\r\nSUMMARY:Daily moved\r\nRECURRENCE-ID:20260304T120000Z\r\n"
                             "DTSTART:20260304T150000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n");
-    EXPECT_EQ(describe(moved.occurrences),
+    EXPECT_EQ(describe(moved.occurrences()),
               (QStringList{"Daily 02 12:00 02 13:00", "Daily 05 12:00 05 13:00", "Daily moved 04 15:00 04 16:00"}));
     // Not calendar files.
     EXPECT_FALSE(reader.read("garbage").ok);
@@ -220,7 +231,7 @@ TEST(IcsEventReader, ZonesThatExpandWithoutBoundAreReadAsLocalTime) {
         IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
         const IcsFileEvents events = reader.read(c.text);
         ASSERT_TRUE(events.ok);
-        EXPECT_EQ(describe(events.occurrences), QStringList{QString::fromUtf8(c.expected)});
+        EXPECT_EQ(describe(events.occurrences()), QStringList{QString::fromUtf8(c.expected)});
         EXPECT_EQ(events.notes.size(), c.noted ? 1 : 0);
     }
 }
@@ -283,26 +294,11 @@ TEST(IcsEventReader, RulesLibicalCannotExpandAreReadAsUnknown) {
             // Each file says it once a rule; the late event keeps its first occurrence.
             ASSERT_FALSE(events.notes.empty());
             EXPECT_TRUE(events.notes.front().contains(QStringLiteral("not read")));
-            EXPECT_EQ(describe(events.occurrences), QStringList{QStringLiteral("Late 03 09:00 03 10:00")});
+            EXPECT_EQ(describe(events.occurrences()), QStringList{QStringLiteral("Late 03 09:00 03 10:00")});
         } else {
             EXPECT_TRUE(events.notes.isEmpty()) << events.notes.join(QStringLiteral("; ")).toStdString();
         }
     }
-}
-
-// A rule that does meet, but only every few decades, costs libical a long search at every call;
-// the time the iterator takes is charged to the file, so a file of many such events stops early.
-TEST(IcsEventReader, TheIteratorsTimeIsCharged) {
-    QByteArray body;
-    for (int i = 0; i < 400; ++i) {
-        body += "BEGIN:VEVENT\r\nSUMMARY:Leap Monday " + QByteArray::number(i) +
-                "\r\nDTSTART:20260303T090000Z\r\nRRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO\r\nEND:VEVENT\r\n";
-    }
-    IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
-    IcsReadBudget budget{1000000, 50000, 10'000'000'000};
-    const IcsFileEvents events = reader.read(calendarText(body), &budget);
-    EXPECT_FALSE(events.complete);
-    EXPECT_TRUE(events.notes.join(QStringLiteral("; ")).contains(QStringLiteral("ms in the recurrence search")));
 }
 
 // A read that is no longer wanted stops inside the file, not only between files.
@@ -310,7 +306,7 @@ TEST(IcsEventReader, CancelledReadStopsInsideTheFile) {
     std::atomic<bool> cancelled{true};
     IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString(), &cancelled});
     const IcsFileEvents events = reader.read(invitation("RRULE:FREQ=YEARLY\r\n"));
-    EXPECT_TRUE(events.occurrences.empty());
+    EXPECT_TRUE(events.occurrences().empty());
     EXPECT_FALSE(events.complete);
 }
 
@@ -329,7 +325,7 @@ TEST(IcsEventReader, EveryLongLivedSeriesKeepsItsOccurrences) {
         IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
         const IcsFileEvents events = reader.read(calendarText(body));
         QSet<QString> titles;
-        for (const CalendarOccurrence& o : events.occurrences) {
+        for (const CalendarOccurrence& o : events.occurrences()) {
             titles.insert(o.title);
         }
         EXPECT_EQ(titles.size(), series);
@@ -357,9 +353,9 @@ TEST(IcsEventReader, JumpingAheadKeepsTheRulesPhase) {
             const IcsFileEvents open = read(rule);
             const IcsFileEvents counted = read(QByteArray(rule) + ";COUNT=100000000");
             ASSERT_TRUE(counted.complete);
-            EXPECT_FALSE(open.occurrences.empty());
-            EXPECT_EQ(describe(open.occurrences).join(QStringLiteral("; ")).toStdString(),
-                      describe(counted.occurrences).join(QStringLiteral("; ")).toStdString());
+            EXPECT_FALSE(open.occurrences().empty());
+            EXPECT_EQ(describe(open.occurrences()).join(QStringLiteral("; ")).toStdString(),
+                      describe(counted.occurrences()).join(QStringLiteral("; ")).toStdString());
         }
     }
 }
@@ -380,24 +376,53 @@ QByteArray oneEvent(const QByteArray& title, const QByteArray& start) {
 
 } // namespace
 
-// A read of the folder is bounded as a whole: once the recurrence steps of all files are spent,
-// the files after are left out, with one log line.
-TEST(CalendarFolderStore, FolderReadHasOneBudget) {
-    QTemporaryDir dir;
-    QByteArray hostile;
-    for (int i = 0; i < 20; ++i) {
-        hostile += "BEGIN:VEVENT\r\nSUMMARY:Hostile " + QByteArray::number(i) +
-                   "\r\nDTSTART:19700101T000000Z\r\nRRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n";
+// No file's cost counts against another's: files that each cost the reader a great deal leave the
+// file after them alone. A file that goes past its own CPU budget is left out as too costly with one
+// line, stays so while it is unchanged (costing nothing), and the read goes on in a new reader.
+TEST(CalendarFolderStore, ACostlyFileIsLeftOutAloneAndTheReadGoesOn) {
+    struct Case {
+        const char* name;
+        QByteArray event;   // repeated in each costly file
+        int events;
+        int costlyFiles;
+        bool leftOut;       // the costly files go past their budget
+    };
+    const Case cases[] = {
+        // 100,000 plain recurrence steps a file: read whole (each event cut short), under the budget.
+        {"counted secondly", "DTSTART:19700101T000000Z\r\nRRULE:FREQ=SECONDLY;COUNT=2000000000", 4, 6, false},
+        // Every Monday that is a 29 February: libical searches decades at every call.
+        {"leap mondays", "DTSTART:20260303T090000Z\r\nRRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO", 400, 2, true},
+        // Each step of libical's costs far more than a plain one.
+        {"minutely by hour", "DTSTART:19700101T000000Z\r\nRRULE:FREQ=MINUTELY;BYHOUR=0,4,8,12,16,20;BYMINUTE=0;"
+                             "COUNT=2000000000", 16, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QByteArray costly;
+        for (int i = 0; i < c.events; ++i) {
+            costly += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i) + "\r\nSUMMARY:Costly " + QByteArray::number(i) +
+                      "\r\n" + c.event + "\r\nEND:VEVENT\r\n";
+        }
+        for (int i = 0; i < c.costlyFiles; ++i) {
+            writeFile(dir.path() + QStringLiteral("/a%1.ics").arg(i), calendarText(costly));
+        }
+        writeFile(dir.path() + QStringLiteral("/z.ics"), oneEvent("Late", "20260303T120000Z"));
+        testsupport::LogCapture log;
+        CalendarFolderStore store(berlin());
+        const auto read = [&](Date at) {
+            return describe(store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr))
+                .filter(QStringLiteral("Late"));
+        };
+        EXPECT_EQ(read(now), QStringList{QStringLiteral("Late 03 12:00 03 13:00")});
+        EXPECT_EQ(log.count(QStringLiteral("calendar folder read stopped")), 0);
+        EXPECT_EQ(log.count(QStringLiteral("too costly to read")), c.leftOut ? c.costlyFiles : 0);
+        EXPECT_EQ(store.readerRunsLastRead(), c.leftOut ? c.costlyFiles + 1 : 1);
+        // Unchanged: nothing goes to the reader again, and nothing more is logged.
+        EXPECT_EQ(read(now.adding(60)), QStringList{QStringLiteral("Late 03 12:00 03 13:00")});
+        EXPECT_EQ(store.readerRunsLastRead(), 0);
+        EXPECT_EQ(log.count(QStringLiteral("too costly to read")), c.leftOut ? c.costlyFiles : 0);
     }
-    for (int i = 0; i < 6; ++i) {
-        writeFile(dir.path() + QStringLiteral("/a%1.ics").arg(i), calendarText(hostile));
-    }
-    writeFile(dir.path() + QStringLiteral("/z.ics"), oneEvent("Late", "20260303T120000Z"));
-    testsupport::LogCapture log;
-    CalendarFolderStore store(berlin());
-    const auto found = store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
-    EXPECT_TRUE(found.empty());
-    EXPECT_EQ(log.count(QStringLiteral("calendar folder read stopped at its bounds")), 1);
 }
 
 // Files that have not changed are not parsed again; a changed, replaced, added or removed file is
