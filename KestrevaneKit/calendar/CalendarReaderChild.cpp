@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fcntl.h>
 #include <optional>
@@ -66,8 +67,8 @@ public:
         sigemptyset(&none);
         sigset_t defaults;
         sigemptyset(&defaults);
-        for (int signal : {SIGPIPE, SIGHUP, SIGINT, SIGTERM, SIGCHLD, SIGXCPU, SIGUSR1, SIGUSR2}) {
-            sigaddset(&defaults, signal);
+        for (int number : {SIGPIPE, SIGHUP, SIGINT, SIGTERM, SIGCHLD, SIGXCPU, SIGUSR1, SIGUSR2}) {
+            sigaddset(&defaults, number);
         }
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -297,7 +298,7 @@ std::vector<CalendarJobOutcome> CalendarReaderChild::run(const calendarreader::R
                     break;
                 }
                 qsizetype at = 0;
-                for (qsizetype end; !next && !stop && (end = pending.indexOf('\n', at)) >= 0; at = end + 1) {
+                for (qsizetype end = 0; !next && !stop && (end = pending.indexOf('\n', at)) >= 0; at = end + 1) {
                     take(QByteArrayView(pending).sliced(at, end - at));
                 }
                 pending.remove(0, at);
