@@ -1,6 +1,7 @@
 #include "calendar/CalendarFolderStore.h"
 #include "calendar/IcsEventReader.h"
 #include "calendar/CalendarReaderChild.h"
+#include "calendar/CalendarReaderProtocol.h"
 
 #include "core/LogCapture.h"
 #include "support/TestSupport.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -268,6 +270,15 @@ TEST(IcsEventReader, RulesLibicalCannotExpandAreReadAsUnknown) {
         {"FREQ=DAILY;INTERVAL=65537", true},                 // would wrap round to every day
         {"FREQ=DAILY;INTERVAL=32768", true},
         {"FREQ=DAILY;INTE\r\n RVAL=99999", true},            // folded
+        {"FREQ=MONTHLY;BYDAY=SU,MO,TU,WE,TH,FR,SA;BYSETPOS=32", true},  // no month holds 32 days
+        {"FREQ=MONTHLY;BYDAY=MO;BYSETPOS=6,-6", true},       // nor six Mondays
+        {"FREQ=WEEKLY;BYDAY=MO,TU;BYSETPOS=3", true},
+        {"FREQ=DAILY;BYSETPOS=2", true},
+        {"FREQ=MONTHLY;INTERVAL=2;BYMONTH=3", true},         // from February: even months only
+        {"FREQ=MONTHLY;INTERVAL=4;BYMONTH=1,5,7", true},
+        {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", false},
+        {"FREQ=MONTHLY;BYDAY=SU,MO,TU,WE,TH,FR,SA;BYSETPOS=31", false},
+        {"FREQ=MONTHLY;INTERVAL=2;BYMONTH=4", false},
         {"FREQ=DAILY;INTERVAL=32767", false},
         {"FREQ=MONTHLY;BYMONTHDAY=31", false},
         {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", false},
@@ -613,4 +624,136 @@ TEST(CalendarFolderStore, AChangeNoWatchTellsOfIsFoundByTheFullCheck) {
         seen = titles(now.adding(60.0 * read)) == QStringList{"Event Changed"};
     }
     EXPECT_TRUE(seen);
+}
+
+// The lines the app takes from the calendar reader: only the protocol's shapes, within its bounds.
+TEST(CalendarReaderProtocol, TakesOnlyLinesOfTheProtocol) {
+    using namespace calendarreader;
+    struct Case {
+        const char* line;
+        int kind;  // the Reply alternative; -1: refused
+    };
+    const Case cases[] = {
+        {R"({"file":0})", 0},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,20,30,null]})", 1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,20],"cappedFrom":10,"source":"QUJD"})", 1},
+        {R"({"note":"cut short"})", 2},
+        {R"({"error":"not an iCalendar file"})", 3},
+        {R"({"done":0,"events":3,"complete":true})", 4},
+        {R"({"file":-1})", -1},
+        {R"({"file":1.5})", -1},
+        {R"({"file":0,"more":1})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[20,10]})", -1},      // ends before it starts
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[30,null,10,null]})", -1},  // out of order
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[1e300,null]})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[]})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10]})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"source":"QUJD"})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"cappedFrom":10,"source":"*"})", -1},
+        {R"({"event":2,"title":7,"location":"","allDay":false,"times":[10,null]})", -1},
+        {R"({"done":0,"events":3})", -1},
+        {R"([1,2])", -1},
+        {"", -1},
+        {"{", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto reply = parseReaderLine(QByteArrayView(c.line));
+        EXPECT_EQ(reply ? int(reply->index()) : -1, c.kind);
+    }
+    // Seventeen occurrences are more than an event keeps; a title longer than the bound is refused.
+    QByteArray many = R"({"event":0,"title":"A","location":"","allDay":false,"times":[)";
+    for (int i = 0; i < 17; ++i) {
+        many += QByteArray::number(i) + ",null" + (i < 16 ? "," : "]}");
+    }
+    EXPECT_FALSE(parseReaderLine(many));
+    EXPECT_FALSE(parseReaderLine(R"({"event":0,"title":")" + QByteArray(maxTextChars + 1, 'x') +
+                                 R"(","location":"","allDay":false,"times":[1,null]})"));
+    // What the reader writes reads back the same.
+    IcsEventResult event;
+    event.index = 4;
+    event.capped = true;
+    event.cappedFrom = 40;
+    event.source = "BEGIN:VCALENDAR\r\n\xff";
+    for (int i = 0; i < 3; ++i) {
+        CalendarOccurrence o;
+        o.title = QStringLiteral("Tick \u00e9");
+        o.location = QStringLiteral("Room");
+        o.start = Date{10.0 * i};
+        o.end = Date{10.0 * i + 1};
+        event.occurrences.push_back(o);
+    }
+    const auto back = parseReaderLine(eventLine(event));
+    ASSERT_TRUE(back && std::holds_alternative<EventRead>(*back));
+    EXPECT_EQ(std::get<EventRead>(*back).event, event);
+}
+
+// A file changed in place through another name keeps its size and modification time when the
+// writer sets them back; its status change time still moves, and the file is read again.
+TEST(CalendarFolderStore, AChangeSeenOnlyInTheStatusChangeTimeIsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/cal/e.ics");
+    writeFile(path, oneEvent("Before", "20260303T120000Z"));
+    CalendarFolderStore store(berlin());
+    const auto read = [&](Date at) {
+        return describe(store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr));
+    };
+    EXPECT_EQ(read(now), QStringList{QStringLiteral("Before 03 12:00 03 13:00")});
+    struct stat old {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &old), 0);
+    QThread::msleep(20);  // a later status change time
+    const QString link = dir.path() + QStringLiteral("/elsewhere.ics.bak");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    {
+        QFile file(link);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(oneEvent("Aft3r", "20260303T120000Z"));
+    }
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), times, 0), 0);  // no watch on its folder names it
+    ASSERT_TRUE(QFile::remove(link));
+    // Several reads, so that the rolling check looks at the file whatever its turn.
+    QStringList seen;
+    for (int i = 1; i <= CalendarFolderStore::fullCheckEvery; ++i) {
+        seen = read(now.adding(60.0 * i));
+    }
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Aft3r 03 12:00 03 13:00")});
+}
+
+// Each event's result is kept: when an event every second runs out of its kept occurrences, that
+// event alone goes back to the reader (its own text), not its file of counted events.
+TEST(CalendarFolderStore, ACappedEventIsReadAgainAloneNotItsFile) {
+    QTemporaryDir dir;
+    QByteArray body = "BEGIN:VEVENT\r\nUID:tick\r\nSUMMARY:Tick\r\nDTSTART:20260302T100000Z\r\nDURATION:PT1S\r\n"
+                      "RRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\n";
+    for (int i = 0; i < 4; ++i) {
+        body += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i) + "\r\nSUMMARY:Counted " + QByteArray::number(i) +
+                "\r\nDTSTART:20260101T000000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=5000\r\nEND:VEVENT\r\n";
+    }
+    writeFile(dir.path() + QStringLiteral("/mixed.ics"), calendarText(body));
+    CalendarFolderStore store(berlin());
+    const auto ticks = [&](Date at) {
+        const auto found = store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr);
+        std::vector<double> starts;
+        int counted = 0;
+        for (const CalendarOccurrence& o : found) {
+            if (o.title == QStringLiteral("Tick")) {
+                starts.push_back(o.start->secondsSince(at));
+            } else {
+                ++counted;
+            }
+        }
+        EXPECT_EQ(counted, 4 * 8);  // each counted event's eight days in the window
+        return starts;
+    };
+    EXPECT_EQ(ticks(now).front(), 0);
+    EXPECT_EQ(store.filesParsedLastRead(), 1);
+    for (int minute = 1; minute <= 3; ++minute) {
+        SCOPED_TRACE(minute);
+        const std::vector<double> later = ticks(now.adding(60.0 * minute));
+        ASSERT_FALSE(later.empty());
+        EXPECT_EQ(later.front(), 0);  // the tick of this very second
+        EXPECT_EQ(store.filesParsedLastRead(), 0);
+        EXPECT_EQ(store.eventsReadAgainLastRead(), 1);
+    }
 }
