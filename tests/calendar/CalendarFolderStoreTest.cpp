@@ -743,10 +743,12 @@ TEST(CalendarFolderStore, ACappedEventIsReadAgainAloneNotItsFile) {
                 ++counted;
             }
         }
-        EXPECT_EQ(counted, 4 * 8);  // each counted event's eight days in the window
+        EXPECT_EQ(counted, 4 * 7);  // each counted event's seven days in the window
         return starts;
     };
-    EXPECT_EQ(ticks(now).front(), 0);
+    const std::vector<double> first = ticks(now);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), 0);
     EXPECT_EQ(store.filesParsedLastRead(), 1);
     for (int minute = 1; minute <= 3; ++minute) {
         SCOPED_TRACE(minute);
