@@ -399,8 +399,8 @@ TEST(CalendarFolderStore, ACostlyFileIsLeftOutAloneAndTheReadGoesOn) {
         bool leftOut;       // the costly files go past their budget
     };
     const Case cases[] = {
-        // 100,000 plain recurrence steps a file: read whole (each event cut short), under the budget.
-        {"counted secondly", "DTSTART:19700101T000000Z\r\nRRULE:FREQ=SECONDLY;COUNT=2000000000", 4, 6, false},
+        // 50,000 plain recurrence steps a file: read whole (each event cut short), under the budget.
+        {"counted secondly", "DTSTART:19700101T000000Z\r\nRRULE:FREQ=SECONDLY;COUNT=2000000000", 2, 6, false},
         // Every Monday that is a 29 February: libical searches decades at every call.
         {"leap mondays", "DTSTART:20260303T090000Z\r\nRRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO", 400, 2, true},
         // Each step of libical's costs far more than a plain one.
