@@ -148,14 +148,16 @@ QByteArray eventSource(icalcomponent* calendar, icalcomponent* event) {
     std::unique_ptr<icalcomponent, ComponentFree> alone(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(alone.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(alone.get(), icalproperty_new_prodid("-//Kestrevane//calendar event//EN"));
-    for (icalcomponent* zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); zone != nullptr;
-         zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-        icalcomponent_add_component(alone.get(), icalcomponent_new_clone(zone));
+    // libical's own iterators of `calendar` are the reader's: walked here with iterators of their own.
+    for (icalcompiter at = icalcomponent_begin_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         icalcompiter_deref(&at) != nullptr; icalcompiter_next(&at)) {
+        icalcomponent_add_component(alone.get(), icalcomponent_new_clone(icalcompiter_deref(&at)));
     }
     icalcomponent_add_component(alone.get(), icalcomponent_new_clone(event));  // the first VEVENT
     const char* uid = icalcomponent_get_uid(event);
-    for (icalcomponent* other = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); other != nullptr;
-         other = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    for (icalcompiter at = icalcomponent_begin_component(calendar, ICAL_VEVENT_COMPONENT);
+         icalcompiter_deref(&at) != nullptr; icalcompiter_next(&at)) {
+        icalcomponent* other = icalcompiter_deref(&at);
         if (other != event && uid != nullptr && icalcomponent_get_first_property(other, ICAL_RECURRENCEID_PROPERTY) &&
             textOrEmpty(icalcomponent_get_uid(other)) == textOrEmpty(uid)) {
             icalcomponent_add_component(alone.get(), icalcomponent_new_clone(other));
