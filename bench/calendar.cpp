@@ -73,7 +73,7 @@ struct CalendarCorpus {
 
 CalendarFolderStore::Environment benchEnvironment() {
     return {[] { return QStringLiteral("en_US"); }, [] { return QStringLiteral("Europe/Berlin"); },
-            QStringLiteral("me@example.org")};
+            QStringLiteral("me@example.org"), CalendarReaderChild::Options{QStringLiteral(KESTREVANE_CALENDAR_READER)}};
 }
 
 void BM_ReadCalendarFolder(benchmark::State& run) {

@@ -6,12 +6,15 @@
 #include "calendar/ZoneClock.h"
 #include "core/ClockFormatter.h"
 #include "core/DataFile.h"
+#include "core/Log.h"
 #include "core/MemoryRelease.h"
 #include "platform/FolderChangeWatch.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
@@ -90,6 +93,7 @@ std::vector<CalendarFolderStore::ListedEntry> CalendarFolderStore::listFolder(in
             entry.inode = state.st_ino;
             entry.size = qint64(state.st_size);
             entry.modifiedNs = qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec;
+            entry.changedNs = qint64(state.st_ctim.tv_sec) * 1000000000 + state.st_ctim.tv_nsec;
             entry.mode = state.st_mode;
         } else if (found->d_type == DT_DIR) {  // opened with O_NOFOLLOW, so never through a link
             if (depth >= CalendarFolderStore::maxDepth) {
@@ -120,8 +124,13 @@ std::vector<CalendarFolderStore::ListedEntry> CalendarFolderStore::listFolder(in
 
 CalendarFolderStore::Environment CalendarFolderStore::systemEnvironment() {
     const char* email = std::getenv("EMAIL");
+    CalendarReaderChild::Options reader;
+    reader.program = CalendarReaderChild::besideExecutable();
+#if defined(__SANITIZE_ADDRESS__)
+    reader.addressSpaceBytes = 0;  // the address sanitizer reserves more than any limit allows
+#endif
     return Environment{currentClockLocale, currentClockTimeZone,
-                       email == nullptr ? QString() : QString::fromLocal8Bit(email).trimmed()};
+                       email == nullptr ? QString() : QString::fromLocal8Bit(email).trimmed(), reader};
 }
 
 CalendarFolderStore::CalendarFolderStore(Environment environment)
@@ -251,29 +260,52 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         }
     }
 
-    std::optional<IcsEventReader> reader;  // made for the first file that is parsed
-    IcsReadBudget budget{maxFolderSteps, maxFolderEvents, maxFolderIteratorNs};
     qint64 bytes = 0;
     int leftOut = 0;
-    int parsed = 0;
-    // The kept files are updated in place, so a refresh that changes nothing allocates nothing.
+    const char* bound = nullptr;  // the folder's bound that left files out
     const quint64 thisRead = ++reads_;
     QStringList filePaths;
     if (watched != nullptr) {
         filePaths.reserve(files_.size());
     }
-    std::vector<CalendarOccurrence> all;
-    // A file of `size` bytes would pass the read's bounds (then it is left out), else it counts.
-    const auto pastBounds = [&](qint64 size) {
+    // The files in walk order whose entries give this read's occurrences, and what goes to the
+    // calendar reader: whole files (their entry is made from the outcome) and single events of
+    // kept files.
+    struct Visited {
+        QString path;
+        int job = -1;  // a whole file's job, or -1: its kept entry
+    };
+    std::vector<Visited> visited;
+    // What each job is: a whole file (its bytes as read) or one kept event of a file.
+    struct JobInfo {
+        QString path;
+        std::optional<std::size_t> event;
+        DataFileRead data;
+        qint64 changedNs = 0;
+    };
+    std::vector<CalendarJob> jobs;
+    std::vector<JobInfo> jobInfo;
+    // A file of `size` bytes would pass the folder's bytes (then it is left out), else it counts.
+    const auto pastBytes = [&](qint64 size) {
         if (size > maxFileBytes) {
             return false;  // skipped as too large, at no cost
         }
-        if (bytes + size > maxFolderBytes || budget.steps < 0 || budget.events < 0 || budget.iteratorNs < 0) {
+        if (bytes + size > maxFolderBytes) {
             ++leftOut;
+            bound = "bytes";
             return true;
         }
         bytes += size;
         return false;
+    };
+    const auto budgetFor = [](qint64 size) { return jobCpuBaseNs + jobCpuPerMiBNs * size / (1024 * 1024); };
+    const auto identityOf = [](const FileEntry& entry) {
+        return QStringLiteral("%1:%2:%3:%4:%5")
+            .arg(entry.device)
+            .arg(entry.inode)
+            .arg(entry.size)
+            .arg(entry.modifiedNs)
+            .arg(entry.changedNs);
     };
     const VisitFile visit = [&](FolderHandle& at, const ListedEntry& file, Known known, bool listedNow) {
         const QString& path = file.path;
@@ -292,30 +324,53 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             state.st_size = file.size;
             state.st_mtim.tv_sec = file.modifiedNs / 1000000000;
             state.st_mtim.tv_nsec = file.modifiedNs % 1000000000;
+            state.st_ctim.tv_sec = file.changedNs / 1000000000;
+            state.st_ctim.tv_nsec = file.changedNs % 1000000000;
             state.st_mode = file.mode;
         }
         if (auto it = files_.find(path); it != files_.end() && known != Known::changed) {
-            const FileEntry& entry = *it;
-            if (entry.reusable && entry.windowStart <= windowStart && entry.windowEnd >= windowEnd &&
-                windowStart < entry.usableUntil) {
-                if (known == Known::unknown && !looked) {
-                    if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
-                        return;  // gone since the listing
-                    }
-                    looked = true;
+            FileEntry& entry = *it;
+            if (known == Known::unknown && !looked) {
+                if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
+                    return;  // gone since the listing
                 }
-                if (known == Known::unchanged ||
-                    (S_ISREG(state.st_mode) && entry.device == state.st_dev && entry.inode == state.st_ino &&
-                     entry.size == qint64(state.st_size) &&
-                     entry.modifiedNs == qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec)) {
-                    if (pastBounds(entry.size)) {
+                looked = true;
+            }
+            const bool same = known == Known::unchanged ||
+                              (S_ISREG(state.st_mode) && entry.device == state.st_dev && entry.inode == state.st_ino &&
+                               entry.size == qint64(state.st_size) &&
+                               entry.modifiedNs == qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec &&
+                               entry.changedNs == qint64(state.st_ctim.tv_sec) * 1000000000 + state.st_ctim.tv_nsec);
+            if (same && entry.kind != FileEntry::Kind::read) {
+                entry.lastRead = thisRead;  // unreadable or too costly until it changes: nothing to do
+                return;
+            }
+            if (same && entry.windowStart <= windowStart && entry.windowEnd >= windowEnd) {
+                // Its events: kept, or read again alone when their kept occurrences ran out.
+                std::vector<std::size_t> again;
+                bool whole = false;
+                for (std::size_t i = 0; i < entry.kept.size() && !whole; ++i) {
+                    const KeptEvent& event = entry.kept[i];
+                    if (event.windowStart > windowStart) {
+                        whole = true;  // the clock went back
+                    } else if (event.result.capped && windowStart >= event.result.cappedFrom) {
+                        if (event.result.source.isEmpty()) {
+                            whole = true;
+                        } else {
+                            again.push_back(i);
+                        }
+                    }
+                }
+                if (!whole) {
+                    if (pastBytes(entry.size)) {
                         return;
                     }
-                    budget.events -= entry.events;
-                    budget.steps -= entry.steps;
-                    budget.iteratorNs -= entry.iteratorNs;
-                    appendInside(entry.occurrences, windowStart, windowEnd, all);
-                    it->lastRead = thisRead;
+                    for (std::size_t i : again) {
+                        jobInfo.push_back({path, i, {}, 0});
+                        jobs.push_back({entry.kept[i].result.source, budgetFor(entry.kept[i].result.source.size())});
+                    }
+                    entry.lastRead = thisRead;
+                    visited.push_back({path, -1});
                     return;
                 }
             }
@@ -324,11 +379,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         if (S_ISLNK(mode)) {
             return;  // replaced by a link since the listing: never followed
         }
-        if (looked && S_ISREG(mode) && pastBounds(qint64(state.st_size))) {
-            return;
-        }
-        if (!looked && (budget.steps < 0 || budget.events < 0 || budget.iteratorNs < 0)) {
-            ++leftOut;
+        if (looked && S_ISREG(mode) && pastBytes(qint64(state.st_size))) {
             return;
         }
         DataFileRead data;
@@ -341,44 +392,26 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         }
         if (!data.ok()) {
             if (data.status != DataFileRead::Status::missing) {
-                logLineOnce(path, QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
+                logOnce(path + QStringLiteral("|skipped|") + QString::number(int(data.status)),
+                        QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
             }
             return;
         }
-        if (!looked && pastBounds(data.size)) {
+        if (!looked && pastBytes(data.size)) {
             return;
         }
-        ++parsed;
-        if (!reader) {
-            reader.emplace(IcsEventReader::Options{start, readEnd, zone, environment_.email, cancelled});
+        // Its status change time, from the file that was read (same identity, size and time);
+        // none when it changed since, so that it is read again.
+        struct stat now {};
+        qint64 changedNs = 0;
+        if (::fstatat(at.get(), file.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
+            now.st_dev == data.device && now.st_ino == data.inode && qint64(now.st_size) == data.size &&
+            qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec == data.modifiedNs) {
+            changedNs = qint64(now.st_ctim.tv_sec) * 1000000000 + now.st_ctim.tv_nsec;
         }
-        const IcsReadBudget before = budget;
-        IcsFileEvents events = reader->read(data.bytes, &budget);
-        for (const QString& note : events.notes) {
-            logLineOnce(path, QString::fromUtf8(calendartexts::fileNoteLog) + path + QStringLiteral(": ") + note);
-        }
-        if (!events.ok) {
-            logLineOnce(path, QString::fromUtf8(calendartexts::fileSkippedLog) + path + QStringLiteral(": ") + events.error);
-            return;
-        }
-        FileEntry entry;
-        entry.device = data.device;
-        entry.inode = data.inode;
-        entry.size = data.size;
-        entry.modifiedNs = data.modifiedNs;
-        entry.windowStart = windowStart;
-        entry.windowEnd = readEnd.secondsSinceReference;
-        entry.usableUntil = events.capped ? events.cappedFrom : entry.windowEnd;
-        entry.events = before.events - budget.events;
-        entry.steps = before.steps - budget.steps;
-        entry.iteratorNs = before.iteratorNs - budget.iteratorNs;
-        // What a budget cut short stays so: the same file would cost as much again at every read.
-        // A read cancelled part way is not kept.
-        entry.reusable = data.bytes.size() == data.size && !(cancelled != nullptr && cancelled->load());
-        entry.occurrences = std::move(events.occurrences);
-        appendInside(entry.occurrences, windowStart, windowEnd, all);
-        entry.lastRead = thisRead;
-        files_.emplace(path, std::move(entry));
+        jobs.push_back({data.bytes, budgetFor(data.size)});
+        jobInfo.push_back({path, std::nullopt, std::move(data), changedNs});
+        visited.push_back({path, int(jobs.size()) - 1});
     };
     QStringList folders;
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -406,19 +439,166 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         *watched = std::move(folders);
         *watched += filePaths;
     }
+
+    // The calendar reader's outcomes: whole files become entries, single events replace their kept
+    // occurrences.
+    std::vector<CalendarJobOutcome> outcomes;
+    readerRuns_ = 0;
+    if (!jobs.empty()) {
+        CalendarReaderChild child(environment_.reader);
+        outcomes = child.run(calendarreader::Request{start, readEnd, zone, environment_.email}, jobs, cancelled);
+        readerRuns_ = child.runsStarted();
+    }
+    const bool wasCancelled = cancelled != nullptr && cancelled->load();
+    int parsed = 0;
+    int again = 0;
+    const auto logNotes = [&](const QString& path, const QString& identity, const QStringList& notes) {
+        // One line per reason: the first note of its kind and how many more there are.
+        QHash<QString, std::pair<QString, int>> reasons;
+        QStringList order;
+        static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|[0-9][0-9,.]*"));
+        for (const QString& note : notes) {
+            const QString reason = QString(note).replace(quoted, QStringLiteral("_"));
+            auto found = reasons.find(reason);
+            if (found == reasons.end()) {
+                reasons.insert(reason, {note, 0});
+                order.append(reason);
+            } else {
+                ++found->second;
+            }
+        }
+        for (const QString& reason : order) {
+            const auto& [first, more] = reasons.value(reason);
+            QString line = QString::fromUtf8(calendartexts::fileNoteLog) + path + QStringLiteral(": ") + first;
+            if (more > 0) {
+                line += QString::fromUtf8(calendartexts::moreNotesLog).arg(QLocale(QLocale::English).toString(more));
+            }
+            logOnce(path + QLatin1Char('|') + identity + QLatin1Char('|') + reason, line);
+        }
+    };
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        JobInfo& info = jobInfo[j];
+        CalendarJobOutcome& outcome = outcomes[j];
+        if (outcome.status == CalendarJobOutcome::Status::unanswered) {
+            if (!wasCancelled) {
+                logOnce(QStringLiteral("|reader|") + environment_.reader.program,
+                        QString::fromUtf8(calendartexts::readerFailedLog) + environment_.reader.program);
+            }
+            continue;  // nothing kept: read again next time
+        }
+        if (info.event) {
+            ++again;
+            auto it = files_.find(info.path);
+            if (it == files_.end() || *info.event >= it->kept.size()) {
+                continue;
+            }
+            KeptEvent& kept = it->kept[*info.event];
+            const std::optional<IcsEventResult> first =
+                outcome.status == CalendarJobOutcome::Status::read && outcome.events.ok && !outcome.events.events.empty() &&
+                        outcome.events.events.front().index == 0
+                    ? std::optional(outcome.events.events.front())
+                    : std::nullopt;
+            if (outcome.status == CalendarJobOutcome::Status::tooCostly) {
+                logOnce(info.path + QStringLiteral("|costly-event|") + identityOf(*it) + kept.result.occurrences.front().title,
+                        QString::fromUtf8(calendartexts::eventTooCostlyLog).arg(kept.result.occurrences.front().title, info.path));
+            }
+            const int index = kept.result.index;
+            if (first) {
+                kept.result = *first;
+                kept.result.index = index;
+            } else {
+                // Not read again: no more occurrences until its file changes.
+                kept.result.capped = false;
+                kept.result.source.clear();
+                kept.result.occurrences.clear();
+            }
+            kept.windowStart = windowStart;
+            continue;
+        }
+        ++parsed;
+        const DataFileRead& data = info.data;
+        FileEntry entry;
+        entry.device = data.device;
+        entry.inode = data.inode;
+        entry.size = data.size;
+        entry.modifiedNs = data.modifiedNs;
+        entry.changedNs = info.changedNs;
+        entry.windowStart = windowStart;
+        entry.windowEnd = readEnd.secondsSinceReference;
+        entry.lastRead = thisRead;
+        const QString identity = identityOf(entry);
+        if (outcome.status == CalendarJobOutcome::Status::tooCostly) {
+            entry.kind = FileEntry::Kind::tooCostly;
+            logOnce(info.path + QStringLiteral("|costly|") + identity,
+                    QString::fromUtf8(calendartexts::fileTooCostlyLog) + info.path);
+        } else {
+            logNotes(info.path, identity, outcome.events.notes);
+            if (!outcome.events.ok) {
+                entry.kind = FileEntry::Kind::unreadable;
+                logOnce(info.path + QStringLiteral("|unreadable|") + identity,
+                        QString::fromUtf8(calendartexts::fileSkippedLog) + info.path + QStringLiteral(": ") +
+                            outcome.events.error);
+            } else {
+                entry.events = outcome.events.eventCount;
+                entry.kept.reserve(outcome.events.events.size());
+                for (IcsEventResult& event : outcome.events.events) {
+                    entry.kept.push_back({std::move(event), windowStart});
+                }
+            }
+        }
+        // A read cancelled part way, or a file that changed while it was read, is not kept.
+        if (!wasCancelled && data.bytes.size() == data.size) {
+            files_.insert(info.path, std::move(entry));
+        }
+    }
+
+    // This read's occurrences, in walk order, within the folder's bound of events.
+    std::vector<CalendarOccurrence> all;
+    long events = 0;
+    for (const Visited& file : visited) {
+        const auto it = files_.find(file.path);
+        if (it == files_.end() || it->lastRead != thisRead || it->kind != FileEntry::Kind::read) {
+            continue;
+        }
+        if (events + it->events > maxFolderEvents) {
+            ++leftOut;
+            bound = "events";
+            continue;
+        }
+        events += it->events;
+        for (const KeptEvent& event : it->kept) {
+            appendInside(event.result.occurrences, windowStart, windowEnd, all);
+        }
+    }
     if (leftOut > 0) {
-        logLineOnce(folder, QString::fromUtf8(calendartexts::folderBoundLog)
-                                .arg(maxFolderBytes / (1024 * 1024))
-                                .arg(maxFolderEvents)
-                                .arg(maxFolderSteps)
-                                .arg(leftOut));
+        const QString what = std::strcmp(bound, "bytes") == 0
+                                 ? QString::fromUtf8(calendartexts::folderBytesBound).arg(maxFolderBytes / (1024 * 1024))
+                                 : QString::fromUtf8(calendartexts::folderEventsBound).arg(maxFolderEvents);
+        logOnce(folder + QStringLiteral("|bound|") + what + QString::number(leftOut),
+                QString::fromUtf8(calendartexts::folderBoundLog).arg(what).arg(leftOut));
     }
     files_.removeIf([thisRead](const auto& file) { return file.value().lastRead != thisRead; });
     parsedLastRead_ = parsed;
+    eventsReadAgain_ = again;
     if (parsed > 0) {
         returnFreeMemoryToSystem();
     }
     return all;
+}
+
+void CalendarFolderStore::logOnce(const QString& key, const QString& line) {
+    if (logged_.contains(key)) {
+        return;
+    }
+    if (logged_.size() >= maxLoggedLines) {
+        if (logged_.size() == maxLoggedLines) {
+            logged_.insert(QString());  // once: the set is full
+            logLine(QString::fromUtf8(calendartexts::logFullLog));
+        }
+        return;
+    }
+    logged_.insert(key);
+    logLine(line);
 }
 
 void CalendarFolderStore::forget() {

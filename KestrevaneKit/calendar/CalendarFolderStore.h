@@ -7,13 +7,21 @@
 // the folder itself are level 1), at most 4 MiB each; symbolic links are never followed. A file
 // that cannot be read or parsed is skipped with one log line and never stops the others.
 //
-// A read of the whole folder is bounded too: by the bytes of its files, the events in them and the
-// recurrence steps and the time spent on them; files past the bound are left out with one log line.
-// A file whose identity (device and inode), size and modification time are unchanged since the last
-// read is not parsed again, whatever it gave (events cut short or capped included): its occurrences
-// are kept, read for a window a day longer than asked, and reused while the asked window lies
-// inside it. The parse memory goes back to the system after a
-// read that parsed files.
+// A read of the whole folder is bounded too: by the bytes of its files and the events in them;
+// files past the bound are left out with one log line naming the bound.
+//
+// No libical call runs in the app: the files' bytes (read here, as core/DataFile reads) go to the
+// calendar reader program (CalendarReaderChild), which gives back each event's occurrences. Each
+// file has a CPU budget of its own in the reader; a file that goes past it is left out as "too
+// costly to read" with one log line, and stays so until it changes. No file's cost counts against
+// another's.
+//
+// A file whose identity (device and inode), size, modification and status change times are
+// unchanged since the last read is not read again, whatever it gave (unreadable, too costly, events
+// cut short included): each of its events' occurrences is kept, read for a window a day longer than
+// asked, and reused while the asked window lies inside it. An event that had more occurrences than
+// are kept (a rule finer than a day) is good only up to its last kept one; after that the event
+// alone is read again, from its own calendar text, not its file.
 //
 // Each folder's listing is kept too, with an inotify watch on the folder (on local file systems):
 // a folder in which nothing was made, removed, renamed, written or touched since its listing is not
@@ -22,9 +30,11 @@
 // (chosen by name) and lists a `fullCheckEvery`th of the folders, so every one is looked at once in
 // that many reads.
 #include "calendar/CalendarOccurrence.h"
+#include "calendar/CalendarReaderChild.h"
 #include "calendar/CalendarStore.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -46,8 +56,12 @@ public:
     // The bounds of one read of the whole folder.
     static constexpr qint64 maxFolderBytes = 24 * 1024 * 1024;
     static constexpr long maxFolderEvents = 50000;
-    static constexpr long maxFolderSteps = 1000000;
-    static constexpr qint64 maxFolderIteratorNs = 600'000'000;  // the reading thread's time in libical's iterator
+    // The reader's CPU time one calendar text may take: a base and a share for its size (a 4 MiB
+    // file of plain events takes a few hundred milliseconds).
+    static constexpr qint64 jobCpuBaseNs = 400'000'000;
+    static constexpr qint64 jobCpuPerMiBNs = 400'000'000;
+    // Lines of the calendar's file notes logged in a run at most.
+    static constexpr int maxLoggedLines = 4096;
     // Within this many reads, every folder is listed and every file looked at whatever the watches say.
     static constexpr int fullCheckEvery = 10;
 
@@ -55,6 +69,7 @@ public:
         std::function<QString()> locale;     // ICU locale of the labels
         std::function<QString()> timeZone;   // the local zone
         QString email;                       // the current user's address
+        CalendarReaderChild::Options reader; // the calendar reader program and its bounds
     };
     // The user's: the clock's locale and zone, $EMAIL.
     static Environment systemEnvironment();
@@ -74,27 +89,34 @@ public:
     // The end of the reading window: the same local time 7 calendar days after `now`.
     static Date windowEnd(Date now, const QString& zone);
 
-    // Files parsed by the last read (the others were kept from the read before).
+    // Files parsed by the last read (the others were kept from the read before), and the calendar
+    // texts of single events read again.
     int filesParsedLastRead() const { return parsedLastRead_; }
+    int eventsReadAgainLastRead() const { return eventsReadAgain_; }
+    // Runs of the calendar reader the last read started.
+    int readerRunsLastRead() const { return readerRuns_; }
 
 private:
+    // One event's occurrences, and the window start they were read for.
+    struct KeptEvent {
+        IcsEventResult result;
+        double windowStart = 0;
+    };
     // What one file gave, and the state of the file it was read from.
     struct FileEntry {
+        enum class Kind { read, unreadable, tooCostly };
+        Kind kind = Kind::read;
         dev_t device = 0;
         ino_t inode = 0;
         qint64 size = 0;
         qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
         double windowStart = 0;  // the window it was read for
         double windowEnd = 0;
-        double usableUntil = 0;  // a window starting later needs it read again (an event's kept occurrences ran out)
-        long events = 0;         // what it took from the read's bounds
-        long steps = 0;
-        qint64 iteratorNs = 0;
-        bool reusable = false;   // read whole (what a budget cut or capped stays so while the file is unchanged)
+        int events = 0;          // its VEVENTs, counted against the folder's bound
         quint64 lastRead = 0;    // the read that last kept it
-        std::vector<CalendarOccurrence> occurrences;
+        std::vector<KeptEvent> kept;  // the events with occurrences in the window
     };
-
     // A folder's entry: a file to read or a folder to go into. `looked` when `state` was taken
     // from the file system at listing time (a file's is otherwise taken when it is opened).
     struct ListedEntry {
@@ -107,6 +129,7 @@ private:
         ino_t inode = 0;  // a folder's: as its parent's listing gave it
         qint64 size = 0;
         qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
         mode_t mode = 0;
     };
     // A folder as last listed.
@@ -141,6 +164,9 @@ private:
 
     // Drops every listing and watch and what they told: no folder is read now.
     void forget();
+    // Logs `line` once for `key` (the file, its state and the reason), while fewer than
+    // `maxLoggedLines` keys are known.
+    void logOnce(const QString& key, const QString& line);
 
     Environment environment_;
     mutable std::mutex mutex_;  // one read at a time over the kept files
@@ -151,6 +177,9 @@ private:
     int checkTurn_ = 0;  // this read's turn of the rolling check
     quint64 reads_ = 0;
     int parsedLastRead_ = 0;
+    int eventsReadAgain_ = 0;
+    int readerRuns_ = 0;
+    QSet<QString> logged_;
 };
 
 } // namespace kestrevane

@@ -29,8 +29,15 @@ inline constexpr const char* requestFailedLog = "Calendar request failed: ";
 inline constexpr const char* fileSkippedLog = "calendar file skipped: ";
 inline constexpr const char* quitWithoutReadLog = "calendar read still running at quit; not waiting for it";
 inline constexpr const char* fileNoteLog = "calendar file ";  // then the path, ": " and what happened
-// %1 MiB, %2 events, %3 steps, %4 files.
-inline constexpr const char* folderBoundLog =
-    "calendar folder read stopped at its bounds (%1 MiB, %2 events, %3 recurrence steps); %4 files left out";
+inline constexpr const char* moreNotesLog = " (%1 more)";       // after a note that stands for others of its kind
+inline constexpr const char* fileTooCostlyLog = "calendar file left out, too costly to read: ";  // then the path
+// %1 the event's title, %2 the path.
+inline constexpr const char* eventTooCostlyLog = "calendar event \"%1\" left out, too costly to read: %2";
+inline constexpr const char* readerFailedLog = "calendar reader could not be started or gave no answer: ";  // then its path
+inline constexpr const char* logFullLog = "calendar file notes: too many to log; later ones are not logged";
+// %1 the bound that stopped it, %2 files.
+inline constexpr const char* folderBoundLog = "calendar folder read stopped at its bound of %1; %2 files left out";
+inline constexpr const char* folderBytesBound = "%1 MiB of files";
+inline constexpr const char* folderEventsBound = "%1 events";
 
 } // namespace kestrevane::calendartexts

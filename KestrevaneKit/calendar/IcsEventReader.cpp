@@ -140,41 +140,34 @@ bool zoneIsUsable(icalcomponent* vtimezone, int untilYear, long limit, long& ste
     return true;
 }
 
-// What calls into libical's iterator cost beyond what a step costs: the reading thread's CPU time
-// past `allowanceNs` a call. The thread's clock costs a system call and the wall clock does not, so
-// the thread's is looked at only once a tenth of a millisecond has passed on the wall since it last
-// was; a call that took long is always seen whole, and ordinary steps charge nothing.
-class IteratorClock {
-public:
-    static constexpr qint64 allowanceNs = 20'000;
-
-    IteratorClock() : wallLooked_(read(CLOCK_MONOTONIC)), cpuLooked_(read(CLOCK_THREAD_CPUTIME_ID)) {}
-
-    // After each call: the time to charge for the calls since the last look (0 between looks).
-    qint64 charge() {
-        ++calls_;
-        const qint64 wall = read(CLOCK_MONOTONIC);
-        if (wall - wallLooked_ < 100'000) {
-            return 0;
+// The calendar text of one recurring event alone: the event, the instances of it that other
+// VEVENTs move or cancel, and the calendar's VTIMEZONEs, so that reading it again later gives the
+// same occurrences without the rest of its file. Empty when it would be longer than
+// `IcsEventReader::maxSourceBytes`.
+QByteArray eventSource(icalcomponent* calendar, icalcomponent* event) {
+    std::unique_ptr<icalcomponent, ComponentFree> alone(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    icalcomponent_add_property(alone.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(alone.get(), icalproperty_new_prodid("-//Kestrevane//calendar event//EN"));
+    // libical's own iterators of `calendar` are the reader's: walked here with iterators of their own.
+    for (icalcompiter at = icalcomponent_begin_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         icalcompiter_deref(&at) != nullptr; icalcompiter_next(&at)) {
+        icalcomponent_add_component(alone.get(), icalcomponent_new_clone(icalcompiter_deref(&at)));
+    }
+    icalcomponent_add_component(alone.get(), icalcomponent_new_clone(event));  // the first VEVENT
+    const char* uid = icalcomponent_get_uid(event);
+    for (icalcompiter at = icalcomponent_begin_component(calendar, ICAL_VEVENT_COMPONENT);
+         icalcompiter_deref(&at) != nullptr; icalcompiter_next(&at)) {
+        icalcomponent* other = icalcompiter_deref(&at);
+        if (other != event && uid != nullptr && icalcomponent_get_first_property(other, ICAL_RECURRENCEID_PROPERTY) &&
+            textOrEmpty(icalcomponent_get_uid(other)) == textOrEmpty(uid)) {
+            icalcomponent_add_component(alone.get(), icalcomponent_new_clone(other));
         }
-        const qint64 cpu = read(CLOCK_THREAD_CPUTIME_ID);
-        const qint64 excess = cpu - cpuLooked_ - calls_ * allowanceNs;
-        wallLooked_ = wall;
-        cpuLooked_ = cpu;
-        calls_ = 0;
-        return std::max<qint64>(0, excess);
     }
-
-private:
-    static qint64 read(clockid_t clock) {
-        timespec t{};
-        ::clock_gettime(clock, &t);
-        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-    }
-    qint64 wallLooked_;
-    qint64 cpuLooked_;
-    qint64 calls_ = 0;
-};
+    char* text = icalcomponent_as_ical_string_r(alone.get());
+    QByteArray source = text == nullptr ? QByteArray() : QByteArray(text);
+    icalmemory_free_buffer(text);
+    return source.size() > IcsEventReader::maxSourceBytes ? QByteArray() : source;
+}
 
 // How the times of one event turn into instants: the zone of its DTSTART.
 struct TimeBasis {
@@ -201,7 +194,7 @@ const ZoneClock& IcsEventReader::zone(const QString& id) {
     return it->second;
 }
 
-IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budget) {
+IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
     IcsFileEvents result;
     // libical reads up to the first NUL; a file with one inside is not a calendar file.
     if (bytes.contains('\0')) {
@@ -245,32 +238,12 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
     long steps = 0;  // spent by this file
     bool stopped = false;  // a budget ran out, or the read was cancelled
     bool cut = false;      // an event's recurrences ran out of steps
-    // One recurrence step (or zone change) more; false once the file or the shared budget is spent.
+    // One recurrence step (or zone change) more; false once the file's budget is spent.
     const auto spend = [&](long n) {
         steps += n;
-        if (budget != nullptr) {
-            budget->steps -= n;
-        }
-        if (steps > stepBudgetPerFile || (budget != nullptr && budget->steps < 0)) {
+        if (steps > stepBudgetPerFile) {
             if (!stopped) {
                 result.notes.append(QStringLiteral("recurrences cut short after %1 steps; later events left out").arg(steps));
-            }
-            stopped = true;
-        }
-        return !stopped;
-    };
-    // Time in libical's iterator: charged to the file and the shared budget like steps.
-    IteratorClock clock;
-    qint64 fileNs = 0;
-    const auto spendTime = [&](qint64 ns) {
-        fileNs += ns;
-        if (budget != nullptr) {
-            budget->iteratorNs -= ns;
-        }
-        if (fileNs > iteratorNsPerFile || (budget != nullptr && budget->iteratorNs < 0)) {
-            if (!stopped) {
-                result.notes.append(QStringLiteral("recurrences cut short after %1 ms in the recurrence search; later "
-                                                   "events left out").arg(fileNs / 1'000'000));
             }
             stopped = true;
         }
@@ -377,11 +350,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                 stopped = true;
                 break;
             }
-            if (budget != nullptr && --budget->events < 0) {
-                result.notes.append(QStringLiteral("too many events in the calendar folder; later events left out"));
-                stopped = true;
-                break;
-            }
+            const int eventIndex = result.eventCount++;
             if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) {
                 continue;
             }
@@ -436,13 +405,30 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
             base.isAllDay = allDay;
 
             std::vector<CalendarOccurrence> found;
+            std::optional<double> cappedFrom;
             const auto capped = [&] {
                 double last = found.front().start->secondsSinceReference;
                 for (const CalendarOccurrence& o : found) {
                     last = std::max(last, o.start->secondsSinceReference);
                 }
-                result.cappedFrom = result.capped ? std::min(result.cappedFrom, last) : last;
-                result.capped = true;
+                cappedFrom = last;
+            };
+            // The event's result, when it has occurrences in the window.
+            const auto keep = [&] {
+                if (found.empty()) {
+                    return;
+                }
+                IcsEventResult kept;
+                kept.index = eventIndex;
+                kept.occurrences = std::move(found);
+                if (cappedFrom) {
+                    kept.capped = true;
+                    kept.cappedFrom = *cappedFrom;
+                    kept.source = eventSource(calendar, event);
+                    result.cappedFrom = result.capped ? std::min(result.cappedFrom, *cappedFrom) : *cappedFrom;
+                    result.capped = true;
+                }
+                result.events.push_back(std::move(kept));
             };
             const auto consider = [&](Date occurrenceStart, double occurrenceLength) {
                 const double s = occurrenceStart.secondsSinceReference;
@@ -479,7 +465,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
             icalproperty* rdate = isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
             if (rule == nullptr && rdate == nullptr) {
                 consider(start, lengthAt(dtstart, start));
-                std::move(found.begin(), found.end(), std::back_inserter(result.occurrences));
+                keep();
                 continue;
             }
 
@@ -511,7 +497,6 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
             const double slack = basis.kind == TimeBasis::Kind::vtimezone ? 86400.0 : 3600.0;
             const double earliest = windowStart - length.value_or(0.0) - slack;
             long eventSteps = 0;
-            qint64 eventNs = 0;
             bool eventCut = false;
             for (icalproperty* r = rule; r != nullptr && !stopped && !eventCut;
                  r = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
@@ -526,25 +511,9 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                                                        "is kept").arg(base.title, *reason));
                     continue;
                 }
-                // Every call into the iterator is timed: one call may search long for an instance.
-                const auto timed = [&](auto call) {
-                    auto value = call();
-                    const qint64 spent = clock.charge();
-                    eventNs += spent;
-                    spendTime(spent);
-                    if (eventNs > iteratorNsPerEvent && !eventCut) {
-                        eventCut = true;
-                        cut = true;
-                        result.notes.append(QStringLiteral("the recurrences of \"%1\" were cut short after %2 ms in "
-                                                           "the recurrence search; some of its occurrences are left out")
-                                                .arg(base.title)
-                                                .arg(eventNs / 1'000'000));
-                    }
-                    return value;
-                };
                 const auto moreTime = [&] { return !stopped && !eventCut; };
                 std::unique_ptr<icalrecur_iterator, IteratorFree> it(
-                    timed([&] { return icalrecur_iterator_new(recurrence, first); }));
+                    icalrecur_iterator_new(recurrence, first));
                 if (!it || !moreTime()) {
                     continue;
                 }
@@ -571,16 +540,13 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                         const qint64 to = wallSeconds(wall);
                         if (to > from) {
                             setWallSeconds(jump, from + (to - from) / unit * unit);
-                            it.reset(timed([&] { return icalrecur_iterator_new(recurrence, jump); }));
+                            it.reset(icalrecur_iterator_new(recurrence, jump));
                             if (!it || !moreTime()) {
                                 continue;
                             }
                         }
                     } else {
-                        timed([&] { return icalrecur_iterator_set_start(it.get(), jump); });
-                        if (!moreTime()) {
-                            continue;
-                        }
+                        icalrecur_iterator_set_start(it.get(), jump);
                     }
                 }
                 // Wall times are compared as numbers first; only those near the window are
@@ -590,7 +556,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
                                                                                   : local_;
                 const qint64 nearKey = wallKey(wallClock.wallTime(Date{earliest}));
                 const qint64 pastKey = wallKey(wallClock.wallTime(Date{windowEnd + 86400.0}));
-                const auto next = [&] { return timed([&] { return icalrecur_iterator_next(it.get()); }); };
+                const auto next = [&] { return icalrecur_iterator_next(it.get()); };
                 for (icaltimetype t = next(); !icaltime_is_null_time(t) && moreTime(); t = next()) {
                     if (!plausible(t) || !spend(1)) {
                         break;
@@ -630,7 +596,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes, IcsReadBudget* budge
             }
             std::stable_sort(found.begin(), found.end(),
                              [](const CalendarOccurrence& a, const CalendarOccurrence& b) { return *a.start < *b.start; });
-            std::move(found.begin(), found.end(), std::back_inserter(result.occurrences));
+            keep();
         }
     }
     result.complete = !stopped && !cut;

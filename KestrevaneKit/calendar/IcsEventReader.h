@@ -5,14 +5,14 @@
 // then through the file's own VTIMEZONE; floating times and dates are local.
 //
 // Files come from outside: every input gives a result, never a crash. A rule that would run
-// without end is bounded by the window and by budgets of steps per event, per file and per read
-// (shared by the files of one folder); the time libical's iterator takes beyond an ordinary step is
-// charged to budgets of its own, since one of its calls may search long for an instance, so a
-// hostile file costs a bounded amount of time. A rule libical cannot expand at a bounded cost (parts that never meet,
-// instances too far apart for a rule finer than a day, an INTERVAL above 32,767) is read as an
-// unknown rule: its event keeps its first occurrence. A
-// VTIMEZONE whose observances recur more often than yearly, expand to too many changes or carry an
-// offset beyond ±18 hours is not used: its times are read as local time, as for an unknown zone.
+// without end is bounded by the window and by budgets of steps per event and per file. What one
+// libical call may cost is not bounded here: files are read in the calendar reader's own process
+// (kestrevane-calendar-reader), which the app stops when a file costs too much. A rule libical
+// is known to expand only at a great cost (parts that never meet, instances too far apart for a
+// rule finer than a day, an INTERVAL above 32,767) is read as an unknown rule: its event keeps its
+// first occurrence. A VTIMEZONE whose observances recur more often than yearly, expand to too many
+// changes or carry an offset beyond ±18 hours is not used: its times are read as local time, as
+// for an unknown zone.
 #include "calendar/CalendarOccurrence.h"
 #include "calendar/ZoneClock.h"
 
@@ -26,24 +26,40 @@
 
 namespace kestrevane {
 
+// What one event of a file gave: its occurrences in the window (in time order), known by the
+// event's place among the file's VEVENTs.
+struct IcsEventResult {
+    int index = 0;
+    std::vector<CalendarOccurrence> occurrences;
+    // It had more occurrences in the window than are kept: those kept stand for the window only
+    // before `cappedFrom` (the start of the last one kept). `source` is then the event's own
+    // calendar text (itself, its moved instances and the zones), to read it again later without
+    // its file; empty when too long.
+    bool capped = false;
+    double cappedFrom = 0;
+    QByteArray source;
+
+    friend bool operator==(const IcsEventResult&, const IcsEventResult&) = default;
+};
+
 struct IcsFileEvents {
     bool ok = true;
     QString error;  // why the file was not read (when not ok)
-    std::vector<CalendarOccurrence> occurrences;  // in the file's order, each event's in time order
+    std::vector<IcsEventResult> events;  // the events with occurrences in the window, in the file's order
+    int eventCount = 0;     // VEVENTs looked at
     QStringList notes;      // what was left out or read differently, one line each, for the log
     bool complete = true;   // false: a budget ran out or the read was cancelled, so events may be missing
     bool capped = false;    // an event had more occurrences in the window than are kept
-    // When capped: the earliest start, over the capped events, of the last occurrence kept; the
-    // occurrences read stand for the window only before it.
-    double cappedFrom = 0;
-};
+    double cappedFrom = 0;  // when capped: the earliest `cappedFrom` of the capped events
 
-// What the reads sharing it may still spend: recurrence steps, events and the thread's time in
-// libical's iterator. One per folder read.
-struct IcsReadBudget {
-    long steps = 0;
-    long events = 0;
-    qint64 iteratorNs = 0;
+    // Every event's occurrences, in file order.
+    std::vector<CalendarOccurrence> occurrences() const {
+        std::vector<CalendarOccurrence> all;
+        for (const IcsEventResult& event : events) {
+            all.insert(all.end(), event.occurrences.begin(), event.occurrences.end());
+        }
+        return all;
+    }
 };
 
 class IcsEventReader {
@@ -62,18 +78,15 @@ public:
     // Recurrence steps allowed per event and per file (a time zone's changes count too).
     static constexpr long stepBudgetPerEvent = 25000;
     static constexpr long stepBudgetPerFile = 400000;
-    // The thread's time in libical's iterator (beyond what ordinary steps take) allowed per event
-    // and per file.
-    static constexpr qint64 iteratorNsPerEvent = 50'000'000;
-    static constexpr qint64 iteratorNsPerFile = 250'000'000;
+    // The longest calendar text kept to read one capped event again.
+    static constexpr qsizetype maxSourceBytes = 64 * 1024;
     // Changes one VTIMEZONE may expand to, and the largest offset it may give.
     static constexpr long zoneChangeLimit = 5000;
     static constexpr int maxZoneOffsetSeconds = 18 * 3600;
 
     explicit IcsEventReader(Options options);
-    // Reads one file; with a budget, what the file spends comes out of it and the file stops
-    // (incomplete) when it runs out.
-    IcsFileEvents read(const QByteArray& text, IcsReadBudget* budget = nullptr);
+    // Reads one file.
+    IcsFileEvents read(const QByteArray& text);
 
 private:
     const ZoneClock& zone(const QString& id);

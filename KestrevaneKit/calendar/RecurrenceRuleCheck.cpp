@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace kestrevane {
@@ -105,8 +106,33 @@ std::optional<QString> unexpandableRuleReason(const icalrecurrencetype& rule, co
     }
     const bool subDaily = rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
                           rule.freq == ICAL_HOURLY_RECURRENCE;
+    const std::vector<int> setPositions = ruleParts(rule.by_set_pos);
+    // Instances one period of the rule's frequency holds at most, given the days it allows in one.
+    const auto periodHolds = [&](long days) {
+        const auto count = [](const std::vector<int>& parts) { return long(std::max<std::size_t>(1, parts.size())); };
+        switch (rule.freq) {
+        case ICAL_SECONDLY_RECURRENCE:
+            return 1L;
+        case ICAL_MINUTELY_RECURRENCE:
+            return count(seconds);
+        case ICAL_HOURLY_RECURRENCE:
+            return count(minutes) * count(seconds);
+        default:
+            return days * count(hours) * count(minutes) * count(seconds);
+        }
+    };
+    // BYSETPOS picks among one period's instances: positions beyond what a period holds never meet.
+    const auto setPositionsBeyond = [&](long holds) {
+        return !setPositions.empty() && std::all_of(setPositions.begin(), setPositions.end(), [&](int p) {
+            return p == 0 || std::abs(long(p)) > holds;
+        });
+    };
+    const QString beyond = QStringLiteral("its BYSETPOS names instances beyond what one period holds");
     if (rawMonths.empty() && monthDays.empty() && yearDays.empty() && weeks.empty() && rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
         (!subDaily || (hours.empty() && minutes.empty() && seconds.empty()))) {
+        if (setPositionsBeyond(periodHolds(1))) {
+            return beyond;
+        }
         return std::nullopt;  // the common case: nothing to meet
     }
     const QString never = QStringLiteral("its BYMONTH, BYMONTHDAY, BYYEARDAY, BYWEEKNO and BYDAY parts never meet");
@@ -125,6 +151,20 @@ std::optional<QString> unexpandableRuleReason(const icalrecurrencetype& rule, co
         }
     }
     const int interval = std::max(1, int(rule.interval));
+    // A monthly rule stepping several months from its start reaches only some months of the year.
+    if (byMonth && rule.freq == ICAL_MONTHLY_RECURRENCE && interval > 1 && start.month >= 1 && start.month <= 12) {
+        const bool meets = std::any_of(months.begin(), months.end(), [&](int month) {
+            for (int k = 0; k < 12; ++k) {
+                if ((start.month - 1 + k * interval) % 12 + 1 == month) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (!meets) {
+            return QStringLiteral("its INTERVAL from its start never reaches the months its BYMONTH names");
+        }
+    }
     if (!byMonth && start.month >= 1 && start.month <= 12 &&
         ((rule.freq == ICAL_MONTHLY_RECURRENCE && interval % 12 == 0) ||
          (rule.freq == ICAL_YEARLY_RECURRENCE && !monthDays.empty() && yearDays.empty() && weeks.empty() &&
@@ -175,6 +215,38 @@ std::optional<QString> unexpandableRuleReason(const icalrecurrencetype& rule, co
                 }
                 allowed[std::size_t(leap)][std::size_t(yearDay - 1)] = true;
             }
+        }
+    }
+
+    if (!setPositions.empty()) {
+        // The most days one period can hold: a month's or a year's allowed days, a week's named
+        // weekdays, a day.
+        long days = 1;
+        if (rule.freq == ICAL_YEARLY_RECURRENCE || rule.freq == ICAL_MONTHLY_RECURRENCE) {
+            for (int leap = 0; leap < 2; ++leap) {
+                const std::vector<bool>& year = allowed[std::size_t(leap)];
+                if (rule.freq == ICAL_YEARLY_RECURRENCE) {
+                    days = std::max(days, long(std::count(year.begin(), year.end(), true)));
+                    continue;
+                }
+                std::size_t at = 0;
+                for (int month = 1; month <= 12; ++month) {
+                    const std::size_t length = std::size_t(daysInMonthOf(month, leap == 1));
+                    days = std::max(days, long(std::count(year.begin() + long(at), year.begin() + long(at + length), true)));
+                    at += length;
+                }
+            }
+            // Every such weekday: at most 5 of each in a month, 53 in a year.
+            if (!weekdays.empty() && std::all_of(weekdays.begin(), weekdays.end(),
+                                                 [](const WeekdayPart& w) { return w.position == 0; })) {
+                const long most = rule.freq == ICAL_MONTHLY_RECURRENCE && (positionInMonth || byMonth) ? 5L : 53L;
+                days = std::min(days, most * long(__builtin_popcount(weekdayMask)));
+            }
+        } else if (rule.freq == ICAL_WEEKLY_RECURRENCE) {
+            days = weekdays.empty() ? 1 : long(__builtin_popcount(weekdayMask));
+        }
+        if (setPositionsBeyond(periodHolds(days))) {
+            return beyond;
         }
     }
 

@@ -1,5 +1,7 @@
 #include "calendar/CalendarFolderStore.h"
 #include "calendar/IcsEventReader.h"
+#include "calendar/CalendarReaderChild.h"
+#include "calendar/CalendarReaderProtocol.h"
 
 #include "core/LogCapture.h"
 #include "support/TestSupport.h"
@@ -7,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,9 +29,19 @@ Date utc(int y, int mo, int d, int h, int mi = 0) {
 // Monday 2 March 2026, 10:00 UTC (11:00 in Berlin).
 const Date now = utc(2026, 3, 2, 10);
 
+// The calendar reader as built beside the tests.
+CalendarReaderChild::Options builtReader() {
+    CalendarReaderChild::Options reader;
+    reader.program = QStringLiteral(KESTREVANE_CALENDAR_READER);
+#if defined(__SANITIZE_ADDRESS__)
+    reader.addressSpaceBytes = 0;
+#endif
+    return reader;
+}
+
 CalendarFolderStore::Environment berlin() {
     return {[] { return QStringLiteral("en_US"); }, [] { return QStringLiteral("Europe/Berlin"); },
-            QStringLiteral("me@example.org")};
+            QStringLiteral("me@example.org"), builtReader()};
 }
 
 // The fixture folder copied into a temporary one, with what cannot live in the repository beside
@@ -152,14 +165,14 @@ TEST(IcsEventReader, RecurrencesAreBoundedByTheWindow) {
     const auto secondly = read("BEGIN:VEVENT\r\nSUMMARY:Tick\r\nDTSTART:19900101T000000Z\r\nDURATION:PT1S\r\n"
                                "RRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\n");
     ASSERT_TRUE(secondly.ok);
-    ASSERT_FALSE(secondly.occurrences.empty());
-    EXPECT_LE(secondly.occurrences.size(), static_cast<std::size_t>(IcsEventReader::maxOccurrencesPerEvent));
-    EXPECT_GE(*secondly.occurrences.front().start, now.adding(-1));
+    ASSERT_FALSE(secondly.occurrences().empty());
+    EXPECT_LE(secondly.occurrences().size(), static_cast<std::size_t>(IcsEventReader::maxOccurrencesPerEvent));
+    EXPECT_GE(*secondly.occurrences().front().start, now.adding(-1));
     // COUNT rules can't jump ahead; the event's budget bounds them, and says what it cut.
     const auto counted = read("BEGIN:VEVENT\r\nSUMMARY:Tock\r\nDTSTART:19900101T000000Z\r\nDURATION:PT1S\r\n"
                               "RRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n");
     EXPECT_TRUE(counted.ok);
-    EXPECT_TRUE(counted.occurrences.empty());
+    EXPECT_TRUE(counted.occurrences().empty());
     EXPECT_FALSE(counted.complete);
     ASSERT_EQ(counted.notes.size(), 1);
     EXPECT_TRUE(counted.notes.front().contains(QStringLiteral("\"Tock\"")));
@@ -168,7 +181,7 @@ TEST(IcsEventReader, RecurrencesAreBoundedByTheWindow) {
                             "RRULE:FREQ=DAILY;COUNT=5\r\nEXDATE:20260303T120000Z\r\nEND:VEVENT\r\n"
                             "BEGIN:VEVENT\r\nUID:d\r\nSUMMARY:Daily moved\r\nRECURRENCE-ID:20260304T120000Z\r\n"
                             "DTSTART:20260304T150000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n");
-    EXPECT_EQ(describe(moved.occurrences),
+    EXPECT_EQ(describe(moved.occurrences()),
               (QStringList{"Daily 02 12:00 02 13:00", "Daily 05 12:00 05 13:00", "Daily moved 04 15:00 04 16:00"}));
     // Not calendar files.
     EXPECT_FALSE(reader.read("garbage").ok);
@@ -220,7 +233,7 @@ TEST(IcsEventReader, ZonesThatExpandWithoutBoundAreReadAsLocalTime) {
         IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
         const IcsFileEvents events = reader.read(c.text);
         ASSERT_TRUE(events.ok);
-        EXPECT_EQ(describe(events.occurrences), QStringList{QString::fromUtf8(c.expected)});
+        EXPECT_EQ(describe(events.occurrences()), QStringList{QString::fromUtf8(c.expected)});
         EXPECT_EQ(events.notes.size(), c.noted ? 1 : 0);
     }
 }
@@ -257,6 +270,15 @@ TEST(IcsEventReader, RulesLibicalCannotExpandAreReadAsUnknown) {
         {"FREQ=DAILY;INTERVAL=65537", true},                 // would wrap round to every day
         {"FREQ=DAILY;INTERVAL=32768", true},
         {"FREQ=DAILY;INTE\r\n RVAL=99999", true},            // folded
+        {"FREQ=MONTHLY;BYDAY=SU,MO,TU,WE,TH,FR,SA;BYSETPOS=32", true},  // no month holds 32 days
+        {"FREQ=MONTHLY;BYDAY=MO;BYSETPOS=6,-6", true},       // nor six Mondays
+        {"FREQ=WEEKLY;BYDAY=MO,TU;BYSETPOS=3", true},
+        {"FREQ=DAILY;BYSETPOS=2", true},
+        {"FREQ=MONTHLY;INTERVAL=2;BYMONTH=3", true},         // from February: even months only
+        {"FREQ=MONTHLY;INTERVAL=4;BYMONTH=1,5,7", true},
+        {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", false},
+        {"FREQ=MONTHLY;BYDAY=SU,MO,TU,WE,TH,FR,SA;BYSETPOS=31", false},
+        {"FREQ=MONTHLY;INTERVAL=2;BYMONTH=4", false},
         {"FREQ=DAILY;INTERVAL=32767", false},
         {"FREQ=MONTHLY;BYMONTHDAY=31", false},
         {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", false},
@@ -283,26 +305,11 @@ TEST(IcsEventReader, RulesLibicalCannotExpandAreReadAsUnknown) {
             // Each file says it once a rule; the late event keeps its first occurrence.
             ASSERT_FALSE(events.notes.empty());
             EXPECT_TRUE(events.notes.front().contains(QStringLiteral("not read")));
-            EXPECT_EQ(describe(events.occurrences), QStringList{QStringLiteral("Late 03 09:00 03 10:00")});
+            EXPECT_EQ(describe(events.occurrences()), QStringList{QStringLiteral("Late 03 09:00 03 10:00")});
         } else {
             EXPECT_TRUE(events.notes.isEmpty()) << events.notes.join(QStringLiteral("; ")).toStdString();
         }
     }
-}
-
-// A rule that does meet, but only every few decades, costs libical a long search at every call;
-// the time the iterator takes is charged to the file, so a file of many such events stops early.
-TEST(IcsEventReader, TheIteratorsTimeIsCharged) {
-    QByteArray body;
-    for (int i = 0; i < 400; ++i) {
-        body += "BEGIN:VEVENT\r\nSUMMARY:Leap Monday " + QByteArray::number(i) +
-                "\r\nDTSTART:20260303T090000Z\r\nRRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO\r\nEND:VEVENT\r\n";
-    }
-    IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
-    IcsReadBudget budget{1000000, 50000, 10'000'000'000};
-    const IcsFileEvents events = reader.read(calendarText(body), &budget);
-    EXPECT_FALSE(events.complete);
-    EXPECT_TRUE(events.notes.join(QStringLiteral("; ")).contains(QStringLiteral("ms in the recurrence search")));
 }
 
 // A read that is no longer wanted stops inside the file, not only between files.
@@ -310,7 +317,7 @@ TEST(IcsEventReader, CancelledReadStopsInsideTheFile) {
     std::atomic<bool> cancelled{true};
     IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString(), &cancelled});
     const IcsFileEvents events = reader.read(invitation("RRULE:FREQ=YEARLY\r\n"));
-    EXPECT_TRUE(events.occurrences.empty());
+    EXPECT_TRUE(events.occurrences().empty());
     EXPECT_FALSE(events.complete);
 }
 
@@ -329,7 +336,7 @@ TEST(IcsEventReader, EveryLongLivedSeriesKeepsItsOccurrences) {
         IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
         const IcsFileEvents events = reader.read(calendarText(body));
         QSet<QString> titles;
-        for (const CalendarOccurrence& o : events.occurrences) {
+        for (const CalendarOccurrence& o : events.occurrences()) {
             titles.insert(o.title);
         }
         EXPECT_EQ(titles.size(), series);
@@ -357,9 +364,9 @@ TEST(IcsEventReader, JumpingAheadKeepsTheRulesPhase) {
             const IcsFileEvents open = read(rule);
             const IcsFileEvents counted = read(QByteArray(rule) + ";COUNT=100000000");
             ASSERT_TRUE(counted.complete);
-            EXPECT_FALSE(open.occurrences.empty());
-            EXPECT_EQ(describe(open.occurrences).join(QStringLiteral("; ")).toStdString(),
-                      describe(counted.occurrences).join(QStringLiteral("; ")).toStdString());
+            EXPECT_FALSE(open.occurrences().empty());
+            EXPECT_EQ(describe(open.occurrences()).join(QStringLiteral("; ")).toStdString(),
+                      describe(counted.occurrences()).join(QStringLiteral("; ")).toStdString());
         }
     }
 }
@@ -380,24 +387,53 @@ QByteArray oneEvent(const QByteArray& title, const QByteArray& start) {
 
 } // namespace
 
-// A read of the folder is bounded as a whole: once the recurrence steps of all files are spent,
-// the files after are left out, with one log line.
-TEST(CalendarFolderStore, FolderReadHasOneBudget) {
-    QTemporaryDir dir;
-    QByteArray hostile;
-    for (int i = 0; i < 20; ++i) {
-        hostile += "BEGIN:VEVENT\r\nSUMMARY:Hostile " + QByteArray::number(i) +
-                   "\r\nDTSTART:19700101T000000Z\r\nRRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n";
+// No file's cost counts against another's: files that each cost the reader a great deal leave the
+// file after them alone. A file that goes past its own CPU budget is left out as too costly with one
+// line, stays so while it is unchanged (costing nothing), and the read goes on in a new reader.
+TEST(CalendarFolderStore, ACostlyFileIsLeftOutAloneAndTheReadGoesOn) {
+    struct Case {
+        const char* name;
+        QByteArray event;   // repeated in each costly file
+        int events;
+        int costlyFiles;
+        bool leftOut;       // the costly files go past their budget
+    };
+    const Case cases[] = {
+        // 50,000 plain recurrence steps a file: read whole (each event cut short), under the budget.
+        {"counted secondly", "DTSTART:19700101T000000Z\r\nRRULE:FREQ=SECONDLY;COUNT=2000000000", 2, 6, false},
+        // Every Monday that is a 29 February: libical searches decades at every call.
+        {"leap mondays", "DTSTART:20260303T090000Z\r\nRRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO", 400, 2, true},
+        // Each step of libical's costs far more than a plain one.
+        {"minutely by hour", "DTSTART:19700101T000000Z\r\nRRULE:FREQ=MINUTELY;BYHOUR=0,4,8,12,16,20;BYMINUTE=0;"
+                             "COUNT=2000000000", 16, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QByteArray costly;
+        for (int i = 0; i < c.events; ++i) {
+            costly += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i) + "\r\nSUMMARY:Costly " + QByteArray::number(i) +
+                      "\r\n" + c.event + "\r\nEND:VEVENT\r\n";
+        }
+        for (int i = 0; i < c.costlyFiles; ++i) {
+            writeFile(dir.path() + QStringLiteral("/a%1.ics").arg(i), calendarText(costly));
+        }
+        writeFile(dir.path() + QStringLiteral("/z.ics"), oneEvent("Late", "20260303T120000Z"));
+        testsupport::LogCapture log;
+        CalendarFolderStore store(berlin());
+        const auto read = [&](Date at) {
+            return describe(store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr))
+                .filter(QStringLiteral("Late"));
+        };
+        EXPECT_EQ(read(now), QStringList{QStringLiteral("Late 03 12:00 03 13:00")});
+        EXPECT_EQ(log.count(QStringLiteral("calendar folder read stopped")), 0);
+        EXPECT_EQ(log.count(QStringLiteral("too costly to read")), c.leftOut ? c.costlyFiles : 0);
+        EXPECT_EQ(store.readerRunsLastRead(), c.leftOut ? c.costlyFiles + 1 : 1);
+        // Unchanged: nothing goes to the reader again, and nothing more is logged.
+        EXPECT_EQ(read(now.adding(60)), QStringList{QStringLiteral("Late 03 12:00 03 13:00")});
+        EXPECT_EQ(store.readerRunsLastRead(), 0);
+        EXPECT_EQ(log.count(QStringLiteral("too costly to read")), c.leftOut ? c.costlyFiles : 0);
     }
-    for (int i = 0; i < 6; ++i) {
-        writeFile(dir.path() + QStringLiteral("/a%1.ics").arg(i), calendarText(hostile));
-    }
-    writeFile(dir.path() + QStringLiteral("/z.ics"), oneEvent("Late", "20260303T120000Z"));
-    testsupport::LogCapture log;
-    CalendarFolderStore store(berlin());
-    const auto found = store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
-    EXPECT_TRUE(found.empty());
-    EXPECT_EQ(log.count(QStringLiteral("calendar folder read stopped at its bounds")), 1);
 }
 
 // Files that have not changed are not parsed again; a changed, replaced, added or removed file is
@@ -588,4 +624,138 @@ TEST(CalendarFolderStore, AChangeNoWatchTellsOfIsFoundByTheFullCheck) {
         seen = titles(now.adding(60.0 * read)) == QStringList{"Event Changed"};
     }
     EXPECT_TRUE(seen);
+}
+
+// The lines the app takes from the calendar reader: only the protocol's shapes, within its bounds.
+TEST(CalendarReaderProtocol, TakesOnlyLinesOfTheProtocol) {
+    using namespace calendarreader;
+    struct Case {
+        const char* line;
+        int kind;  // the Reply alternative; -1: refused
+    };
+    const Case cases[] = {
+        {R"({"file":0})", 0},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,20,30,null]})", 1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,20],"cappedFrom":10,"source":"QUJD"})", 1},
+        {R"({"note":"cut short"})", 2},
+        {R"({"error":"not an iCalendar file"})", 3},
+        {R"({"done":0,"events":3,"complete":true})", 4},
+        {R"({"file":-1})", -1},
+        {R"({"file":1.5})", -1},
+        {R"({"file":0,"more":1})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[20,10]})", -1},      // ends before it starts
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[30,null,10,null]})", -1},  // out of order
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[1e300,null]})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[]})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10]})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"source":"QUJD"})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"cappedFrom":10,"source":"*"})", -1},
+        {R"({"event":2,"title":7,"location":"","allDay":false,"times":[10,null]})", -1},
+        {R"({"done":0,"events":3})", -1},
+        {R"([1,2])", -1},
+        {"", -1},
+        {"{", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto reply = parseReaderLine(QByteArrayView(c.line));
+        EXPECT_EQ(reply ? int(reply->index()) : -1, c.kind);
+    }
+    // Seventeen occurrences are more than an event keeps; a title longer than the bound is refused.
+    QByteArray many = R"({"event":0,"title":"A","location":"","allDay":false,"times":[)";
+    for (int i = 0; i < 17; ++i) {
+        many += QByteArray::number(i) + ",null" + (i < 16 ? "," : "]}");
+    }
+    EXPECT_FALSE(parseReaderLine(many));
+    EXPECT_FALSE(parseReaderLine(R"({"event":0,"title":")" + QByteArray(maxTextChars + 1, 'x') +
+                                 R"(","location":"","allDay":false,"times":[1,null]})"));
+    // What the reader writes reads back the same.
+    IcsEventResult event;
+    event.index = 4;
+    event.capped = true;
+    event.cappedFrom = 40;
+    event.source = "BEGIN:VCALENDAR\r\n\xff";
+    for (int i = 0; i < 3; ++i) {
+        CalendarOccurrence o;
+        o.title = QStringLiteral("Tick \u00e9");
+        o.location = QStringLiteral("Room");
+        o.start = Date{10.0 * i};
+        o.end = Date{10.0 * i + 1};
+        event.occurrences.push_back(o);
+    }
+    const auto back = parseReaderLine(eventLine(event));
+    ASSERT_TRUE(back && std::holds_alternative<EventRead>(*back));
+    EXPECT_EQ(std::get<EventRead>(*back).event, event);
+}
+
+// A file changed in place through another name keeps its size and modification time when the
+// writer sets them back; its status change time still moves, and the file is read again.
+TEST(CalendarFolderStore, AChangeSeenOnlyInTheStatusChangeTimeIsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/cal/e.ics");
+    writeFile(path, oneEvent("Before", "20260303T120000Z"));
+    CalendarFolderStore store(berlin());
+    const auto read = [&](Date at) {
+        return describe(store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr));
+    };
+    EXPECT_EQ(read(now), QStringList{QStringLiteral("Before 03 12:00 03 13:00")});
+    struct stat old {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &old), 0);
+    QThread::msleep(20);  // a later status change time
+    const QString link = dir.path() + QStringLiteral("/elsewhere.ics.bak");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    {
+        QFile file(link);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(oneEvent("Aft3r", "20260303T120000Z"));
+    }
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), times, 0), 0);  // no watch on its folder names it
+    ASSERT_TRUE(QFile::remove(link));
+    // Several reads, so that the rolling check looks at the file whatever its turn.
+    QStringList seen;
+    for (int i = 1; i <= CalendarFolderStore::fullCheckEvery; ++i) {
+        seen = read(now.adding(60.0 * i));
+    }
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Aft3r 03 12:00 03 13:00")});
+}
+
+// Each event's result is kept: when an event every second runs out of its kept occurrences, that
+// event alone goes back to the reader (its own text), not its file of counted events.
+TEST(CalendarFolderStore, ACappedEventIsReadAgainAloneNotItsFile) {
+    QTemporaryDir dir;
+    QByteArray body = "BEGIN:VEVENT\r\nUID:tick\r\nSUMMARY:Tick\r\nDTSTART:20260302T100000Z\r\nDURATION:PT1S\r\n"
+                      "RRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\n";
+    for (int i = 0; i < 4; ++i) {
+        body += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i) + "\r\nSUMMARY:Counted " + QByteArray::number(i) +
+                "\r\nDTSTART:20260101T000000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=5000\r\nEND:VEVENT\r\n";
+    }
+    writeFile(dir.path() + QStringLiteral("/mixed.ics"), calendarText(body));
+    CalendarFolderStore store(berlin());
+    const auto ticks = [&](Date at) {
+        const auto found = store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr);
+        std::vector<double> starts;
+        int counted = 0;
+        for (const CalendarOccurrence& o : found) {
+            if (o.title == QStringLiteral("Tick")) {
+                starts.push_back(o.start->secondsSince(at));
+            } else {
+                ++counted;
+            }
+        }
+        EXPECT_EQ(counted, 4 * 7);  // each counted event's seven days in the window
+        return starts;
+    };
+    const std::vector<double> first = ticks(now);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), 0);
+    EXPECT_EQ(store.filesParsedLastRead(), 1);
+    for (int minute = 1; minute <= 3; ++minute) {
+        SCOPED_TRACE(minute);
+        const std::vector<double> later = ticks(now.adding(60.0 * minute));
+        ASSERT_FALSE(later.empty());
+        EXPECT_EQ(later.front(), 0);  // the tick of this very second
+        EXPECT_EQ(store.filesParsedLastRead(), 0);
+        EXPECT_EQ(store.eventsReadAgainLastRead(), 1);
+    }
 }

@@ -337,7 +337,8 @@ TEST(CalendarProvider, WatchesOneWatchPerFolder) {
     state.modifyExternalAccess([&](ExternalAccessConfig& access) { access.calendarFolder = dir.path(); });
     CalendarProvider::Options options;
     options.store = std::make_shared<CalendarFolderStore>(CalendarFolderStore::Environment{
-        [] { return QStringLiteral("en_US"); }, [] { return QStringLiteral("UTC"); }, QString()});
+        [] { return QStringLiteral("en_US"); }, [] { return QStringLiteral("UTC"); }, QString(),
+        CalendarReaderChild::Options{QStringLiteral(KESTREVANE_CALENDAR_READER)}});
     options.runner = [](std::function<void()> job) { job(); };
     CalendarProvider provider(std::move(options));
     provider.start(metrics, state);

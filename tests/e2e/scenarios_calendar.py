@@ -119,3 +119,52 @@ def scenario_hostile_invitation_is_read_and_quitting_stays_prompt(session):
     tree.wait_for(contains="Hostile invitation", timeout=15, what="the invitation's event in the panel")
     assert "its times are read as local time" in app.log(), app.log()
     quit_app(app)
+
+
+def costly_calendar(now):
+    """A 3 KB calendar file that costs libical seconds: 16 events every fourth hour on the hour,
+    counted from 1970 (each step searches minute by minute), and one event every second from now."""
+    stamp = "%Y%m%dT%H%M%SZ"
+    lines = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Kestrevane end-to-end//EN"]
+    for n in range(16):
+        lines += ["BEGIN:VEVENT", f"UID:costly-{n}@e2e", f"SUMMARY:Costly {n}", "DTSTART:19700101T000000Z",
+                  "DURATION:PT1M", "RRULE:FREQ=MINUTELY;BYHOUR=0,4,8,12,16,20;BYMINUTE=0;COUNT=2000000000",
+                  "END:VEVENT"]
+    lines += ["BEGIN:VEVENT", "UID:tick@e2e", "SUMMARY:Tick", f"DTSTART:{now.strftime(stamp)}", "DURATION:PT1S",
+              "RRULE:FREQ=SECONDLY", "END:VEVENT", "END:VCALENDAR", ""]
+    return "\r\n".join(lines)
+
+
+def rule_calendar(title, start, rule):
+    """One event at `start` (UTC) recurring by `rule`."""
+    stamp = "%Y%m%dT%H%M%SZ"
+    return "\r\n".join(["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Kestrevane end-to-end//EN", "BEGIN:VEVENT",
+                        f"UID:{title.replace(' ', '-')}@e2e", f"SUMMARY:{title}", f"DTSTART:{start.strftime(stamp)}",
+                        "DURATION:PT1H", f"RRULE:{rule}", "END:VEVENT", "END:VCALENDAR", ""])
+
+
+def scenario_costly_files_leave_the_other_calendars_listed(session):
+    """Three small files that cost libical seconds, an invitation whose BYSETPOS no month holds and
+    two files of a rule whose INTERVAL never reaches its BYMONTH, all sorted before two ordinary
+    events: both ordinary events are listed, and each costly file is named once as too costly."""
+    now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+    folder = os.path.join(session.home, "calendars")
+    for n in range(3):
+        write_calendar(folder, f"a-costly-{n}.ics", costly_calendar(now))
+    write_calendar(folder, "b-invitation.ics", rule_calendar(
+        "Every weekday", now + datetime.timedelta(days=2), "FREQ=MONTHLY;BYDAY=SU,MO,TU,WE,TH,FR,SA;BYSETPOS=32"))
+    february = now.replace(month=2, day=3) if now.month != 2 else now.replace(day=3)
+    for n in range(2):
+        write_calendar(folder, f"c-never-{n}.ics", rule_calendar(
+            f"Never {n}", february.replace(year=february.year - 1), "FREQ=MONTHLY;INTERVAL=2;BYMONTH=3"))
+    write_calendar(folder, "z-ordinary-1.ics", ics_event("Ordinary one", now + datetime.timedelta(hours=1), 30))
+    write_calendar(folder, "z-ordinary-2.ics", ics_event("Ordinary two", now + datetime.timedelta(hours=2), 30))
+    app, tree = open_clock_panel(session, folder)
+    tree.wait_for(contains="Ordinary one", timeout=30, what="the first ordinary event in the panel")
+    tree.wait_for(contains="Ordinary two", timeout=30, what="the second ordinary event in the panel")
+    wait_until(lambda: app.log().count("too costly to read") >= 3, LAUNCH_TIMEOUT, "the costly files' log lines")
+    log = app.log()
+    for n in range(3):
+        assert log.count(f"a-costly-{n}.ics") == 1, log
+    session.screenshot("clock-panel-costly-files.png")
+    quit_app(app)

@@ -16,11 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Date end = start.adding(7 * 86400.0);
     IcsEventReader reader({start, end, QStringLiteral("Europe/Berlin"), QStringLiteral("me@example.org")});
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    // A folder read's bounds, smaller than the app's so that every input ends within about 100 ms
-    // (the target's timeout is a second): steps, events and 80 ms in libical's iterator.
-    IcsReadBudget budget{20000, 5000, 80'000'000};
-    const IcsFileEvents events = reader.read(bytes, &budget);
-    for (const CalendarOccurrence& occurrence : events.occurrences) {
+    // The reader bounds steps per event and per file; what one libical call costs is bounded by the
+    // calendar reader program's budget in the app, so the target's timeout is the default one.
+    const IcsFileEvents events = reader.read(bytes);
+    for (const CalendarOccurrence& occurrence : events.occurrences()) {
         if (!occurrence.start || *occurrence.start >= end) {
             __builtin_trap();  // an occurrence outside the window, or without a start
         }

@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""What a granted calendar folder costs the running app, for each build given, side by side in the
+same minutes. Run by hand (Release builds, not in CI):
+
+    bench/calendar_cost.py hostile --app before=/work/wt/base/build/release/app/kestrevane --app after=build/release/app/kestrevane
+    bench/calendar_cost.py never-ending --app before=… --app after=… [--minutes 5]
+    bench/calendar_cost.py rest --app before=… --app after=… [--minutes 5]
+
+Every application gets a private X server, D-Bus session and home (the end-to-end harness) and reads
+its calendar folder at real time, moving its window as it always does (every 60 s). Its CPU is the
+whole process tree's: every thread of the app and of its live child processes (schedstat), plus
+what its children that have ended took (the app's cutime and cstime in /proc/<pid>/stat), so the
+calendar reader's short runs count.
+
+hostile:       three 3 KB files of 16 events every fourth hour counted from 1970 and one event every
+               second from now, an invitation whose BYSETPOS no month holds, two files of a monthly
+               rule whose INTERVAL never reaches its BYMONTH, then two ordinary events sorted after
+               them. Reports the tree's CPU over the first 75 s after launch and whether the app's
+               log names the ordinary events' files as left out. Goal: under 4 s.
+never-ending:  21 files of 20 events of never-ending rules (every second since 1970, every minute
+               until 9999, COUNT=2e9, ...), and one file mixing an event every second with counted
+               ones. After the first read, the CPU of each 60 s window. Goal: under 100 ms a read.
+rest:          an ordinary calendar (20 files of 250 events, a third recurring). After the first
+               read, the CPU of each 60 s window. Goal: no more than the previous build.
+"""
+
+import argparse
+import datetime
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+
+from harness import ALL_MODULES, Session  # noqa: E402
+from strip_cost import load_average, process_tree  # noqa: E402
+from window_cost import cpu_ns  # noqa: E402
+
+STAMP = "%Y%m%dT%H%M%SZ"
+TICK_NS = 1e9 / os.sysconf("SC_CLK_TCK")
+
+
+def ended_children_ns(pid):
+    """CPU of `pid`'s children that have ended and been waited for (cutime + cstime)."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as handle:
+            fields = handle.read().rsplit(")", 1)[1].split()
+        return (int(fields[13]) + int(fields[14])) * TICK_NS
+    except (OSError, ValueError, IndexError):
+        return 0
+
+
+def tree_ns(pid):
+    return sum(cpu_ns(p) for p in process_tree(pid)) + ended_children_ns(pid)
+
+
+def calendar(events):
+    return "\r\n".join(["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//bench//EN", *events, "END:VCALENDAR", ""])
+
+
+def event(uid, start, rule=None, minutes=60):
+    lines = ["BEGIN:VEVENT", f"UID:{uid}@bench", f"SUMMARY:{uid}", f"DTSTART:{start}", f"DURATION:PT{minutes}M"]
+    if rule:
+        lines.append(f"RRULE:{rule}")
+    return "\r\n".join(lines + ["END:VEVENT"])
+
+
+def hostile_folder(folder, now):
+    files = {}
+    for n in range(3):
+        files[f"a-costly-{n}.ics"] = calendar(
+            [event(f"costly-{n}-{i}", "19700101T000000Z", "FREQ=MINUTELY;BYHOUR=0,4,8,12,16,20;BYMINUTE=0;COUNT=2000000000", 1)
+             for i in range(16)] + [event(f"tick-{n}", now.strftime(STAMP), "FREQ=SECONDLY", 0)])
+    files["b-invitation.ics"] = calendar([event("invitation", (now + datetime.timedelta(days=2)).strftime(STAMP),
+                                                "FREQ=MONTHLY;BYDAY=SU,MO,TU,WE,TH,FR,SA;BYSETPOS=32")])
+    february = datetime.datetime(now.year - 1, 2, 3, 9, tzinfo=datetime.timezone.utc).strftime(STAMP)
+    for n in range(2):
+        files[f"c-never-{n}.ics"] = calendar([event(f"never-{n}-{i}", february, "FREQ=MONTHLY;INTERVAL=2;BYMONTH=3")
+                                              for i in range(4)])
+    files["z-ordinary-1.ics"] = calendar([event("ordinary-one", (now + datetime.timedelta(hours=1)).strftime(STAMP))])
+    files["z-ordinary-2.ics"] = calendar([event("ordinary-two", (now + datetime.timedelta(hours=2)).strftime(STAMP))])
+    write(folder, files)
+
+
+def never_ending_folder(folder, now):
+    rules = [("FREQ=SECONDLY", "19700101T000000Z"), ("FREQ=MINUTELY;UNTIL=99991231T000000Z", "19700101T000000Z"),
+             ("FREQ=DAILY;COUNT=2000000000", "19700101T000000Z"), ("FREQ=SECONDLY;COUNT=2000000000", "19700101T000000Z"),
+             ("FREQ=HOURLY;COUNT=2000000000", "19700101T000000Z"),
+             ("FREQ=MINUTELY;INTERVAL=7;COUNT=2000000000", "19700101T000000Z"),
+             ("FREQ=SECONDLY;INTERVAL=3;UNTIL=99991231T235959Z", "19700101T000000Z")]
+    files = {}
+    for f in range(21):
+        rule, start = rules[f % 7]
+        files[f"attack-{f:02d}.ics"] = calendar([event(f"r{f * 100 + n}", start, rule) for n in range(20)])
+    files["mixed.ics"] = calendar([event("tick", now.strftime(STAMP), "FREQ=SECONDLY", 0)] +
+                                  [event(f"counted-{n}", "19700101T000000Z", "FREQ=HOURLY;COUNT=2000000000")
+                                   for n in range(10)])
+    write(folder, files)
+
+
+def ordinary_folder(folder, now):
+    rules = ["FREQ=WEEKLY;BYDAY=MO,WE", "FREQ=DAILY;INTERVAL=2", "FREQ=MONTHLY;BYMONTHDAY=3"]
+    n = 0
+    for c in range(20):
+        events = []
+        for _ in range(250):
+            start = now + datetime.timedelta(hours=(n * 7919) % (365 * 24) - 180 * 24)
+            events.append(event(f"e{n}", start.strftime(STAMP), rules[(n // 3) % 3] if n % 3 == 0 else None, 45))
+            n += 1
+        write(os.path.join(folder, f"cal{c}"), {"calendar.ics": calendar(events)})
+
+
+def write(folder, files):
+    os.makedirs(folder, exist_ok=True)
+    for name, text in files.items():
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as handle:
+            handle.write(text)
+
+
+def start(path, label, fill, now):
+    session = Session(path, tempfile.mkdtemp(prefix=f"calendar-cost-{label}-"), label, screen=(1920, 1080))
+    folder = os.path.join(session.home, "calendars")
+    fill(folder, now)
+    session.seed_state = {"schemaVersion": 2, "order": ALL_MODULES,
+                          "hidden": [m for m in ALL_MODULES if m != "clk"], "prefs": {"hasOnboarded": True},
+                          "externalAccess": {"calendarFolder": folder}}
+    session.start()
+    return session
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("mode", choices=["hostile", "never-ending", "rest"])
+    parser.add_argument("--app", action="append", required=True, help="label=path of a kestrevane build")
+    parser.add_argument("--minutes", type=int, default=5)
+    args = parser.parse_args()
+    builds = [tuple(a.split("=", 1)) for a in args.app]
+    fill = {"hostile": hostile_folder, "never-ending": never_ending_folder, "rest": ordinary_folder}[args.mode]
+    now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+    sessions, apps = [], {}
+    try:
+        for label, path in builds:
+            sessions.append(start(os.path.abspath(path), label, fill, now))
+        print(f"load at launch: {load_average()}", flush=True)
+        launched = {}
+        for session, (label, _) in zip(sessions, builds):
+            apps[label] = session.launch()
+            launched[label] = time.monotonic()
+        if args.mode == "hostile":
+            time.sleep(max(0.0, 75 - (time.monotonic() - min(launched.values()))))
+            for session, (label, _) in zip(sessions, builds):
+                used = tree_ns(apps[label].pid)
+                log = apps[label].log()
+                print(f"{label}: {used / 1e9:.2f} s of CPU in the first 75 s (goal: under 4 s); "
+                      f"too costly: {log.count('too costly to read')} lines; "
+                      f"left out at a bound: {log.count('left out')} lines; load {load_average()}", flush=True)
+            return
+        time.sleep(20)  # the first read is done
+        figures = {label: [] for label, _ in builds}
+        for window in range(args.minutes):
+            before = {label: tree_ns(app.pid) for label, app in apps.items()}
+            time.sleep(60)
+            cells = []
+            for label, _ in builds:
+                figures[label].append((tree_ns(apps[label].pid) - before[label]) / 1e6)
+                cells.append(f"{label} {figures[label][-1]:.1f} ms")
+            print(f"minute {window + 1}, load {load_average()}: " + ", ".join(cells), flush=True)
+        for label, _ in builds:
+            values = sorted(figures[label])
+            print(f"{label}: median {values[len(values) // 2]:.1f} ms per 60 s (min {values[0]:.1f}, "
+                  f"max {values[-1]:.1f})")
+    finally:
+        for session in sessions:
+            session.stop()
+            shutil.rmtree(session.root, ignore_errors=True)
+            shutil.rmtree(session.artifacts, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
