@@ -278,7 +278,7 @@ TEST(IcsEventReader, RulesLibicalCannotExpandAreReadAsUnknown) {
         {"FREQ=MONTHLY;INTERVAL=4;BYMONTH=1,5,7", true},
         {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", false},
         {"FREQ=MONTHLY;BYDAY=SU,MO,TU,WE,TH,FR,SA;BYSETPOS=31", false},
-        {"FREQ=MONTHLY;INTERVAL=2;BYMONTH=4", false},
+        {"FREQ=MONTHLY;INTERVAL=2;BYMONTH=4,5", false},
         {"FREQ=DAILY;INTERVAL=32767", false},
         {"FREQ=MONTHLY;BYMONTHDAY=31", false},
         {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", false},

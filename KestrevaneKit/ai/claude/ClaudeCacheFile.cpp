@@ -339,6 +339,11 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
         // Inside a log's record (depth 4 and deeper): each part bounded before it is built, and
         // nothing of a shape the file never holds is built at all.
         if (inRoots && depth >= 4) {
+            // Our own root's records are rewritten from memory and never built here: the parser does
+            // not report where each element of a dropped container starts, so nothing is counted.
+            if (skipped) {
+                return false;
+            }
             const bool starts = event == Event::object_start || event == Event::array_start;
             const auto notOfTheShape = [&] {
                 undecodable = true;
