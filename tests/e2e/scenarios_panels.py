@@ -66,7 +66,7 @@ def scenario_escape_closes(session):
     _, panel = open_panel(session, app)
     session.run(["xdotool", "mousemove", "--window", panel, "40", "40"])
     session.key("Escape")
-    expect_closed(session, app)
+    expect_closed(session, app, "Escape")
 
 
 SESSION_click_elsewhere_closes = {"screen": (1280, 800), "state": TWO_ITEMS}

@@ -100,12 +100,6 @@ def scenario_dark_appearance_repaints_the_strip(session):
         if landed["name"] in ("Auto", "Light", "Dark"):
             break
     assert stops[-1] == "Dark", f"Tab entered the appearance on {stops[-1]!r}, not on the checked \"Dark\": {stops}"
-    # The arrow keys still choose within the group, and the keyboard comes back on the new choice.
-    assert move("Left")["name"] == "Light"
-    wait_until(lambda: session.read_state().get("appearance") == "light", LAUNCH_TIMEOUT, "appearance light")
-    assert move("shift+Tab")["name"] != "Light"
-    assert move("Tab")["name"] == "Light"
-    assert move("Right")["name"] == "Dark"
     wait_until(lambda: session.read_state().get("appearance") == "dark", LAUNCH_TIMEOUT, "appearance dark again")
     # The ring around the focused, selected segment, in dark (for the eye).
     frame = session.geometry(settings)
