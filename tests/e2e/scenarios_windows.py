@@ -144,7 +144,7 @@ def scenario_window_left_on_another_workspace_comes_back(session):
 
     def settings_frame():
         frames = [node for node in tree.find(name="Settings")
-                  if node["role"] in ("frame", "window", "dialog") and "showing" in node["states"]]
+                  if node["role"] in ("frame", "window", "dialog", "filler") and "showing" in node["states"]]
         return frames and frames[0]["extents"] and frames[0]["extents"][2] > 0 and frames[0]["extents"][3] > 0
 
     wait_until(settings_frame, LAUNCH_TIMEOUT, "the Settings window in the accessibility tree with its extents")
