@@ -22,19 +22,11 @@ import time
 
 from private_session import PrivateSession
 
-LOGS = 100_000
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+# The cache in its real shape near its bounds, as the quit scenario writes it.
+from scenarios_edges import COSTLY_CACHE_LOGS as LOGS, costly_cache  # noqa: E402
+
 LIMIT = 120  # seconds after SIGTERM; a process still running then is killed (shown as over 120)
-
-
-def costly_cache(root):
-    """The cache's real shape: LOGS records of the root `root`, each as a scan of a real log leaves it."""
-    tokens = '{"cacheCreate":1200,"cacheCreate1h":0,"cacheRead":50000,"input":300,"output":900,"pricingComplete":true}'
-    ids = ",".join(str(4_000_000_000_000 + 7919 * k) for k in range(48))
-    head = ('{"byDayModel":[787000000,{"claude-sonnet-4-5":' + tokens + '},787086400,{"claude-opus-4-1":' + tokens +
-            '}],"claims":[],"headEnd":0,"headOffset":0,"ids":[' + ids + '],"inode":')
-    tail = ',"mtime":787100000,"offset":4096,"project":"p","projectResolved":true,"recent":[],"size":4096,"truncated":false}'
-    records = ",".join(f'"{root}/-home-dev-p/{index:06d}.jsonl":{head}{index}{tail}' for index in range(LOGS))
-    return '{"roots":{"' + root + '":{' + records + '}},"timeZone":"UTC","version":1}'
 
 
 class Run:
