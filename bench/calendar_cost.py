@@ -5,6 +5,8 @@ same minutes. Run by hand (Release builds, not in CI):
     bench/calendar_cost.py hostile --app before=/work/wt/base/build/release/app/kestrevane --app after=build/release/app/kestrevane
     bench/calendar_cost.py never-ending --app before=… --app after=… [--minutes 5]
     bench/calendar_cost.py rest --app before=… --app after=… [--minutes 5]
+    (never-ending and rest take --baseline: each build also runs with an empty calendar folder, and
+    the figures less that run's are what the calendar costs)
 
 Every application gets a private X server, D-Bus session and home (the end-to-end harness) and reads
 its calendar folder at real time, moving its window as it always does (every 60 s). Its CPU is the
@@ -113,6 +115,10 @@ def ordinary_folder(folder, now):
         write(os.path.join(folder, f"cal{c}"), {"calendar.ics": calendar(events)})
 
 
+def empty_folder(folder, now):
+    os.makedirs(folder, exist_ok=True)
+
+
 def write(folder, files):
     os.makedirs(folder, exist_ok=True)
     for name, text in files.items():
@@ -136,14 +142,19 @@ def main():
     parser.add_argument("mode", choices=["hostile", "never-ending", "rest"])
     parser.add_argument("--app", action="append", required=True, help="label=path of a kestrevane build")
     parser.add_argument("--minutes", type=int, default=5)
+    parser.add_argument("--baseline", action="store_true",
+                        help="also run each build with an empty calendar folder and give the difference")
     args = parser.parse_args()
     builds = [tuple(a.split("=", 1)) for a in args.app]
+    if args.baseline and args.mode != "hostile":
+        builds += [(f"{label}-empty", path) for label, path in builds]
     fill = {"hostile": hostile_folder, "never-ending": never_ending_folder, "rest": ordinary_folder}[args.mode]
     now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
     sessions, apps = [], {}
     try:
         for label, path in builds:
-            sessions.append(start(os.path.abspath(path), label, fill, now))
+            empty = label.endswith("-empty") and args.baseline
+            sessions.append(start(os.path.abspath(path), label, empty_folder if empty else fill, now))
         print(f"load at launch: {load_average()}", flush=True)
         launched = {}
         for session, (label, _) in zip(sessions, builds):
@@ -172,6 +183,11 @@ def main():
             values = sorted(figures[label])
             print(f"{label}: median {values[len(values) // 2]:.1f} ms per 60 s (min {values[0]:.1f}, "
                   f"max {values[-1]:.1f})")
+        for label, _ in builds:
+            if args.baseline and not label.endswith("-empty"):
+                net = sorted(a - b for a, b in zip(figures[label], figures[f"{label}-empty"]))
+                print(f"{label} less its empty folder: median {net[len(net) // 2]:.1f} ms per 60 s "
+                      f"(each minute: {', '.join(f'{v:.1f}' for v in net)})")
     finally:
         for session in sessions:
             session.stop()

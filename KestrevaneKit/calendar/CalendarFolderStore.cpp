@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarEventSelection.h"
 #include "calendar/CalendarTexts.h"
+#include "calendar/EventBeat.h"
 #include "calendar/IcsEventReader.h"
 #include "calendar/ZoneClock.h"
 #include "core/ClockFormatter.h"
@@ -350,11 +351,15 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                 std::vector<std::size_t> again;
                 bool whole = false;
                 for (std::size_t i = 0; i < entry.kept.size() && !whole; ++i) {
-                    const KeptEvent& event = entry.kept[i];
+                    KeptEvent& event = entry.kept[i];
                     if (event.windowStart > windowStart) {
                         whole = true;  // the clock went back
                     } else if (event.result.capped && windowStart >= event.result.cappedFrom) {
-                        if (event.result.source.isEmpty()) {
+                        if (std::optional<IcsEventResult> next =
+                                EventBeat::continued(event.result, windowStart, readEnd.secondsSinceReference)) {
+                            event.result = std::move(*next);  // carried on along its beat, with no reader
+                            event.windowStart = windowStart;
+                        } else if (event.result.source.isEmpty()) {
                             whole = true;
                         } else {
                             again.push_back(i);

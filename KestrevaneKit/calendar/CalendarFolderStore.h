@@ -20,8 +20,9 @@
 // unchanged since the last read is not read again, whatever it gave (unreadable, too costly, events
 // cut short included): each of its events' occurrences is kept, read for a window a day longer than
 // asked, and reused while the asked window lies inside it. An event that had more occurrences than
-// are kept (a rule finer than a day) is good only up to its last kept one; after that the event
-// alone is read again, from its own calendar text, not its file.
+// are kept (a rule finer than a day) is good only up to its last kept one; after that it is carried
+// on along its beat where its starts keep one (EventBeat), and otherwise the event alone is read
+// again, from its own calendar text, not its file.
 //
 // Each folder's listing is kept too, with an inotify watch on the folder (on local file systems):
 // a folder in which nothing was made, removed, renamed, written or touched since its listing is not

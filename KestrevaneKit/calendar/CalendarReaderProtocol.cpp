@@ -104,7 +104,28 @@ std::optional<Reply> eventOf(const QJsonObject& o) {
     } else if (!source.isUndefined()) {
         return std::nullopt;
     }
-    if (o.size() != 5 + (cappedFrom.isUndefined() ? 0 : 1) + (source.isUndefined() ? 0 : 1)) {
+    // The beat: [seconds, last start, whether the rule ends there]; only for a capped event, a whole
+    // number of seconds no longer than the longest step a rule finer than a day has, and its last
+    // start not before the last kept one.
+    const QJsonValue beat = o.value(QLatin1String("beat"));
+    if (!beat.isUndefined()) {
+        const QJsonArray parts = beat.toArray();
+        if (!event.capped || !beat.isArray() || parts.size() != 3 || !parts.at(0).isDouble() ||
+            !parts.at(1).isDouble() || !parts.at(2).isBool()) {
+            return std::nullopt;
+        }
+        const double seconds = parts.at(0).toDouble();
+        const double until = parts.at(1).toDouble();
+        if (!(seconds >= 1 && seconds <= maxBeatSeconds) || seconds != std::floor(seconds) || !saneTime(until) ||
+            until < event.cappedFrom) {
+            return std::nullopt;
+        }
+        event.beatSeconds = seconds;
+        event.beatUntil = until;
+        event.beatEnds = parts.at(2).toBool();
+    }
+    if (o.size() != 5 + (cappedFrom.isUndefined() ? 0 : 1) + (source.isUndefined() ? 0 : 1) +
+                        (beat.isUndefined() ? 0 : 1)) {
         return std::nullopt;
     }
     return read;
@@ -141,6 +162,9 @@ QByteArray eventLine(const IcsEventResult& event) {
         o.insert(QStringLiteral("cappedFrom"), event.cappedFrom);
         if (!event.source.isEmpty()) {
             o.insert(QStringLiteral("source"), QString::fromLatin1(event.source.toBase64()));
+        }
+        if (event.beatSeconds > 0) {
+            o.insert(QStringLiteral("beat"), QJsonArray{event.beatSeconds, event.beatUntil, event.beatEnds});
         }
     }
     return compact(o);

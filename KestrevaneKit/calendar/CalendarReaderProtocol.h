@@ -14,7 +14,7 @@
 //
 //     {"file":i}                                   before it starts job i
 //     {"event":k,"title":…,"location":…,"allDay":b,"times":[start,end|null,…],
-//      "cappedFrom":s,"source":…}                  event k of the job (cappedFrom, source: when capped)
+//      "cappedFrom":s,"source":…,"beat":[…]}       event k of the job (cappedFrom, source, beat: when capped)
 //     {"note":…}                                   what was left out or read differently
 //     {"error":…}                                  the job was not read, and why
 //     {"done":i,"events":n,"complete":b}           job i is over; n VEVENTs were looked at
@@ -42,6 +42,8 @@ inline constexpr int maxEventIndex = 10'000'000;
 // The largest job, zone or address the reader takes.
 inline constexpr qsizetype maxJobBytes = 8 * 1024 * 1024;
 inline constexpr qsizetype maxFieldBytes = 4096;
+// The longest beat of a capped event: an hourly rule's largest INTERVAL.
+inline constexpr double maxBeatSeconds = 32767.0 * 3600;
 
 struct Request {
     Date windowStart;

@@ -78,6 +78,25 @@ qint64 subDailyUnit(const icalrecurrencetype& rule) {
     }
 }
 
+// The seconds from one start to the next of a rule finer than a day with no parts (each start is
+// the one before plus the rule's step); 0 for any other rule.
+qint64 plainBeat(const icalrecurrencetype& rule) {
+    const auto none = [](const short* parts) { return parts[0] == ICAL_RECURRENCE_ARRAY_MAX; };
+    if (!none(rule.by_second) || !none(rule.by_minute) || !none(rule.by_hour) || !none(rule.by_day) ||
+        !none(rule.by_month_day) || !none(rule.by_year_day) || !none(rule.by_week_no) || !none(rule.by_month) ||
+        !none(rule.by_set_pos)) {
+        return 0;
+    }
+    return subDailyUnit(rule);
+}
+
+// A capped event's beat: IcsEventResult::beatSeconds, beatUntil and beatEnds.
+struct Beat {
+    double seconds = 0;
+    double until = 0;
+    bool ends = false;
+};
+
 // Whether libical can expand a VTIMEZONE's changes up to `untilYear` at a bounded cost, and the
 // zone gives sane offsets: every observance's rule yearly, at most `limit` changes in all and no
 // offset beyond the largest a zone may have. The changes walked are added to `steps`.
@@ -335,6 +354,49 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
             return instantOf(t, basisOf(t, property));
         };
 
+        // The beat of a capped event's one rule, from its kept starts (`found`, in order, the last at
+        // `last`): a plain rule finer than a day whose kept starts are its step apart. In UTC it holds
+        // up to the rule's end; in a zone, only while the zone's offset stays as it is, so at most a
+        // day past the last kept start.
+        const auto beatOf = [&](const icalrecurrencetype& recurrence, const TimeBasis& basis, Date start,
+                                const std::vector<CalendarOccurrence>& found, double last) -> std::optional<Beat> {
+            const qint64 step = plainBeat(recurrence);
+            if (step <= 0 || found.size() < 2 || basis.kind == TimeBasis::Kind::vtimezone) {
+                return std::nullopt;
+            }
+            for (std::size_t i = 1; i < found.size(); ++i) {
+                if (std::llround(found[i].start->secondsSince(*found[i - 1].start)) != step) {
+                    return std::nullopt;
+                }
+            }
+            std::optional<double> ruleEnd;
+            if (recurrence.count > 0) {
+                ruleEnd = start.secondsSinceReference + double(recurrence.count - 1) * double(step);
+            } else if (!icaltime_is_null_time(recurrence.until)) {
+                if (recurrence.until.is_date || !plausible(recurrence.until)) {
+                    return std::nullopt;  // a date as the end: left to libical
+                }
+                ruleEnd = (icaltime_is_utc(recurrence.until) ? utc_.instant(wallOf(recurrence.until))
+                                                             : instantOf(recurrence.until, basis))
+                              .secondsSinceReference;
+            }
+            if (basis.kind == TimeBasis::Kind::utc) {
+                constexpr double tenYears = 10 * 365.0 * 86400;
+                return Beat{double(step), ruleEnd.value_or(last + tenYears), ruleEnd.has_value()};
+            }
+            const ZoneClock& clock = basis.kind == TimeBasis::Kind::zone ? *basis.zone : local_;
+            const double horizon = last + 86400;
+            const int offset = clock.offsetAt(*found.front().start);
+            if (clock.offsetAt(Date{last}) != offset || clock.offsetAt(Date{horizon}) != offset ||
+                (recurrence.count > 0 && *ruleEnd < horizon + 86400)) {
+                return std::nullopt;  // a clock change, or a counted end (a day either way), near: left to libical
+            }
+            if (ruleEnd && *ruleEnd <= horizon) {
+                return Beat{double(step), *ruleEnd, true};
+            }
+            return Beat{double(step), horizon, false};
+        };
+
         // Moved or cancelled instances of a recurring event: UID → the instants they replace.
         std::map<QString, std::set<double>> replaced;
         for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
@@ -406,6 +468,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
 
             std::vector<CalendarOccurrence> found;
             std::optional<double> cappedFrom;
+            std::optional<Beat> beat;  // a capped event's, when it has one
             const auto capped = [&] {
                 double last = found.front().start->secondsSinceReference;
                 for (const CalendarOccurrence& o : found) {
@@ -425,6 +488,11 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                     kept.capped = true;
                     kept.cappedFrom = *cappedFrom;
                     kept.source = eventSource(calendar, event);
+                    if (beat) {
+                        kept.beatSeconds = beat->seconds;
+                        kept.beatUntil = beat->until;
+                        kept.beatEnds = beat->ends;
+                    }
                     result.cappedFrom = result.capped ? std::min(result.cappedFrom, *cappedFrom) : *cappedFrom;
                     result.capped = true;
                 }
@@ -596,6 +664,10 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
             }
             std::stable_sort(found.begin(), found.end(),
                              [](const CalendarOccurrence& a, const CalendarOccurrence& b) { return *a.start < *b.start; });
+            if (cappedFrom && rule != nullptr && rdate == nullptr && skipped.empty() &&
+                icalcomponent_count_properties(event, ICAL_RRULE_PROPERTY) == 1) {
+                beat = beatOf(icalproperty_get_rrule(rule), basis, start, found, *cappedFrom);
+            }
             keep();
         }
     }

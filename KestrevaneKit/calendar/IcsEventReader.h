@@ -38,6 +38,14 @@ struct IcsEventResult {
     bool capped = false;
     double cappedFrom = 0;
     QByteArray source;
+    // When capped and its starts keep a plain beat (a rule finer than a day with no parts, no
+    // exceptions and no added dates): the beat in seconds, the last start it holds for, and whether
+    // the rule ends there (else the beat was only known to hold that far, past a clock change of its
+    // zone, say). The occurrences after the kept ones follow from it without reading the event
+    // again. 0: no beat.
+    double beatSeconds = 0;
+    double beatUntil = 0;
+    bool beatEnds = false;
 
     friend bool operator==(const IcsEventResult&, const IcsEventResult&) = default;
 };

@@ -651,6 +651,12 @@ TEST(CalendarReaderProtocol, TakesOnlyLinesOfTheProtocol) {
         {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"source":"QUJD"})", -1},
         {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"cappedFrom":10,"source":"*"})", -1},
         {R"({"event":2,"title":7,"location":"","allDay":false,"times":[10,null]})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"cappedFrom":10,"beat":[1,99,true]})", 1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"beat":[1,99,true]})", -1},  // not capped
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"cappedFrom":10,"beat":[0.5,99,true]})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"cappedFrom":10,"beat":[1,5,true]})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"cappedFrom":10,"beat":[1e12,99,true]})", -1},
+        {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"cappedFrom":10,"beat":[1,99]})", -1},
         {R"({"done":0,"events":3})", -1},
         {R"([1,2])", -1},
         {"", -1},
@@ -675,6 +681,8 @@ TEST(CalendarReaderProtocol, TakesOnlyLinesOfTheProtocol) {
     event.capped = true;
     event.cappedFrom = 40;
     event.source = "BEGIN:VCALENDAR\r\n\xff";
+    event.beatSeconds = 10;
+    event.beatUntil = 1e6;
     for (int i = 0; i < 3; ++i) {
         CalendarOccurrence o;
         o.title = QStringLiteral("Tick \u00e9");
@@ -722,40 +730,78 @@ TEST(CalendarFolderStore, AChangeSeenOnlyInTheStatusChangeTimeIsRead) {
 
 // Each event's result is kept: when an event every second runs out of its kept occurrences, that
 // event alone goes back to the reader (its own text), not its file of counted events.
+// A capped event (a rule finer than a day) whose kept occurrences ran out is carried on along its
+// beat where its starts keep one, with no run of the reader; otherwise it alone is read again, not its
+// file. Either way it lists what a new read of the file would.
 TEST(CalendarFolderStore, ACappedEventIsReadAgainAloneNotItsFile) {
-    QTemporaryDir dir;
-    QByteArray body = "BEGIN:VEVENT\r\nUID:tick\r\nSUMMARY:Tick\r\nDTSTART:20260302T100000Z\r\nDURATION:PT1S\r\n"
-                      "RRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\n";
-    for (int i = 0; i < 4; ++i) {
-        body += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i) + "\r\nSUMMARY:Counted " + QByteArray::number(i) +
-                "\r\nDTSTART:20260101T000000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=5000\r\nEND:VEVENT\r\n";
-    }
-    writeFile(dir.path() + QStringLiteral("/mixed.ics"), calendarText(body));
-    CalendarFolderStore store(berlin());
-    const auto ticks = [&](Date at) {
-        const auto found = store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr);
-        std::vector<double> starts;
-        int counted = 0;
-        for (const CalendarOccurrence& o : found) {
-            if (o.title == QStringLiteral("Tick")) {
-                starts.push_back(o.start->secondsSince(at));
-            } else {
-                ++counted;
-            }
-        }
-        EXPECT_EQ(counted, 4 * 7);  // each counted event's seven days in the window
-        return starts;
+    struct Case {
+        const char* rule;
+        int readAgain;  // events read again by the reader at each later read
     };
-    const std::vector<double> first = ticks(now);
-    ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first.front(), 0);
-    EXPECT_EQ(store.filesParsedLastRead(), 1);
-    for (int minute = 1; minute <= 3; ++minute) {
-        SCOPED_TRACE(minute);
-        const std::vector<double> later = ticks(now.adding(60.0 * minute));
-        ASSERT_FALSE(later.empty());
-        EXPECT_EQ(later.front(), 0);  // the tick of this very second
-        EXPECT_EQ(store.filesParsedLastRead(), 0);
-        EXPECT_EQ(store.eventsReadAgainLastRead(), 1);
+    const Case cases[] = {
+        {"RRULE:FREQ=SECONDLY", 0},
+        {"RRULE:FREQ=SECONDLY\r\nEXDATE:20260302T100500Z", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        QTemporaryDir dir;
+        QByteArray body = "BEGIN:VEVENT\r\nUID:tick\r\nSUMMARY:Tick\r\nDTSTART:20260302T100000Z\r\nDURATION:PT1S\r\n" +
+                          QByteArray(c.rule) + "\r\nEND:VEVENT\r\n";
+        for (int i = 0; i < 4; ++i) {
+            body += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i) + "\r\nSUMMARY:Counted " + QByteArray::number(i) +
+                    "\r\nDTSTART:20260101T000000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=5000\r\nEND:VEVENT\r\n";
+        }
+        writeFile(dir.path() + QStringLiteral("/mixed.ics"), calendarText(body));
+        CalendarFolderStore store(berlin());
+        const auto read = [&](CalendarFolderStore& from, Date at) {
+            return from.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr);
+        };
+        const std::vector<CalendarOccurrence> first = read(store, now);
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(*first.front().start, now);
+        EXPECT_EQ(store.filesParsedLastRead(), 1);
+        for (int minute = 1; minute <= 3; ++minute) {
+            SCOPED_TRACE(minute);
+            const Date at = now.adding(60.0 * minute);
+            const std::vector<CalendarOccurrence> later = read(store, at);
+            EXPECT_EQ(store.filesParsedLastRead(), 0);
+            EXPECT_EQ(store.eventsReadAgainLastRead(), c.readAgain);
+            EXPECT_EQ(store.readerRunsLastRead(), c.readAgain);
+            CalendarFolderStore fresh(berlin());
+            EXPECT_EQ(later, read(fresh, at));
+            ASSERT_FALSE(later.empty());
+            EXPECT_EQ(*later.front().start, at);  // the tick of this very second
+        }
     }
+}
+
+// A file of many past single events (near the size bound) read before its recurring ones: no cost of
+// the ones before counts against the ones after, so every weekly meeting is listed.
+TEST(CalendarFolderStore, ManyPastEventsLeaveEveryLaterMeetingListed) {
+    QTemporaryDir dir;
+    QByteArray body;
+    for (int i = 0; i < 19000; ++i) {
+        const QByteArray day = QDate(2020, 1, 1).addDays(i % 2000).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        body += "BEGIN:VEVENT\r\nUID:past-" + QByteArray::number(i) + "\r\nDTSTAMP:20200101T000000Z\r\nSUMMARY:Past " +
+                QByteArray::number(i) + "\r\nLOCATION:Room " + QByteArray::number(i % 40) + "\r\nDTSTART:" + day +
+                "T090000Z\r\nDTEND:" + day + "T093000Z\r\nDESCRIPTION:An ordinary meeting long past\r\nEND:VEVENT\r\n";
+    }
+    for (int i = 0; i < 40; ++i) {
+        body += "BEGIN:VEVENT\r\nUID:weekly-" + QByteArray::number(i) + "\r\nSUMMARY:Weekly " + QByteArray::number(i) +
+                "\r\nDTSTART:20250106T" + QByteArray::number(100000 + (i % 8) * 10000) +
+                "Z\r\nDURATION:PT30M\r\nRRULE:FREQ=WEEKLY;BYDAY=" + (i % 2 ? "TU" : "TH") + "\r\nEND:VEVENT\r\n";
+    }
+    const QByteArray text = calendarText(body);
+    ASSERT_GT(text.size(), 3 * 1024 * 1024);
+    ASSERT_LT(text.size(), CalendarFolderStore::maxFileBytes);
+    writeFile(dir.path() + QStringLiteral("/busy.ics"), text);
+    CalendarFolderStore store(berlin());
+    QSet<QString> meetings;
+    for (const CalendarOccurrence& o :
+         store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr)) {
+        if (o.title.startsWith(QStringLiteral("Weekly"))) {
+            meetings.insert(o.title);
+        }
+    }
+    EXPECT_EQ(meetings.size(), 40);
 }

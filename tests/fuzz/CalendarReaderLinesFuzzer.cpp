@@ -1,10 +1,12 @@
 // Bytes as the calendar reader program's output, cut into lines as the app cuts them, each through
 // the app's parser of the reader's lines. A parsed event must hold 1 to 16 occurrences in time
 // order with finite times and ends not before starts, texts within their bounds; written back as
-// the reader writes it, it must read back the same.
+// the reader writes it, it must read back the same. Carried on along its beat to windows near its
+// occurrences, it must keep those bounds too.
 #include "FuzzSupport.h"
 
 #include "calendar/CalendarReaderProtocol.h"
+#include "calendar/EventBeat.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,6 +32,19 @@ void check(const IcsEventResult& event) {
     for (const CalendarOccurrence& o : event.occurrences) {
         if (!o.title.isValidUtf16() || !o.location.isValidUtf16()) {
             return;  // a lone surrogate from a JSON escape has no UTF-8 form to write back
+        }
+    }
+    const double from = event.occurrences.front().start->secondsSinceReference;
+    for (const double windowStart : {from - 86400, from, event.cappedFrom, event.cappedFrom + 3600, event.beatUntil}) {
+        if (const auto next = EventBeat::continued(event, windowStart, windowStart + 8 * 86400.0)) {
+            if (next->occurrences.size() > std::size_t(IcsEventReader::maxOccurrencesPerEvent)) {
+                __builtin_trap();
+            }
+            for (std::size_t i = 1; i < next->occurrences.size(); ++i) {
+                if (!(*next->occurrences[i].start > *next->occurrences[i - 1].start)) {
+                    __builtin_trap();
+                }
+            }
         }
     }
     const auto again = parseReaderLine(eventLine(event));
