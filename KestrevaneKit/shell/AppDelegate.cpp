@@ -134,10 +134,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     launched_ = true;
     AppState& state = *appState_;
 
-    // 1. Fonts; the clock formatters follow the system time zone from now on.
-    if (env_.registerFonts) {
-        registerBundledFonts();
-    }
+    // 1. The clock formatters follow the system time zone from now on. The bundled fonts are the
+    // expressive skin's alone: with it they are registered before the strip is built (below); with
+    // the desktop's skin, which draws nothing in them, once the strip's window is up, since parsing
+    // the font files is a good part of what start-up costs before it.
     timeZoneWatch_ = std::make_unique<platform::TimeZoneWatch>();
     connect(timeZoneWatch_.get(), &platform::TimeZoneWatch::changed, this,
             [] { ClockFormatters::shared().invalidate(); });
@@ -147,6 +147,10 @@ void AppDelegate::applicationDidFinishLaunching() {
         state.applyFirstRunMenuBarFit(connectedScreens(), [] { return platform::hasInternalBattery(); });
     }
     state.fillDefaultClockLayout();
+    const bool fontsNow = env_.registerFonts && state.skin() == Skin::expressive;
+    if (fontsNow) {
+        registerBundledFonts();
+    }
     // 5. Launch at login: the autostart entry is the source of truth.
     const bool startsAtLogin =
         env_.launchAtLogin ? env_.launchAtLogin() : loginitem::status() == loginitem::Status::enabled;
@@ -186,6 +190,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 13. The strip in its window, and the panel controller with the modules' panel bodies.
     PanelController* panels = setUpStatusItem();
     panels->setPanelBodies(env_.panelBodies);
+    if (env_.registerFonts && !fontsNow) {
+        QTimer::singleShot(0, this, [] { registerBundledFonts(); });
+    }
 
     // 14. The global shortcut toggles the dashboard; every change of the choice re-registers.
     QPointer<AppDelegate> self(this);

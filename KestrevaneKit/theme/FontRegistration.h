@@ -19,8 +19,8 @@ QString bundledResourceFolder();
 // skipped. A file already registered is skipped silently.
 void registerFonts(const QString& folder, const FontFileRegistrar& registrar = {});
 
-// Registers "<resource folder>/Fonts"; does nothing without a resource folder. Call once at
-// start-up, on the main thread, before the state file is read.
+// Registers "<resource folder>/Fonts"; does nothing without a resource folder. Call once, on the
+// main thread, before anything is drawn in the bundled faces.
 void registerBundledFonts();
 
 } // namespace kestrevane

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The application executable names none of the shared libraries that only a later read needs: each
 would be loaded and relocated before main at every start. libcrypto is opened by the first Codex
-read (ai/codex/Sha256.cpp).
+read (ai/codex/Sha256.cpp). libical is the calendar reader's alone (kestrevane-calendar-reader): no
+calendar file is parsed in the application.
 
     start_libraries.py <kestrevane executable>
 """
@@ -9,7 +10,7 @@ read (ai/codex/Sha256.cpp).
 import subprocess
 import sys
 
-LATER = ("libcrypto.so",)
+LATER = ("libcrypto.so", "libical.so")
 
 
 def main():
@@ -21,7 +22,7 @@ def main():
         return 1
     loaded_early = [name for name in needed if name.startswith(LATER)]
     for name in loaded_early:
-        print(f"{sys.argv[1]} loads {name} at start; open it where it is first used")
+        print(f"{sys.argv[1]} loads {name} at start; open it where it is first used, or leave it to the program that uses it")
     return 1 if loaded_early else 0
 
 
