@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
@@ -64,7 +64,7 @@ bool sendWord(const QString& path, const char* word, int timeoutMs) {
 
 SingleInstance::SingleInstance(QString dataFolder, QString runtimeFolder, QObject* parent)
     : QObject(parent), dataFolder_(std::move(dataFolder)), folder_(std::move(runtimeFolder)) {
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    connect(&server_, &platform::LocalSocketServer::newConnection, this, &SingleInstance::accept);
     listenCheck_.setInterval(listenCheckMs);
     connect(&listenCheck_, &QTimer::timeout, this, &SingleInstance::checkListening);
 }
@@ -170,9 +170,8 @@ bool SingleInstance::listen() {
             }
         });
     }
-    // We hold the socket's lock, so any socket file left behind belongs to a copy that has ended.
-    QLocalServer::removeServer(socketPath());
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    // We hold the socket's lock, so any socket file left behind belongs to a copy that has ended:
+    // listening replaces it.
     if (!server_.listen(socketPath())) {
         error_ = QStringLiteral("%1: %2").arg(socketPath(), server_.errorString());
         return false;
@@ -215,62 +214,68 @@ void SingleInstance::checkListening() {
 bool SingleInstance::sendReopen() { return sendWord(socketPath(), reopenWord, connectTimeoutMs); }
 
 void SingleInstance::accept() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        const auto peer = platform::peerCredentials(static_cast<int>(socket->socketDescriptor()));
+    for (int fd = server_.nextPendingConnection(); fd >= 0; fd = server_.nextPendingConnection()) {
+        const auto peer = platform::peerCredentials(fd);
         if (!peer || peer->uid != ::geteuid()) {
             refusals_.log(QStringLiteral("peer"),
                           peer ? QString::fromUtf8(shelltexts::logRefusedPeer).arg(peer->uid).arg(peer->pid)
                                : QString::fromUtf8(shelltexts::logRefusedUnknownPeer));
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
             continue;
         }
-        const qint64 wordLength = static_cast<qint64>(std::strlen(reopenWord));
-        struct Conversation {
-            QByteArray said;
-            bool overlong = false;
-            bool over = false;
-        };
-        auto conversation = std::make_shared<Conversation>();
-        // Reads what is buffered, never more than one byte past the word. A socket whose peer has
-        // gone can still be open with nothing left: reading it then would only warn.
-        const auto take = [socket, conversation, wordLength] {
-            const qint64 wanted = std::min(socket->bytesAvailable(), wordLength + 1 - conversation->said.size());
-            if (wanted > 0) {
-                conversation->said.append(socket->read(wanted));
-            }
-            conversation->overlong = conversation->said.size() > wordLength;
-        };
-        auto* timeout = new QTimer(socket);
-        timeout->setSingleShot(true);
-        connect(timeout, &QTimer::timeout, socket, [socket] { socket->abort(); });
-        timeout->start(peerTimeoutMs);
-        connect(socket, &QLocalSocket::readyRead, socket, [socket, conversation, take] {
-            if (conversation->over || conversation->overlong) {
-                return;
-            }
-            take();
-            if (conversation->overlong) {
-                socket->abort();
-            }
-        });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket, conversation, take] {
-            if (conversation->over) {
-                return;
-            }
-            conversation->over = true;
-            if (!conversation->overlong && socket->isOpen()) {
-                take();
-            }
-            const bool isReopen = !conversation->overlong && conversation->said == QByteArray(reopenWord);
-            socket->deleteLater();
-            if (isReopen) {
-                emit reopenRequested();
-            } else {
-                refusals_.log(QStringLiteral("word"), QString::fromUtf8(shelltexts::logRefusedWord));
-            }
-        });
+        hear(fd);
     }
+}
+
+void SingleInstance::hear(int fd) {
+    struct Conversation {
+        QByteArray said;
+        bool over = false;
+    };
+    auto conversation = std::make_shared<Conversation>();
+    const qsizetype wordLength = static_cast<qsizetype>(std::strlen(reopenWord));
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    auto* timeout = new QTimer(notifier);
+    // The conversation ends when the peer closes or runs out of time (what it said counts), or says
+    // more than the word or fails (`refused`).
+    const auto end = [this, fd, notifier, timeout, conversation](bool refused) {
+        if (conversation->over) {
+            return;
+        }
+        conversation->over = true;
+        timeout->stop();
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        ::close(fd);
+        if (!refused && conversation->said == QByteArray(reopenWord)) {
+            emit reopenRequested();
+        } else {
+            refusals_.log(QStringLiteral("word"), QString::fromUtf8(shelltexts::logRefusedWord));
+        }
+    };
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, notifier, [end] { end(false); });
+    timeout->start(peerTimeoutMs);
+    // Reads what is there, never more than one byte past the word.
+    connect(notifier, &QSocketNotifier::activated, notifier, [fd, conversation, wordLength, end] {
+        if (conversation->over) {
+            return;
+        }
+        char buffer[16];
+        const auto room = static_cast<std::size_t>(std::min<qsizetype>(wordLength + 1 - conversation->said.size(),
+                                                                       qsizetype(sizeof buffer)));
+        const ssize_t n = ::recv(fd, buffer, room, MSG_DONTWAIT);
+        if (n > 0) {
+            conversation->said.append(buffer, static_cast<qsizetype>(n));
+            if (conversation->said.size() > wordLength) {
+                end(true);
+            }
+        } else if (n == 0) {
+            end(false);
+        } else if (errno != EAGAIN && errno != EINTR) {
+            end(true);
+        }
+    });
 }
 
 }  // namespace kestrevane

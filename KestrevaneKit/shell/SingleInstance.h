@@ -17,10 +17,10 @@
 // replaced, the change in the folder starts a check `listenCheckMs` later, repeated until it
 // listens again. At rest nothing runs: no timer, only the folder's change notices.
 #include "core/ThrottledLog.h"
+#include "platform/LocalSocketServer.h"
 #include "shell/InstanceLockFile.h"
 
 #include <QFileSystemWatcher>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -85,6 +85,8 @@ private:
     static InstanceLockFile::Taking take(InstanceLockFile& lock);
     bool sendReopen();
     void accept();
+    // Hears one connection (`fd`, this copy's to close) out: the word, or a refusal.
+    void hear(int fd);
     // Listens again when the server stopped or its socket file is gone or replaced; ends the
     // checks once it listens on its own file.
     void checkListening();
@@ -97,7 +99,7 @@ private:
     QString lockPath_;
     std::unique_ptr<InstanceLockFile> lock_;        // the data folder's, when held
     std::unique_ptr<InstanceLockFile> socketLock_;  // the runtime folder's, when this copy owns the socket
-    QLocalServer server_;
+    platform::LocalSocketServer server_;
     QTimer listenCheck_;
     // Refused connections: at most one line of each kind a minute, however many come.
     ThrottledLog refusals_;

@@ -2,7 +2,8 @@
 """The application executable names none of the shared libraries that only a later read needs: each
 would be loaded and relocated before main at every start. libcrypto is opened by the first Codex
 read (ai/codex/Sha256.cpp). libical is the calendar reader's alone (kestrevane-calendar-reader): no
-calendar file is parsed in the application.
+calendar file is parsed in the application. Qt Network (and the Kerberos and proxy libraries it
+brings) is the helper's: the application's one socket is a plain Unix socket.
 
     start_libraries.py <kestrevane executable>
 """
@@ -10,7 +11,7 @@ calendar file is parsed in the application.
 import subprocess
 import sys
 
-LATER = ("libcrypto.so", "libical.so")
+LATER = ("libcrypto.so", "libical.so", "libQt6Network.so")
 
 
 def main():
