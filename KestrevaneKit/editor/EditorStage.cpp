@@ -16,6 +16,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -45,6 +46,31 @@ EditorSymbol hintSymbol(stage::StageHint hint) {
     }
 }
 
+constexpr double cornerRadius = 12;
+
+// The squares at the stage's corners, the only places where its rounded shape covers a pixel in
+// part (at a whole device pixel ratio).
+QRegion cornerSquares(const QSize& size) {
+    const int side = static_cast<int>(cornerRadius);
+    QRegion corners;
+    for (const QPoint& at : {QPoint(0, 0), QPoint(size.width() - side, 0), QPoint(0, size.height() - side),
+                             QPoint(size.width() - side, size.height() - side)}) {
+        corners += QRect(at, QSize(side, side));
+    }
+    return corners;
+}
+
+// Where the border (up to two points wide, along the rounded shape) is drawn.
+QRegion borderBand(const QSize& size) {
+    const QRect all(QPoint(0, 0), size);
+    return QRegion(all).subtracted(QRegion(all.adjusted(3, 3, -3, -3))) + cornerSquares(size);
+}
+
+QPainterPath stageShape(const QRectF& bounds) {
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    return shape;
+}
 
 } // namespace
 
@@ -60,7 +86,120 @@ EditorStage::EditorStage(MenuBarEditor& editor, QWidget* parent) : QWidget(paren
 
 void EditorStage::invalidateItems() {
     items_.clear();
+    followTargets();
+    shown_ = shown();
     update();
+}
+
+void EditorStage::repaintDragChanges() {
+    followTargets();
+    repaintChanges();
+}
+
+double EditorStage::drawnLeft(ModuleID module, const stage::BarSlots& layout) const {
+    const auto drawn = drawn_.find(module);
+    return drawn == drawn_.end() ? layout.lefts.at(module) : drawn->second + layout.rowWidth;
+}
+
+QRectF EditorStage::hintArea() const {
+    return QRectF(0, stage::barHeight, width(), height() - stage::barHeight);
+}
+
+EditorStage::Shown EditorStage::shown() const {
+    Shown now;
+    const stage::BarSlots layout = editor_.barSlots();
+    const stage::ItemWidths& widths = editor_.itemWidths();
+    const double s = editor_.previewScale();
+    const QRectF row = editor_.rowFrame().translated(-QPointF(mapTo(&editor_, QPoint(0, 0))));
+    // Grown by a pixel for the antialiased edges of the selection's frame and the gap's.
+    const auto frame = [&](double left, ModuleID module) {
+        return QRectF(row.left() + left * s, row.top(), stage::widthOf(widths, module) * s, stage::rowHeight * s)
+            .toAlignedRect()
+            .adjusted(-1, -1, 1, 1);
+    };
+    for (const auto& [module, target] : layout.lefts) {
+        (void)target;
+        now.items[module] = frame(drawnLeft(module, layout), module);
+    }
+    const std::optional<EditorDrag> drag = editor_.currentDrag();
+    const std::optional<int> drop = editor_.dropIndex();
+    if (drag && layout.gapOpen) {
+        now.gap = frame(drawnGap_ ? *drawnGap_ + layout.rowWidth : layout.gapEdge, drag->id);
+    }
+    now.hint = stage::stageHint(drag, drop, !editor_.state().visibleModules().empty());
+    now.dropping = drop.has_value();
+    return now;
+}
+
+QRegion EditorStage::difference(const Shown& before, const Shown& after) const {
+    QRegion damage;
+    for (const Shown* one : {&before, &after}) {
+        const Shown& other = one == &before ? after : before;
+        for (const auto& [module, frame] : one->items) {
+            const auto found = other.items.find(module);
+            if (found == other.items.end() || found->second != frame) {
+                damage += frame;
+            }
+        }
+    }
+    if (before.gap != after.gap) {
+        damage += before.gap;
+        damage += after.gap;
+    }
+    if (before.hint != after.hint) {
+        damage += hintArea().toAlignedRect();
+    }
+    if (before.dropping != after.dropping) {
+        damage += borderBand(size());
+    }
+    return damage;
+}
+
+void EditorStage::repaintChanges() {
+    Shown now = shown();
+    const QRegion damage = difference(shown_, now);
+    shown_ = std::move(now);
+    if (!damage.isEmpty()) {
+        update(damage);
+    }
+}
+
+void EditorStage::paintFixed(QPainter& painter) const {
+    const ViewEnvironment& env = editor_.environment();
+    const bool dark = env.isDark();
+    const QRectF bounds = rect();
+    painter.fillRect(bounds, stageGradient(bounds, dark));
+    // The bar: the app's mark and the controls glyph (the items are drawn over it).
+    const QRectF bar(0, 0, bounds.width(), stage::barHeight);
+    painter.fillRect(bar, stageBarColor(dark));
+    const QColor primary = dark ? QColor(Qt::white) : QColor(Qt::black);
+    paintAppGlyph(painter, QRectF(stage::markLeading - 2.5, (stage::barHeight - 19) / 2, 19, 19), env.theme.accent,
+                  dark);
+    const QRectF controls(bounds.width() - stage::controlsGlyphPadding - stage::controlsGlyphWidth, 0,
+                          stage::controlsGlyphWidth, stage::barHeight);
+    painter.save();
+    painter.setOpacity(0.8);
+    paintEditorSymbol(painter, controls, EditorSymbol::controls, 12, primary);
+    painter.restore();
+}
+
+const QPixmap& EditorStage::fixedPicture(double deviceRatio) {
+    const ViewEnvironment& env = editor_.environment();
+    const FixedKey key{size(), deviceRatio, env.isDark(), env.theme.accent.rgba()};
+    if (fixed_.isNull() || key != fixedKey_) {
+        QPixmap picture(QSize(static_cast<int>(std::ceil(width() * deviceRatio)),
+                              static_cast<int>(std::ceil(height() * deviceRatio))));
+        picture.setDevicePixelRatio(deviceRatio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(stageShape(rect()));
+        paintFixed(painter);
+        painter.end();
+        fixed_ = std::move(picture);
+        fixedKey_ = key;
+    }
+    return fixed_;
 }
 
 const QImage& EditorStage::itemImage(ModuleID module, double width, double scale, double deviceRatio) {
@@ -134,7 +273,7 @@ void EditorStage::animationTick() {
         const double goal = target.gapEdge - target.rowWidth;
         drawnGap_ = goal + (*drawnGap_ - goal) * keep;
     }
-    update();
+    repaintChanges();
 }
 
 QSize EditorStage::sizeHint() const { return QSize(480, static_cast<int>(stage::stageHeight)); }
@@ -165,33 +304,38 @@ std::optional<ModuleID> EditorStage::itemAt(const QPointF& point) const {
     return std::nullopt;
 }
 
-void EditorStage::paintEvent(QPaintEvent*) {
+void EditorStage::paintEvent(QPaintEvent* event) {
+    // Positions catch up with a change that reached no repaint of its own (a resize during a drag).
+    followTargets();
+    if (shown() != shown_) {
+        repaintChanges();
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ViewEnvironment& env = editor_.environment();
     const bool dark = env.isDark();
     const QRectF bounds = rect();
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, 12, 12);
+    const QRegion damage = event->region();
+    const double deviceRatio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
+    const QPainterPath shape = stageShape(bounds);
+
+    // The fixed layers, copied from their picture. In the rounded corners they are drawn again
+    // through the shape, each layer over what lies under the stage as before: a translucent layer
+    // composed first into the picture would round its edge pixels differently.
+    const QRegion corners = cornerSquares(size());
+    painter.setClipRegion(damage.subtracted(corners));
+    painter.drawPixmap(QPointF(0, 0), fixedPicture(deviceRatio));
+    if (damage.intersects(corners)) {
+        painter.setClipRegion(damage.intersected(corners));
+        painter.setClipPath(shape, Qt::IntersectClip);
+        paintFixed(painter);
+    }
     painter.setClipPath(shape);
-    painter.fillRect(bounds, stageGradient(bounds, dark));
 
-    // The bar: the app's mark, the items, the controls glyph.
-    const QRectF bar(0, 0, bounds.width(), stage::barHeight);
-    painter.fillRect(bar, stageBarColor(dark));
+    // The items, and the gap a drag opens, where the damage reaches them.
     const QColor primary = dark ? QColor(Qt::white) : QColor(Qt::black);
-    paintAppGlyph(painter, QRectF(stage::markLeading - 2.5, (stage::barHeight - 19) / 2, 19, 19), env.theme.accent,
-                  dark);
-    const QRectF controls(bounds.width() - stage::controlsGlyphPadding - stage::controlsGlyphWidth, 0,
-                          stage::controlsGlyphWidth, stage::barHeight);
-    painter.save();
-    painter.setOpacity(0.8);
-    paintEditorSymbol(painter, controls, EditorSymbol::controls, 12, primary);
-    painter.restore();
-
     const std::optional<EditorDrag> drag = editor_.currentDrag();
     const std::optional<int> drop = editor_.dropIndex();
-    followTargets();
     const stage::BarSlots layout = editor_.barSlots();
     const stage::ItemWidths& widths = editor_.itemWidths();
     const double s = editor_.previewScale();
@@ -199,13 +343,23 @@ void EditorStage::paintEvent(QPaintEvent*) {
     painter.save();
     painter.translate(row.topLeft());
     painter.scale(s, s);
-    const double deviceRatio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
     const double appWidth = stage::widthOf(widths, ModuleID::app);
-    painter.drawImage(QRectF(3, 0, appWidth, stage::rowHeight), itemImage(ModuleID::app, appWidth, s, deviceRatio));
+    const auto damaged = [&](const QRectF& item) {
+        return damage.intersects(
+            QRectF(row.left() + item.left() * s, row.top() + item.top() * s, item.width() * s, item.height() * s)
+                .toAlignedRect()
+                .adjusted(-1, -1, 1, 1));
+    };
+    const QRectF app(3, 0, appWidth, stage::rowHeight);
+    if (damaged(app)) {
+        painter.drawImage(app, itemImage(ModuleID::app, appWidth, s, deviceRatio));
+    }
     for (const auto& [module, target] : layout.lefts) {
-        const auto drawn = drawn_.find(module);
-        const double x = drawn == drawn_.end() ? target : drawn->second + layout.rowWidth;
-        const QRectF item(x, 0, stage::widthOf(widths, module), stage::rowHeight);
+        (void)target;
+        const QRectF item(drawnLeft(module, layout), 0, stage::widthOf(widths, module), stage::rowHeight);
+        if (!damaged(item)) {
+            continue;
+        }
         QPainterPath chrome;
         chrome.addRoundedRect(item, 6, 6);
         if (editor_.selected() == module) {
@@ -220,44 +374,51 @@ void EditorStage::paintEvent(QPaintEvent*) {
     }
     if (drag && layout.gapOpen) {
         const QRectF gap(drawnGap_ ? *drawnGap_ + layout.rowWidth : layout.gapEdge, 0, stage::widthOf(widths, drag->id), stage::rowHeight);
-        QPainterPath placeholder;
-        placeholder.addRoundedRect(gap, 6, 6);
-        painter.fillPath(placeholder, withOpacity(env.theme.accent, 0.22));
-        QPen dashed(env.theme.accent, 1.5);
-        dashed.setDashPattern({3 / 1.5, 2 / 1.5});
-        painter.setPen(dashed);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(gap.adjusted(0.75, 0.75, -0.75, -0.75), 5.25, 5.25);
+        if (damaged(gap)) {
+            QPainterPath placeholder;
+            placeholder.addRoundedRect(gap, 6, 6);
+            painter.fillPath(placeholder, withOpacity(env.theme.accent, 0.22));
+            QPen dashed(env.theme.accent, 1.5);
+            dashed.setDashPattern({3 / 1.5, 2 / 1.5});
+            painter.setPen(dashed);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(gap.adjusted(0.75, 0.75, -0.75, -0.75), 5.25, 5.25);
+        }
     }
     painter.restore();
 
     // The hint below the bar.
-    const stage::StageHint hint = stage::stageHint(drag, drop, !editor_.state().visibleModules().empty());
-    const bool dragStyle = hint != stage::StageHint::empty && hint != stage::StageHint::idle;
-    const QFont font = env.fonts.label(dragStyle ? 11.5 : 11, dragStyle ? QFont::DemiBold : QFont::Medium);
-    const QColor ink = withOpacity(dark ? QColor(Qt::white) : QColor::fromRgbF(0.08f, 0.08f, 0.08f),
-                                   dragStyle ? 0.95 : 0.82);
-    const QString text = hintText(hint);
-    const QFontMetricsF metrics(font);
-    const double symbolSize = dragStyle ? 11.5 : 11;
-    const double textWidth = metrics.horizontalAdvance(text);
-    const double total = symbolSize + 5 + textWidth;
-    const QRectF hintArea(0, stage::barHeight, bounds.width(), bounds.height() - stage::barHeight);
-    const double left = hintArea.center().x() - total / 2;
-    paintEditorSymbol(painter, QRectF(left, hintArea.top(), symbolSize, hintArea.height()), hintSymbol(hint),
-                      symbolSize, ink);
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(QRectF(left + symbolSize + 5, hintArea.top(), textWidth + 2, hintArea.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, text);
+    if (damage.intersects(hintArea().toAlignedRect())) {
+        const stage::StageHint hint = stage::stageHint(drag, drop, !editor_.state().visibleModules().empty());
+        const bool dragStyle = hint != stage::StageHint::empty && hint != stage::StageHint::idle;
+        const QFont font = env.fonts.label(dragStyle ? 11.5 : 11, dragStyle ? QFont::DemiBold : QFont::Medium);
+        const QColor ink = withOpacity(dark ? QColor(Qt::white) : QColor::fromRgbF(0.08f, 0.08f, 0.08f),
+                                       dragStyle ? 0.95 : 0.82);
+        const QString text = hintText(hint);
+        const QFontMetricsF metrics(font);
+        const double symbolSize = dragStyle ? 11.5 : 11;
+        const double textWidth = metrics.horizontalAdvance(text);
+        const double total = symbolSize + 5 + textWidth;
+        const QRectF area = hintArea();
+        const double left = area.center().x() - total / 2;
+        paintEditorSymbol(painter, QRectF(left, area.top(), symbolSize, area.height()), hintSymbol(hint), symbolSize,
+                          ink);
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(QRectF(left + symbolSize + 5, area.top(), textWidth + 2, area.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
 
     // The border: a hairline, or the accent while a drop would land.
-    painter.setClipping(false);
-    const double borderWidth = drop ? 2 : 1;
-    painter.setPen(QPen(drop ? env.theme.accent : env.theme.hair, borderWidth));
-    painter.setBrush(Qt::NoBrush);
-    const double inset = borderWidth / 2;
-    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), 12 - inset, 12 - inset);
+    if (damage.intersects(borderBand(size()))) {
+        painter.setClipping(false);
+        const double borderWidth = drop ? 2 : 1;
+        painter.setPen(QPen(drop ? env.theme.accent : env.theme.hair, borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        const double inset = borderWidth / 2;
+        painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
+                                cornerRadius - inset);
+    }
 }
 
 void EditorStage::mousePressEvent(QMouseEvent* event) {

@@ -334,12 +334,15 @@ void MenuBarEditor::toggleSelection(ModuleID module) {
 void MenuBarEditor::clearSelection() { setSelected(std::nullopt); }
 
 void MenuBarEditor::setHovered(ModuleID module, bool inside) {
+    const std::optional<ModuleID> before = hovered_;
     if (inside) {
         hovered_ = module;
     } else if (hovered_ == module) {
         hovered_.reset();
     }
-    stage_->update();
+    if (hovered_ != before) {
+        stage_->update();
+    }
 }
 
 void MenuBarEditor::addToEnd(ModuleID module) {
@@ -413,7 +416,7 @@ void MenuBarEditor::repaintDrag() {
     const DragLook look{drag ? std::optional<ModuleID>(drag->id) : std::nullopt,
                         drag ? std::optional<EditorDrag::Source>(drag->source) : std::nullopt, dropIndex()};
     if (look != dragLook_) {
-        stage_->update();
+        stage_->repaintDragChanges();
         for (const std::optional<ModuleID>& faded : {dragLook_.module, look.module}) {
             if (PaletteTile* tile = faded ? paletteTile(*faded) : nullptr) {
                 tile->update();
@@ -458,9 +461,7 @@ void MenuBarEditor::refreshReadings() {
         card_->findChild<MenuBarItemOptions*>()->refresh();
     }
     stage_->invalidateItems();
-    if (ghost_->isVisible()) {
-        ghost_->update();
-    }
+    ghost_->invalidate();
 }
 
 void MenuBarEditor::refresh() {
@@ -475,6 +476,7 @@ void MenuBarEditor::refresh() {
     }
     rebuildCard();
     stage_->invalidateItems();
+    ghost_->invalidate();
     repaintDrag();
 }
 

@@ -15,6 +15,7 @@
 #include "editor/SpaceRow.h"
 #include "editor/SpaceSection.h"
 #include "support/PaintedWidgets.h"
+#include "theme/RenderSupport.h"
 #include "theme/SegmentedControl.h"
 
 #include <QAccessible>
@@ -33,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 using namespace kestrevane;
 using M = ModuleID;
@@ -504,4 +507,114 @@ TEST(MenuBarEditor, StageItemsAreButtonsWithMoveAndRemoveActions) {
     actions->doAction(QStringLiteral("Remove from menu bar"));
     EXPECT_EQ(e.state.hidden().count(before[0]), 1u);
     EXPECT_EQ(e.editor->selected(), std::nullopt);
+}
+
+TEST(MenuBarEditor, ABarDragRepaintsTheGhostsOldAndNewAreasAndOnlyTheItemsThatMoved) {
+    Editor e;
+    MenuBarEditor* editor = e.editor.get();
+    ViewEnvironment still; // the items reach their new places at once
+    still.reduceMotion = true;
+    editor->setEnvironment(still);
+    testsupport::settlePaints();
+    const std::vector<ModuleID> items = e.state.visibleModules();
+    ASSERT_GE(items.size(), 4u);
+    const ModuleID dragged = items.front();
+    drag(e, e.stage(), itemCentre(e, dragged), e.dropPoint(dragged, 1), false);
+    ASSERT_EQ(editor->dropIndex(), 1);
+    testsupport::settlePaints();
+    testsupport::PaintedWidgets painted(editor);
+    const auto* ghost = editor->findChild<DragGhost*>();
+    const auto frames = [&] {
+        std::map<ModuleID, QRect> frames;
+        for (const ModuleID module : items) {
+            if (const std::optional<QRectF> frame = module == dragged ? std::nullopt : e.stage()->itemRect(module)) {
+                frames[module] = frame->toAlignedRect().translated(e.stage()->mapTo(editor, QPoint(0, 0)));
+            }
+        }
+        return frames;
+    };
+    struct Move {
+        const char* what;
+        QPointF to;
+        bool itemsMove;
+    };
+    for (const Move& move : {Move{"within the drop slot", e.dropPoint(dragged, 1) + QPointF(2, 1), false},
+                             Move{"to the next drop slot", e.dropPoint(dragged, 2), true}}) {
+        SCOPED_TRACE(move.what);
+        painted.clear();
+        const QRect ghostBefore = ghost->ghostArea();
+        const std::map<ModuleID, QRect> before = frames();
+        mouse(e.stage(), QEvent::MouseMove, e.stage()->mapFrom(editor, move.to), Qt::LeftButton);
+        testsupport::settlePaints();
+        const std::map<ModuleID, QRect> after = frames();
+        // Where a repaint may reach: the ghost's old and new areas and, for each item that moved,
+        // its old and new frames (the gap takes the place it left).
+        QRegion allowed = QRegion(ghostBefore) + QRegion(ghost->ghostArea());
+        bool moved = false;
+        for (const auto& [module, frame] : before) {
+            if (after.at(module) != frame) {
+                moved = true;
+                allowed += frame.adjusted(-2, -2, 2, 2);
+                allowed += after.at(module).adjusted(-2, -2, 2, 2);
+            }
+        }
+        EXPECT_EQ(moved, move.itemsMove);
+        EXPECT_TRUE(painted.painted(e.stage()));
+        for (const auto& [widget, region] : painted.regions()) {
+            const QRegion outside = region.translated(widget->mapTo(editor, QPoint(0, 0))) - allowed;
+            EXPECT_TRUE(outside.isEmpty()) << widget->metaObject()->className() << " painted outside the ghost and the moved items: "
+                                           << outside.boundingRect().x() << "," << outside.boundingRect().y() << " "
+                                           << outside.boundingRect().width() << "x" << outside.boundingRect().height();
+        }
+    }
+    mouse(e.stage(), QEvent::MouseButtonRelease, e.stage()->mapFrom(editor, e.dropPoint(dragged, 2)), Qt::NoButton);
+}
+
+TEST(MenuBarEditor, TheStageKeptBetweenPaintsDrawsWhatAFreshStageDrawsAfterEveryChange) {
+    // The stage keeps its fixed layers and items as pictures; each change below must reach them.
+    Editor e;
+    ViewEnvironment still;
+    still.reduceMotion = true;
+    e.editor->setEnvironment(still);
+    const auto stageShot = [](MenuBarEditor& editor, qreal scale) {
+        return themetest::render(*editor.stageView(), editor.stageView()->size(), editor.state().theme().panel, scale);
+    };
+    struct Change {
+        const char* what;
+        std::function<void(Editor&)> apply;
+        qreal scale;
+    };
+    const std::vector<Change> changes = {
+        {"as built", [](Editor&) {}, 1},
+        {"at twice the device pixels", [](Editor&) {}, 2},
+        {"the dark appearance", [](Editor& e) { e.state.setAppearance(Appearance::dark); }, 2},
+        {"another accent", [](Editor& e) { e.state.setAccent(AccentChoice::orange); }, 2},
+        {"a narrower stage", [](Editor& e) { e.editor->resize(560, 900); }, 2},
+        {"an item's look",
+         [](Editor& e) {
+             std::map<ModuleID, MenuBarDisplayMode> modes = e.state.menuBarDisplayModes();
+             const ModuleID first = e.state.visibleModules().front();
+             modes[first] = modes.count(first) != 0 && modes[first] == MenuBarDisplayMode::chart
+                                ? MenuBarDisplayMode::numbers
+                                : MenuBarDisplayMode::chart;
+             e.state.setMenuBarDisplayModes(modes);
+         },
+         2},
+        {"an item removed", [](Editor& e) { e.editor->remove(e.state.visibleModules().front()); }, 1},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        (void)stageShot(*e.editor, change.scale == 1 ? 2 : 1); // pictures at the other scale too
+        (void)stageShot(*e.editor, change.scale);
+        change.apply(e);
+        testsupport::settlePaints();
+        const QImage kept = stageShot(*e.editor, change.scale);
+        MenuBarEditor fresh(e.store, e.state);
+        fresh.setEnvironment(still);
+        fresh.resize(e.editor->size());
+        fresh.show();
+        testsupport::settlePaints();
+        ASSERT_EQ(fresh.stageView()->size(), e.stage()->size());
+        EXPECT_TRUE(kept == stageShot(fresh, change.scale)) << "the kept stage differs from a fresh one";
+    }
 }
