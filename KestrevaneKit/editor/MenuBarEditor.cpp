@@ -401,7 +401,7 @@ void MenuBarEditor::dragMoved() {
 
 void MenuBarEditor::repaintDrag() {
     // Only what a move changes is painted again: the ghost's old and new areas, the stage when the
-    // drop slot or the hint changes, and the tile that fades while its module is dragged.
+    // drop slot or the hint changes, and a tile when its module starts or stops being dragged.
     const std::optional<EditorDrag> drag = currentDrag();
     const QRect ghost = ghost_->ghostArea();
     if (ghost != ghostArea_) {
@@ -417,10 +417,13 @@ void MenuBarEditor::repaintDrag() {
                         drag ? std::optional<EditorDrag::Source>(drag->source) : std::nullopt, dropIndex()};
     if (look != dragLook_) {
         stage_->repaintDragChanges();
-        for (const std::optional<ModuleID>& faded : {dragLook_.module, look.module}) {
-            if (PaletteTile* tile = faded ? paletteTile(*faded) : nullptr) {
-                tile->update();
-                tile->button()->update();
+        // A tile fades while its module is dragged, whatever the drop slot.
+        if (look.module != dragLook_.module) {
+            for (const std::optional<ModuleID>& faded : {dragLook_.module, look.module}) {
+                if (PaletteTile* tile = faded ? paletteTile(*faded) : nullptr) {
+                    tile->update();
+                    tile->button()->update();
+                }
             }
         }
         dragLook_ = look;
