@@ -76,7 +76,7 @@ void DragGhost::paintGhost(QPainter& painter) const {
     const ViewEnvironment& env = editor_.environment();
     const Layout l = layout();
     const QTransform device = painter.deviceTransform();
-    const double deviceRatio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
+    const double deviceRatio = targetPixelRatio(painter);
     const QPointF anchor = device.map(drag->location);
     const QPoint anchorPixel(static_cast<int>(std::floor(anchor.x())), static_cast<int>(std::floor(anchor.y())));
     const PictureKey key{drag->id,

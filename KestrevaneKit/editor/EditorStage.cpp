@@ -316,7 +316,7 @@ void EditorStage::paintEvent(QPaintEvent* event) {
     const bool dark = env.isDark();
     const QRectF bounds = rect();
     const QRegion damage = event->region();
-    const double deviceRatio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
+    const double deviceRatio = targetPixelRatio(painter);
     const QPainterPath shape = stageShape(bounds);
 
     // The fixed layers, copied from their picture. In the rounded corners they are drawn again
