@@ -47,6 +47,7 @@ EditorSymbol hintSymbol(stage::StageHint hint) {
 }
 
 constexpr double cornerRadius = 12;
+constexpr double appLeft = 3; // the app's item in the row, unscaled
 
 // The squares at the stage's corners, the only places where its rounded shape covers a pixel in
 // part (at a whole device pixel ratio).
@@ -111,12 +112,11 @@ EditorStage::Shown EditorStage::shown() const {
     const stage::ItemWidths& widths = editor_.itemWidths();
     const double s = editor_.previewScale();
     const QRectF row = editor_.rowFrame().translated(-QPointF(mapTo(&editor_, QPoint(0, 0))));
-    // Grown by a pixel for the antialiased edges of the selection's frame and the gap's.
     const auto frame = [&](double left, ModuleID module) {
-        return QRectF(row.left() + left * s, row.top(), stage::widthOf(widths, module) * s, stage::rowHeight * s)
-            .toAlignedRect()
-            .adjusted(-1, -1, 1, 1);
+        return QRectF(row.left() + left * s, row.top(), stage::widthOf(widths, module) * s, stage::rowHeight * s);
     };
+    // The app's item sits at the row's left end, which moves when a gap opens or closes.
+    now.app = frame(appLeft, ModuleID::app);
     for (const auto& [module, target] : layout.lefts) {
         (void)target;
         now.items[module] = frame(drawnLeft(module, layout), module);
@@ -132,19 +132,26 @@ EditorStage::Shown EditorStage::shown() const {
 }
 
 QRegion EditorStage::difference(const Shown& before, const Shown& after) const {
+    // A frame's pixels, grown by one for the antialiased edges of the selection's frame and the
+    // gap's. Frames are compared exactly: a move of less than a pixel samples the item anew.
+    const auto pixels = [](const QRectF& frame) {
+        return frame.isEmpty() ? QRect() : frame.toAlignedRect().adjusted(-1, -1, 1, 1);
+    };
     QRegion damage;
     for (const Shown* one : {&before, &after}) {
         const Shown& other = one == &before ? after : before;
         for (const auto& [module, frame] : one->items) {
             const auto found = other.items.find(module);
             if (found == other.items.end() || found->second != frame) {
-                damage += frame;
+                damage += pixels(frame);
             }
         }
     }
-    if (before.gap != after.gap) {
-        damage += before.gap;
-        damage += after.gap;
+    for (const auto& [was, is] : {std::pair(before.app, after.app), std::pair(before.gap, after.gap)}) {
+        if (was != is) {
+            damage += pixels(was);
+            damage += pixels(is);
+        }
     }
     if (before.hint != after.hint) {
         damage += hintArea().toAlignedRect();
@@ -319,17 +326,9 @@ void EditorStage::paintEvent(QPaintEvent* event) {
     const double deviceRatio = targetPixelRatio(painter);
     const QPainterPath shape = stageShape(bounds);
 
-    // The fixed layers, copied from their picture. In the rounded corners they are drawn again
-    // through the shape, each layer over what lies under the stage as before: a translucent layer
-    // composed first into the picture would round its edge pixels differently.
-    const QRegion corners = cornerSquares(size());
-    painter.setClipRegion(damage.subtracted(corners));
+    // The fixed layers, copied from their picture (its rounded edge composed with what lies under
+    // the stage once, rather than layer by layer).
     painter.drawPixmap(QPointF(0, 0), fixedPicture(deviceRatio));
-    if (damage.intersects(corners)) {
-        painter.setClipRegion(damage.intersected(corners));
-        painter.setClipPath(shape, Qt::IntersectClip);
-        paintFixed(painter);
-    }
     painter.setClipPath(shape);
 
     // The items, and the gap a drag opens, where the damage reaches them.
@@ -350,7 +349,7 @@ void EditorStage::paintEvent(QPaintEvent* event) {
                 .toAlignedRect()
                 .adjusted(-1, -1, 1, 1));
     };
-    const QRectF app(3, 0, appWidth, stage::rowHeight);
+    const QRectF app(appLeft, 0, appWidth, stage::rowHeight);
     if (damaged(app)) {
         painter.drawImage(app, itemImage(ModuleID::app, appWidth, s, deviceRatio));
     }

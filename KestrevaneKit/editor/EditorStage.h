@@ -7,8 +7,9 @@
 // What never changes while the editor is open (the gradient, the bar, the app's mark and the
 // controls glyph) is drawn once per size, appearance and device pixel ratio into a picture; a paint
 // copies the damaged part of it and draws on top only the items, the gap, the hint and the border
-// it touches. A change of the drag repaints only what it changed: the items that moved, the gap,
-// the hint and the border (the ghost is its own overlay).
+// it touches. A change of the drag repaints only what it changed: the items that moved (by any
+// fraction of a pixel), the app's item when the row's width changes, the gap, the hint and the
+// border (the ghost is its own overlay).
 #include "core/ModuleID.h"
 #include "editor/StageGeometry.h"
 
@@ -66,10 +67,12 @@ private:
     // at once with reduce motion) and keeps animating while they differ.
     void followTargets();
     void animationTick();
-    // What the stage shows that a drag changes, in the stage's coordinates.
+    // What the stage shows that a drag changes, in the stage's coordinates (frames as drawn, to
+    // the fraction of a pixel).
     struct Shown {
-        std::map<ModuleID, QRect> items; // each item's drawn frame, grown to whole pixels
-        QRect gap;
+        QRectF app; // the app's item at the row's left end
+        std::map<ModuleID, QRectF> items; // each item's drawn frame
+        QRectF gap;
         stage::StageHint hint = stage::StageHint::idle;
         bool dropping = false;
         friend bool operator==(const Shown&, const Shown&) = default;

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -616,5 +617,87 @@ TEST(MenuBarEditor, TheStageKeptBetweenPaintsDrawsWhatAFreshStageDrawsAfterEvery
         testsupport::settlePaints();
         ASSERT_EQ(fresh.stageView()->size(), e.stage()->size());
         EXPECT_TRUE(kept == stageShot(fresh, change.scale)) << "the kept stage differs from a fresh one";
+    }
+}
+
+TEST(MenuBarEditor, AFrameInTheMiddleOfADragShowsWhatTheWholeEditorPaintedAgainShows) {
+    // A move repaints only what it changed; whatever the moves, the pixels they leave on screen are
+    // those of a full repaint of the same state. Run at 1x and (by its own ctest entry) at 2x.
+    const auto onScreen = [](QWidget& window) {
+        testsupport::settlePaints();
+        return window.screen()->grabWindow(window.winId()).toImage();
+    };
+    const auto settleMotion = [] {
+        // The spring of the items and the gap (about 0.22 s) comes to rest.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 700) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    };
+    using Points = std::function<std::vector<QPointF>(Editor&, ModuleID)>;
+    struct Path {
+        const char* what;
+        bool fromPalette;
+        bool motion;
+        Points points; // in the editor's coordinates, after the press
+    };
+    const auto below = [](Editor& e, double by) {
+        const QRectF stage = e.editor->stageFrame();
+        return QPointF(stage.center().x(), stage.bottom() + by);
+    };
+    const Points alongTheBar = [](Editor& e, ModuleID m) {
+        return std::vector<QPointF>{e.dropPoint(m, 1), e.dropPoint(m, 1) + QPointF(3, 2), e.dropPoint(m, 2),
+                                    e.dropPoint(m, 3), e.dropPoint(m, 1) + QPointF(-2, -1), e.dropPoint(m, 2)};
+    };
+    const Points offAndBack = [below](Editor& e, ModuleID m) {
+        return std::vector<QPointF>{e.dropPoint(m, 2), below(e, 60), below(e, 90) + QPointF(-40, 0), below(e, 5),
+                                    e.dropPoint(m, 0), below(e, 70), e.dropPoint(m, 3)};
+    };
+    const std::vector<Path> paths = {
+        {"a bar item along the bar", false, false, alongTheBar},
+        {"a bar item off the stage and back", false, false, offAndBack},
+        {"a palette tile over the bar, out and in", true, false, offAndBack},
+        {"a bar item along the bar, animated", false, true, alongTheBar},
+        {"a bar item off the stage and back, animated", false, true, offAndBack},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.what);
+        Editor e;
+        ViewEnvironment environment;
+        environment.reduceMotion = !path.motion;
+        e.editor->setEnvironment(environment);
+        const ModuleID dragged = path.fromPalette ? M::fan : e.state.visibleModules().front();
+        ASSERT_NE(e.editor->inBar(dragged), path.fromPalette);
+        QWidget* pressed = path.fromPalette ? static_cast<QWidget*>(e.editor->paletteTile(dragged)) : e.stage();
+        const QPointF from = path.fromPalette ? tileCentre(nullptr) : itemCentre(e, dragged);
+        (void)onScreen(*e.editor);
+        mouse(pressed, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(pressed, QEvent::MouseMove, from + QPointF(4, 0), Qt::LeftButton);
+        (void)onScreen(*e.editor);
+        for (const QPointF& to : path.points(e, dragged)) {
+            mouse(pressed, QEvent::MouseMove, pressed->mapFrom(e.editor.get(), to), Qt::LeftButton);
+            testsupport::settlePaints();
+        }
+        ASSERT_TRUE(e.editor->currentDrag().has_value());
+        if (path.motion) {
+            settleMotion();
+        }
+        const QImage moved = onScreen(*e.editor);
+        e.editor->update();
+        const QImage whole = onScreen(*e.editor);
+        ASSERT_EQ(moved.size(), whole.size());
+        QRect differs;
+        for (int y = 0; y < moved.height(); ++y) {
+            for (int x = 0; x < moved.width(); ++x) {
+                if (moved.pixel(x, y) != whole.pixel(x, y)) {
+                    differs |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        EXPECT_TRUE(differs.isEmpty()) << "pixels left by the moves differ from a full repaint in " << differs.x()
+                                       << "," << differs.y() << " " << differs.width() << "x" << differs.height()
+                                       << " (device pixels)";
+        mouse(pressed, QEvent::MouseButtonRelease, pressed->mapFrom(e.editor.get(), below(e, 200)), Qt::NoButton);
     }
 }
