@@ -190,9 +190,19 @@ void EditorStage::paintFixed(QPainter& painter) const {
     painter.restore();
 }
 
-const QPixmap& EditorStage::fixedPicture(double deviceRatio) {
+void EditorStage::paintBorder(QPainter& painter, bool dropping) const {
     const ViewEnvironment& env = editor_.environment();
-    const FixedKey key{size(), deviceRatio, env.isDark(), env.theme.accent.rgba()};
+    const double borderWidth = dropping ? 2 : 1;
+    painter.setPen(QPen(dropping ? env.theme.accent : env.theme.hair, borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = borderWidth / 2;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
+                            cornerRadius - inset);
+}
+
+const QPixmap& EditorStage::fixedPicture(double deviceRatio, bool dropping) {
+    const ViewEnvironment& env = editor_.environment();
+    const FixedKey key{size(), deviceRatio, env.isDark(), env.theme.accent.rgba(), env.theme.hair.rgba(), dropping};
     if (fixed_.isNull() || key != fixedKey_) {
         QPixmap picture(QSize(static_cast<int>(std::ceil(width() * deviceRatio)),
                               static_cast<int>(std::ceil(height() * deviceRatio))));
@@ -202,6 +212,9 @@ const QPixmap& EditorStage::fixedPicture(double deviceRatio) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setClipPath(stageShape(rect()));
         paintFixed(painter);
+        // The border lies over the fixed layers only: the items and the hint keep clear of it.
+        painter.setClipping(false);
+        paintBorder(painter, dropping);
         painter.end();
         fixed_ = std::move(picture);
         fixedKey_ = key;
@@ -326,15 +339,15 @@ void EditorStage::paintEvent(QPaintEvent* event) {
     const double deviceRatio = targetPixelRatio(painter);
     const QPainterPath shape = stageShape(bounds);
 
-    // The fixed layers, copied from their picture (its rounded edge composed with what lies under
-    // the stage once, rather than layer by layer).
-    painter.drawPixmap(QPointF(0, 0), fixedPicture(deviceRatio));
+    // The fixed layers and the border, copied from their picture (its rounded edge composed with
+    // what lies under the stage once, rather than layer by layer).
+    const std::optional<int> drop = editor_.dropIndex();
+    painter.drawPixmap(QPointF(0, 0), fixedPicture(deviceRatio, drop.has_value()));
     painter.setClipPath(shape);
 
     // The items, and the gap a drag opens, where the damage reaches them.
     const QColor primary = dark ? QColor(Qt::white) : QColor(Qt::black);
     const std::optional<EditorDrag> drag = editor_.currentDrag();
-    const std::optional<int> drop = editor_.dropIndex();
     const stage::BarSlots layout = editor_.barSlots();
     const stage::ItemWidths& widths = editor_.itemWidths();
     const double s = editor_.previewScale();
@@ -406,17 +419,6 @@ void EditorStage::paintEvent(QPaintEvent* event) {
         painter.setPen(ink);
         painter.drawText(QRectF(left + symbolSize + 5, area.top(), textWidth + 2, area.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, text);
-    }
-
-    // The border: a hairline, or the accent while a drop would land.
-    if (damage.intersects(borderBand(size()))) {
-        painter.setClipping(false);
-        const double borderWidth = drop ? 2 : 1;
-        painter.setPen(QPen(drop ? env.theme.accent : env.theme.hair, borderWidth));
-        painter.setBrush(Qt::NoBrush);
-        const double inset = borderWidth / 2;
-        painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
-                                cornerRadius - inset);
     }
 }
 

@@ -88,8 +88,11 @@ private:
     // The gradient, the bar, the app's mark and the controls glyph (the caller clips them to the
     // stage's rounded shape).
     void paintFixed(QPainter& painter) const;
-    // The fixed layers drawn once for the stage's size, appearance and the device's pixel ratio.
-    const QPixmap& fixedPicture(double deviceRatio);
+    // The border: a hairline, or the accent, two points wide, while a drop would land.
+    void paintBorder(QPainter& painter, bool dropping) const;
+    // The fixed layers and the border drawn once for the stage's size, appearance, the device's
+    // pixel ratio and whether a drop would land.
+    const QPixmap& fixedPicture(double deviceRatio, bool dropping);
     // The module's item drawn once at the row's scale and kept until invalidated, so a frame of a
     // drag only places pictures.
     const QImage& itemImage(ModuleID module, double width, double scale, double deviceRatio);
@@ -113,6 +116,8 @@ private:
         double deviceRatio = 0;
         bool dark = false;
         QRgb accent = 0;
+        QRgb hair = 0;
+        bool dropping = false;
         friend bool operator==(const FixedKey&, const FixedKey&) = default;
     };
     FixedKey fixedKey_;
