@@ -87,6 +87,7 @@ EditorStage::EditorStage(MenuBarEditor& editor, QWidget* parent) : QWidget(paren
 
 void EditorStage::invalidateItems() {
     items_.clear();
+    hint_.reset();
     followTargets();
     shown_ = shown();
     update();
@@ -188,6 +189,30 @@ void EditorStage::paintFixed(QPainter& painter) const {
     painter.setOpacity(0.8);
     paintEditorSymbol(painter, controls, EditorSymbol::controls, 12, primary);
     painter.restore();
+}
+
+const EditorStage::HintLayout& EditorStage::hintLayout(stage::StageHint hint) {
+    if (hint_ && hint_->hint == hint && hint_->width == width()) {
+        return *hint_;
+    }
+    const ViewEnvironment& env = editor_.environment();
+    const bool dragStyle = hint != stage::StageHint::empty && hint != stage::StageHint::idle;
+    HintLayout placed;
+    placed.hint = hint;
+    placed.width = width();
+    placed.font = env.fonts.label(dragStyle ? 11.5 : 11, dragStyle ? QFont::DemiBold : QFont::Medium);
+    placed.ink = withOpacity(env.isDark() ? QColor(Qt::white) : QColor::fromRgbF(0.08f, 0.08f, 0.08f),
+                             dragStyle ? 0.95 : 0.82);
+    const double symbolSize = dragStyle ? 11.5 : 11;
+    const double textWidth = QFontMetricsF(placed.font).horizontalAdvance(hintText(hint));
+    const QRectF area = hintArea();
+    const double left = area.center().x() - (symbolSize + 5 + textWidth) / 2;
+    placed.symbol = QRectF(left, area.top(), symbolSize, area.height());
+    placed.text = QRectF(left + symbolSize + 5, area.top(), textWidth + 2, area.height());
+    // Grown for antialiasing and the glyphs' overhang.
+    placed.reach = (placed.symbol | placed.text).toAlignedRect().adjusted(-4, 0, 4, 0);
+    hint_ = std::move(placed);
+    return *hint_;
 }
 
 void EditorStage::paintBorder(QPainter& painter, bool dropping) const {
@@ -372,15 +397,18 @@ void EditorStage::paintEvent(QPaintEvent* event) {
         if (!damaged(item)) {
             continue;
         }
-        QPainterPath chrome;
-        chrome.addRoundedRect(item, 6, 6);
+        const auto chrome = [&item] {
+            QPainterPath path;
+            path.addRoundedRect(item, 6, 6);
+            return path;
+        };
         if (editor_.selected() == module) {
-            painter.fillPath(chrome, withOpacity(env.theme.accent, 0.28));
+            painter.fillPath(chrome(), withOpacity(env.theme.accent, 0.28));
             painter.setPen(QPen(env.theme.accent, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(item.adjusted(0.75, 0.75, -0.75, -0.75), 5.25, 5.25);
         } else if (editor_.hovered() == module) {
-            painter.fillPath(chrome, withOpacity(primary, dark ? 0.14 : 0.1));
+            painter.fillPath(chrome(), withOpacity(primary, dark ? 0.14 : 0.1));
         }
         painter.drawImage(item, itemImage(module, item.width(), s, deviceRatio));
     }
@@ -399,26 +427,14 @@ void EditorStage::paintEvent(QPaintEvent* event) {
     }
     painter.restore();
 
-    // The hint below the bar.
-    if (damage.intersects(hintArea().toAlignedRect())) {
-        const stage::StageHint hint = stage::stageHint(drag, drop, !editor_.state().visibleModules().empty());
-        const bool dragStyle = hint != stage::StageHint::empty && hint != stage::StageHint::idle;
-        const QFont font = env.fonts.label(dragStyle ? 11.5 : 11, dragStyle ? QFont::DemiBold : QFont::Medium);
-        const QColor ink = withOpacity(dark ? QColor(Qt::white) : QColor::fromRgbF(0.08f, 0.08f, 0.08f),
-                                       dragStyle ? 0.95 : 0.82);
-        const QString text = hintText(hint);
-        const QFontMetricsF metrics(font);
-        const double symbolSize = dragStyle ? 11.5 : 11;
-        const double textWidth = metrics.horizontalAdvance(text);
-        const double total = symbolSize + 5 + textWidth;
-        const QRectF area = hintArea();
-        const double left = area.center().x() - total / 2;
-        paintEditorSymbol(painter, QRectF(left, area.top(), symbolSize, area.height()), hintSymbol(hint), symbolSize,
-                          ink);
-        painter.setFont(font);
-        painter.setPen(ink);
-        painter.drawText(QRectF(left + symbolSize + 5, area.top(), textWidth + 2, area.height()),
-                         Qt::AlignVCenter | Qt::AlignLeft, text);
+    // The hint below the bar, where the damage reaches its symbol and text.
+    const stage::StageHint hint = stage::stageHint(drag, drop, !editor_.state().visibleModules().empty());
+    const HintLayout& placed = hintLayout(hint);
+    if (damage.intersects(placed.reach)) {
+        paintEditorSymbol(painter, placed.symbol, hintSymbol(hint), placed.symbol.width(), placed.ink);
+        painter.setFont(placed.font);
+        painter.setPen(placed.ink);
+        painter.drawText(placed.text, Qt::AlignVCenter | Qt::AlignLeft, hintText(hint));
     }
 }
 

@@ -13,7 +13,9 @@
 #include "core/ModuleID.h"
 #include "editor/StageGeometry.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QPointF>
@@ -88,6 +90,18 @@ private:
     // The gradient, the bar, the app's mark and the controls glyph (the caller clips them to the
     // stage's rounded shape).
     void paintFixed(QPainter& painter) const;
+    // Where the hint's symbol and text go, kept for the hint and the stage's width (and dropped
+    // with the items when the look changes).
+    struct HintLayout {
+        stage::StageHint hint = stage::StageHint::idle;
+        int width = 0;
+        QFont font;
+        QColor ink;
+        QRectF symbol;
+        QRectF text;
+        QRect reach; // what drawing them may touch
+    };
+    const HintLayout& hintLayout(stage::StageHint hint);
     // The border: a hairline, or the accent, two points wide, while a drop would land.
     void paintBorder(QPainter& painter, bool dropping) const;
     // The fixed layers and the border drawn once for the stage's size, appearance, the device's
@@ -120,6 +134,7 @@ private:
         bool dropping = false;
         friend bool operator==(const FixedKey&, const FixedKey&) = default;
     };
+    std::optional<HintLayout> hint_;
     FixedKey fixedKey_;
     QPixmap fixed_;
     Shown shown_;
