@@ -584,11 +584,22 @@ TEST(MenuBarEditor, TheStageKeptBetweenPaintsDrawsWhatAFreshStageDrawsAfterEvery
         const char* what;
         std::function<void(Editor&)> apply;
         qreal scale;
+        // A drag the change holds, on the kept editor and the fresh one alike.
+        std::function<void(Editor&, MenuBarEditor&)> hold = nullptr;
+    };
+    const auto overTheBar = [](Editor& e, MenuBarEditor& editor) {
+        editor.setPreviewDrag(std::pair(M::fan, e.dropPoint(M::fan, 1)));
+    };
+    const auto belowTheStage = [](Editor& e, MenuBarEditor& editor) {
+        editor.setPreviewDrag(std::pair(M::fan, e.editor->stageFrame().bottomLeft() + QPointF(80, 40)));
     };
     const std::vector<Change> changes = {
         {"as built", [](Editor&) {}, 1},
         {"at twice the device pixels", [](Editor&) {}, 2},
         {"the dark appearance", [](Editor& e) { e.state.setAppearance(Appearance::dark); }, 2},
+        {"the light appearance", [](Editor& e) { e.state.setAppearance(Appearance::light); }, 1},
+        {"the other skin",
+         [](Editor& e) { e.state.setSkin(e.state.skin() == Skin::native ? Skin::expressive : Skin::native); }, 2},
         {"another accent", [](Editor& e) { e.state.setAccent(AccentChoice::orange); }, 2},
         {"a narrower stage", [](Editor& e) { e.editor->resize(560, 900); }, 2},
         {"an item's look",
@@ -601,6 +612,9 @@ TEST(MenuBarEditor, TheStageKeptBetweenPaintsDrawsWhatAFreshStageDrawsAfterEvery
              e.state.setMenuBarDisplayModes(modes);
          },
          2},
+        {"a drag held over the bar", [](Editor&) {}, 1, overTheBar},
+        {"the drag held below the stage", [](Editor&) {}, 1, belowTheStage},
+        {"the drag let go", [](Editor& e) { e.editor->setPreviewDrag(std::nullopt); }, 1},
         {"an item removed", [](Editor& e) { e.editor->remove(e.state.visibleModules().front()); }, 1},
     };
     for (const Change& change : changes) {
@@ -608,12 +622,18 @@ TEST(MenuBarEditor, TheStageKeptBetweenPaintsDrawsWhatAFreshStageDrawsAfterEvery
         (void)stageShot(*e.editor, change.scale == 1 ? 2 : 1); // pictures at the other scale too
         (void)stageShot(*e.editor, change.scale);
         change.apply(e);
+        if (change.hold) {
+            change.hold(e, *e.editor);
+        }
         testsupport::settlePaints();
         const QImage kept = stageShot(*e.editor, change.scale);
         MenuBarEditor fresh(e.store, e.state);
         fresh.setEnvironment(still);
         fresh.resize(e.editor->size());
         fresh.show();
+        if (change.hold) {
+            change.hold(e, fresh);
+        }
         testsupport::settlePaints();
         ASSERT_EQ(fresh.stageView()->size(), e.stage()->size());
         EXPECT_TRUE(kept == stageShot(fresh, change.scale)) << "the kept stage differs from a fresh one";
