@@ -5,9 +5,9 @@
 // or more drags the item, the context menu. Its items are buttons in the accessibility tree.
 //
 // What never changes while the editor is open (the gradient, the bar, the app's mark and the
-// controls glyph) is drawn once per size, appearance and device pixel ratio into a picture; a paint
-// copies the damaged part of it and draws on top only the items, the gap, the hint and the border
-// it touches. A change of the drag repaints only what it changed: the items that moved (by any
+// controls glyph) and the border are drawn once per size, appearance, device pixel ratio and drop
+// state into a picture; a paint copies the damaged part of it and draws on top only the items, the
+// gap and the hint it touches. A change of the drag repaints only what it changed: the items that moved (by any
 // fraction of a pixel), the app's item when the row's width changes, the gap, the hint and the
 // border (the ghost is its own overlay).
 #include "core/ModuleID.h"
