@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace kestrevane {
 
 DragGhost::DragGhost(MenuBarEditor& editor) : QWidget(&editor), editor_(editor) {
@@ -58,7 +60,60 @@ QRect DragGhost::ghostArea() const {
     return area.toAlignedRect();
 }
 
+void DragGhost::invalidate() {
+    picture_ = QPixmap();
+    if (isVisible()) {
+        update();
+    }
+}
+
 void DragGhost::paintGhost(QPainter& painter) const {
+    const std::optional<EditorDrag> drag = editor_.currentDrag();
+    const QRect area = ghostArea();
+    if (!drag || area.isEmpty()) {
+        return;
+    }
+    const ViewEnvironment& env = editor_.environment();
+    const Layout l = layout();
+    const QTransform device = painter.deviceTransform();
+    const double deviceRatio = targetPixelRatio(painter);
+    const QPointF anchor = device.map(drag->location);
+    const QPoint anchorPixel(static_cast<int>(std::floor(anchor.x())), static_cast<int>(std::floor(anchor.y())));
+    const PictureKey key{drag->id,
+                         l.outside,
+                         l.removing,
+                         stage::widthOf(editor_.itemWidths(), drag->id),
+                         deviceRatio,
+                         anchor - QPointF(anchorPixel),
+                         env.isDark(),
+                         env.theme.accent.rgba(),
+                         env.theme.bad.rgba()};
+    if (picture_.isNull() || key != pictureKey_) {
+        // The ghost's area in device pixels, a pixel wider on each side for its antialiased edges.
+        const QRect pixels = device.mapRect(QRectF(area)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        QPixmap picture(pixels.size());
+        picture.setDevicePixelRatio(deviceRatio);
+        picture.fill(Qt::transparent);
+        QPainter into(&picture);
+        // The editor's coordinates land where they would on the device, shifted to the picture.
+        into.setWorldTransform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()) *
+                               QTransform::fromScale(1 / deviceRatio, 1 / deviceRatio));
+        drawGhost(into);
+        into.end();
+        picture_ = std::move(picture);
+        pictureKey_ = key;
+        pictureOffset_ = pixels.topLeft() - anchorPixel;
+    }
+    // Placed pixel for pixel: the world transform undone, the picture's top-left device pixel mapped
+    // back through the painter's own device transform.
+    painter.save();
+    painter.resetTransform();
+    const QPointF at = painter.deviceTransform().inverted().map(QPointF(anchorPixel + pictureOffset_));
+    painter.drawPixmap(at, picture_);
+    painter.restore();
+}
+
+void DragGhost::drawGhost(QPainter& painter) const {
     const std::optional<EditorDrag> drag = editor_.currentDrag();
     if (!drag) {
         return;

@@ -16,6 +16,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -45,6 +46,32 @@ EditorSymbol hintSymbol(stage::StageHint hint) {
     }
 }
 
+constexpr double cornerRadius = 12;
+constexpr double appLeft = 3; // the app's item in the row, unscaled
+
+// The squares at the stage's corners, the only places where its rounded shape covers a pixel in
+// part (at a whole device pixel ratio).
+QRegion cornerSquares(const QSize& size) {
+    const int side = static_cast<int>(cornerRadius);
+    QRegion corners;
+    for (const QPoint& at : {QPoint(0, 0), QPoint(size.width() - side, 0), QPoint(0, size.height() - side),
+                             QPoint(size.width() - side, size.height() - side)}) {
+        corners += QRect(at, QSize(side, side));
+    }
+    return corners;
+}
+
+// Where the border (up to two points wide, along the rounded shape) is drawn.
+QRegion borderBand(const QSize& size) {
+    const QRect all(QPoint(0, 0), size);
+    return QRegion(all).subtracted(QRegion(all.adjusted(3, 3, -3, -3))) + cornerSquares(size);
+}
+
+QPainterPath stageShape(const QRectF& bounds) {
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    return shape;
+}
 
 } // namespace
 
@@ -60,7 +87,164 @@ EditorStage::EditorStage(MenuBarEditor& editor, QWidget* parent) : QWidget(paren
 
 void EditorStage::invalidateItems() {
     items_.clear();
+    hint_.reset();
+    followTargets();
+    shown_ = shown();
     update();
+}
+
+void EditorStage::repaintDragChanges() {
+    followTargets();
+    repaintChanges();
+}
+
+double EditorStage::drawnLeft(ModuleID module, const stage::BarSlots& layout) const {
+    const auto drawn = drawn_.find(module);
+    return drawn == drawn_.end() ? layout.lefts.at(module) : drawn->second + layout.rowWidth;
+}
+
+QRectF EditorStage::hintArea() const {
+    return QRectF(0, stage::barHeight, width(), height() - stage::barHeight);
+}
+
+EditorStage::Shown EditorStage::shown() const {
+    Shown now;
+    const stage::BarSlots layout = editor_.barSlots();
+    const stage::ItemWidths& widths = editor_.itemWidths();
+    const double s = editor_.previewScale();
+    const QRectF row = editor_.rowFrame().translated(-QPointF(mapTo(&editor_, QPoint(0, 0))));
+    const auto frame = [&](double left, ModuleID module) {
+        return QRectF(row.left() + left * s, row.top(), stage::widthOf(widths, module) * s, stage::rowHeight * s);
+    };
+    // The app's item sits at the row's left end, which moves when a gap opens or closes.
+    now.app = frame(appLeft, ModuleID::app);
+    for (const auto& [module, target] : layout.lefts) {
+        (void)target;
+        now.items[module] = frame(drawnLeft(module, layout), module);
+    }
+    const std::optional<EditorDrag> drag = editor_.currentDrag();
+    const std::optional<int> drop = editor_.dropIndex();
+    if (drag && layout.gapOpen) {
+        now.gap = frame(drawnGap_ ? *drawnGap_ + layout.rowWidth : layout.gapEdge, drag->id);
+    }
+    now.hint = stage::stageHint(drag, drop, !editor_.state().visibleModules().empty());
+    now.dropping = drop.has_value();
+    return now;
+}
+
+QRegion EditorStage::difference(const Shown& before, const Shown& after) const {
+    // A frame's pixels, grown by one for the antialiased edges of the selection's frame and the
+    // gap's. Frames are compared exactly: a move of less than a pixel samples the item anew.
+    const auto pixels = [](const QRectF& frame) {
+        return frame.isEmpty() ? QRect() : frame.toAlignedRect().adjusted(-1, -1, 1, 1);
+    };
+    QRegion damage;
+    for (const Shown* one : {&before, &after}) {
+        const Shown& other = one == &before ? after : before;
+        for (const auto& [module, frame] : one->items) {
+            const auto found = other.items.find(module);
+            if (found == other.items.end() || found->second != frame) {
+                damage += pixels(frame);
+            }
+        }
+    }
+    for (const auto& [was, is] : {std::pair(before.app, after.app), std::pair(before.gap, after.gap)}) {
+        if (was != is) {
+            damage += pixels(was);
+            damage += pixels(is);
+        }
+    }
+    if (before.hint != after.hint) {
+        damage += hintArea().toAlignedRect();
+    }
+    if (before.dropping != after.dropping) {
+        damage += borderBand(size());
+    }
+    return damage;
+}
+
+void EditorStage::repaintChanges() {
+    Shown now = shown();
+    const QRegion damage = difference(shown_, now);
+    shown_ = std::move(now);
+    if (!damage.isEmpty()) {
+        update(damage);
+    }
+}
+
+void EditorStage::paintFixed(QPainter& painter) const {
+    const ViewEnvironment& env = editor_.environment();
+    const bool dark = env.isDark();
+    const QRectF bounds = rect();
+    painter.fillRect(bounds, stageGradient(bounds, dark));
+    // The bar: the app's mark and the controls glyph (the items are drawn over it).
+    const QRectF bar(0, 0, bounds.width(), stage::barHeight);
+    painter.fillRect(bar, stageBarColor(dark));
+    const QColor primary = dark ? QColor(Qt::white) : QColor(Qt::black);
+    paintAppGlyph(painter, QRectF(stage::markLeading - 2.5, (stage::barHeight - 19) / 2, 19, 19), env.theme.accent,
+                  dark);
+    const QRectF controls(bounds.width() - stage::controlsGlyphPadding - stage::controlsGlyphWidth, 0,
+                          stage::controlsGlyphWidth, stage::barHeight);
+    painter.save();
+    painter.setOpacity(0.8);
+    paintEditorSymbol(painter, controls, EditorSymbol::controls, 12, primary);
+    painter.restore();
+}
+
+const EditorStage::HintLayout& EditorStage::hintLayout(stage::StageHint hint) {
+    if (hint_ && hint_->hint == hint && hint_->width == width()) {
+        return *hint_;
+    }
+    const ViewEnvironment& env = editor_.environment();
+    const bool dragStyle = hint != stage::StageHint::empty && hint != stage::StageHint::idle;
+    HintLayout placed;
+    placed.hint = hint;
+    placed.width = width();
+    placed.font = env.fonts.label(dragStyle ? 11.5 : 11, dragStyle ? QFont::DemiBold : QFont::Medium);
+    placed.ink = withOpacity(env.isDark() ? QColor(Qt::white) : QColor::fromRgbF(0.08f, 0.08f, 0.08f),
+                             dragStyle ? 0.95 : 0.82);
+    const double symbolSize = dragStyle ? 11.5 : 11;
+    const double textWidth = QFontMetricsF(placed.font).horizontalAdvance(hintText(hint));
+    const QRectF area = hintArea();
+    const double left = area.center().x() - (symbolSize + 5 + textWidth) / 2;
+    placed.symbol = QRectF(left, area.top(), symbolSize, area.height());
+    placed.text = QRectF(left + symbolSize + 5, area.top(), textWidth + 2, area.height());
+    // Grown for antialiasing and the glyphs' overhang.
+    placed.reach = (placed.symbol | placed.text).toAlignedRect().adjusted(-4, 0, 4, 0);
+    hint_ = std::move(placed);
+    return *hint_;
+}
+
+void EditorStage::paintBorder(QPainter& painter, bool dropping) const {
+    const ViewEnvironment& env = editor_.environment();
+    const double borderWidth = dropping ? 2 : 1;
+    painter.setPen(QPen(dropping ? env.theme.accent : env.theme.hair, borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = borderWidth / 2;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
+                            cornerRadius - inset);
+}
+
+const QPixmap& EditorStage::fixedPicture(double deviceRatio, bool dropping) {
+    const ViewEnvironment& env = editor_.environment();
+    const FixedKey key{size(), deviceRatio, env.isDark(), env.theme.accent.rgba(), env.theme.hair.rgba(), dropping};
+    if (fixed_.isNull() || key != fixedKey_) {
+        QPixmap picture(QSize(static_cast<int>(std::ceil(width() * deviceRatio)),
+                              static_cast<int>(std::ceil(height() * deviceRatio))));
+        picture.setDevicePixelRatio(deviceRatio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(stageShape(rect()));
+        paintFixed(painter);
+        // The border lies over the fixed layers only: the items and the hint keep clear of it.
+        painter.setClipping(false);
+        paintBorder(painter, dropping);
+        painter.end();
+        fixed_ = std::move(picture);
+        fixedKey_ = key;
+    }
+    return fixed_;
 }
 
 const QImage& EditorStage::itemImage(ModuleID module, double width, double scale, double deviceRatio) {
@@ -134,7 +318,7 @@ void EditorStage::animationTick() {
         const double goal = target.gapEdge - target.rowWidth;
         drawnGap_ = goal + (*drawnGap_ - goal) * keep;
     }
-    update();
+    repaintChanges();
 }
 
 QSize EditorStage::sizeHint() const { return QSize(480, static_cast<int>(stage::stageHeight)); }
@@ -165,33 +349,30 @@ std::optional<ModuleID> EditorStage::itemAt(const QPointF& point) const {
     return std::nullopt;
 }
 
-void EditorStage::paintEvent(QPaintEvent*) {
+void EditorStage::paintEvent(QPaintEvent* event) {
+    // Positions catch up with a change that reached no repaint of its own (a resize during a drag).
+    followTargets();
+    if (shown() != shown_) {
+        repaintChanges();
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ViewEnvironment& env = editor_.environment();
     const bool dark = env.isDark();
     const QRectF bounds = rect();
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, 12, 12);
-    painter.setClipPath(shape);
-    painter.fillRect(bounds, stageGradient(bounds, dark));
+    const QRegion damage = event->region();
+    const double deviceRatio = targetPixelRatio(painter);
+    const QPainterPath shape = stageShape(bounds);
 
-    // The bar: the app's mark, the items, the controls glyph.
-    const QRectF bar(0, 0, bounds.width(), stage::barHeight);
-    painter.fillRect(bar, stageBarColor(dark));
-    const QColor primary = dark ? QColor(Qt::white) : QColor(Qt::black);
-    paintAppGlyph(painter, QRectF(stage::markLeading - 2.5, (stage::barHeight - 19) / 2, 19, 19), env.theme.accent,
-                  dark);
-    const QRectF controls(bounds.width() - stage::controlsGlyphPadding - stage::controlsGlyphWidth, 0,
-                          stage::controlsGlyphWidth, stage::barHeight);
-    painter.save();
-    painter.setOpacity(0.8);
-    paintEditorSymbol(painter, controls, EditorSymbol::controls, 12, primary);
-    painter.restore();
-
-    const std::optional<EditorDrag> drag = editor_.currentDrag();
+    // The fixed layers and the border, copied from their picture (its rounded edge composed with
+    // what lies under the stage once, rather than layer by layer).
     const std::optional<int> drop = editor_.dropIndex();
-    followTargets();
+    painter.drawPixmap(QPointF(0, 0), fixedPicture(deviceRatio, drop.has_value()));
+    painter.setClipPath(shape);
+
+    // The items, and the gap a drag opens, where the damage reaches them.
+    const QColor primary = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const std::optional<EditorDrag> drag = editor_.currentDrag();
     const stage::BarSlots layout = editor_.barSlots();
     const stage::ItemWidths& widths = editor_.itemWidths();
     const double s = editor_.previewScale();
@@ -199,65 +380,62 @@ void EditorStage::paintEvent(QPaintEvent*) {
     painter.save();
     painter.translate(row.topLeft());
     painter.scale(s, s);
-    const double deviceRatio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
     const double appWidth = stage::widthOf(widths, ModuleID::app);
-    painter.drawImage(QRectF(3, 0, appWidth, stage::rowHeight), itemImage(ModuleID::app, appWidth, s, deviceRatio));
+    const auto damaged = [&](const QRectF& item) {
+        return damage.intersects(
+            QRectF(row.left() + item.left() * s, row.top() + item.top() * s, item.width() * s, item.height() * s)
+                .toAlignedRect()
+                .adjusted(-1, -1, 1, 1));
+    };
+    const QRectF app(appLeft, 0, appWidth, stage::rowHeight);
+    if (damaged(app)) {
+        painter.drawImage(app, itemImage(ModuleID::app, appWidth, s, deviceRatio));
+    }
     for (const auto& [module, target] : layout.lefts) {
-        const auto drawn = drawn_.find(module);
-        const double x = drawn == drawn_.end() ? target : drawn->second + layout.rowWidth;
-        const QRectF item(x, 0, stage::widthOf(widths, module), stage::rowHeight);
-        QPainterPath chrome;
-        chrome.addRoundedRect(item, 6, 6);
+        (void)target;
+        const QRectF item(drawnLeft(module, layout), 0, stage::widthOf(widths, module), stage::rowHeight);
+        if (!damaged(item)) {
+            continue;
+        }
+        const auto chrome = [&item] {
+            QPainterPath path;
+            path.addRoundedRect(item, 6, 6);
+            return path;
+        };
         if (editor_.selected() == module) {
-            painter.fillPath(chrome, withOpacity(env.theme.accent, 0.28));
+            painter.fillPath(chrome(), withOpacity(env.theme.accent, 0.28));
             painter.setPen(QPen(env.theme.accent, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(item.adjusted(0.75, 0.75, -0.75, -0.75), 5.25, 5.25);
         } else if (editor_.hovered() == module) {
-            painter.fillPath(chrome, withOpacity(primary, dark ? 0.14 : 0.1));
+            painter.fillPath(chrome(), withOpacity(primary, dark ? 0.14 : 0.1));
         }
         painter.drawImage(item, itemImage(module, item.width(), s, deviceRatio));
     }
     if (drag && layout.gapOpen) {
         const QRectF gap(drawnGap_ ? *drawnGap_ + layout.rowWidth : layout.gapEdge, 0, stage::widthOf(widths, drag->id), stage::rowHeight);
-        QPainterPath placeholder;
-        placeholder.addRoundedRect(gap, 6, 6);
-        painter.fillPath(placeholder, withOpacity(env.theme.accent, 0.22));
-        QPen dashed(env.theme.accent, 1.5);
-        dashed.setDashPattern({3 / 1.5, 2 / 1.5});
-        painter.setPen(dashed);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(gap.adjusted(0.75, 0.75, -0.75, -0.75), 5.25, 5.25);
+        if (damaged(gap)) {
+            QPainterPath placeholder;
+            placeholder.addRoundedRect(gap, 6, 6);
+            painter.fillPath(placeholder, withOpacity(env.theme.accent, 0.22));
+            QPen dashed(env.theme.accent, 1.5);
+            dashed.setDashPattern({3 / 1.5, 2 / 1.5});
+            painter.setPen(dashed);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(gap.adjusted(0.75, 0.75, -0.75, -0.75), 5.25, 5.25);
+        }
     }
     painter.restore();
 
-    // The hint below the bar.
+    // The hint below the bar, where the damage reaches its symbol and text.
     const stage::StageHint hint = stage::stageHint(drag, drop, !editor_.state().visibleModules().empty());
-    const bool dragStyle = hint != stage::StageHint::empty && hint != stage::StageHint::idle;
-    const QFont font = env.fonts.label(dragStyle ? 11.5 : 11, dragStyle ? QFont::DemiBold : QFont::Medium);
-    const QColor ink = withOpacity(dark ? QColor(Qt::white) : QColor::fromRgbF(0.08f, 0.08f, 0.08f),
-                                   dragStyle ? 0.95 : 0.82);
-    const QString text = hintText(hint);
-    const QFontMetricsF metrics(font);
-    const double symbolSize = dragStyle ? 11.5 : 11;
-    const double textWidth = metrics.horizontalAdvance(text);
-    const double total = symbolSize + 5 + textWidth;
-    const QRectF hintArea(0, stage::barHeight, bounds.width(), bounds.height() - stage::barHeight);
-    const double left = hintArea.center().x() - total / 2;
-    paintEditorSymbol(painter, QRectF(left, hintArea.top(), symbolSize, hintArea.height()), hintSymbol(hint),
-                      symbolSize, ink);
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(QRectF(left + symbolSize + 5, hintArea.top(), textWidth + 2, hintArea.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, text);
-
-    // The border: a hairline, or the accent while a drop would land.
-    painter.setClipping(false);
-    const double borderWidth = drop ? 2 : 1;
-    painter.setPen(QPen(drop ? env.theme.accent : env.theme.hair, borderWidth));
-    painter.setBrush(Qt::NoBrush);
-    const double inset = borderWidth / 2;
-    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), 12 - inset, 12 - inset);
+    const HintLayout& placed = hintLayout(hint);
+    if (damage.intersects(placed.reach)) {
+        paintEditorSymbol(painter, placed.symbol, hintSymbol(hint), placed.symbol.width(), placed.ink);
+        painter.setFont(placed.font);
+        painter.setPen(placed.ink);
+        painter.drawText(placed.text, Qt::AlignVCenter | Qt::AlignLeft, hintText(hint));
+    }
 }
 
 void EditorStage::mousePressEvent(QMouseEvent* event) {

@@ -334,12 +334,15 @@ void MenuBarEditor::toggleSelection(ModuleID module) {
 void MenuBarEditor::clearSelection() { setSelected(std::nullopt); }
 
 void MenuBarEditor::setHovered(ModuleID module, bool inside) {
+    const std::optional<ModuleID> before = hovered_;
     if (inside) {
         hovered_ = module;
     } else if (hovered_ == module) {
         hovered_.reset();
     }
-    stage_->update();
+    if (hovered_ != before) {
+        stage_->update();
+    }
 }
 
 void MenuBarEditor::addToEnd(ModuleID module) {
@@ -398,7 +401,7 @@ void MenuBarEditor::dragMoved() {
 
 void MenuBarEditor::repaintDrag() {
     // Only what a move changes is painted again: the ghost's old and new areas, the stage when the
-    // drop slot or the hint changes, and the tile that fades while its module is dragged.
+    // drop slot or the hint changes, and a tile when its module starts or stops being dragged.
     const std::optional<EditorDrag> drag = currentDrag();
     const QRect ghost = ghost_->ghostArea();
     if (ghost != ghostArea_) {
@@ -413,11 +416,14 @@ void MenuBarEditor::repaintDrag() {
     const DragLook look{drag ? std::optional<ModuleID>(drag->id) : std::nullopt,
                         drag ? std::optional<EditorDrag::Source>(drag->source) : std::nullopt, dropIndex()};
     if (look != dragLook_) {
-        stage_->update();
-        for (const std::optional<ModuleID>& faded : {dragLook_.module, look.module}) {
-            if (PaletteTile* tile = faded ? paletteTile(*faded) : nullptr) {
-                tile->update();
-                tile->button()->update();
+        stage_->repaintDragChanges();
+        // A tile fades while its module is dragged, whatever the drop slot.
+        if (look.module != dragLook_.module) {
+            for (const std::optional<ModuleID>& faded : {dragLook_.module, look.module}) {
+                if (PaletteTile* tile = faded ? paletteTile(*faded) : nullptr) {
+                    tile->update();
+                    tile->button()->update();
+                }
             }
         }
         dragLook_ = look;
@@ -458,9 +464,7 @@ void MenuBarEditor::refreshReadings() {
         card_->findChild<MenuBarItemOptions*>()->refresh();
     }
     stage_->invalidateItems();
-    if (ghost_->isVisible()) {
-        ghost_->update();
-    }
+    ghost_->invalidate();
 }
 
 void MenuBarEditor::refresh() {
@@ -475,6 +479,7 @@ void MenuBarEditor::refresh() {
     }
     rebuildCard();
     stage_->invalidateItems();
+    ghost_->invalidate();
     repaintDrag();
 }
 

@@ -3,6 +3,7 @@
 #include "strip/MenuBarItemPreview.h"
 #include "strip/StripMetrics.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -47,6 +48,14 @@ void paintCell(QPainter& painter, const QRectF& bounds, double radius, const QCo
     shape.addRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), radius, radius);
     painter.fillPath(shape, fill);
     painter.strokePath(shape, border);
+}
+
+double targetPixelRatio(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine != nullptr && engine->paintDevice() != nullptr) {
+        return engine->paintDevice()->devicePixelRatioF();
+    }
+    return painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
 }
 
 void setInk(QWidget* widget, const QColor& color) {

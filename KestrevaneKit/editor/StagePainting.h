@@ -1,7 +1,7 @@
 #pragma once
 // Drawing shared by the editor's views: the stage's gradient, the bar's colour, a module's chip
-// (its live strip item on the bar colour over the gradient), the framed cells of the options and
-// the colours of plain labels.
+// (its live strip item on the bar colour over the gradient), the framed cells of the options, the
+// colours of plain labels and the pixel ratio kept pictures are drawn at.
 #include "core/ModuleID.h"
 
 #include <QColor>
@@ -30,6 +30,9 @@ void paintChip(QPainter& painter, const QRectF& rect, ModuleID module, const Met
 
 // A cell: `bounds` filled as a rounded rectangle of `radius`, stroked inside its edge with `border`.
 void paintCell(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill, const QPen& border);
+// The device pixels per point of what the painter draws on: the image or window it finally lands
+// in (a widget rendered into an image of another pixel ratio paints through its own).
+double targetPixelRatio(const QPainter& painter);
 // Sets the colour a label's or button's text is drawn in.
 void setInk(QWidget* widget, const QColor& color);
 

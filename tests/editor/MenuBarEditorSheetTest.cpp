@@ -1,10 +1,12 @@
-// Contact sheets of the editor (editor-sheets/ in the build tree): the default layout, a palette
-// drag held over the bar with its gap and ghost, a bar item dragged off with the remove warning,
-// the clock's options and the CPU's looks, dark and light, with pixel
-// probes of what a fault would change.
+// Contact sheets of the editor (editor-sheets/ in the build tree, editor.png at 1x and
+// editor@2x.png at 2x): the default layout, a palette drag held over the bar with its gap and
+// ghost, a bar item dragged along the bar, a bar item dragged off with the remove warning, the
+// clock's options and the CPU's looks, dark and light, with pixel probes of what a fault would
+// change.
 #include "core/AppState.h"
 #include "core/MetricStore.h"
 #include "editor/DragGhost.h"
+#include "editor/EditorStage.h"
 #include "editor/MenuBarEditor.h"
 #include "editor/MenuBarItemOptions.h"
 #include "editor/PaletteTile.h"
@@ -52,7 +54,7 @@ struct Scene {
         QCoreApplication::processEvents();
     }
 
-    QImage shot() { return themetest::render(*editor, editorSize, state.theme().panel); }
+    QImage shot(qreal scale = 1) { return themetest::render(*editor, editorSize, state.theme().panel, scale); }
 };
 
 
@@ -61,11 +63,13 @@ struct Scene {
 TEST(MenuBarEditorSheet, DefaultDragClockAndLooksInBothAppearances) {
     registerBundledFonts();
     std::vector<QImage> shots;
+    std::vector<QImage> doubled; // the same states at 2x
     for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
         Scene scene(appearance);
         MenuBarEditor& editor = *scene.editor;
         const QImage plain = scene.shot();
         shots.push_back(plain);
+        doubled.push_back(scene.shot(2));
         const Theme theme = scene.state.theme();
         const QRectF stage = editor.stageFrame();
         // The stage's border is the hairline at rest.
@@ -77,6 +81,7 @@ TEST(MenuBarEditorSheet, DefaultDragClockAndLooksInBothAppearances) {
         ASSERT_TRUE(editor.dropIndex().has_value());
         const QImage held = scene.shot();
         shots.push_back(held);
+        doubled.push_back(scene.shot(2));
         // The border turns to the accent, two points wide.
         EXPECT_TRUE(themetest::near(themetest::pixel(held, stage.center().x(), stage.top() + 1.5), theme.accent, 40))
             << themetest::pixel(held, stage.center().x(), stage.top() + 1.5).name().toStdString();
@@ -86,12 +91,23 @@ TEST(MenuBarEditorSheet, DefaultDragClockAndLooksInBothAppearances) {
         EXPECT_NE(held.copy(fanTile), plain.copy(fanTile));
         editor.setPreviewDrag(std::nullopt);
 
+        // The first item dragged along the bar to the right of the third.
+        const std::optional<QRectF> third = editor.stageView()->itemRect(editor.state().visibleModules().at(2));
+        ASSERT_TRUE(third.has_value());
+        const QPointF along(editor.stageView()->mapTo(&editor, third->center().toPoint()) + QPoint(6, 0));
+        editor.trackDrag(along, editor.state().visibleModules().front(), EditorDrag::Source::bar);
+        ASSERT_TRUE(editor.dropIndex().has_value());
+        shots.push_back(scene.shot());
+        doubled.push_back(scene.shot(2));
+        editor.cancelDrag();
+
         // A bar item dragged 60 points below the stage: the remove warning under the ghost.
         const QPointF below(stage.center().x(), stage.bottom() + 60);
         editor.trackDrag(below, M::gpu, EditorDrag::Source::bar);
         ASSERT_FALSE(editor.dropIndex().has_value());
         const QImage lifted = scene.shot();
         shots.push_back(lifted);
+        doubled.push_back(scene.shot(2));
         bool red = false;
         for (int dx = -60; dx <= 60 && !red; ++dx) {
             for (int dy = 10; dy <= 30 && !red; ++dy) {
@@ -106,6 +122,7 @@ TEST(MenuBarEditorSheet, DefaultDragClockAndLooksInBothAppearances) {
         QCoreApplication::processEvents();
         ASSERT_NE(editor.optionsCard(), nullptr);
         shots.push_back(scene.shot());
+        doubled.push_back(scene.shot(2));
         const QRect card(editor.optionsCard()->mapTo(&editor, QPoint(0, 0)), editor.optionsCard()->size());
         EXPECT_GT(card.height(), 150);
         EXPECT_TRUE(QRect(QPoint(0, 0), editorSize).contains(card)) << "the card is cut off";
@@ -116,6 +133,7 @@ TEST(MenuBarEditorSheet, DefaultDragClockAndLooksInBothAppearances) {
         ASSERT_NE(editor.optionsCard(), nullptr);
         const QImage cpu = scene.shot();
         shots.push_back(cpu);
+        doubled.push_back(scene.shot(2));
         auto* cpuOptions = editor.optionsCard()->findChild<MenuBarItemOptions*>();
         ASSERT_EQ(cpuOptions->lookCells().size(), 7u);
         for (LookCell* cell : cpuOptions->lookCells()) {
@@ -125,20 +143,27 @@ TEST(MenuBarEditorSheet, DefaultDragClockAndLooksInBothAppearances) {
         }
     }
 
-    const int gap = 16;
-    const int columns = static_cast<int>(shots.size() / 2);
-    QImage sheet(QSize(gap + columns * (editorSize.width() + gap), 2 * (editorSize.height() + gap) + gap),
-                 QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(QColor(0x80, 0x84, 0x8c));
-    QPainter painter(&sheet);
-    for (std::size_t i = 0; i < shots.size(); ++i) {
-        const int column = static_cast<int>(i) % columns;
-        const int line = static_cast<int>(i) / columns;
-        painter.drawImage(QPoint(gap + column * (editorSize.width() + gap), gap + line * (editorSize.height() + gap)),
-                          shots[i]);
-    }
-    painter.end();
-    EXPECT_TRUE(sheet.save(QDir(sheetFolder()).filePath(QStringLiteral("editor.png")), "PNG", 70)); // quick, light compression for a big sheet
+    const auto save = [](const std::vector<QImage>& images, qreal scale, const QString& name) {
+        const int gap = 16;
+        const QSize size = editorSize * scale;
+        const int columns = static_cast<int>(images.size() / 2);
+        QImage sheet(QSize(gap + columns * (size.width() + gap), 2 * (size.height() + gap) + gap),
+                     QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(QColor(0x80, 0x84, 0x8c));
+        QPainter painter(&sheet);
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const int column = static_cast<int>(i) % columns;
+            const int line = static_cast<int>(i) / columns;
+            QImage image = images[i];
+            image.setDevicePixelRatio(1); // placed pixel for pixel
+            painter.drawImage(QPoint(gap + column * (size.width() + gap), gap + line * (size.height() + gap)), image);
+        }
+        painter.end();
+        // Quick, light compression for a big sheet.
+        EXPECT_TRUE(sheet.save(QDir(sheetFolder()).filePath(name), "PNG", 70));
+    };
+    save(shots, 1, QStringLiteral("editor.png"));
+    save(doubled, 2, QStringLiteral("editor@2x.png"));
 }
 
 TEST(MenuBarEditorSheet, ThePalettePaintsThePageColourAndItsScrollBarFollowsTheAppearance) {

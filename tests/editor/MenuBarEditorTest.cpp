@@ -15,6 +15,7 @@
 #include "editor/SpaceRow.h"
 #include "editor/SpaceSection.h"
 #include "support/PaintedWidgets.h"
+#include "theme/RenderSupport.h"
 #include "theme/SegmentedControl.h"
 
 #include <QAccessible>
@@ -28,11 +29,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 using namespace kestrevane;
 using M = ModuleID;
@@ -504,4 +508,216 @@ TEST(MenuBarEditor, StageItemsAreButtonsWithMoveAndRemoveActions) {
     actions->doAction(QStringLiteral("Remove from menu bar"));
     EXPECT_EQ(e.state.hidden().count(before[0]), 1u);
     EXPECT_EQ(e.editor->selected(), std::nullopt);
+}
+
+TEST(MenuBarEditor, ABarDragRepaintsTheGhostsOldAndNewAreasAndOnlyTheItemsThatMoved) {
+    Editor e;
+    MenuBarEditor* editor = e.editor.get();
+    ViewEnvironment still; // the items reach their new places at once
+    still.reduceMotion = true;
+    editor->setEnvironment(still);
+    testsupport::settlePaints();
+    const std::vector<ModuleID> items = e.state.visibleModules();
+    ASSERT_GE(items.size(), 4u);
+    const ModuleID dragged = items.front();
+    drag(e, e.stage(), itemCentre(e, dragged), e.dropPoint(dragged, 1), false);
+    ASSERT_EQ(editor->dropIndex(), 1);
+    testsupport::settlePaints();
+    testsupport::PaintedWidgets painted(editor);
+    const auto* ghost = editor->findChild<DragGhost*>();
+    const auto frames = [&] {
+        std::map<ModuleID, QRect> frames;
+        for (const ModuleID module : items) {
+            if (const std::optional<QRectF> frame = module == dragged ? std::nullopt : e.stage()->itemRect(module)) {
+                frames[module] = frame->toAlignedRect().translated(e.stage()->mapTo(editor, QPoint(0, 0)));
+            }
+        }
+        return frames;
+    };
+    struct Move {
+        const char* what;
+        QPointF to;
+        bool itemsMove;
+    };
+    for (const Move& move : {Move{"within the drop slot", e.dropPoint(dragged, 1) + QPointF(2, 1), false},
+                             Move{"to the next drop slot", e.dropPoint(dragged, 2), true}}) {
+        SCOPED_TRACE(move.what);
+        painted.clear();
+        const QRect ghostBefore = ghost->ghostArea();
+        const std::map<ModuleID, QRect> before = frames();
+        mouse(e.stage(), QEvent::MouseMove, e.stage()->mapFrom(editor, move.to), Qt::LeftButton);
+        testsupport::settlePaints();
+        const std::map<ModuleID, QRect> after = frames();
+        // Where a repaint may reach: the ghost's old and new areas and, for each item that moved,
+        // its old and new frames (the gap takes the place it left).
+        QRegion allowed = QRegion(ghostBefore) + QRegion(ghost->ghostArea());
+        bool moved = false;
+        for (const auto& [module, frame] : before) {
+            if (after.at(module) != frame) {
+                moved = true;
+                allowed += frame.adjusted(-2, -2, 2, 2);
+                allowed += after.at(module).adjusted(-2, -2, 2, 2);
+            }
+        }
+        EXPECT_EQ(moved, move.itemsMove);
+        EXPECT_TRUE(painted.painted(e.stage()));
+        for (const auto& [widget, region] : painted.regions()) {
+            const QRegion outside = region.translated(widget->mapTo(editor, QPoint(0, 0))) - allowed;
+            EXPECT_TRUE(outside.isEmpty()) << widget->metaObject()->className() << " painted outside the ghost and the moved items: "
+                                           << outside.boundingRect().x() << "," << outside.boundingRect().y() << " "
+                                           << outside.boundingRect().width() << "x" << outside.boundingRect().height();
+        }
+    }
+    mouse(e.stage(), QEvent::MouseButtonRelease, e.stage()->mapFrom(editor, e.dropPoint(dragged, 2)), Qt::NoButton);
+}
+
+TEST(MenuBarEditor, TheStageKeptBetweenPaintsDrawsWhatAFreshStageDrawsAfterEveryChange) {
+    // The stage keeps its fixed layers and items as pictures; each change below must reach them.
+    Editor e;
+    ViewEnvironment still;
+    still.reduceMotion = true;
+    e.editor->setEnvironment(still);
+    const auto stageShot = [](MenuBarEditor& editor, qreal scale) {
+        return themetest::render(*editor.stageView(), editor.stageView()->size(), editor.state().theme().panel, scale);
+    };
+    struct Change {
+        const char* what;
+        std::function<void(Editor&)> apply;
+        qreal scale;
+        // A drag the change holds, on the kept editor and the fresh one alike.
+        std::function<void(Editor&, MenuBarEditor&)> hold = nullptr;
+    };
+    const auto overTheBar = [](Editor& e, MenuBarEditor& editor) {
+        editor.setPreviewDrag(std::pair(M::fan, e.dropPoint(M::fan, 1)));
+    };
+    const auto belowTheStage = [](Editor& e, MenuBarEditor& editor) {
+        editor.setPreviewDrag(std::pair(M::fan, e.editor->stageFrame().bottomLeft() + QPointF(80, 40)));
+    };
+    const std::vector<Change> changes = {
+        {"as built", [](Editor&) {}, 1},
+        {"at twice the device pixels", [](Editor&) {}, 2},
+        {"the dark appearance", [](Editor& e) { e.state.setAppearance(Appearance::dark); }, 2},
+        {"the light appearance", [](Editor& e) { e.state.setAppearance(Appearance::light); }, 1},
+        {"the other skin",
+         [](Editor& e) { e.state.setSkin(e.state.skin() == Skin::native ? Skin::expressive : Skin::native); }, 2},
+        {"another accent", [](Editor& e) { e.state.setAccent(AccentChoice::orange); }, 2},
+        {"a narrower stage", [](Editor& e) { e.editor->resize(560, 900); }, 2},
+        {"an item's look",
+         [](Editor& e) {
+             std::map<ModuleID, MenuBarDisplayMode> modes = e.state.menuBarDisplayModes();
+             const ModuleID first = e.state.visibleModules().front();
+             modes[first] = modes.count(first) != 0 && modes[first] == MenuBarDisplayMode::chart
+                                ? MenuBarDisplayMode::numbers
+                                : MenuBarDisplayMode::chart;
+             e.state.setMenuBarDisplayModes(modes);
+         },
+         2},
+        {"a drag held over the bar", [](Editor&) {}, 1, overTheBar},
+        {"the drag held below the stage", [](Editor&) {}, 1, belowTheStage},
+        {"the drag let go", [](Editor& e) { e.editor->setPreviewDrag(std::nullopt); }, 1},
+        {"an item removed", [](Editor& e) { e.editor->remove(e.state.visibleModules().front()); }, 1},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        (void)stageShot(*e.editor, change.scale == 1 ? 2 : 1); // pictures at the other scale too
+        (void)stageShot(*e.editor, change.scale);
+        change.apply(e);
+        if (change.hold) {
+            change.hold(e, *e.editor);
+        }
+        testsupport::settlePaints();
+        const QImage kept = stageShot(*e.editor, change.scale);
+        MenuBarEditor fresh(e.store, e.state);
+        fresh.setEnvironment(still);
+        fresh.resize(e.editor->size());
+        fresh.show();
+        if (change.hold) {
+            change.hold(e, fresh);
+        }
+        testsupport::settlePaints();
+        ASSERT_EQ(fresh.stageView()->size(), e.stage()->size());
+        EXPECT_TRUE(kept == stageShot(fresh, change.scale)) << "the kept stage differs from a fresh one";
+    }
+}
+
+TEST(MenuBarEditor, AFrameInTheMiddleOfADragShowsWhatTheWholeEditorPaintedAgainShows) {
+    // A move repaints only what it changed; whatever the moves, the pixels they leave on screen are
+    // those of a full repaint of the same state. Run at 1x and (by its own ctest entry) at 2x.
+    const auto onScreen = [](QWidget& window) {
+        testsupport::settlePaints();
+        return window.screen()->grabWindow(window.winId()).toImage();
+    };
+    const auto settleMotion = [] {
+        // The spring of the items and the gap (about 0.22 s) comes to rest.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 700) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    };
+    using Points = std::function<std::vector<QPointF>(Editor&, ModuleID)>;
+    struct Path {
+        const char* what;
+        bool fromPalette;
+        bool motion;
+        Points points; // in the editor's coordinates, after the press
+    };
+    const auto below = [](Editor& e, double by) {
+        const QRectF stage = e.editor->stageFrame();
+        return QPointF(stage.center().x(), stage.bottom() + by);
+    };
+    const Points alongTheBar = [](Editor& e, ModuleID m) {
+        return std::vector<QPointF>{e.dropPoint(m, 1), e.dropPoint(m, 1) + QPointF(3, 2), e.dropPoint(m, 2),
+                                    e.dropPoint(m, 3), e.dropPoint(m, 1) + QPointF(-2, -1), e.dropPoint(m, 2)};
+    };
+    const Points offAndBack = [below](Editor& e, ModuleID m) {
+        return std::vector<QPointF>{e.dropPoint(m, 2), below(e, 60), below(e, 90) + QPointF(-40, 0), below(e, 5),
+                                    e.dropPoint(m, 0), below(e, 70), e.dropPoint(m, 3)};
+    };
+    const std::vector<Path> paths = {
+        {"a bar item along the bar", false, false, alongTheBar},
+        {"a bar item off the stage and back", false, false, offAndBack},
+        {"a palette tile over the bar, out and in", true, false, offAndBack},
+        {"a bar item along the bar, animated", false, true, alongTheBar},
+        {"a bar item off the stage and back, animated", false, true, offAndBack},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.what);
+        Editor e;
+        ViewEnvironment environment;
+        environment.reduceMotion = !path.motion;
+        e.editor->setEnvironment(environment);
+        const ModuleID dragged = path.fromPalette ? M::fan : e.state.visibleModules().front();
+        ASSERT_NE(e.editor->inBar(dragged), path.fromPalette);
+        QWidget* pressed = path.fromPalette ? static_cast<QWidget*>(e.editor->paletteTile(dragged)) : e.stage();
+        const QPointF from = path.fromPalette ? tileCentre(nullptr) : itemCentre(e, dragged);
+        (void)onScreen(*e.editor);
+        mouse(pressed, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(pressed, QEvent::MouseMove, from + QPointF(4, 0), Qt::LeftButton);
+        (void)onScreen(*e.editor);
+        for (const QPointF& to : path.points(e, dragged)) {
+            mouse(pressed, QEvent::MouseMove, pressed->mapFrom(e.editor.get(), to), Qt::LeftButton);
+            testsupport::settlePaints();
+        }
+        ASSERT_TRUE(e.editor->currentDrag().has_value());
+        if (path.motion) {
+            settleMotion();
+        }
+        const QImage moved = onScreen(*e.editor);
+        e.editor->update();
+        const QImage whole = onScreen(*e.editor);
+        ASSERT_EQ(moved.size(), whole.size());
+        QRect differs;
+        for (int y = 0; y < moved.height(); ++y) {
+            for (int x = 0; x < moved.width(); ++x) {
+                if (moved.pixel(x, y) != whole.pixel(x, y)) {
+                    differs |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        EXPECT_TRUE(differs.isEmpty()) << "pixels left by the moves differ from a full repaint in " << differs.x()
+                                       << "," << differs.y() << " " << differs.width() << "x" << differs.height()
+                                       << " (device pixels)";
+        mouse(pressed, QEvent::MouseButtonRelease, pressed->mapFrom(e.editor.get(), below(e, 200)), Qt::NoButton);
+    }
 }
