@@ -14,7 +14,10 @@ namespace kestrevane::platform {
 
 LocalSocketServer::LocalSocketServer(QObject* parent) : QObject(parent) {}
 
-LocalSocketServer::~LocalSocketServer() { close(); }
+LocalSocketServer::~LocalSocketServer() {
+    notifier_.reset();
+    close();
+}
 
 bool LocalSocketServer::listen(const QString& path) {
     close();
@@ -57,7 +60,12 @@ void LocalSocketServer::close() {
     if (fd_ < 0) {
         return;
     }
-    notifier_.reset();
+    if (notifier_) {
+        // Closing may come from a slot of its own signal (a connection it could not accept): the
+        // notifier goes once that is over.
+        notifier_->setEnabled(false);
+        notifier_.release()->deleteLater();
+    }
     ::close(fd_);
     fd_ = -1;
     const QByteArray name = QFile::encodeName(path_);
