@@ -3,7 +3,8 @@
 would be loaded and relocated before main at every start. libcrypto is opened by the first Codex
 read (ai/codex/Sha256.cpp). libical is the calendar reader's alone (kestrevane-calendar-reader): no
 calendar file is parsed in the application. Qt Network (and the Kerberos and proxy libraries it
-brings) is the helper's: the application's one socket is a plain Unix socket.
+brings) is the helper's: the application's one socket is a plain Unix socket. abseil's few compiled
+parts are linked in from their static archives.
 
     start_libraries.py <kestrevane executable>
 """
@@ -11,7 +12,7 @@ brings) is the helper's: the application's one socket is a plain Unix socket.
 import subprocess
 import sys
 
-LATER = ("libcrypto.so", "libical.so", "libQt6Network.so")
+LATER = ("libcrypto.so", "libical.so", "libQt6Network.so", "libabsl_")
 
 
 def main():
