@@ -97,3 +97,40 @@ TEST(TranslucentFill, BandsPaintEveryRowOnceWithinTheClip) {
         }
     }
 }
+
+TEST(TranslucentFill, TheTranslucentBrushPaintsThePixelsOfItsColour) {
+    // A band under a noisy line: many spans in every row, as a history chart's low–high band.
+    QPainterPath band;
+    band.moveTo(2, 40);
+    for (int i = 1; i <= 60; ++i) {
+        band.cubicTo(QPointF(2 + i * 4 - 2.7, 40 - (i % 3) * 9.3), QPointF(2 + i * 4 - 1.3, 20 + (i % 5) * 7.1),
+                     QPointF(2 + i * 4, 30 + (i % 7) * 5.2));
+    }
+    band.lineTo(242, 118);
+    band.lineTo(2, 118);
+    band.closeSubpath();
+    const QColor colors[] = {QColor(10, 132, 255, 33), QColor(255, 255, 255, 11), QColor(0, 0, 0, 128),
+                             QColor(250, 80, 20, 254), QColor(30, 200, 90)};
+    for (const qreal scale : {1.0, 2.0}) {
+        for (const QColor& color : colors) {
+            const auto paintedAt = [&](const std::function<void(QPainter&)>& paint) {
+                QImage image = backdrop(QSize(250, 125) * scale);
+                image.setDevicePixelRatio(scale);
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                paint(painter);
+                return image;
+            };
+            const std::string name = color.name(QColor::HexArgb).toStdString();
+            EXPECT_TRUE(paintedAt([&](QPainter& p) { p.fillPath(band, translucentBrush(color)); }) ==
+                        paintedAt([&](QPainter& p) { p.fillPath(band, color); }))
+                << "band " << name << " at " << scale << "x";
+            // A column between pixels, as the scrub line, and a tall selection.
+            for (const QRectF& rect : {QRectF(120.5, 12, 1, 106), QRectF(30.25, 12, 61.4, 106)}) {
+                EXPECT_TRUE(paintedAt([&](QPainter& p) { p.fillRect(rect, translucentBrush(color)); }) ==
+                            paintedAt([&](QPainter& p) { p.fillRect(rect, color); }))
+                    << "rect " << rect.width() << " wide " << name << " at " << scale << "x";
+            }
+        }
+    }
+}
