@@ -91,6 +91,12 @@ QBrush translucentBrush(const QColor& color) {
     return QBrush(gradient);
 }
 
+void drawImageInRects(QPainter& painter, const QImage& image, const QRegion& region) {
+    for (const QRect& rect : region) {
+        clippedTo(painter, rect, [&] { painter.drawImage(QPointF(0, 0), image); });
+    }
+}
+
 void paintInRowBands(QPainter& painter, const QRect& area, int rows, const std::function<void()>& paint) {
     if (area.height() <= rows) {
         paint();

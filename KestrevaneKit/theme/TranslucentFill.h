@@ -10,10 +10,12 @@
 // holds many spans (a chart's band under a noisy line) is filled with translucentBrush instead.
 #include <QBrush>
 #include <QRect>
+#include <QRegion>
 
 #include <functional>
 
 class QColor;
+class QImage;
 class QPainter;
 
 namespace kestrevane {
@@ -32,6 +34,12 @@ void strokeRoundedRectInside(QPainter& painter, const QRect& rect, double radius
 // on the painting thread however many spans the shape has (Qt shares out the blends of a solid
 // colour, not those of a gradient). For translucent shapes with many spans in every row.
 QBrush translucentBrush(const QColor& color);
+
+// Draws `image` at the origin within each rectangle of `region` in turn: the pixels of one
+// drawImage clipped to the region. Under a clip of several rectangles (a repaint of the chart and
+// a label beside it) Qt blends an image span by span and shares the rows out to its thread pool;
+// within one rectangle it copies them here.
+void drawImageInRects(QPainter& painter, const QImage& image, const QRegion& region);
 
 // Calls `paint` once per band of `rows` rows of `area`, clipped to the band (within any clip
 // already set): for small shapes with antialiased edges (a few spans each row) drawn in one go.

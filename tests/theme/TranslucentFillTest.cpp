@@ -134,3 +134,46 @@ TEST(TranslucentFill, TheTranslucentBrushPaintsThePixelsOfItsColour) {
         }
     }
 }
+
+TEST(TranslucentFill, AnImageDrawnRectByRectPaintsThePixelsOfOneClippedDraw) {
+    // A translucent card over its shadow, as a window's background.
+    const QSize size(300, 220);
+    const QRegion repainted = QRegion(40, 30, 200, 120) + QRegion(50, 160, 40, 14) + QRegion(150, 160, 60, 14) +
+                              QRegion(0, 200, 300, 20);
+    for (const qreal scale : {1.0, 2.0}) {
+        QImage card(size * scale, QImage::Format_ARGB32_Premultiplied);
+        card.setDevicePixelRatio(scale);
+        card.fill(Qt::transparent);
+        {
+            QPainter painter(&card);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(6.5, 4, 280, 205), 13, 13);
+            painter.fillPath(path, QColor(24, 25, 30, 235));
+        }
+        const auto paintedAt = [&](const std::function<void(QPainter&)>& paint) {
+            QImage image = backdrop(size * scale);
+            image.setDevicePixelRatio(scale);
+            QPainter painter(&image);
+            paint(painter);
+            return image;
+        };
+        const QImage once = paintedAt([&](QPainter& painter) {
+            painter.setClipRegion(repainted);
+            painter.drawImage(QPointF(0, 0), card);
+        });
+        const QImage byRects = paintedAt([&](QPainter& painter) { drawImageInRects(painter, card, repainted); });
+        EXPECT_TRUE(byRects == once) << "at " << scale << "x";
+        // Within a clip already set, only where both allow.
+        const QImage clippedOnce = paintedAt([&](QPainter& painter) {
+            painter.setClipRect(QRect(60, 40, 100, 140));
+            painter.setClipRegion(repainted, Qt::IntersectClip);
+            painter.drawImage(QPointF(0, 0), card);
+        });
+        const QImage clippedByRects = paintedAt([&](QPainter& painter) {
+            painter.setClipRect(QRect(60, 40, 100, 140));
+            drawImageInRects(painter, card, repainted);
+        });
+        EXPECT_TRUE(clippedByRects == clippedOnce) << "clipped, at " << scale << "x";
+    }
+}
