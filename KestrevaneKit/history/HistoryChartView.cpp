@@ -6,6 +6,7 @@
 #include "history/HistoryPaint.h"
 #include "history/HistoryTexts.h"
 #include "theme/ChartPaths.h"
+#include "theme/TranslucentFill.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -131,10 +132,9 @@ void HistoryChartView::paintEvent(QPaintEvent*)
     const Fonts& fonts = environment_.fonts;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // The card.
-    QPainterPath card;
-    card.addRoundedRect(QRectF(0, 0, L::chartW, L::chartH), 10, 10);
-    p.fillPath(card, theme.tile);
+    // The card. Its translucent fills are blended here rather than shared out to Qt's thread pool
+    // (theme/TranslucentFill), with the same pixels.
+    fillRoundedRect(p, QRect(0, 0, static_cast<int>(L::chartW), static_cast<int>(L::chartH)), 10, theme.tile);
 
     // The grid and the baseline.
     QPen dashed(theme.hair, 0.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
@@ -164,7 +164,7 @@ void HistoryChartView::paintEvent(QPaintEvent*)
         const double x1 = xPosition(band->start);
         const double x2 = xPosition(band->end);
         const QRectF rect(std::min(x1, x2), L::padT, std::max(std::abs(x2 - x1), 2.0), L::plotH);
-        p.fillRect(rect, historyColourAt(theme.accent, 0.12));
+        p.fillRect(rect, translucentBrush(historyColourAt(theme.accent, 0.12)));
         p.setPen(QPen(historyColourAt(theme.accent, 0.55), 1));
         p.drawLine(QPointF(rect.left(), L::padT), QPointF(rect.left(), L::padT + L::plotH));
         p.drawLine(QPointF(rect.right(), L::padT), QPointF(rect.right(), L::padT + L::plotH));
@@ -186,7 +186,7 @@ void HistoryChartView::paintEvent(QPaintEvent*)
                     upper.emplace_back(xPosition(point.date), y(point.high));
                     lower.emplace_back(xPosition(point.date), y(point.low));
                 }
-                p.fillPath(chartBandPath(upper, lower, true), historyColourAt(c, 0.13));
+                p.fillPath(chartBandPath(upper, lower, true), translucentBrush(historyColourAt(c, 0.13)));
             }
             QPainterPath area;
             area.moveTo(line.front().x(), L::bottom);
@@ -247,7 +247,7 @@ void HistoryChartView::paintEvent(QPaintEvent*)
         const auto& point = data_.points[index];
         const double x = xPosition(point.date);
         const double yy = y(point.average);
-        p.fillRect(QRectF(x - 0.5, L::padT, 1, L::plotH), historyColourAt(theme.text, 0.35));
+        p.fillRect(QRectF(x - 0.5, L::padT, 1, L::plotH), translucentBrush(historyColourAt(theme.text, 0.35)));
         p.setPen(QPen(theme.text, 1.5));
         p.setBrush(c);
         p.drawEllipse(QPointF(x, yy), 3.5, 3.5);

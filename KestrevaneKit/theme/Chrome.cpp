@@ -4,6 +4,7 @@
 #include "theme/ShadowPainter.h"
 #include "theme/TranslucentFill.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -147,7 +148,7 @@ void ChromeFrame::relayout() {
 
 void ChromeFrame::resizeEvent(QResizeEvent*) { relayout(); }
 
-void ChromeFrame::paintEvent(QPaintEvent*) {
+void ChromeFrame::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const qreal scale = devicePixelRatioF();
     const QSize pixels = size() * scale;
@@ -162,7 +163,7 @@ void ChromeFrame::paintEvent(QPaintEvent*) {
         paintShadowLayers(cache, path, chromeShadow(kind_, environment_.theme, showShadow_));
         cache.fillPath(path, chromeBackground(environment_.theme));
     }
-    painter.drawImage(QPointF(0, 0), background_);
+    drawImageInRects(painter, background_, event->region());
 }
 
 } // namespace kestrevane

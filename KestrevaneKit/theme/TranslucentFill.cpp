@@ -1,5 +1,6 @@
 #include "theme/TranslucentFill.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -81,6 +82,19 @@ void strokeRoundedRectInside(QPainter& painter, const QRect& rect, double radius
     fillRows(painter, rect.left(), 1, straightTop, straightBottom, color);
     fillRows(painter, rect.right(), 1, straightTop, straightBottom, color);
     clippedToHalves(painter, QRect(rect.left(), straightBottom, rect.width(), ends), stroke);
+}
+
+QBrush translucentBrush(const QColor& color) {
+    QLinearGradient gradient(QPointF(0, 0), QPointF(0, 1));
+    gradient.setColorAt(0, color);
+    gradient.setColorAt(1, color);
+    return QBrush(gradient);
+}
+
+void drawImageInRects(QPainter& painter, const QImage& image, const QRegion& region) {
+    for (const QRect& rect : region) {
+        clippedTo(painter, rect, [&] { painter.drawImage(QPointF(0, 0), image); });
+    }
 }
 
 void paintInRowBands(QPainter& painter, const QRect& area, int rows, const std::function<void()>& paint) {

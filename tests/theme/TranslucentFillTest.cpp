@@ -97,3 +97,83 @@ TEST(TranslucentFill, BandsPaintEveryRowOnceWithinTheClip) {
         }
     }
 }
+
+TEST(TranslucentFill, TheTranslucentBrushPaintsThePixelsOfItsColour) {
+    // A band under a noisy line: many spans in every row, as a history chart's low–high band.
+    QPainterPath band;
+    band.moveTo(2, 40);
+    for (int i = 1; i <= 60; ++i) {
+        band.cubicTo(QPointF(2 + i * 4 - 2.7, 40 - (i % 3) * 9.3), QPointF(2 + i * 4 - 1.3, 20 + (i % 5) * 7.1),
+                     QPointF(2 + i * 4, 30 + (i % 7) * 5.2));
+    }
+    band.lineTo(242, 118);
+    band.lineTo(2, 118);
+    band.closeSubpath();
+    const QColor colors[] = {QColor(10, 132, 255, 33), QColor(255, 255, 255, 11), QColor(0, 0, 0, 128),
+                             QColor(250, 80, 20, 254), QColor(30, 200, 90)};
+    for (const qreal scale : {1.0, 2.0}) {
+        for (const QColor& color : colors) {
+            const auto paintedAt = [&](const std::function<void(QPainter&)>& paint) {
+                QImage image = backdrop(QSize(250, 125) * scale);
+                image.setDevicePixelRatio(scale);
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                paint(painter);
+                return image;
+            };
+            const std::string name = color.name(QColor::HexArgb).toStdString();
+            EXPECT_TRUE(paintedAt([&](QPainter& p) { p.fillPath(band, translucentBrush(color)); }) ==
+                        paintedAt([&](QPainter& p) { p.fillPath(band, color); }))
+                << "band " << name << " at " << scale << "x";
+            // A column between pixels, as the scrub line, and a tall selection.
+            for (const QRectF& rect : {QRectF(120.5, 12, 1, 106), QRectF(30.25, 12, 61.4, 106)}) {
+                EXPECT_TRUE(paintedAt([&](QPainter& p) { p.fillRect(rect, translucentBrush(color)); }) ==
+                            paintedAt([&](QPainter& p) { p.fillRect(rect, color); }))
+                    << "rect " << rect.width() << " wide " << name << " at " << scale << "x";
+            }
+        }
+    }
+}
+
+TEST(TranslucentFill, AnImageDrawnRectByRectPaintsThePixelsOfOneClippedDraw) {
+    // A translucent card over its shadow, as a window's background.
+    const QSize size(300, 220);
+    const QRegion repainted = QRegion(40, 30, 200, 120) + QRegion(50, 160, 40, 14) + QRegion(150, 160, 60, 14) +
+                              QRegion(0, 200, 300, 20);
+    for (const qreal scale : {1.0, 2.0}) {
+        QImage card(size * scale, QImage::Format_ARGB32_Premultiplied);
+        card.setDevicePixelRatio(scale);
+        card.fill(Qt::transparent);
+        {
+            QPainter painter(&card);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(6.5, 4, 280, 205), 13, 13);
+            painter.fillPath(path, QColor(24, 25, 30, 235));
+        }
+        const auto paintedAt = [&](const std::function<void(QPainter&)>& paint) {
+            QImage image = backdrop(size * scale);
+            image.setDevicePixelRatio(scale);
+            QPainter painter(&image);
+            paint(painter);
+            return image;
+        };
+        const QImage once = paintedAt([&](QPainter& painter) {
+            painter.setClipRegion(repainted);
+            painter.drawImage(QPointF(0, 0), card);
+        });
+        const QImage byRects = paintedAt([&](QPainter& painter) { drawImageInRects(painter, card, repainted); });
+        EXPECT_TRUE(byRects == once) << "at " << scale << "x";
+        // Within a clip already set, only where both allow.
+        const QImage clippedOnce = paintedAt([&](QPainter& painter) {
+            painter.setClipRect(QRect(60, 40, 100, 140));
+            painter.setClipRegion(repainted, Qt::IntersectClip);
+            painter.drawImage(QPointF(0, 0), card);
+        });
+        const QImage clippedByRects = paintedAt([&](QPainter& painter) {
+            painter.setClipRect(QRect(60, 40, 100, 140));
+            drawImageInRects(painter, card, repainted);
+        });
+        EXPECT_TRUE(clippedByRects == clippedOnce) << "clipped, at " << scale << "x";
+    }
+}
