@@ -1,7 +1,6 @@
 #include "platform/LocalSocketServer.h"
 
 #include <QFile>
-#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
@@ -12,12 +11,11 @@
 
 namespace kestrevane::platform {
 
-LocalSocketServer::LocalSocketServer(QObject* parent) : QObject(parent) {}
-
-LocalSocketServer::~LocalSocketServer() {
-    notifier_.reset();
-    close();
+LocalSocketServer::LocalSocketServer(QObject* parent) : QObject(parent) {
+    connect(&notifier_, &QSocketNotifier::activated, this, &LocalSocketServer::newConnection);
 }
+
+LocalSocketServer::~LocalSocketServer() { close(); }
 
 bool LocalSocketServer::listen(const QString& path) {
     close();
@@ -51,8 +49,8 @@ bool LocalSocketServer::listen(const QString& path) {
     device_ = made.st_dev;
     inode_ = made.st_ino;
     error_.clear();
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &LocalSocketServer::newConnection);
+    notifier_.setSocket(fd_);
+    notifier_.setEnabled(true);
     return true;
 }
 
@@ -60,12 +58,7 @@ void LocalSocketServer::close() {
     if (fd_ < 0) {
         return;
     }
-    if (notifier_) {
-        // Closing may come from a slot of its own signal (a connection it could not accept): the
-        // notifier goes once that is over.
-        notifier_->setEnabled(false);
-        notifier_.release()->deleteLater();
-    }
+    notifier_.setEnabled(false);
     ::close(fd_);
     fd_ = -1;
     const QByteArray name = QFile::encodeName(path_);

@@ -8,12 +8,10 @@
 // want of descriptors (or memory), the server stops and removes its socket file, so that whoever
 // watches the folder can listen again once there are some.
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 
-#include <memory>
 #include <sys/types.h>
-
-class QSocketNotifier;
 
 namespace kestrevane::platform {
 
@@ -44,7 +42,9 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
     QString error_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    // Kept for the server's life and pointed at each socket in turn: closing may come from a slot of
+    // its own signal (a connection it could not accept), where only disabling it is safe.
+    QSocketNotifier notifier_{QSocketNotifier::Read};
 };
 
 } // namespace kestrevane::platform
