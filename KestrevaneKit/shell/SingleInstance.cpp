@@ -235,10 +235,12 @@ void SingleInstance::hear(int fd) {
     auto conversation = std::make_shared<Conversation>();
     const qsizetype wordLength = static_cast<qsizetype>(std::strlen(reopenWord));
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    // The connection lives as long as its notifier, also when this copy stops mid-conversation.
+    connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
     auto* timeout = new QTimer(notifier);
     // The conversation ends when the peer closes or runs out of time (what it said counts), or says
     // more than the word or fails (`refused`).
-    const auto end = [this, fd, notifier, timeout, conversation](bool refused) {
+    const auto end = [this, notifier, timeout, conversation](bool refused) {
         if (conversation->over) {
             return;
         }
@@ -246,7 +248,6 @@ void SingleInstance::hear(int fd) {
         timeout->stop();
         notifier->setEnabled(false);
         notifier->deleteLater();
-        ::close(fd);
         if (!refused && conversation->said == QByteArray(reopenWord)) {
             emit reopenRequested();
         } else {

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QSocketNotifier>
+#include <sys/time.h>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -443,4 +445,21 @@ TEST(SingleInstance, AFloodOfRefusedConnectionsLeavesOneLine) {
     EXPECT_EQ(capture.count(QStringLiteral("not open")), 0) << capture.lines().join('\n').toStdString();
     EXPECT_EQ(capture.count(QStringLiteral("did not say \"reopen\"")), 1) << capture.lines().join('\n').toStdString();
     EXPECT_EQ(capture.lines().size(), 1) << capture.lines().join('\n').toStdString();
+}
+
+// A peer still mid-word when the copy stops listening for good is let go: its connection ends.
+TEST(SingleInstance, APeerMidWordIsLetGoWhenTheCopyEnds) {
+    Folders folders;
+    auto first = std::make_unique<SingleInstance>(folders.data, folders.runtime);
+    ASSERT_EQ(first->claim(), SingleInstance::Role::primary);
+    const int silent = connectRaw(first->socketPath());
+    ASSERT_GE(silent, 0);
+    ASSERT_TRUE(shelltest::waitFor([&] { return first->findChildren<QSocketNotifier*>().size() == 1; }))
+        << "the connection was never taken";
+    first.reset();
+    timeval bound{5, 0};  // a failure's bound only: the end comes at once
+    ::setsockopt(silent, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    char byte = 0;
+    EXPECT_EQ(::recv(silent, &byte, 1, 0), 0);
+    ::close(silent);
 }
