@@ -5,6 +5,7 @@ same minutes. Run by hand (Release builds, not in CI):
     bench/calendar_cost.py hostile --app before=/work/wt/base/build/release/app/kestrevane --app after=build/release/app/kestrevane
     bench/calendar_cost.py never-ending --app before=… --app after=… [--minutes 5]
     bench/calendar_cost.py rest --app before=… --app after=… [--minutes 5]
+    bench/calendar_cost.py many-past --app before=… --app after=…
     (never-ending and rest take --baseline: each build also runs with an empty calendar folder, and
     the figures less that run's are what the calendar costs)
 
@@ -24,6 +25,11 @@ never-ending:  21 files of 20 events of never-ending rules (every second since 1
                ones. After the first read, the CPU of each 60 s window. Goal: under 100 ms a read.
 rest:          an ordinary calendar (20 files of 250 events, a third recurring). After the first
                read, the CPU of each 60 s window. Goal: no more than the previous build.
+many-past:     one 3.6 MiB file of 19,000 past single events, then 40 weekly meetings, the file's
+               last ones the soonest. Opens the clock panel and reads it as a screen reader does:
+               its three events must be the file's last three meetings (a file cut short or left out
+               lists others or none). Reports them, the log's too-costly lines and the tree's CPU
+               until they are listed. Goal: the last three listed, nothing left out.
 """
 
 import argparse
@@ -115,6 +121,23 @@ def ordinary_folder(folder, now):
         write(os.path.join(folder, f"cal{c}"), {"calendar.ics": calendar(events)})
 
 
+def many_past_folder(folder, now):
+    events = []
+    for i in range(19000):
+        day = (datetime.date(2020, 1, 1) + datetime.timedelta(days=i % 2000)).strftime("%Y%m%d")
+        events.append("\r\n".join(["BEGIN:VEVENT", f"UID:past-{i}@bench", "DTSTAMP:20200101T000000Z",
+                                    f"SUMMARY:Past {i}", f"LOCATION:Room {i % 40}", f"DTSTART:{day}T090000Z",
+                                    f"DTEND:{day}T093000Z", "DESCRIPTION:An ordinary meeting long past",
+                                    "END:VEVENT"]))
+    for i in range(40):
+        # Meeting 39 is the soonest: an hour from now, then one a minute earlier in the file each.
+        first = now + datetime.timedelta(hours=1, minutes=39 - i)
+        events.append("\r\n".join(["BEGIN:VEVENT", f"UID:weekly-{i}@bench", f"SUMMARY:Weekly {i}",
+                                    f"DTSTART:{(first - datetime.timedelta(weeks=52)).strftime(STAMP)}",
+                                    "DURATION:PT30M", "RRULE:FREQ=WEEKLY", "END:VEVENT"]))
+    write(folder, {"busy.ics": calendar(events)})
+
+
 def empty_folder(folder, now):
     os.makedirs(folder, exist_ok=True)
 
@@ -137,18 +160,45 @@ def start(path, label, fill, now):
     return session
 
 
+def many_past(session, label):
+    """Opens the clock panel of one build and reads which meetings it lists."""
+    from accessibility import Accessibility
+    from harness import ScenarioFailure, wait_until
+
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    session.wait_for_window("strip")
+    tree.press("Clock & Calendar", role="push button", timeout=30)
+    wanted = [f"Weekly {i}" for i in (39, 38, 37)]
+    listed = []
+
+    def shown():
+        listed[:] = [w for w in wanted if tree.find(contains=w)]
+        return len(listed) == len(wanted) or "too costly to read" in app.log()
+
+    try:
+        wait_until(shown, 60, "the meetings in the clock panel")
+    except ScenarioFailure:
+        pass  # reported below
+    log = app.log()
+    print(f"{label}: listed {', '.join(listed) or 'none'} of {', '.join(wanted)}; "
+          f"too costly: {log.count('too costly to read')} lines; cut short: {log.count('cut short')} lines; "
+          f"{tree_ns(app.pid) / 1e9:.2f} s of CPU since launch; load {load_average()}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["hostile", "never-ending", "rest"])
+    parser.add_argument("mode", choices=["hostile", "never-ending", "rest", "many-past"])
     parser.add_argument("--app", action="append", required=True, help="label=path of a kestrevane build")
     parser.add_argument("--minutes", type=int, default=5)
     parser.add_argument("--baseline", action="store_true",
                         help="also run each build with an empty calendar folder and give the difference")
     args = parser.parse_args()
     builds = [tuple(a.split("=", 1)) for a in args.app]
-    if args.baseline and args.mode != "hostile":
+    if args.baseline and args.mode in ("never-ending", "rest"):
         builds += [(f"{label}-empty", path) for label, path in builds]
-    fill = {"hostile": hostile_folder, "never-ending": never_ending_folder, "rest": ordinary_folder}[args.mode]
+    fill = {"hostile": hostile_folder, "never-ending": never_ending_folder, "rest": ordinary_folder,
+            "many-past": many_past_folder}[args.mode]
     now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
     sessions, apps = [], {}
     try:
@@ -156,6 +206,10 @@ def main():
             empty = label.endswith("-empty") and args.baseline
             sessions.append(start(os.path.abspath(path), label, empty_folder if empty else fill, now))
         print(f"load at launch: {load_average()}", flush=True)
+        if args.mode == "many-past":
+            for session, (label, _) in zip(sessions, builds):
+                many_past(session, label)
+            return
         launched = {}
         for session, (label, _) in zip(sessions, builds):
             apps[label] = session.launch()

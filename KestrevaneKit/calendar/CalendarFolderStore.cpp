@@ -299,7 +299,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         bytes += size;
         return false;
     };
-    const auto budgetFor = [](qint64 size) { return jobCpuBaseNs + jobCpuPerMiBNs * size / (1024 * 1024); };
+    const auto budgetFor = [this](qint64 size) { return environment_.budget.forBytes(size); };
     const auto identityOf = [](const FileEntry& entry) {
         return QStringLiteral("%1:%2:%3:%4:%5")
             .arg(entry.device)

@@ -57,10 +57,14 @@ public:
     // The bounds of one read of the whole folder.
     static constexpr qint64 maxFolderBytes = 24 * 1024 * 1024;
     static constexpr long maxFolderEvents = 50000;
-    // The reader's CPU time one calendar text may take: a base and a share for its size (a 4 MiB
-    // file of plain events takes a few hundred milliseconds).
-    static constexpr qint64 jobCpuBaseNs = 400'000'000;
-    static constexpr qint64 jobCpuPerMiBNs = 400'000'000;
+    // The reader's CPU time one calendar text may take: a base and a share for its size. A 4 MiB
+    // file of plain events takes under half a second on a fast machine; the share leaves room for
+    // one several times slower.
+    struct JobBudget {
+        qint64 baseNs = 400'000'000;
+        qint64 perMiBNs = 1'000'000'000;
+        qint64 forBytes(qint64 bytes) const { return baseNs + perMiBNs * bytes / (1024 * 1024); }
+    };
     // Lines of the calendar's file notes logged in a run at most.
     static constexpr int maxLoggedLines = 4096;
     // Within this many reads, every folder is listed and every file looked at whatever the watches say.
@@ -71,6 +75,7 @@ public:
         std::function<QString()> timeZone;   // the local zone
         QString email;                       // the current user's address
         CalendarReaderChild::Options reader; // the calendar reader program and its bounds
+        JobBudget budget = {};               // the reader's CPU time for each calendar text
     };
     // The user's: the clock's locale and zone, $EMAIL.
     static Environment systemEnvironment();
