@@ -1,10 +1,10 @@
 #include "core/ClockFormatter.h"
 
+#include "core/DatePatternGenerators.h"
 #include "core/TimeZoneId.h"
 
 #include <unicode/calendar.h>
 #include <unicode/dtfmtsym.h>
-#include <unicode/dtptngen.h>
 #include <unicode/fieldpos.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -143,17 +143,12 @@ std::unique_ptr<icu::SimpleDateFormat> simpleFormat(const icu::UnicodeString& pa
 
 ClockFormatter ClockFormatter::fromTemplate(const QString& dateTemplate, const QString& locale,
                                             const QString& timeZone, bool withoutAMPM) {
+    const std::optional<QString> pattern = DatePatternGenerators::shared().bestPattern(dateTemplate, locale);
+    if (!pattern) {
+        return {};
+    }
     const icu::Locale loc = icuLocale(locale);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(loc, status));
-    if (U_FAILURE(status) || !generator) {
-        return {};
-    }
-    const icu::UnicodeString pattern = generator->getBestPattern(toIcu(dateTemplate), status);
-    if (U_FAILURE(status)) {
-        return {};
-    }
-    auto format = simpleFormat(pattern, loc);
+    auto format = simpleFormat(toIcu(*pattern), loc);
     if (format && withoutAMPM) {
         auto symbols = std::make_unique<icu::DateFormatSymbols>(*format->getDateFormatSymbols());
         const icu::UnicodeString empty[2];

@@ -1,5 +1,6 @@
 #include "shell/KestrevaneMain.h"
 
+#include "core/ClockFormatter.h"
 #include "core/Log.h"
 #include "core/Persistence.h"
 #include "core/WorkerThread.h"
@@ -7,6 +8,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/ShellTexts.h"
 #include "shell/SingleInstance.h"
+#include "shell/StartupWarmUp.h"
 #include "shell/TerminationSignals.h"
 #include "theme/AnimationFrameClock.h"
 
@@ -64,7 +66,13 @@ int run(int argc, char** argv) {
         break;
     }
 
+    // Fonts and the clock's patterns load on a worker while the application object is set up.
+    StartupWarmUp warmUp(currentClockLocale());
+    if (StartupWarmUp::mayStartBeforeApplication()) {
+        warmUp.start();
+    }
     QApplication app(argc, argv);
+    warmUp.start();
     // The listener's notifiers and timer belong to the application's event loop: they end before it.
     struct ListeningEnds {
         SingleInstance& instance;

@@ -5,7 +5,7 @@ KESTREVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 KESTREVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libxcb1-dev libxcb-xinput-dev
+  qt6-base-dev libgl-dev libxcb1-dev libxcb-xinput-dev libfontconfig-dev
   nlohmann-json3-dev libsimdjson-dev libabsl-dev libical-dev libicu-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-jetbrains-mono
