@@ -42,4 +42,24 @@ std::optional<xcb_atom_t> atom(xcb_connection_t* connection, std::string_view na
     return reply->atom;
 }
 
+std::vector<std::optional<xcb_atom_t>> atoms(xcb_connection_t* connection, const std::vector<std::string_view>& names) {
+    std::vector<std::optional<xcb_atom_t>> found(names.size());
+    if (connection == nullptr) {
+        return found;
+    }
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    cookies.reserve(names.size());
+    for (const std::string_view name : names) {
+        cookies.push_back(xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()));
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, cookies[i], nullptr), &std::free);
+        if (reply && reply->atom != XCB_ATOM_NONE && !names[i].empty()) {
+            found[i] = reply->atom;
+        }
+    }
+    return found;
+}
+
 }  // namespace kestrevane::x11

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kestrevane::x11 {
 
@@ -17,5 +18,8 @@ std::optional<xcb_window_t> rootWindow(xcb_connection_t* connection);
 
 // Interns an atom (created when missing); none when the request fails.
 std::optional<xcb_atom_t> atom(xcb_connection_t* connection, std::string_view name);
+// Interns several atoms in one round trip: every request is sent before the first reply is read.
+// One entry per name, in order; none where that request failed.
+std::vector<std::optional<xcb_atom_t>> atoms(xcb_connection_t* connection, const std::vector<std::string_view>& names);
 
 }  // namespace kestrevane::x11

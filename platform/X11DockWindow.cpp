@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,19 +13,20 @@ namespace {
 
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 
-bool setAtoms(xcb_connection_t* connection, xcb_window_t window, std::string_view property,
-              const std::vector<std::string_view>& names) {
-    const auto propertyAtom = atom(connection, property);
-    if (!propertyAtom) {
+// Sets `property` to the atoms that were interned (those that failed are left out); false when the
+// property's own atom is missing.
+bool setAtoms(xcb_connection_t* connection, xcb_window_t window, std::optional<xcb_atom_t> property,
+              const std::vector<std::optional<xcb_atom_t>>& interned) {
+    if (!property) {
         return false;
     }
     std::vector<xcb_atom_t> values;
-    for (const auto name : names) {
-        if (const auto value = atom(connection, name)) {
+    for (const auto& value : interned) {
+        if (value) {
             values.push_back(*value);
         }
     }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, *propertyAtom, XCB_ATOM_ATOM, 32,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, *property, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(values.size()), values.data());
     return true;
 }
@@ -63,11 +65,17 @@ bool DockWindow::makeDock() {
     }
     auto* c = connection();
     const auto window = static_cast<xcb_window_t>(window_);
-    bool ok = setAtoms(c, window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DOCK"});
-    ok = setAtoms(c, window, "_NET_WM_STATE",
-                  {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                   "_NET_WM_STATE_SKIP_PAGER"}) && ok;
-    ok = setCardinals(c, window, "_NET_WM_DESKTOP", &allDesktops, 1) && ok;
+    // Every atom in one round trip.
+    const auto found = atoms(c, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_STATE",
+                                 "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                                 "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_DESKTOP"});
+    bool ok = setAtoms(c, window, found[0], {found[1]});
+    ok = setAtoms(c, window, found[2], {found[3], found[4], found[5], found[6]}) && ok;
+    if (found[7]) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, *found[7], XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    } else {
+        ok = false;
+    }
     // Never take the keyboard: input hint false and no WM_TAKE_FOCUS in the protocols.
     // WM_HINTS is nine 32-bit fields; flags bit 0 (InputHint) makes the second one, input, count.
     const std::array<std::uint32_t, 9> hints = {1, 0, 0, 0, 0, 0, 0, 0, 0};
