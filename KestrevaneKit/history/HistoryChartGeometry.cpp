@@ -41,7 +41,8 @@ QString historyAgeText(const Date& now, const Date& end)
 
 double historyReadoutX(double x) { return std::clamp(x, 80.0, HistoryChartLayout::chartW - 80); }
 
-std::array<QString, 3> historyTimeLabels(std::span<const Date> dates, HistoryRange range)
+std::array<QString, 3> historyTimeLabels(std::span<const Date> dates, HistoryRange range,
+                                         const HistoryTimeFormat& format)
 {
     const bool hour = range == HistoryRange::h1;
     if (dates.empty() || (hour && dates.front() == dates.back()))
@@ -51,8 +52,7 @@ std::array<QString, 3> historyTimeLabels(std::span<const Date> dates, HistoryRan
     if (first == last)
         first = last.adding(-expectedCadence(range));
     const Date middle = first.adding(last.secondsSince(first) / 2);
-    return {formatHistoryTime(first, !hour, hour), formatHistoryTime(middle, !hour, hour),
-            formatHistoryTime(last, !hour, hour)};
+    return {format(first, !hour, hour), format(middle, !hour, hour), format(last, !hour, hour)};
 }
 
 std::array<HistoryStat, 4> historyStats(std::span<const double> values, std::span<const HistoryReading> readings,

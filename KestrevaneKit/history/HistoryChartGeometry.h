@@ -4,12 +4,14 @@
 #include "core/Date.h"
 #include "core/HistoryMetric.h"
 #include "core/TemperatureUnit.h"
+#include "history/HistoryInvestigation.h"
 #include "history/HistoryRange.h"
 #include "history/HistoryReading.h"
 
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <span>
 
 namespace kestrevane {
@@ -42,8 +44,10 @@ struct HistoryStat {
 };
 // The three texts under the chart: the first date, the one halfway and the last. A single closed
 // bucket spans its ten minutes or its hour before its date; with no span (no date, or one sample
-// of the hour) the placeholders stand instead.
-std::array<QString, 3> historyTimeLabels(std::span<const Date> dates, HistoryRange range);
+// of the hour) the placeholders stand instead. `format` is formatHistoryTime or a cache of it.
+using HistoryTimeFormat = std::function<QString(const Date& date, bool withDay, bool withSeconds)>;
+std::array<QString, 3> historyTimeLabels(std::span<const Date> dates, HistoryRange range,
+                                         const HistoryTimeFormat& format = formatHistoryTime);
 
 // Min, Avg, Peak (or Max when some reading has no peak) and Latest; "—" without values.
 std::array<HistoryStat, 4> historyStats(std::span<const double> values, std::span<const HistoryReading> readings,

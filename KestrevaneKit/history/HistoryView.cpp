@@ -142,6 +142,7 @@ HistoryView::HistoryView(MetricStore& store, AppState& appState, HistoryStore& h
     column->addWidget(chart_);
 
     auto* axis = new QWidget(detail);
+    axis_ = axis;
     axis->setFixedWidth(static_cast<int>(L::chartW));
     auto* axisLayout = new QHBoxLayout(axis);
     axisLayout->setContentsMargins(static_cast<int>(L::padL - 2) + 2, 0, static_cast<int>(L::padR - 2) + 2, 0);
@@ -154,6 +155,7 @@ HistoryView::HistoryView(MetricStore& store, AppState& appState, HistoryStore& h
     column->addWidget(axis);
 
     auto* stats = new QWidget(detail);
+    stats_ = stats;
     stats->setFixedWidth(static_cast<int>(L::chartW));
     auto* grid = new EqualCardGrid(std::nullopt, 7, stats);
     const std::array<QString, 4> labels{historytexts::statMin(), historytexts::statAvg(), historytexts::statMax(),
@@ -189,8 +191,8 @@ HistoryView::HistoryView(MetricStore& store, AppState& appState, HistoryStore& h
         refresh();
     });
     unit_ = appState_.temperatureUnit();
-    restyle();
     refresh();
+    restyle();
 }
 
 HistoryView::~HistoryView()
@@ -366,7 +368,10 @@ void HistoryView::refresh()
         state_.scrub.reset();
     chart_->setData(std::move(data));
 
-    const std::array<QString, 3> times = historyTimeLabels(history_.seriesDates(metric, range), range);
+    const std::array<QString, 3> times =
+        historyTimeLabels(history_.seriesDates(metric, range), range, [this](const Date& date, bool day, bool seconds) {
+            return timeFormats_.format(date, day, seconds);
+        });
     for (std::size_t i = 0; i < timeLabels_.size(); ++i)
         timeLabels_[i]->setText(times[i]);
 
@@ -410,6 +415,18 @@ void HistoryView::restyle()
     static_cast<RailColumn*>(rail_)->hair = theme.hair;
     styleHistoryScrollArea(railScroll_, theme);
     styleHistoryScrollArea(detailScroll_, theme);
+    for (StatTile* tile : tiles_)
+        tile->setEnvironment(environment_);
+    fixSteadyHeights();
+}
+
+void HistoryView::fixSteadyHeights()
+{
+    // The time labels and the figures change their texts every tick, never their rows' heights:
+    // at a fixed height a new text is laid out within its row and goes no further up the column
+    // (the details' scroll area measured the whole column again every second).
+    axis_->setFixedHeight(axis_->sizeHint().height());
+    stats_->setFixedHeight(stats_->heightForWidth(static_cast<int>(L::chartW)));
 }
 
 void HistoryView::setEnvironment(const ViewEnvironment& environment)

@@ -4,6 +4,7 @@
 // selected interval with its export sheet. It reads the history, the store's time and the state's
 // focus requests and temperature unit, and writes only its own view state.
 #include "history/HistoryChartView.h"
+#include "history/HistoryTimeFormatCache.h"
 #include "history/HistoryViewState.h"
 #include "history/SaveLocationChooser.h"
 #include "theme/KeepsViewState.h"
@@ -72,6 +73,7 @@ private:
     void rebuildInvestigation();
     void closeExport();
     void restyle();
+    void fixSteadyHeights();
 
     MetricStore& store_;
     AppState& appState_;
@@ -84,6 +86,7 @@ private:
     std::optional<HistoryInvestigation> shownInvestigation_;
     TemperatureUnit shownInvestigationUnit_ = TemperatureUnit::celsius;
     std::array<QString, 4> shownStats_{};
+    HistoryTimeFormatCache timeFormats_;
 
     std::vector<HistoryRailRow*> rows_;
     QWidget* rail_ = nullptr;
@@ -93,7 +96,9 @@ private:
     QLabel* subtitle_ = nullptr;
     SegmentedControl* ranges_ = nullptr;
     HistoryChartView* chart_ = nullptr;
+    QWidget* axis_ = nullptr;
     std::array<QLabel*, 3> timeLabels_{};
+    QWidget* stats_ = nullptr;
     std::array<StatTile*, 4> tiles_{};
     QVBoxLayout* investigationSlot_ = nullptr;
     QLabel* hint_ = nullptr;

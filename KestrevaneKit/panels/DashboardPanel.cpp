@@ -77,6 +77,11 @@ void DashboardPanel::refresh() {
     }
 }
 
+void DashboardPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshLater_.catchUp();
+}
+
 int DashboardPanel::heightForWidth(int width) const { return layoutHeightForWidth(layout(), width); }
 
 } // namespace kestrevane

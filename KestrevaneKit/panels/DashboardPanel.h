@@ -1,7 +1,8 @@
 #pragma once
 // The dashboard: the header, a grid of twelve cards (four rows of three) and a hint. Each card
 // opens its module's panel; the cards follow every change of the store and the state, refreshed
-// once per event-loop turn.
+// once per event-loop turn while the dashboard is shown (hidden, it catches up once when measured
+// or shown again).
 #include "core/ModuleID.h"
 #include "panels/CoalescedRefresh.h"
 #include "theme/ViewEnvironment.h"
@@ -26,12 +27,17 @@ public:
 
     // Rebuilds every card from the store and the state now.
     void refresh();
+    // Refreshes now if the store or the state changed while the dashboard was hidden.
+    void catchUp() { refreshLater_.catchUp(); }
 
     const std::vector<DashCard*>& cards() const { return cards_; }
     DashboardHeader* header() const { return header_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     MetricStore& store_;

@@ -63,6 +63,11 @@ MetricPanel::MetricPanel(ModuleID module, MetricStore& store, AppState& state, c
 
 MetricPanel::~MetricPanel() = default;
 
+void MetricPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshLater_.catchUp();
+}
+
 ScrubChart* MetricPanel::scrubChart() const { return chart_ ? chart_->chart() : nullptr; }
 
 void MetricPanel::refresh() {

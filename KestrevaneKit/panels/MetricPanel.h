@@ -3,7 +3,8 @@
 // stacks the title row, an unavailable message when the reading can't be shown, and the body in
 // the chosen layout (classic, tiles or hero) with the module's history chart. It follows every
 // change of the store and the state, coalesced to one refresh per event-loop turn, and updates
-// its views in place so the figure ticks and the chart keeps its scrub position.
+// its views in place so the figure ticks and the chart keeps its scrub position. Hidden, it skips
+// the changes and catches up once when it is measured or shown again.
 #include "core/ModuleID.h"
 #include "core/PanelLayout.h"
 #include "panels/CoalescedRefresh.h"
@@ -54,6 +55,8 @@ public:
     ModuleID module() const { return module_; }
     // Rebuilds the content from the store and the state now.
     void refresh();
+    // Refreshes now if the store or the state changed while the panel was hidden.
+    void catchUp() { refreshLater_.catchUp(); }
 
     // For tests: the parts currently shown.
     class ScrubChart* scrubChart() const;
@@ -73,6 +76,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Shape {

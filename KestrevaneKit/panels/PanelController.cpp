@@ -368,6 +368,8 @@ bool PanelController::present(ModuleID module) {
         // app menu's window keeps the application's name.
         window_->setWindowTitle(module == ModuleID::app ? QString::fromUtf8(coretexts::appName) : meta(module).name);
     }
+    // A panel kept from an earlier opening skipped the readings while it was hidden.
+    host()->catchUp();
     std::optional<double> measured = heights_.cachedHeight(module, width);
     if (!measured) {
         measured = host()->heightForWidth(contentWidth) + panelControlsHeight(module);

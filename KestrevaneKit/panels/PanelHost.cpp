@@ -97,6 +97,14 @@ bool PanelHost::showsHelperNotice(ModuleID module, HelperConnectionState state) 
     return HelperSetupNotice::isNeeded(module, state, editionRequiresHelper);
 }
 
+void PanelHost::catchUp() {
+    if (auto* metric = qobject_cast<MetricPanel*>(view_)) {
+        metric->catchUp();
+    } else if (auto* dashboard = qobject_cast<DashboardPanel*>(view_)) {
+        dashboard->catchUp();
+    }
+}
+
 int PanelHost::heightForWidth(int width) const {
     const QMargins shadow = chrome_->shadowMargins();
     const int cardWidth = width - 2 * outerMargin - shadow.left() - shadow.right();

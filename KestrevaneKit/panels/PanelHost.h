@@ -33,6 +33,9 @@ public:
     static bool showsHelperNotice(ModuleID module, HelperConnectionState state);
     // The notice when it is shown.
     QWidget* helperNotice() const { return notice_; }
+    // A view that skipped the readings of its hidden time (the metric panels, the dashboard) takes
+    // them in now, so a reopened panel is measured with what it will show.
+    void catchUp();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

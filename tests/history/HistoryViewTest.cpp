@@ -1,6 +1,6 @@
-// The Usage History window as the app runs it: what a recorded tick repaints in a shown window,
-// the investigation following the temperature unit, metrics that have no source on this computer,
-// and the time labels under the chart.
+// The Usage History window as the app runs it: what a recorded tick repaints and lays out in a
+// shown window, the investigation following the temperature unit, metrics that have no source on
+// this computer, and the time labels under the chart.
 #include "HistoryFixtureStore.h"
 #include "core/AppState.h"
 #include "history/HistoryChartGeometry.h"
@@ -10,6 +10,7 @@
 #include "history/HistoryRailRow.h"
 #include "history/HistorySmallMultiple.h"
 #include "history/HistoryTexts.h"
+#include "history/HistoryTimeFormatCache.h"
 #include "history/HistoryView.h"
 #include "panels/PanelSheetSupport.h"
 #include "support/PaintedWidgets.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 using namespace kestrevane;
 using namespace historytest;
@@ -29,6 +31,29 @@ using testsupport::PaintedWidgets;
 using testsupport::settlePaints;
 
 namespace {
+
+// The widgets of a window that were asked to lay themselves out again since the log was made.
+class LaidOutWidgets : public QObject {
+public:
+    explicit LaidOutWidgets(const QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~LaidOutWidgets() override { qApp->removeEventFilter(this); }
+    bool laidOut(const QWidget* widget) const { return widgets_.count(widget) != 0; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget != nullptr && widget->window() == window_) {
+                widgets_.insert(widget);
+            }
+        }
+        return false;
+    }
+
+private:
+    const QWidget* window_;
+    std::set<const QWidget*> widgets_;
+};
 
 struct Window {
     Folder folder;
@@ -76,6 +101,34 @@ TEST(HistoryView, ATickRepaintsTheChartAndOnlyTheTilesWhoseTextChanged) {
     for (std::size_t i = 1; i < tiles.size(); ++i) {
         EXPECT_TRUE(painted.painted(tiles[i])) << tiles[i]->accessibleName().toStdString();
     }
+}
+
+TEST(HistoryView, ATickLaysOutTheTimeLabelsAndFiguresWithinTheirOwnRows) {
+    Window w(false);
+    for (int i = 0; i < 3; ++i) {
+        tick(*w.history, w.store, t0 + i, 50);
+    }
+    w.view->show();
+    settlePaints();
+    const auto scrolls = w.view->findChildren<QScrollArea*>();
+    const auto details = std::find_if(scrolls.begin(), scrolls.end(), [&](QScrollArea* scroll) {
+        return scroll->widget()->isAncestorOf(w.view->chart());
+    });
+    ASSERT_NE(details, scrolls.end());
+    QWidget* column = (*details)->widget();
+    const QRect chartAt = w.view->chart()->geometry();
+    const int columnHeight = column->height();
+
+    // A later second and a higher reading: every time label and three figures read anew.
+    LaidOutWidgets laidOut(w.view.get());
+    tick(*w.history, w.store, t0 + 3, 90);
+    settlePaints();
+    EXPECT_TRUE(w.view->statTiles()[3]->accessibleDescription().startsWith(QStringLiteral("90")));
+    for (const QWidget* widget : std::initializer_list<const QWidget*>{w.view.get(), *details, (*details)->viewport(), column}) {
+        EXPECT_FALSE(laidOut.laidOut(widget)) << widget->metaObject()->className();
+    }
+    EXPECT_EQ(w.view->chart()->geometry(), chartAt);
+    EXPECT_EQ(column->height(), columnHeight);
 }
 
 TEST(HistoryView, TheInvestigationFollowsTheTemperatureUnit) {
@@ -151,13 +204,39 @@ TEST(HistoryView, TimeLabelsSpanTheRecordedDatesAndASingleBucket) {
         {"one hour bucket", {at(0)}, HistoryRange::d7, {hhmm(at(-3600)), hhmm(at(-1800)), hhmm(at(0))}},
         {"two buckets", {at(0), at(600)}, HistoryRange::h24, {hhmm(at(0)), hhmm(at(300)), hhmm(at(600))}},
     };
+    // The window's cache of texts, shared by every case and asked twice, gives the same texts.
+    HistoryTimeFormatCache cache;
+    const auto cached = [&cache](const Date& date, bool withDay, bool withSeconds) {
+        return cache.format(date, withDay, withSeconds);
+    };
     for (const Case& c : cases) {
         const std::array<QString, 3> labels = historyTimeLabels(c.dates, c.range);
         for (std::size_t i = 0; i < labels.size(); ++i) {
             EXPECT_EQ(labels[i].toStdString(), c.expected[i].toStdString()) << c.what;
         }
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(historyTimeLabels(c.dates, c.range, cached), labels) << c.what;
+        }
         if (!c.dates.empty() && c.range != HistoryRange::h1) {
             EXPECT_NE(labels[0], labels[2]) << c.what;
+        }
+    }
+}
+
+TEST(HistoryView, TheTimeFormatCacheGivesEveryDateTheTextOfItsSecond) {
+    // Dates within one second, across a second, a minute and an hour, each in every form, asked
+    // twice: the cache keeps the last ones it formatted and must never hand one to another form.
+    HistoryTimeFormatCache cache;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (double offset : {0.0, 0.4, 0.999, 1.0, 59.5, 60.0, 3600.0}) {
+            for (bool withDay : {false, true}) {
+                for (bool withSeconds : {false, true}) {
+                    const Date date{t0 + offset};
+                    EXPECT_EQ(cache.format(date, withDay, withSeconds).toStdString(),
+                              formatHistoryTime(date, withDay, withSeconds).toStdString())
+                        << offset << (withDay ? " with the day" : "") << (withSeconds ? " with seconds" : "");
+                }
+            }
         }
     }
 }

@@ -230,11 +230,20 @@ TEST_F(DashboardSheet, CardsFollowTheStoreAndTheHeaderDotBreathesUnlessMotionIsR
     ViewEnvironment env = environmentFor(state);
     std::vector<ModuleID> opened;
     DashboardPanel panel(laptop, state, env, [&opened](ModuleID module) { opened.push_back(module); });
+    // Hidden, the dashboard leaves its cards as they are; shown, it takes the reading in at once and
+    // follows the next ones.
+    const QString hiddenValue = panel.cards()[0]->spec().value;
     CPUSnapshot cpu = laptop.cpu();
     cpu.total = 88;
     laptop.setCpu(cpu);
     QCoreApplication::processEvents();
+    EXPECT_EQ(panel.cards()[0]->spec().value, hiddenValue);
+    panel.show();
     EXPECT_EQ(panel.cards()[0]->spec().value, QStringLiteral("88%"));
+    cpu.total = 42;
+    laptop.setCpu(cpu);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.cards()[0]->spec().value, QStringLiteral("42%"));
 
     // A click opens the card's module once the click is over; the Uptime card opens the CPU panel.
     panel.cards()[7]->click();

@@ -2,12 +2,15 @@
 // item, the keys, outside clicks, stepping, the corner drag and the environment dismissals.
 #include "MetricFixture.h"
 
+#include "panels/MetricPanel.h"
+#include "panels/MetricPanelParts.h"
 #include "panels/PanelController.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelResizeHandle.h"
 #include "panels/PanelSizing.h"
 #include "panels/PanelViewport.h"
 #include "panels/PanelWindow.h"
+#include "panels/VTick.h"
 #include "strip/StatusItemHost.h"
 #include "strip/StripLayout.h"
 
@@ -233,6 +236,59 @@ TEST_F(PanelControllerTest, ContentThatGrowsWhileOpenGrowsThePanelLikeAFreshOpen
     settle();
     grow();
     EXPECT_EQ(controller->panelWindow()->height(), 200);
+}
+
+TEST_F(PanelControllerTest, AClosedPanelSkipsTheTicksAndReopensOnTheLatestReadings) {
+    int built = 0;
+    int processRows = 0;
+    controller->setMetricSpecBuilder(
+        [&](ModuleID module, const MetricStore& readings, const AppState& appState, const ViewEnvironment& env) {
+            ++built;
+            MetricSpec spec = panelfixture::spec(module, readings, appState, env);
+            for (int i = 0; i < processRows; ++i) {
+                spec.rows.push_back({QStringLiteral("process %1").arg(i), QStringLiteral("1%"), std::nullopt, std::nullopt});
+            }
+            return spec;
+        });
+    const auto tick = [&](double cpu) {
+        store.push(HistoryKey::cpu, cpu);
+        for (int turn = 0; turn < 10; ++turn) {
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto figure = [&] {
+        auto* panel = qobject_cast<MetricPanel*>(controller->host()->moduleView());
+        return panel != nullptr && panel->readout() != nullptr ? panel->readout()->figure()->text() : QString();
+    };
+
+    controller->show(ModuleID::cpu);
+    tick(41);
+    EXPECT_EQ(figure(), QStringLiteral("41"));
+    const int shortHeight = controller->panelWindow()->height();
+    controller->close();
+    const int builtWhenClosed = built;
+    processRows = 6;
+    for (double cpu : {52.0, 63.0, 74.0}) {
+        tick(cpu);
+    }
+    EXPECT_EQ(built, builtWhenClosed);
+
+    // Reopened, the kept panel shows what it skipped at once, taken in with one refresh, and
+    // follows the ticks again.
+    controller->heightCache().clear();
+    controller->show(ModuleID::cpu);
+    EXPECT_EQ(figure(), QStringLiteral("74"));
+    EXPECT_EQ(built, builtWhenClosed + 1);
+    tick(85);
+    EXPECT_EQ(figure(), QStringLiteral("85"));
+    // Its rows that came while it was closed make it as tall as a panel built afresh.
+    const int reopenedHeight = controller->panelWindow()->height();
+    EXPECT_GT(reopenedHeight, shortHeight);
+    controller->close();
+    controller->heightCache().clear();
+    controller->setPanelBodies({});
+    controller->show(ModuleID::cpu);
+    EXPECT_EQ(controller->panelWindow()->height(), reopenedHeight);
 }
 
 TEST_F(PanelControllerTest, ClicksElsewhereClose) {
