@@ -24,6 +24,7 @@ signals:
     void hoverLeft(kestrevane::HistoryMetric metric);
 
 protected:
+    using QAbstractButton::metric;  // the paint device's, which metric() above would hide
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
