@@ -20,10 +20,12 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 X11RootPropertyWatch::X11RootPropertyWatch(QObject* parent) : QObject(parent) {
     xcb_connection_t* connection = x11::connection();
     const auto root = x11::rootWindow(connection);
-    const auto active = x11::atom(connection, "_NET_ACTIVE_WINDOW");
-    const auto desktop = x11::atom(connection, "_NET_CURRENT_DESKTOP");
-    const auto pid = x11::atom(connection, "_NET_WM_PID");
-    const auto clientList = x11::atom(connection, "_NET_CLIENT_LIST");
+    const auto named = x11::atoms(connection, {"_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
+                                               "_NET_CLIENT_LIST"});
+    const auto& active = named[0];
+    const auto& desktop = named[1];
+    const auto& pid = named[2];
+    const auto& clientList = named[3];
     if (!root || !active || !desktop || !pid || !clientList) {
         return;
     }

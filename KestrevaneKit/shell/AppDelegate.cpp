@@ -134,14 +134,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     launched_ = true;
     AppState& state = *appState_;
 
-    // 1. The clock formatters follow the system time zone from now on. The bundled fonts are the
-    // expressive skin's alone: with it they are registered before the strip is built (below); with
-    // the desktop's skin, which draws nothing in them, once the strip's window is up, since parsing
-    // the font files is a good part of what start-up costs before it.
-    timeZoneWatch_ = std::make_unique<platform::TimeZoneWatch>();
-    connect(timeZoneWatch_.get(), &platform::TimeZoneWatch::changed, this,
-            [] { ClockFormatters::shared().invalidate(); });
-    // 2–4. The saved state; the first-run fit for the screens; the default clock layout.
+    // The strip's window is mapped as soon as its place is known: the saved state, the appearance
+    // and the estimated width are all it needs. The strip is built into it, and the rest set up,
+    // before the first turn of the event loop, so its first frame is whole. What the strip's
+    // first frame does not need (the time zone watch, the desktop settings' portal reads, the
+    // services, the panel controller) comes after the window is up.
+    //
+    // 2–4. The saved state; the first-run fit for the screens; the default clock layout. The
+    // bundled fonts are the expressive skin's alone: with it they are registered here, before the
+    // strip is built; with the desktop's skin, which draws nothing in them, once the strip is up,
+    // since parsing the font files is a good part of what start-up costs before its first frame.
     const bool restored = env_.persistence->restore(state);
     if (!restored && !state.prefs().hasOnboarded) {
         state.applyFirstRunMenuBarFit(connectedScreens(), [] { return platform::hasInternalBattery(); });
@@ -151,14 +153,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (fontsNow) {
         registerBundledFonts();
     }
-    // 5. Launch at login: the autostart entry is the source of truth.
-    const bool startsAtLogin =
-        env_.launchAtLogin ? env_.launchAtLogin() : loginitem::status() == loginitem::Status::enabled;
-    if (state.prefs().launchAtLogin != startsAtLogin) {
-        state.modifyPrefs([startsAtLogin](Prefs& prefs) { prefs.launchAtLogin = startsAtLogin; });
-    }
-
-    // 6–8. Accessibility display options and the desktop's appearance, followed from now on.
+    // 6–8. Accessibility display options and the desktop's appearance, as the application's
+    // palette and the environment give them; the portal's answers follow once the window is up.
     if (env_.followDesktopSettings) {
         desktop_ = std::make_unique<DesktopSettingsSource>();
         const auto apply = [this](const DesktopSettings& settings) {
@@ -167,8 +163,25 @@ void AppDelegate::applicationDidFinishLaunching() {
             appState_->setReduceTransparency(settings.reduceTransparency);
         };
         connect(desktop_.get(), &DesktopSettingsSource::settingsChanged, this, apply);
-        desktop_->start();
         apply(desktop_->settings());
+    }
+    // 13. The strip's window, mapped at the strip's estimated width.
+    presentStatusItem();
+
+    // 1. The clock formatters follow the system time zone from now on; a change made before the
+    // watch began is taken up too.
+    timeZoneWatch_ = std::make_unique<platform::TimeZoneWatch>();
+    connect(timeZoneWatch_.get(), &platform::TimeZoneWatch::changed, this,
+            [] { ClockFormatters::shared().invalidate(); });
+    ClockFormatters::shared().invalidate();
+    // 5. Launch at login: the autostart entry is the source of truth.
+    const bool startsAtLogin =
+        env_.launchAtLogin ? env_.launchAtLogin() : loginitem::status() == loginitem::Status::enabled;
+    if (state.prefs().launchAtLogin != startsAtLogin) {
+        state.modifyPrefs([startsAtLogin](Prefs& prefs) { prefs.launchAtLogin = startsAtLogin; });
+    }
+    if (desktop_) {
+        desktop_->start();
     }
 
     // 9. The sampling loop.
@@ -187,7 +200,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     claudeUsage_ = registerService(env_.makeClaudeUsage);
     codexUsage_ = registerService(env_.makeCodexUsage);
 
-    // 13. The strip in its window, and the panel controller with the modules' panel bodies.
+    // 13. The panel controller with the modules' panel bodies, and the strip in its window.
     PanelController* panels = setUpStatusItem();
     panels->setPanelBodies(env_.panelBodies);
     if (env_.registerFonts && !fontsNow) {
@@ -317,9 +330,24 @@ void AppDelegate::applyBarBackground() {
     }
 }
 
-PanelController* AppDelegate::setUpStatusItem() {
-    AppState& state = *appState_;
-    // 1. The strip's window (the status item).
+qreal AppDelegate::estimatedStripWidth(bool withClock) const {
+    const AppState& state = *appState_;
+    std::optional<qreal> spacing;
+    if (const auto stored = state.prefs().menuBarSpacing; stored && std::isfinite(*stored)) {
+        spacing = std::clamp<qreal>(std::round(*stored), 1, 10);
+    }
+    std::vector<ModuleID> visible = state.visibleModules();
+    if (!withClock) {
+        std::erase(visible, ModuleID::clk);
+    }
+    return MenuBarStrip::estimatedWidth(visible, state.menuBarDisplayModes(), state.prefs().compactMenuBar,
+                                        state.clockSettings(), true, spacing);
+}
+
+void AppDelegate::presentStatusItem() {
+    // 1. The strip's window (the status item), in the bar's colour. Its first width leaves the
+    // clock out: measuring the clock's texts loads the fonts and the locale's patterns, which the
+    // window need not wait for. The strip's estimated width follows before the first frame.
     statusItem_ = std::make_unique<StripWindow>();
     applyBarBackground();
     connect(appState_.get(), &AppState::systemAppearanceChanged, statusItem_.get(), [this] { applyBarBackground(); });
@@ -327,7 +355,12 @@ PanelController* AppDelegate::setUpStatusItem() {
     connect(statusItem_.get(), &StripWindow::pressed, this, &AppDelegate::statusItemPressed);
     connect(statusItem_.get(), &StripWindow::screensChanged, this,
             [this] { scheduleVisibilityCheck(VisibilityScheduler::changeDelay); });
+    statusItem_->setLength(estimatedStripWidth(false));
+    statusItem_->present();
+}
 
+PanelController* AppDelegate::setUpStatusItem() {
+    AppState& state = *appState_;
     // 2. The panel controller.
     panelController_ = std::make_unique<PanelController>(*store_, state, *stripLayout_, statusItem_.get());
 
@@ -389,16 +422,8 @@ PanelController* AppDelegate::setUpStatusItem() {
                 [this](const DesktopSettings& settings) { panelController_->setReduceMotion(settings.reduceMotion); });
     }
 
-    // 6. The estimated width, applied at once past the dead band.
-    std::optional<qreal> spacing;
-    if (const auto stored = state.prefs().menuBarSpacing; stored && std::isfinite(*stored)) {
-        spacing = std::clamp<qreal>(std::round(*stored), 1, 10);
-    }
-    const qreal estimate = MenuBarStrip::estimatedWidth(state.visibleModules(), state.menuBarDisplayModes(),
-                                                        state.prefs().compactMenuBar, state.clockSettings(),
-                                                        true, spacing);
-    widthCoalescer_->applyNow(estimate);
-    statusItem_->present();
+    // 6. The estimated width, applied at once past the dead band; the strip's own follows.
+    widthCoalescer_->applyNow(estimatedStripWidth(true));
     emit statusItemReady();
     return panelController_.get();
 }

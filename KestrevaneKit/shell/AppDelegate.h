@@ -181,7 +181,12 @@ signals:
     void statusItemReady();
 
 private:
+    // The strip's window, mapped empty; the strip is built into it before its first frame.
+    void presentStatusItem();
+    // The panel controller and the strip, built into the strip's window.
     PanelController* setUpStatusItem();
+    // The strip's estimated width, with or without the clock (whose texts need the fonts).
+    qreal estimatedStripWidth(bool withClock) const;
     // The bar's colour for the strip window and the strip, from the current theme.
     void applyBarBackground();
     // While another program holds the dashboard shortcut, it is tried again once a minute.

@@ -3,8 +3,6 @@
 #include "core/DatePatternGenerators.h"
 #include "platform/FontConfiguration.h"
 
-#include <QtGlobal>
-
 namespace kestrevane {
 
 StartupWarmUp::~StartupWarmUp() {
@@ -12,8 +10,6 @@ StartupWarmUp::~StartupWarmUp() {
         worker_.join();
     }
 }
-
-bool StartupWarmUp::mayStartBeforeApplication() { return !qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID"); }
 
 void StartupWarmUp::start() {
     if (worker_.joinable()) {

@@ -63,8 +63,6 @@ StripWindow::StripWindow(QObject* parent) : QObject(parent), window_(std::make_u
     window_->setWindowTitle(QString::fromUtf8(shelltexts::appName));
     // WM_WINDOW_ROLE names the window for scripts and end-to-end tests.
     window_->setWindowRole(QStringLiteral("strip"));
-    window_->setAccessibleName(QString::fromUtf8(shelltexts::statusItemLabel));
-    window_->setAccessibleDescription(QString::fromUtf8(shelltexts::statusItemHelp));
     window_->setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,6 +80,11 @@ StripWindow::~StripWindow() = default;
 void StripWindow::setContent(QWidget* content) {
     content_ = content;
     window_->layout()->addWidget(content);
+    // Into a window already up, the content is shown at once rather than on the next turn of
+    // the event loop, so the window's first frame has it.
+    if (window_->isVisible()) {
+        content->show();
+    }
 }
 
 void StripWindow::setBackground(const QColor& colour) {
@@ -112,6 +115,13 @@ void StripWindow::present() {
     }
     place();
     window_->show();
+    // Named once it is up: the first accessible name loads the accessibility factories, which the
+    // window's mapping need not wait for.
+    if (!named_) {
+        named_ = true;
+        window_->setAccessibleName(QString::fromUtf8(shelltexts::statusItemLabel));
+        window_->setAccessibleDescription(QString::fromUtf8(shelltexts::statusItemHelp));
+    }
     // Mapping can rewrite the state list; a dock keeps its state on every desktop.
     if (dockAvailable_) {
         dock.makeDock();

@@ -91,7 +91,16 @@ DesktopSettingsSource::DesktopSettingsSource(const QDBusConnection& bus, QObject
     settings_.screenReader = screenReaderOverride().value_or(false);
 }
 
+DesktopSettingsSource::DesktopSettingsSource(QObject* parent)
+    : DesktopSettingsSource(QDBusConnection(QString()), parent) {
+    sessionBusAtStart_ = true;
+}
+
 void DesktopSettingsSource::start() {
+    if (sessionBusAtStart_) {
+        sessionBusAtStart_ = false;
+        bus_ = QDBusConnection::sessionBus();
+    }
     if (!bus_.isConnected()) {
         return;
     }

@@ -43,8 +43,9 @@ std::optional<bool> screenReaderOverride();
 class DesktopSettingsSource : public QObject {
     Q_OBJECT
 public:
-    explicit DesktopSettingsSource(const QDBusConnection& bus = QDBusConnection::sessionBus(),
-                                   QObject* parent = nullptr);
+    // Follows the session bus, connected only once start() is called.
+    explicit DesktopSettingsSource(QObject* parent = nullptr);
+    explicit DesktopSettingsSource(const QDBusConnection& bus, QObject* parent = nullptr);
 
     const DesktopSettings& settings() const { return settings_; }
     // Starts the portal reads and the change subscription; results arrive as settingsChanged.
@@ -62,6 +63,7 @@ private:
     void publish(const DesktopSettings& next);
 
     QDBusConnection bus_;
+    bool sessionBusAtStart_ = false;
     DesktopSettings settings_;
 };
 
