@@ -422,8 +422,11 @@ PanelController* AppDelegate::setUpStatusItem() {
                 [this](const DesktopSettings& settings) { panelController_->setReduceMotion(settings.reduceMotion); });
     }
 
-    // 6. The estimated width, applied at once past the dead band; the strip's own follows.
+    // 6. The estimated width, applied at once past the dead band; then the strip's own, which it
+    // reported as it was built: the window was mapped before the strip was, so every change of its
+    // size is sent before its first frame, which shows the strip at its own width.
     widthCoalescer_->applyNow(estimatedStripWidth(true));
+    widthCoalescer_->applyPending();
     emit statusItemReady();
     return panelController_.get();
 }

@@ -24,14 +24,14 @@ public:
     void request(qreal width);
     // Applies a width at once, bypassing the dead band (the set-up's estimated width).
     void applyNow(qreal width);
+    // Applies the reported width that waits for the next turn, if one does, at once.
+    void applyPending();
 
     qreal lastWidth() const { return last_; }
     std::optional<qreal> pendingWidth() const { return pending_; }
     bool applicationQueued() const { return queued_; }
 
 private:
-    void applyPending();
-
     DelayedCalls& calls_;
     std::function<void(qreal)> apply_;
     qreal last_ = 0;

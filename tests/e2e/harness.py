@@ -28,7 +28,7 @@ screen size (`screen`), window manager (`window_manager`), a seeded state file (
     SESSION_panel_opens = {"screen": (1280, 800)}
     def scenario_panel_opens(session):
         app = session.launch()
-        strip = session.wait_for_window("strip")
+        strip = session.wait_for_strip()
         session.click(strip, 30, 10)
         ...
 
@@ -468,6 +468,23 @@ class Session:
 
     def wait_for_window(self, role, timeout=LAUNCH_TIMEOUT):
         return wait_until(lambda: self.find_window(role), timeout, f"a mapped window with role {role!r}")
+
+    def wait_for_strip(self, timeout=LAUNCH_TIMEOUT):
+        """The strip's window once its first frame is on screen. The window is mapped before the
+        strip is built into it, and sized as it is; everything it sends before its first frame
+        (its size and place among them) has reached the server once that frame shows."""
+        strip = self.wait_for_window("strip", timeout)
+
+        def painted():
+            frame = self.geometry(strip)
+            if not frame.get("mapped") or frame.get("width", 0) <= 0:
+                return False
+            shot = self.screenshot("strip-first-frame.png",
+                                   crop=(frame["x"], frame["y"], frame["width"], frame["height"]))
+            return int(self.run(["identify", "-format", "%k", shot]).stdout) > 2
+
+        wait_until(painted, timeout, "the strip's first frame (more than two colours in its window)")
+        return strip
 
     def count_windows(self, role):
         return sum(1 for window in self.windows() if self._mapped_with_role(window, role))

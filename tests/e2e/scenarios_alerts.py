@@ -111,7 +111,7 @@ def scenario_codex_limit_raises_alert_window(session):
     focus = wait_until(holder_focused, LAUNCH_TIMEOUT, "the other application's window to hold the keyboard focus")
 
     app = session.launch(accessible=True)
-    strip = session.geometry(session.wait_for_window("strip"))
+    strip = session.geometry(session.wait_for_strip())
     width, _ = session.screen
     # The pointer waits where the card will show, so the card is held from its first moment however
     # slowly this machine lets the checks below run.
@@ -122,7 +122,7 @@ def scenario_codex_limit_raises_alert_window(session):
     # The window manager may still be settling the strip and the new window: wait for the place.
     def placed():
         frame = session.geometry(window)
-        bar = session.geometry(session.wait_for_window("strip"))
+        bar = session.geometry(session.wait_for_strip())
         return frame if (frame["x"] + frame["width"] == width - 2 and frame["width"] == CARD_WIDTH
                          and frame["y"] == bar["y"] + bar["height"] and frame["height"] >= 60) else None
 

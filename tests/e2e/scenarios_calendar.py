@@ -73,7 +73,7 @@ def open_clock_panel(session, folder):
     session.write_state(granted_state(folder))
     app = session.launch(accessible=True)
     tree = Accessibility(session)
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     tree.press("Clock & Calendar", role="push button", timeout=20)
     wait_until(lambda: session.find_window("panel"), LAUNCH_TIMEOUT, "the clock panel")
     return app, tree

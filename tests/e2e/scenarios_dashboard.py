@@ -43,7 +43,7 @@ def scenario_each_panel_from_its_strip_item(session):
         # strip is shown: the click waits for that reading, which the item then says to a screen
         # reader, and for a strip that keeps its width for a tick's time.
         app = session.launch(accessible=module == "bat")
-        strip = session.wait_for_window("strip")
+        strip = session.wait_for_strip()
         if module == "bat":
             tree = Accessibility(session)
             wait_until(lambda: any(node["description"] for node in tree.find(role="push button", name="Battery")),
@@ -66,7 +66,7 @@ SESSION_dashboard_card_opens_its_panel = {"screen": (1280, 800), "state": only("
 
 def scenario_dashboard_card_opens_its_panel(session):
     app = session.launch()
-    strip = session.wait_for_window("strip")
+    strip = session.wait_for_strip()
     frame = session.geometry(strip)
     # The dashboard's item is the last.
     session.click(strip, frame["width"] - 6, frame["height"] // 2)
@@ -90,7 +90,7 @@ SESSION_app_menu_quit_saves_state = {"screen": (1280, 800), "state": only("cpu")
 
 def scenario_app_menu_quit_saves_state(session):
     app = session.launch()
-    strip = session.wait_for_window("strip")
+    strip = session.wait_for_strip()
     frame = session.geometry(strip)
     # The state file the session seeded goes away: Quit must write it again.
     os.remove(session.state_file)
@@ -113,7 +113,7 @@ def scenario_readme_screenshots(session):
     """The dashboard and the CPU panel under the strip, once their readings are live (the pictures
     in README.md come from here)."""
     app = session.launch()
-    strip = session.geometry(session.wait_for_window("strip"))
+    strip = session.geometry(session.wait_for_strip())
     session.key("ctrl+alt+super+s")
     panel = wait_for_panel(session, "Dashboard")
     dash = session.geometry(panel)

@@ -32,7 +32,7 @@ def scenario_low_descriptor_limit(session):
         app = session.launch(accessible=True)
     finally:
         resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     tree = Accessibility(session)
 
     def cpu_reading():
@@ -83,7 +83,7 @@ def scenario_quit_while_a_costly_cache_is_read(session):
         handle.write(costly_cache(projects))
     # The reader's first scan starts with the launch; the quit comes as soon as the strip is up.
     app = session.launch()
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     app.signal(signal.SIGTERM)
     assert app.wait_exit(QUIT_DEADLINE) == 0, app.log()
     assert "left to finish on its own" not in app.log(), app.log()

@@ -30,7 +30,7 @@ def scenario_drag_reorders_the_strip(session):
     from accessibility import Accessibility
 
     app = session.launch(accessible=True)
-    strip = session.wait_for_window("strip")
+    strip = session.wait_for_strip()
     below = session.geometry(strip)["height"]
     tree = Accessibility(session)
     assert strip_order(tree, below)
@@ -71,7 +71,7 @@ def show_menu_bar_tab(session, screenshot):
     from accessibility import Accessibility
 
     app = session.launch(accessible=True)
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     tree = Accessibility(session)
     second = session.launch()
     assert second.wait_exit(QUIT_DEADLINE) == 0
@@ -119,7 +119,7 @@ def scenario_editor_in_dark_appearance(session):
 
     # The clock's options: its layouts are choices of one (radio buttons, not check boxes), the
     # current one checked.
-    strip_height = session.geometry(session.wait_for_window("strip"))["height"]
+    strip_height = session.geometry(session.wait_for_strip())["height"]
     x, y, width, height = item(tree, "Clock & Calendar", False, strip_height)["extents"]
     session.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"])
 

@@ -191,7 +191,7 @@ def answer_space_notice(session, fit):
     """A strip wider than the screen brings its notice once onboarding ends. A user answers it
     before going on; a panel opened while the notice maps would lie under it, and the cards' drawn
     texts are read from the screen."""
-    strip = session.wait_for_window("strip")
+    strip = session.wait_for_strip()
     if session.geometry(strip)["width"] <= session.screen[0]:
         return
     fit.press_in("space-notice", "Not Now")
@@ -214,7 +214,7 @@ def walk(session, appearance, views):
         answer_space_notice(session, fit)
         walk_panels(session, fit, shots)
     else:
-        session.wait_for_window("strip")
+        session.wait_for_strip()
         walk_windows(session, fit, shots, appearance)
     quit_app(app)
     fit.report()

@@ -75,7 +75,7 @@ def scenario_panel_unmapped_by_another_client_opens_again(session):
 def launch_with_tree(session):
     """Launches the app readable through AT-SPI; returns it, its tree and the strip's frame."""
     app = session.launch(accessible=True)
-    return app, Accessibility(session), session.geometry(session.wait_for_window("strip"))
+    return app, Accessibility(session), session.geometry(session.wait_for_strip())
 
 
 def app_menu(session, tree, strip, entry, role):

@@ -28,7 +28,7 @@ def read_history(session):
 
 def open_from_app_menu(session, tree):
     """Clicks the strip's app item (its first) and presses the menu's "Usage History…"."""
-    strip = session.wait_for_window("strip")
+    strip = session.wait_for_strip()
     frame = session.geometry(strip)
     session.click(strip, 6, frame["height"] // 2)
     row = tree.wait_for(contains="Usage History…", what="the app menu's Usage History row")
@@ -66,7 +66,7 @@ def scenario_window_opens_from_menu_and_shortcut(session):
     wait_until(lambda: session.count_windows("history") == 0, LAUNCH_TIMEOUT, "Ctrl+W to hide the window")
 
     # The CPU panel has the focus (the strip never takes it); Ctrl+Alt+H closes it and opens history.
-    strip = session.wait_for_window("strip")
+    strip = session.wait_for_strip()
     frame = session.geometry(strip)
     session.click(strip, frame["width"] - 6, frame["height"] // 2)
     panel = session.wait_for_window("panel")

@@ -22,7 +22,7 @@ TWO_ITEMS = {"schemaVersion": 2, "order": ["cpu", "dash"],
 
 def open_panel(session, app):
     """Clicks the strip's last item (the dashboard) and returns (strip frame, panel window)."""
-    strip = session.wait_for_window("strip")
+    strip = session.wait_for_strip()
     frame = session.geometry(strip)
     session.click(strip, frame["width"] - 6, frame["height"] // 2)
     panel = session.wait_for_window("panel")
@@ -273,7 +273,7 @@ def scenario_escape_then_other_panels_open_again(session):
     # Escape through the focus closes the clock's panel, then Claude Code's; the clock's opens again
     # after that (it once stayed closed: the window counted as dismissed the moment it was shown).
     app = session.launch(accessible=True)
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     tree = Accessibility(session)
     for name in ("Clock & Calendar", "Claude Code", "Clock & Calendar"):
         tree.press(name, role="push button", timeout=LAUNCH_TIMEOUT)
@@ -305,7 +305,7 @@ def press_items_after_closing(session, close, rounds=4):
     """Each round: `close(tree)` closes whatever is open, and once it is gone (nothing more), Disk's
     item pressed through the accessibility bus opens Disk's panel, which Escape closes again."""
     app = session.launch(accessible=True)
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     tree = Accessibility(session)
     for round_number in range(1, rounds + 1):
         close(tree)

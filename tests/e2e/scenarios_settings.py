@@ -24,7 +24,7 @@ def click_node(session, node):
 
 def strip_brightness(session, name):
     """The mean brightness (0…1) of the strip's window on screen."""
-    strip = session.wait_for_window("strip")
+    strip = session.wait_for_strip()
     frame = session.geometry(strip)
     shot = session.screenshot(name, (frame["x"], frame["y"], frame["width"], frame["height"]))
     return float(session.run(["convert", shot, "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"]).stdout)
@@ -37,7 +37,7 @@ SESSION_ctrl_comma_opens_settings = {"screen": (1280, 800), "state": only("cpu",
 
 def scenario_ctrl_comma_opens_settings(session):
     app = session.launch()
-    strip = session.wait_for_window("strip")
+    strip = session.wait_for_strip()
     frame = session.geometry(strip)
     # The strip never takes the keyboard: open the dashboard's panel, which does.
     session.click(strip, frame["width"] - 6, frame["height"] // 2)
@@ -58,7 +58,7 @@ def scenario_dark_appearance_repaints_the_strip(session):
     from accessibility import Accessibility
 
     app = session.launch(accessible=True, extra_env={"KESTREVANE_APPEARANCE": "light"})
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     # "Auto" follows the pinned light desktop: a light strip.
     light = wait_until(lambda: strip_brightness(session, "strip-light.png"), LAUNCH_TIMEOUT, "the strip's paint")
     open_settings(session)
@@ -115,7 +115,7 @@ def scenario_launch_at_login_writes_the_autostart_entry(session):
 
     entry = os.path.join(session.config_home, "autostart", "kestrevane.desktop")
     app = session.launch(accessible=True)
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     open_settings(session)
     tree = Accessibility(session)
     tree.wait_for_text("Launch at login", timeout=LAUNCH_TIMEOUT)
@@ -142,7 +142,7 @@ def scenario_add_city_search_is_readable_and_choosable(session):
     from accessibility import Accessibility
 
     app = session.launch(accessible=True)
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     open_settings(session)
     tree = Accessibility(session)
     tree.press("Add City\u2026", timeout=LAUNCH_TIMEOUT)
@@ -181,7 +181,7 @@ def scenario_launch_switch_follows_the_autostart_entry(session):
 
     entry = os.path.join(session.config_home, "autostart", "kestrevane.desktop")
     app = session.launch(accessible=True)
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     open_settings(session)
     tree = Accessibility(session)
     tree.press("Launch at login", timeout=LAUNCH_TIMEOUT)
@@ -207,7 +207,7 @@ def scenario_threshold_stepper_is_a_value_a_screen_reader_sets(session):
     from accessibility import Accessibility
 
     app = session.launch(accessible=True)
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     open_settings(session)
     tree = Accessibility(session)
     tree.press("Notifications", timeout=LAUNCH_TIMEOUT)

@@ -19,7 +19,7 @@ STRIP_DEADLINE = 3.0
 
 
 def wait_for_strip(session, app):
-    strip = session.wait_for_window("strip")
+    strip = session.wait_for_strip()
     return strip, time.monotonic() - app.started
 
 

@@ -30,7 +30,7 @@ SESSION_utility_window_keeps_its_place = {"screen": (1280, 800), "state": ONBOAR
 
 def scenario_utility_window_keeps_its_place(session):
     app = session.launch()
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     reopen(session)
     settings = session.wait_for_window("settings")
     frame = session.geometry(settings)
@@ -46,7 +46,7 @@ def scenario_utility_window_keeps_its_place(session):
     assert session.read_state().get("settingsPos") == {"x": 200, "y": 120}, session.read_state()
 
     again = session.launch()
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     reopen(session)
     settings = session.wait_for_window("settings")
     frame = session.geometry(settings)
@@ -70,7 +70,7 @@ def scenario_onboarding_on_first_launch(session):
 
     # The next launch remembers: a reopen request shows Settings, not onboarding.
     again = session.launch()
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     reopen(session)
     session.wait_for_window("settings")
     assert session.count_windows("onboarding") == 0
@@ -102,7 +102,7 @@ SESSION_shortcut_toggles_dashboard = {"screen": (1280, 800), "state": ONBOARDED}
 
 def scenario_shortcut_toggles_dashboard(session):
     app = session.launch()
-    session.wait_for_window("strip")
+    session.wait_for_strip()
     session.key("ctrl+alt+super+s")
     session.wait_for_window("panel")
     session.screenshot("dashboard-by-shortcut.png")
@@ -122,7 +122,7 @@ def scenario_window_left_on_another_workspace_comes_back(session):
 
     app = session.launch(accessible=True)
     tree = Accessibility(session)
-    strip = session.geometry(session.wait_for_window("strip"))
+    strip = session.geometry(session.wait_for_strip())
     settings = app_menu(session, tree, strip, "Settings…", "settings")
     # The user goes to another workspace: the window manager unmaps Settings and keeps it.
     session.run(["xdotool", "set_desktop", "1"])

@@ -163,23 +163,18 @@ TEST(AppDelegateStartup, ServicesStartInOrderAfterTheStripAndRestoreThenTheFirst
     EXPECT_EQ(h.log.lines.count("start claude (strip ready, onboarded yes)"), 1);
 }
 
-TEST(AppDelegateStartup, TheStripIsInItsShownWindowAtItsEstimatedWidthBeforeTheEventLoopRuns) {
+TEST(AppDelegateStartup, TheStripIsInItsShownWindowAtItsOwnWidthBeforeTheEventLoopRuns) {
     // The window is mapped before the strip is built; its first frame, painted once the event
-    // loop runs, must already hold the whole strip at the width that counts the clock.
+    // loop runs, must already hold the whole strip at the strip's own width (the estimate, which
+    // counts the clock, and the strip's width both applied by then).
     DelegateHarness h(onboarded);
     h.delegate->applicationDidFinishLaunching();
-    const AppState& state = h.state();
-    const auto visible = state.visibleModules();
-    ASSERT_NE(std::find(visible.begin(), visible.end(), ModuleID::clk), visible.end());
     ASSERT_NE(h.delegate->strip(), nullptr);
     EXPECT_TRUE(h.delegate->statusItem()->window()->isVisible());
     EXPECT_TRUE(h.delegate->strip()->isVisible());
-    const qreal estimate = MenuBarStrip::estimatedWidth(visible, state.menuBarDisplayModes(),
-                                                        state.prefs().compactMenuBar, state.clockSettings(), true,
-                                                        std::nullopt);
     const auto frame = h.delegate->statusItem()->buttonWindowFrame();
     ASSERT_TRUE(frame.has_value());
-    EXPECT_NEAR(frame->width(), estimate, 1.0);
+    EXPECT_EQ(frame->width(), std::ceil(std::max<qreal>(30, h.delegate->strip()->naturalWidth())));
     EXPECT_FALSE(h.delegate->statusItem()->window()->accessibleName().isEmpty());
 }
 
