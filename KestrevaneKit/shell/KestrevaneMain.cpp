@@ -66,10 +66,12 @@ int run(int argc, char** argv) {
         break;
     }
 
-    QApplication app(argc, argv);
-    // Fonts and the clock's patterns load on a worker while the strip's window is set up and
-    // mapped; the strip, built into it next, needs them for its first frame.
+    // Fonts and the clock's patterns load on a worker while the application object is set up.
     StartupWarmUp warmUp(currentClockLocale());
+    if (StartupWarmUp::mayStartBeforeApplication()) {
+        warmUp.start();
+    }
+    QApplication app(argc, argv);
     warmUp.start();
     // The listener's notifiers and timer belong to the application's event loop: they end before it.
     struct ListeningEnds {

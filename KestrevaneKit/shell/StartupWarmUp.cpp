@@ -3,6 +3,8 @@
 #include "core/DatePatternGenerators.h"
 #include "platform/FontConfiguration.h"
 
+#include <QtGlobal>
+
 namespace kestrevane {
 
 StartupWarmUp::~StartupWarmUp() {
@@ -10,6 +12,8 @@ StartupWarmUp::~StartupWarmUp() {
         worker_.join();
     }
 }
+
+bool StartupWarmUp::mayStartBeforeApplication() { return !qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID"); }
 
 void StartupWarmUp::start() {
     if (worker_.joinable()) {

@@ -1,15 +1,15 @@
 #pragma once
-// What start-up loads on a worker while the main thread restores the state and maps the strip's
-// window: fontconfig's configuration and font list, which Qt's font database reads when the strip
-// first measures its texts, and the clock locale's date pattern generator, which the strip's clock
-// needs before its first frame. Each takes longer than building the rest of the strip; loaded
-// beside the window's set-up, they are ready (or nearly) when the strip asks for them.
+// What start-up loads on a worker while the main thread sets up the application object and the
+// display connection: fontconfig's configuration and font list, which Qt's font database reads
+// when the strip first measures its texts, and the clock locale's date pattern generator, which
+// the strip's clock needs before its first frame. Each takes longer than building the rest of the
+// strip; loaded beside the application object, they are ready when the strip asks for them.
 //
 // The worker touches no Qt object: the main thread finds what it loaded in fontconfig's and the
-// pattern generators' own keeping (or, asking first, loads it itself or waits for it there). It
-// starts once the application object exists: setting that up is slower with the worker beside
-// it, and Qt changes the environment then (it takes DESKTOP_STARTUP_ID away), which fontconfig
-// and ICU read as they load.
+// pattern generators' own keeping (or, asking first, loads it itself or waits for it there).
+// Fontconfig and ICU read the environment as they load, and the one change Qt makes to it while
+// the application object is set up (it takes DESKTOP_STARTUP_ID away) would race with those
+// reads: with that variable set, the worker starts only once the application object exists.
 #include <QString>
 
 #include <thread>
@@ -22,6 +22,9 @@ public:
     // Waits for the worker (done long before, in a normal start-up).
     ~StartupWarmUp();
 
+    // Whether the worker may start before the application object: no change of the environment
+    // is to come.
+    static bool mayStartBeforeApplication();
     // Starts the worker; nothing when it has started already.
     void start();
 
