@@ -422,11 +422,14 @@ PanelController* AppDelegate::setUpStatusItem() {
                 [this](const DesktopSettings& settings) { panelController_->setReduceMotion(settings.reduceMotion); });
     }
 
-    // 6. The estimated width, applied at once past the dead band; then the strip's own, which it
-    // reported as it was built: the window was mapped before the strip was, so every change of its
-    // size is sent before its first frame, which shows the strip at its own width.
-    widthCoalescer_->applyNow(estimatedStripWidth(true));
-    widthCoalescer_->applyPending();
+    // 6. The strip's own width, which it reported as it was built, applied at once (the estimated
+    // width, clock included, where it reported none): the window was mapped before the strip was,
+    // so every change of its size is sent before its first frame, which shows the whole strip.
+    if (widthCoalescer_->pendingWidth()) {
+        widthCoalescer_->applyPending();
+    } else {
+        widthCoalescer_->applyNow(estimatedStripWidth(true));
+    }
     emit statusItemReady();
     return panelController_.get();
 }
