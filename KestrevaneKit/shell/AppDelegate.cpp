@@ -165,7 +165,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         connect(desktop_.get(), &DesktopSettingsSource::settingsChanged, this, apply);
         apply(desktop_->settings());
     }
-    // 13. The strip's window, mapped at the strip's estimated width.
+    // 13. The strip's window, mapped at once.
     presentStatusItem();
 
     // 1. The clock formatters follow the system time zone from now on; a change made before the
@@ -347,7 +347,7 @@ qreal AppDelegate::estimatedStripWidth(bool withClock) const {
 void AppDelegate::presentStatusItem() {
     // 1. The strip's window (the status item), in the bar's colour. Its first width leaves the
     // clock out: measuring the clock's texts loads the fonts and the locale's patterns, which the
-    // window need not wait for. The strip's estimated width follows before the first frame.
+    // window need not wait for. The strip's own width follows before the first frame.
     statusItem_ = std::make_unique<StripWindow>();
     applyBarBackground();
     connect(appState_.get(), &AppState::systemAppearanceChanged, statusItem_.get(), [this] { applyBarBackground(); });
