@@ -29,17 +29,7 @@ std::optional<xcb_window_t> rootWindow(xcb_connection_t* connection) {
 }
 
 std::optional<xcb_atom_t> atom(xcb_connection_t* connection, std::string_view name) {
-    if (connection == nullptr || name.empty()) {
-        return std::nullopt;
-    }
-    const auto cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    if (!reply || reply->atom == XCB_ATOM_NONE) {
-        return std::nullopt;
-    }
-    return reply->atom;
+    return atoms(connection, {name}).front();
 }
 
 std::vector<std::optional<xcb_atom_t>> atoms(xcb_connection_t* connection, const std::vector<std::string_view>& names) {
@@ -47,15 +37,21 @@ std::vector<std::optional<xcb_atom_t>> atoms(xcb_connection_t* connection, const
     if (connection == nullptr) {
         return found;
     }
-    std::vector<xcb_intern_atom_cookie_t> cookies;
+    // No request for an empty name: the server would answer it with an error.
+    std::vector<std::optional<xcb_intern_atom_cookie_t>> cookies;
     cookies.reserve(names.size());
     for (const std::string_view name : names) {
-        cookies.push_back(xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()));
+        cookies.push_back(name.empty() ? std::nullopt
+                                       : std::optional(xcb_intern_atom(connection, 0,
+                                                                       static_cast<uint16_t>(name.size()), name.data())));
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!cookies[i]) {
+            continue;
+        }
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection, cookies[i], nullptr), &std::free);
-        if (reply && reply->atom != XCB_ATOM_NONE && !names[i].empty()) {
+            xcb_intern_atom_reply(connection, *cookies[i], nullptr), &std::free);
+        if (reply && reply->atom != XCB_ATOM_NONE) {
             found[i] = reply->atom;
         }
     }

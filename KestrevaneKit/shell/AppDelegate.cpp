@@ -330,16 +330,14 @@ void AppDelegate::applyBarBackground() {
     }
 }
 
-qreal AppDelegate::estimatedStripWidth(bool withClock) const {
+qreal AppDelegate::estimatedWidthWithoutClock() const {
     const AppState& state = *appState_;
     std::optional<qreal> spacing;
     if (const auto stored = state.prefs().menuBarSpacing; stored && std::isfinite(*stored)) {
         spacing = std::clamp<qreal>(std::round(*stored), 1, 10);
     }
     std::vector<ModuleID> visible = state.visibleModules();
-    if (!withClock) {
-        std::erase(visible, ModuleID::clk);
-    }
+    std::erase(visible, ModuleID::clk);
     return MenuBarStrip::estimatedWidth(visible, state.menuBarDisplayModes(), state.prefs().compactMenuBar,
                                         state.clockSettings(), true, spacing);
 }
@@ -355,7 +353,7 @@ void AppDelegate::presentStatusItem() {
     connect(statusItem_.get(), &StripWindow::pressed, this, &AppDelegate::statusItemPressed);
     connect(statusItem_.get(), &StripWindow::screensChanged, this,
             [this] { scheduleVisibilityCheck(VisibilityScheduler::changeDelay); });
-    statusItem_->setLength(estimatedStripWidth(false));
+    statusItem_->setLength(estimatedWidthWithoutClock());
     statusItem_->present();
 }
 
@@ -422,14 +420,10 @@ PanelController* AppDelegate::setUpStatusItem() {
                 [this](const DesktopSettings& settings) { panelController_->setReduceMotion(settings.reduceMotion); });
     }
 
-    // 6. The strip's own width, which it reported as it was built, applied at once (the estimated
-    // width, clock included, where it reported none): the window was mapped before the strip was,
-    // so every change of its size is sent before its first frame, which shows the whole strip.
-    if (widthCoalescer_->pendingWidth()) {
-        widthCoalescer_->applyPending();
-    } else {
-        widthCoalescer_->applyNow(estimatedStripWidth(true));
-    }
+    // 6. The strip's own width, which it reported as it was built, applied at once: the window was
+    // mapped before the strip was, so every change of its size is sent before its first frame,
+    // which shows the whole strip.
+    widthCoalescer_->applyPending();
     emit statusItemReady();
     return panelController_.get();
 }

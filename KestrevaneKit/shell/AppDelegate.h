@@ -185,8 +185,9 @@ private:
     void presentStatusItem();
     // The panel controller and the strip, built into the strip's window.
     PanelController* setUpStatusItem();
-    // The strip's estimated width, with or without the clock (whose texts need the fonts).
-    qreal estimatedStripWidth(bool withClock) const;
+    // The strip's estimated width less the clock's (whose texts need the fonts): the window's
+    // first width, before the strip is built.
+    qreal estimatedWidthWithoutClock() const;
     // The bar's colour for the strip window and the strip, from the current theme.
     void applyBarBackground();
     // While another program holds the dashboard shortcut, it is tried again once a minute.

@@ -117,11 +117,8 @@ void StripWindow::present() {
     window_->show();
     // Named once it is up: the first accessible name loads the accessibility factories, which the
     // window's mapping need not wait for.
-    if (!named_) {
-        named_ = true;
-        window_->setAccessibleName(QString::fromUtf8(shelltexts::statusItemLabel));
-        window_->setAccessibleDescription(QString::fromUtf8(shelltexts::statusItemHelp));
-    }
+    window_->setAccessibleName(QString::fromUtf8(shelltexts::statusItemLabel));
+    window_->setAccessibleDescription(QString::fromUtf8(shelltexts::statusItemHelp));
     // Mapping can rewrite the state list; a dock keeps its state on every desktop.
     if (dockAvailable_) {
         dock.makeDock();

@@ -73,7 +73,6 @@ private:
     QPointer<QScreen> watchedScreen_;
     qreal length_ = 0;
     bool dockAvailable_ = false;
-    bool named_ = false;
     // The rows reserved last (physical pixels), so that re-placing in the same spot writes nothing.
     std::optional<QRect> reserved_;
     // Clients coming and going: a desktop panel's reservation can go without the work area
