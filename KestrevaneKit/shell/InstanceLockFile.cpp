@@ -40,11 +40,8 @@ QString notRegularText(mode_t mode) {
     return QStringLiteral("a device");
 }
 
-// What a file of this kind and size is when it is no lock file; none for a small regular file.
+// What a regular file nobody holds is when it is no lock file; none for a small file of one name.
 std::optional<QString> notALock(const struct stat& st) {
-    if (!S_ISREG(st.st_mode)) {
-        return notRegularText(st.st_mode);
-    }
     if (st.st_size > InstanceLockFile::maxBytes) {
         return QStringLiteral("a file of %1 bytes").arg(st.st_size);
     }
@@ -119,27 +116,36 @@ InstanceLockFile::Taking InstanceLockFile::take() {
     // keeps changing under it is given up on after a few.
     for (int round = 0; round < 4; ++round) {
         // Looked at before it is opened: what is no regular file is never opened (a device's open
-        // can do something, a FIFO's can wait).
+        // can do something, a FIFO's can wait), and no copy ever locks it.
         struct stat named {};
-        if (::lstat(native.constData(), &named) == 0) {
-            if (const std::optional<QString> what = notALock(named)) {
-                if (const std::optional<QString> error = setAside(named.st_dev, named.st_ino, *what, taking.log)) {
-                    taking.error = *error;
-                    return taking;
-                }
-                continue;
-            }
-        } else if (errno != ENOENT) {
+        const bool exists = ::lstat(native.constData(), &named) == 0;
+        if (!exists && errno != ENOENT) {
             taking.error = systemError(errno);
             return taking;
         }
+        if (exists && !S_ISREG(named.st_mode)) {
+            if (const std::optional<QString> error = setAside(named.st_dev, named.st_ino, notRegularText(named.st_mode), taking.log)) {
+                taking.error = *error;
+                return taking;
+            }
+            continue;
+        }
+        // A file is opened read-write (made when missing); one that refuses writing (immutable,
+        // another user's, a read-only file system) is opened read-only, which still locks it.
+        bool readOnly = false;
         int fd = -1;
         do {
             fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+            readOnly = true;
+            do {
+                fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            } while (fd < 0 && errno == EINTR);
+        }
         if (fd < 0) {
-            if (errno == ELOOP || errno == EISDIR || errno == ENXIO) {
-                continue;  // replaced since it was looked at: looked at again
+            if (errno == ELOOP || errno == EISDIR || errno == ENXIO || (exists && errno == ENOENT)) {
+                continue;  // replaced or gone since it was looked at: looked at again
             }
             taking.error = systemError(errno);
             return taking;
@@ -150,14 +156,12 @@ InstanceLockFile::Taking InstanceLockFile::take() {
             ::close(fd);
             return taking;
         }
-        if (const std::optional<QString> what = notALock(opened)) {
+        if (!S_ISREG(opened.st_mode)) {
             ::close(fd);
-            if (const std::optional<QString> error = setAside(opened.st_dev, opened.st_ino, *what, taking.log)) {
-                taking.error = *error;
-                return taking;
-            }
-            continue;
+            continue;  // replaced since it was looked at: looked at again
         }
+        // Whether a copy holds it is asked first, of the file itself: one that is held is the
+        // running copy's lock whatever its size, mode or number of names, and is left as it is.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             if (error == EWOULDBLOCK) {
@@ -175,11 +179,24 @@ InstanceLockFile::Taking InstanceLockFile::take() {
             ::close(fd);
             continue;
         }
-        // The text names this process for a later launch's message; a failure to write it
-        // changes nothing about the lock.
-        const QByteArray text = contents();
-        if (::ftruncate(fd, 0) == 0) {
-            (void)!::pwrite(fd, text.constData(), static_cast<std::size_t>(text.size()), 0);
+        // Nobody holds it. What is no lock file of its own is set aside, still locked, so that no
+        // other launch takes it meanwhile.
+        if (const std::optional<QString> what = notALock(opened)) {
+            const std::optional<QString> error = setAside(opened.st_dev, opened.st_ino, *what, taking.log);
+            ::close(fd);
+            if (error) {
+                taking.error = *error;
+                return taking;
+            }
+            continue;
+        }
+        // The text names this process for a later launch's message; a failure to write it (or a
+        // file that can only be read) changes nothing about the lock.
+        if (!readOnly) {
+            const QByteArray text = contents();
+            if (::ftruncate(fd, 0) == 0) {
+                (void)!::pwrite(fd, text.constData(), static_cast<std::size_t>(text.size()), 0);
+            }
         }
         fd_ = fd;
         taking.outcome = Taking::Outcome::taken;
@@ -241,7 +258,23 @@ std::optional<InstanceLockFile::Holder> InstanceLockFile::parse(const QByteArray
     if (!number || pid <= 0) {
         return std::nullopt;
     }
-    return Holder{pid, QString::fromUtf8(lines[1]), QString::fromUtf8(lines[2])};
+    return Holder{pid, printable(QString::fromUtf8(lines[1])), printable(QString::fromUtf8(lines[2]))};
+}
+
+QString InstanceLockFile::printable(const QString& text) {
+    QString shown;
+    for (const QChar c : text) {
+        if (shown.size() >= maxShownChars) {
+            shown += QChar(0x2026);
+            break;
+        }
+        // Control characters (escapes among them), separators other than the space and the
+        // halves of characters beyond the basic plane never reach a terminal.
+        if (c.isPrint() && (c == QLatin1Char(' ') || !c.isSpace())) {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 QByteArray InstanceLockFile::contents() {

@@ -1,13 +1,16 @@
 #pragma once
-// A lock file that one process holds at a time: a file that is never removed, opened
-// `O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK`, checked with fstat to be a small regular file, and
-// locked with flock(LOCK_EX | LOCK_NB) for as long as the process holds it. The kernel drops the
-// lock when the process ends, however it ends, so whether someone holds it is asked of the lock
-// alone: the file's text (process id, program, host) only names the holder in a message and is
-// never trusted, and nothing is ever taken over. Whatever has the lock's name but is not a small
-// regular file (a link, folder, FIFO, device, large file) is never opened through, only renamed
-// aside; at most `keptAside` of those are kept. The renames of launches in one folder take turns
-// through a lock on the folder, so one launch never renames what another has just made.
+// A lock file that one process holds at a time: a file that is never removed, locked with
+// flock(LOCK_EX | LOCK_NB) for as long as the process holds it. The kernel drops the lock when the
+// process ends, however it ends, so whether someone holds it is asked of the lock alone, first,
+// of the very file under the lock's name (opened `O_NOFOLLOW | O_NONBLOCK`, read-write and made
+// when missing, read-only where writing is refused): a file a copy holds is `held` whatever its
+// size, mode or number of names, and nothing about it is changed. The file's text (process id,
+// program, host) only names the holder in a message and is never trusted, and nothing is ever
+// taken over. What has the lock's name but is no regular file (a link, folder, FIFO, device) is
+// never opened, and a file nobody holds that is no lock file of its own (a large file, one with
+// another name) is kept locked while it is renamed aside; at most `keptAside` of those are kept.
+// The renames of launches in one folder take turns through a lock on the folder, so one launch
+// never renames what another has just made.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,6 +26,8 @@ public:
     static constexpr qint64 maxBytes = 512;
     // Set-aside things kept beside the lock (the newest ones); older ones are removed.
     static constexpr int keptAside = 3;
+    // The most characters of a holder's program or host name a message shows.
+    static constexpr int maxShownChars = 64;
 
     struct Holder {
         qint64 pid = 0;
@@ -32,7 +37,7 @@ public:
 
     struct Taking {
         enum class Outcome {
-            taken,   // this process holds the lock
+            taken,   // this process holds the lock (its text written where the file can be written)
             held,    // another process holds it
             failed,  // it could not be made, opened or locked; `error` says why
         };
@@ -54,8 +59,12 @@ public:
     // Takes the lock without waiting.
     Taking take();
 
-    // The holder a lock file's text names; none for text that is no lock.
+    // The holder a lock file's text names, its names cut to what a terminal may show; none for
+    // text that is no lock.
     static std::optional<Holder> parse(const QByteArray& text);
+    // The printable characters of `text` (no controls, no line or other breaks), at most
+    // `maxShownChars` of them and an ellipsis when there were more.
+    static QString printable(const QString& text);
     // The text this process writes.
     static QByteArray contents();
 

@@ -90,6 +90,8 @@ int run(int argc, char** argv) {
     }
     if (role == SingleInstance::Role::unavailable) {
         logLine(QString::fromUtf8(shelltexts::logReopenUnavailable) + joined(folderError, instance.errorString()));
+    } else if (!instance.errorString().isEmpty()) {
+        logLine(instance.errorString());  // the data folder's own lock could not be had
     }
 
     // The delegate lives as long as the event loop; the objects it builds live as long as it.

@@ -82,7 +82,13 @@ QString SingleInstance::standardFolder(QString* error) {
     return folder.path;
 }
 
-QString SingleInstance::socketPath() const { return QDir(folder_).filePath(QString::fromLatin1(socketFileName)); }
+QString SingleInstance::socketPath() const {
+    return QDir(folder_).filePath(QStringLiteral("app-%1.socket").arg(folderIdentity_));
+}
+
+QString SingleInstance::runtimeLockPath() const {
+    return QDir(folder_).filePath(QStringLiteral("app-%1.lock").arg(folderIdentity_));
+}
 
 SingleInstance::Role SingleInstance::claim() {
     const Role role = takeLock();
@@ -100,6 +106,21 @@ InstanceLockFile::Taking SingleInstance::take(InstanceLockFile& lock) {
     return taking;
 }
 
+SingleInstance::Role SingleInstance::reachHolder(const std::optional<InstanceLockFile::Holder>& holder,
+                                                 const QString& lockFile) {
+    if (!folder_.isEmpty() && !folderIdentity_.isEmpty() && sendReopen()) {
+        error_.clear();
+        return Role::secondary;
+    }
+    const QString named = holder ? QStringLiteral("process %1 on %2").arg(holder->pid).arg(holder->host)
+                                 : QStringLiteral("another copy");
+    error_ = QStringLiteral("%1 holds %2").arg(named, lockFile);
+    if (!folder_.isEmpty()) {
+        error_ = QStringLiteral("no copy answered at %1; ").arg(socketPath()) + error_;
+    }
+    return Role::lockedOut;
+}
+
 SingleInstance::Role SingleInstance::takeLock() {
     using Outcome = InstanceLockFile::Taking::Outcome;
     if (dataFolder_.isEmpty()) {
@@ -107,56 +128,61 @@ SingleInstance::Role SingleInstance::takeLock() {
         return Role::unavailable;
     }
     lockPath_ = QDir(dataFolder_).filePath(QString::fromLatin1(lockFileName));
-    if (const std::optional<QString> failure = makeDataFolder(dataFolder_)) {
-        error_ = QStringLiteral("cannot take the instance lock %1 (%2); nothing keeps a second copy from starting")
-                     .arg(lockPath_, *failure);
-        return Role::unavailable;
-    }
+    // The data folder's own lock, when it can be had at all.
+    std::optional<QString> dataFailure = makeDataFolder(dataFolder_);
     auto lock = std::make_unique<InstanceLockFile>(lockPath_);
-    const InstanceLockFile::Taking taken = take(*lock);
-    switch (taken.outcome) {
-    case Outcome::failed:
-        error_ = QStringLiteral("cannot take the instance lock %1 (%2); nothing keeps a second copy from starting")
-                     .arg(lockPath_, taken.error);
-        return Role::unavailable;
-    case Outcome::held: {
-        if (!folder_.isEmpty() && sendReopen()) {
-            error_.clear();
-            return Role::secondary;
+    if (!dataFailure) {
+        InstanceLockFile::Taking taken = take(*lock);
+        if (taken.outcome == Outcome::held) {
+            folderIdentity_ = identityOf(dataFolder_).value_or(QString());
+            return reachHolder(taken.holder, lockPath_);
         }
-        const QString holder = taken.holder ? QStringLiteral("process %1 on %2").arg(taken.holder->pid).arg(taken.holder->host)
-                                            : QStringLiteral("another copy");
-        error_ = QStringLiteral("%1 holds %2").arg(holder, lockPath_);
-        if (!folder_.isEmpty()) {
-            error_ = QStringLiteral("no copy answered at %1; ").arg(socketPath()) + error_;
+        if (taken.outcome == Outcome::failed) {
+            dataFailure = taken.error;
+        } else {
+            lock_ = std::move(lock);
         }
-        return Role::lockedOut;
     }
+    const QString unguarded = QStringLiteral("cannot take the instance lock %1 (%2)").arg(lockPath_, dataFailure.value_or(QString()));
+    const QString guarded = QStringLiteral("the lock %1 keeps a second copy from starting").arg(lockPath_);
+    // The runtime folder's lock on this data folder (named by its device and inode), which every
+    // copy with a runtime folder holds: it guards a data folder whose own lock can't be had, and
+    // says which copy listens on the folder's socket.
+    const std::optional<QString> identity = identityOf(dataFolder_);
+    if (folder_.isEmpty() || !identity) {
+        error_ = lock_ ? guarded : unguarded + QStringLiteral("; nothing keeps a second copy from starting");
+        return Role::unavailable;
+    }
+    folderIdentity_ = *identity;
+    auto runtimeLock = std::make_unique<InstanceLockFile>(runtimeLockPath());
+    const InstanceLockFile::Taking runtimeTaken = take(*runtimeLock);
+    switch (runtimeTaken.outcome) {
+    case Outcome::held:
+        // A copy of this data folder runs without its lock (taken while it could not be had).
+        lock_.reset();
+        return reachHolder(runtimeTaken.holder, runtimeLock->path());
+    case Outcome::failed:
+        error_ = QStringLiteral("cannot take %1 (%2); ").arg(runtimeLock->path(), runtimeTaken.error) +
+                 (lock_ ? guarded : unguarded + QStringLiteral("; nothing keeps a second copy from starting"));
+        return Role::unavailable;
     case Outcome::taken:
         break;
     }
-    lock_ = std::move(lock);
-    if (folder_.isEmpty()) {
-        error_ = QStringLiteral("the lock %1 keeps a second copy from starting").arg(lockPath_);
-        return Role::unavailable;
-    }
-    // The socket is this copy's only while it holds the socket's lock: a copy of another data
-    // folder that shares the runtime folder may own it.
-    auto socketLock = std::make_unique<InstanceLockFile>(QDir(folder_).filePath(QString::fromLatin1(socketLockFileName)));
-    const InstanceLockFile::Taking socketTaken = take(*socketLock);
-    if (socketTaken.outcome != Outcome::taken) {
-        error_ = socketTaken.outcome == Outcome::held
-                     ? QStringLiteral("a copy of another data folder listens at %1").arg(socketPath())
-                     : QStringLiteral("cannot take %1 (%2)").arg(socketLock->path(), socketTaken.error);
-        error_ += QStringLiteral("; the lock %1 keeps a second copy from starting").arg(lockPath_);
-        return Role::unavailable;
-    }
-    socketLock_ = std::move(socketLock);
+    socketLock_ = std::move(runtimeLock);
+    error_ = lock_ ? QString() : unguarded + QStringLiteral("; the lock %1 keeps a second copy from starting").arg(socketLock_->path());
     return Role::primary;
 }
 
+std::optional<QString> SingleInstance::identityOf(const QString& folder) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1-%2").arg(static_cast<qulonglong>(st.st_dev)).arg(static_cast<qulonglong>(st.st_ino));
+}
+
 bool SingleInstance::listen() {
-    if (!lock_ || !socketLock_) {
+    if (!socketLock_) {
         error_ = QStringLiteral("the instance lock is not held");
         return false;
     }
@@ -170,8 +196,8 @@ bool SingleInstance::listen() {
             }
         });
     }
-    // We hold the socket's lock, so any socket file left behind belongs to a copy that has ended:
-    // listening replaces it.
+    // We hold the runtime folder's lock on this data folder, so any socket file of its name left
+    // behind belongs to a copy that has ended: listening replaces it.
     if (!server_.listen(socketPath())) {
         error_ = QStringLiteral("%1: %2").arg(socketPath(), server_.errorString());
         return false;

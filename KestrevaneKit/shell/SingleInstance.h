@@ -1,15 +1,18 @@
 #pragma once
 // One running copy per data folder. Every copy takes the data folder's lock (`app.lock`, see
-// `InstanceLockFile`), with or without a runtime folder: that lock is the one guard of the state
-// file, the history and the caches. The runtime folder ($XDG_RUNTIME_DIR/kestrevane/) keeps only
-// the local socket on which the running copy takes the one word "reopen" (and `app.socket.lock`,
-// which says which copy owns that socket when copies of different data folders share the runtime
-// folder). A launch that finds the data folder's lock held sends the word and exits; when no copy
-// answers (no runtime folder, or nothing listening) it exits with one line naming the holder the
-// lock file describes and the file. The lock is taken, and the word sent, before the application
-// object exists (`takeLock`), so a second launch connects to no display and loads nothing of the
-// interface; the first listens once the application runs (`listen`). A lock that can't be made
-// (a read-only data folder) lets the copy run alone, saying so.
+// `InstanceLockFile`), with or without a runtime folder, and, with one, the runtime folder's lock
+// on that data folder ($XDG_RUNTIME_DIR/kestrevane/app-<device>-<inode>.lock, named by the data
+// folder's identity): together they are the guard of the state file, the history and the caches.
+// The runtime lock keeps two copies of one data folder apart where the data folder's lock can't
+// be had (a read-only folder, an immutable file, a file system without flock); only with neither
+// does a copy run unguarded, saying so. The holder of the runtime lock listens on the local socket
+// of the same name (`app-<device>-<inode>.socket`) for the one word "reopen", so a launch reaches
+// the copy of its own data folder, never that of another. A launch that finds either lock held
+// sends the word and exits; when no copy answers (no runtime folder, or nothing listening) it
+// exits with one line naming the holder the lock file describes and the file. The locks are
+// taken, and the word sent, before the application object exists (`takeLock`), so a second
+// launch connects to no display and loads nothing of the interface; the first listens once the
+// application runs (`listen`).
 // The listener takes that word only from a peer of the same user and ignores anything else,
 // including anything longer; what it refuses is logged, one line of each kind a minute at most. The listener
 // comes back by itself: when the server stops (a connection it could not accept, with every
@@ -27,6 +30,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 
 namespace kestrevane {
 
@@ -34,9 +38,7 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* reopenWord = "reopen";
-    static constexpr const char* socketFileName = "app.socket";
     static constexpr const char* lockFileName = "app.lock";
-    static constexpr const char* socketLockFileName = "app.socket.lock";
     // How long a connected peer may take to say its word.
     static constexpr int peerTimeoutMs = 2000;
     // How long after a change in the folder the primary checks that it still listens, and how
@@ -44,10 +46,11 @@ public:
     static constexpr int listenCheckMs = 5000;
 
     enum class Role {
-        primary,      // this copy holds the data folder's lock and owns the socket: it listens for reopen
-        secondary,    // another copy holds the lock; it was asked to reopen
-        unavailable,  // run without reopen: no runtime folder or socket, or no lock could be made
-        lockedOut,    // another copy holds the lock and did not answer: this copy exits
+        primary,      // this copy holds the runtime folder's lock (and the data folder's where it can be
+                      // had): it listens for reopen
+        secondary,    // another copy holds a lock; it was asked to reopen
+        unavailable,  // run without reopen: no runtime folder or its lock, or no lock at all
+        lockedOut,    // another copy holds a lock and did not answer: this copy exits
     };
 
     // `dataFolder` holds the lock (made when missing); `runtimeFolder` is the private runtime folder
@@ -59,14 +62,16 @@ public:
     Role claim();
     // The first half of `claim`, safe before the application object exists: primary (`listen`
     // next), secondary, unavailable (running without reopen, holding the data folder's lock when
-    // it could be had) or lockedOut.
+    // it could be had) or lockedOut. `errorString` then says what could not be had, if anything.
     Role takeLock();
     // The second half, with the application object: listens for reopen; false with the error set.
     bool listen();
     // Stops listening and checking (before the application object goes); the lock stays held.
     void stopListening();
     QString errorString() const { return error_; }
+    // The socket and the runtime folder's lock of this data folder; known after `takeLock`.
     QString socketPath() const;
+    QString runtimeLockPath() const;
     // The data folder's lock file; empty before `takeLock`.
     QString lockPath() const { return lockPath_; }
     // The primary's retry interval: `listenCheckMs` unless set otherwise.
@@ -83,6 +88,10 @@ signals:
 private:
     // Takes `lock`, logging what it set aside.
     static InstanceLockFile::Taking take(InstanceLockFile& lock);
+    // "<device>-<inode>" of a folder; none when it is not there.
+    static std::optional<QString> identityOf(const QString& folder);
+    // Asks the copy that holds `lockFile` to reopen: secondary, or lockedOut naming the holder.
+    Role reachHolder(const std::optional<InstanceLockFile::Holder>& holder, const QString& lockFile);
     bool sendReopen();
     void accept();
     // Hears one connection (`fd`, this copy's to close) out: the word, or a refusal.
@@ -97,8 +106,9 @@ private:
     QString folder_;  // the runtime folder
     QString error_;
     QString lockPath_;
+    QString folderIdentity_;                        // the data folder's "<device>-<inode>"
     std::unique_ptr<InstanceLockFile> lock_;        // the data folder's, when held
-    std::unique_ptr<InstanceLockFile> socketLock_;  // the runtime folder's, when this copy owns the socket
+    std::unique_ptr<InstanceLockFile> socketLock_;  // the runtime folder's on the data folder, when held
     platform::LocalSocketServer server_;
     QTimer listenCheck_;
     // Refused connections: at most one line of each kind a minute, however many come.

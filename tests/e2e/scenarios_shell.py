@@ -234,11 +234,13 @@ def scenario_one_copy_with_a_read_only_runtime_folder(session):
     lock = os.path.join(session.data_home, "Kestrevane", "app.lock")
     first = session.launch()
     wait_for_strip(session, first)
-    first.wait_for_log(f"cannot take {folder}/app.socket.lock (Read-only file system); "
+    data = os.stat(os.path.dirname(lock))
+    name = f"{folder}/app-{data.st_dev}-{data.st_ino}"
+    first.wait_for_log(f"cannot take {name}.lock (Read-only file system); "
                        f"the lock {lock} keeps a second copy from starting")
     second = session.launch()
     assert second.wait_exit(QUIT_DEADLINE) == 0, second.log()
-    assert f"this copy exits: no copy answered at {folder}/app.socket; process {first.pid} " in second.log(), second.log()
+    assert f"this copy exits: no copy answered at {name}.socket; process {first.pid} " in second.log(), second.log()
     assert f" holds {lock}" in second.log(), second.log()
     assert first.running()
     assert session.count_windows("strip") == 1

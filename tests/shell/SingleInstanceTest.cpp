@@ -16,11 +16,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -149,22 +153,28 @@ TEST(SingleInstance, TheDataFolderLockKeepsOneCopyWithOrWithoutARuntimeFolder) {
     }
 }
 
-// Copies of two data folders share one runtime folder: each runs, the one that came first keeps the
-// socket, and the second neither takes it over nor is locked out.
+// Copies of two data folders share one runtime folder: each runs and listens on the socket of its
+// own data folder, so launching either again brings that one forward, never the other.
 TEST(SingleInstance, TwoDataFoldersShareOneRuntimeFolder) {
     Folders folders;
     const QString otherData = QDir(folders.base.path()).filePath(QStringLiteral("Other"));
     SingleInstance first(folders.data, folders.runtime);
     ASSERT_EQ(first.claim(), SingleInstance::Role::primary) << first.errorString().toStdString();
     SingleInstance second(otherData, folders.runtime);
-    EXPECT_EQ(second.claim(), SingleInstance::Role::unavailable);
-    EXPECT_TRUE(second.errorString().contains(QStringLiteral("a copy of another data folder listens at")))
-        << second.errorString().toStdString();
-    EXPECT_FALSE(second.isListening());
-    int reopened = 0;
-    QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });
-    send(first.socketPath(), "reopen");
-    EXPECT_TRUE(shelltest::waitFor([&] { return reopened == 1; }));
+    ASSERT_EQ(second.claim(), SingleInstance::Role::primary) << second.errorString().toStdString();
+    EXPECT_NE(first.socketPath(), second.socketPath());
+    int firstReopened = 0;
+    int secondReopened = 0;
+    QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++firstReopened; });
+    QObject::connect(&second, &SingleInstance::reopenRequested, [&] { ++secondReopened; });
+
+    SingleInstance secondAgain(otherData, folders.runtime);
+    EXPECT_EQ(secondAgain.claim(), SingleInstance::Role::secondary) << secondAgain.errorString().toStdString();
+    ASSERT_TRUE(shelltest::waitFor([&] { return secondReopened == 1; }));
+    SingleInstance firstAgain(folders.data, folders.runtime);
+    EXPECT_EQ(firstAgain.claim(), SingleInstance::Role::secondary) << firstAgain.errorString().toStdString();
+    ASSERT_TRUE(shelltest::waitFor([&] { return firstReopened == 1; }));
+    EXPECT_EQ(secondReopened, 1);
 }
 
 namespace {
@@ -172,6 +182,7 @@ namespace {
 struct ChildLaunch {
     bool ended = false;  // within the guard
     int role = -1;
+    QString error;
     QStringList lines;
 };
 
@@ -191,6 +202,7 @@ ChildLaunch launchInChild(const QString& data, const QString& runtime = QString(
             // Kept past _exit, as a running launch keeps its lock file.
             auto* instance = new SingleInstance(data, runtime);
             report = QByteArray::number(static_cast<int>(instance->takeLock()));
+            report += '\n' + instance->errorString().toUtf8();
             for (const QString& line : capture.lines()) {
                 report += '\n' + line.toUtf8();
             }
@@ -221,6 +233,7 @@ ChildLaunch launchInChild(const QString& data, const QString& runtime = QString(
     ::waitpid(child, nullptr, 0);
     QStringList lines = QString::fromUtf8(report).split(QLatin1Char('\n'));
     launch.role = lines.isEmpty() ? -1 : lines.takeFirst().toInt();
+    launch.error = lines.isEmpty() ? QString() : lines.takeFirst();
     launch.lines = lines;
     return launch;
 }
@@ -301,6 +314,146 @@ TEST(SingleInstance, WhateverHasTheLocksNameALaunchRunsAndSaysWhy) {
         const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("app.lock.unusable-*")},
                                                                  QDir::AllEntries | QDir::System | QDir::Hidden);
         EXPECT_EQ(aside.size(), c.line != nullptr ? 1 : 0) << aside.join(' ').toStdString();
+    }
+}
+
+// A lock a copy holds keeps every launch out, whatever has happened to the file since it was taken
+// (a backup's hard link, a cleared mode, text grown or rewritten by someone else): nothing is set
+// aside, and the holder's names reach the line only as printable text of bounded length.
+TEST(SingleInstance, AHeldLockKeepsLaunchesOutWhateverHappensToTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& lock, const QString& folder)> change;
+        const char* holder;  // as the line names it
+    };
+    const auto append = [](const QString& lock, const QByteArray& bytes, bool truncate) {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(truncate ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    const Case cases[] = {
+        {"a hard link made to it",
+         [](const QString& lock, const QString& folder) {
+             ASSERT_EQ(::link(QFile::encodeName(lock).constData(),
+                              QFile::encodeName(QDir(folder).filePath(QStringLiteral("backup"))).constData()),
+                       0);
+         },
+         "process 4242 on somehost holds "},
+        {"its mode cleared", [](const QString& lock, const QString&) { ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0), 0); },
+         "process 4242 on somehost holds "},
+        {"grown past a lock's size", [&](const QString& lock, const QString&) { append(lock, QByteArray(64 * 1024, 'x'), false); },
+         "process 4242 on somehost holds "},
+        {"its text rewritten with escapes and a long host",
+         [&](const QString& lock, const QString&) {
+             append(lock, "42\n\x1b]0;title\x07prog\nho\x1b[2Jst\r\t" + QByteArray(200, 'h') + "\n", true);
+         },
+         "process 42 on ho[2Jsthhh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders folders;
+        ASSERT_TRUE(QDir().mkpath(folders.data));
+        const int held = ::open(QFile::encodeName(folders.lock()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::write(held, "4242\nkestrevane\nsomehost\n", 25), 25);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        c.change(folders.lock(), folders.data);
+        struct stat before {};
+        ASSERT_EQ(::fstat(held, &before), 0);
+
+        const ChildLaunch launch = launchInChild(folders.data);
+        ASSERT_TRUE(launch.ended);
+        EXPECT_EQ(launch.role, static_cast<int>(SingleInstance::Role::lockedOut)) << launch.error.toStdString();
+        EXPECT_TRUE(launch.lines.isEmpty()) << launch.lines.join('\n').toStdString();
+        EXPECT_TRUE(launch.error.contains(QString::fromUtf8(c.holder))) << launch.error.toStdString();
+        EXPECT_TRUE(launch.error.endsWith(QStringLiteral(" holds ") + folders.lock())) << launch.error.toStdString();
+        EXPECT_TRUE(std::all_of(launch.error.begin(), launch.error.end(), [](QChar ch) { return ch.isPrint(); }))
+            << launch.error.toStdString();
+        EXPECT_LT(launch.error.size(), folders.lock().size() + 2 * kestrevane::InstanceLockFile::maxShownChars + 40)
+            << launch.error.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folders.lock()).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the held file stays under the lock's name";
+        EXPECT_TRUE(QDir(folders.data).entryList({QStringLiteral("app.lock.unusable-*")}, QDir::AllEntries | QDir::System).isEmpty());
+        ::close(held);
+    }
+}
+
+namespace {
+
+// Makes `path` refuse what writing it needs, even of root: immutable where this process may set
+// that, read-only by its mode otherwise (`on` false undoes it). False when neither takes.
+bool setUnwritable(const QString& path, bool on) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::geteuid() != 0) {
+        struct stat st {};
+        return ::stat(native.constData(), &st) == 0 &&
+               ::chmod(native.constData(), on ? (S_ISDIR(st.st_mode) ? 0500 : 0400) : (S_ISDIR(st.st_mode) ? 0700 : 0600)) == 0;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (set) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return set;
+}
+
+}  // namespace
+
+// A data folder whose lock can't be had (an immutable or read-only lock file or folder): the
+// runtime folder's lock on that data folder keeps a second launch out, which reaches the first;
+// only with no runtime folder either does a copy run unguarded, and it says so.
+TEST(SingleInstance, ALockThatCannotBeHadFallsBackOnTheRuntimeFolder) {
+    using Role = SingleInstance::Role;
+    struct Case {
+        const char* name;
+        bool lockFile;      // the lock file is what refuses writing (else the data folder, without it)
+        bool withRuntime;
+        Role first;
+        Role second;
+        const char* said;   // in the first copy's error
+    };
+    const Case cases[] = {
+        {"an unwritable lock file", true, true, Role::primary, Role::secondary, nullptr},
+        {"an unwritable data folder", false, true, Role::primary, Role::secondary, "cannot take the instance lock "},
+        {"an unwritable data folder and no runtime folder", false, false, Role::unavailable, Role::unavailable,
+         "nothing keeps a second copy from starting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders folders;
+        ASSERT_TRUE(QDir().mkpath(folders.data));
+        const QString unwritable = c.lockFile ? folders.lock() : folders.data;
+        if (c.lockFile) {
+            QFile(folders.lock()).open(QIODevice::WriteOnly);
+        }
+        if (!setUnwritable(unwritable, true)) {
+            GTEST_SKIP() << "this file system or user can't make " << unwritable.toStdString() << " unwritable";
+        }
+        struct Undo {
+            QString path;
+            ~Undo() { setUnwritable(path, false); }
+        } undo{unwritable};
+        const QString runtime = c.withRuntime ? folders.runtime : QString();
+        SingleInstance first(folders.data, runtime);
+        EXPECT_EQ(first.claim(), c.first) << first.errorString().toStdString();
+        if (c.said != nullptr) {
+            EXPECT_TRUE(first.errorString().contains(QString::fromUtf8(c.said))) << first.errorString().toStdString();
+        }
+        int reopened = 0;
+        QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });
+        const ChildLaunch second = launchInChild(folders.data, runtime);
+        ASSERT_TRUE(second.ended);
+        EXPECT_EQ(second.role, static_cast<int>(c.second)) << second.error.toStdString();
+        if (c.second == Role::secondary) {
+            EXPECT_TRUE(shelltest::waitFor([&] { return reopened == 1; }));
+        }
     }
 }
 
