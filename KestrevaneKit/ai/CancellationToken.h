@@ -1,6 +1,7 @@
 #pragma once
 // A cancellation flag shared between the thread that starts a background job and the job itself.
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace kestrevane {
@@ -17,5 +18,9 @@ public:
 private:
     std::shared_ptr<std::atomic<bool>> flag_;
 };
+
+// One step of a long read (a block read, a parse event, a member), called right after the read
+// checks its token: where a caller that follows the read may cancel it part-way.
+using ReadStep = std::function<void()>;
 
 } // namespace kestrevane

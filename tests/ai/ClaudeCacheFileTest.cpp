@@ -237,5 +237,8 @@ TEST_F(ClaudeCacheFileTest, TextAndManyRecordsRoundTripAsTheJsonLibraryWritesThe
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const std::string bytes = f.readAll().toStdString();
     ASSERT_GT(bytes.size(), std::size_t(2) << 20);
-    EXPECT_EQ(nlohmann::json::parse(bytes).dump(), bytes);
+    // The version and zone first (a read of another zone stops before the roots), then the roots.
+    const nlohmann::json parsed = nlohmann::json::parse(bytes);
+    EXPECT_EQ(R"({"timeZone":)" + parsed.at("timeZone").dump() + R"(,"version":1,"roots":)" + parsed.at("roots").dump() + "}",
+              bytes);
 }

@@ -48,90 +48,129 @@ bool saveCodexRollouts(const QString& file, int rollouts) {
     return CodexCostLedger::save(files, file, kRoot);
 }
 
-// A file claiming more than any scan of the reader keeps, and the reason it is dropped for.
+// A file claiming more than any scan of the reader keeps, and the reason it is dropped for; `inAll`
+// when what it claims is spread over many records, each within the bounds of one.
 struct Overfull {
     std::function<void(const QString&)> write;
     const char* reason;
+    bool inAll = false;
 };
 
-void writeText(const QString& file, const QByteArray& text) {
+// Text written straight to the file: `text` once, or `times` times comma-separated.
+struct Part {
+    QByteArray text;
+    std::size_t times = 1;
+};
+
+void writeParts(const QString& file, const std::vector<Part>& parts) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(text), text.size());
-}
-
-// `count` copies of `element`, comma-separated.
-QByteArray repeated(const QByteArray& element, std::size_t count) {
-    QByteArray text;
-    text.reserve(qsizetype(count * std::size_t(element.size() + 1)));
-    for (std::size_t index = 0; index < count; ++index) {
-        if (index > 0) {
-            text += ',';
+    for (const Part& part : parts) {
+        // Whole copies with their commas a block at a time, the last one without.
+        const std::size_t perBlock = std::max<std::size_t>(1, std::size_t(1 << 16) / std::size_t(part.text.size() + 1));
+        QByteArray block;
+        for (std::size_t index = 0; index < perBlock; ++index) {
+            block += part.text + ',';
         }
-        text += element;
-    }
-    return text;
-}
-
-// A Claude cache as its save writes it, built as text: `logs` records of the root `root` (each the
-// record `record` with `replaced` members put in), in the zone "UTC".
-QByteArray claudeCacheText(const QByteArray& root, std::size_t logs, const QByteArray& replaced = {},
-                           const QByteArray& logPath = {}) {
-    const QByteArray record = "{" + replaced +
-                              R"("byDayModel":[],"claims":[],"headEnd":0,"headOffset":0,"ids":[],"inode":0,"mtime":0,)"
-                              R"("offset":0,"project":"p","projectResolved":false,"recent":[],"size":0,"truncated":false})";
-    QByteArray records;
-    records.reserve(qsizetype(logs) * (record.size() + root.size() + 16));
-    for (std::size_t index = 0; index < logs; ++index) {
-        if (index > 0) {
-            records += ',';
+        std::size_t left = part.times;
+        while (left > 1) {
+            const std::size_t count = std::min(left - 1, perBlock);
+            ASSERT_EQ(f.write(block.constData(), qint64(count) * (part.text.size() + 1)), qint64(count) * (part.text.size() + 1));
+            left -= count;
         }
-        records += '"' + (logPath.isEmpty() ? root + "/p/" + QByteArray::number(qulonglong(index)) + ".jsonl" : logPath) +
-                   "\":" + record;
+        if (left == 1) {
+            ASSERT_EQ(f.write(part.text), part.text.size());
+        }
     }
-    return R"({"roots":{")" + root + "\":{" + records + R"(}},"timeZone":"UTC","version":1})";
 }
 
-// A Claude cache whose one log's record holds `replaced` (members put before the record's own, so
-// that the parse meets them first).
+void writeText(const QString& file, const QByteArray& text) { writeParts(file, {{text}}); }
+
+// A log's record as the save writes it, with `replaced` members put first (so that the parse meets
+// them first; the record's own of the same name come after and count for nothing).
+const QByteArray kRecordRest =
+    R"("byDayModel":[],"claims":[],"headEnd":0,"headOffset":0,"ids":[],"inode":0,"mtime":0,)"
+    R"("offset":0,"project":"p","projectResolved":false,"recent":[],"size":0,"truncated":false})";
+
+// The parts of a Claude cache of the zone "UTC" whose one root `root` holds the records `records`
+// (each a log's path with its record's parts).
+std::vector<Part> claudeCache(const QByteArray& root, const std::vector<Part>& records) {
+    std::vector<Part> parts{{R"({"timeZone":"UTC","version":1,"roots":{")" + root + "\":{"}};
+    parts.insert(parts.end(), records.begin(), records.end());
+    parts.push_back({"}}}"});
+    return parts;
+}
+
+// A Claude cache whose one log's record holds `replaced`.
 Overfull claudeRecordBeyond(const QByteArray& replaced, const char* reason, const QByteArray& logPath = {}) {
     return {[replaced, logPath](const QString& file) {
-                writeText(file, claudeCacheText(kRoot.toUtf8(), 1, replaced, logPath));
+                const QByteArray path = logPath.isEmpty() ? kRoot.toUtf8() + "/p/0.jsonl" : logPath;
+                writeParts(file, claudeCache(kRoot.toUtf8(), {{'"' + path + "\":{" + replaced + kRecordRest}}));
             },
             reason};
 }
 
-// One of the two caches: its file name, its log name, a load (that may be cancelled) and a save
-// of something, and files that claim too much.
+// A Claude cache of `records` records of the root `root`, whose arrays `member` hold `perRecord`
+// copies of `element`, and one more record with one: one element over `inAll` in all.
+Overfull claudeRecordsBeyond(const QByteArray& root, const QByteArray& member, const QByteArray& element,
+                             std::size_t perRecord, std::size_t inAll, const char* reason) {
+    return {[=](const QString& file) {
+                const QByteArray head = '"' + root + "/p/0.jsonl\":{\"" + member + "\":[";
+                std::vector<Part> records;
+                for (std::size_t record = 0; record < inAll / perRecord; ++record) {
+                    records.insert(records.end(), {{head}, {element, perRecord}, {"]," + kRecordRest + ","}});
+                }
+                records.insert(records.end(), {{head}, {element}, {"]," + kRecordRest}});
+                writeParts(file, claudeCache(root, records));
+            },
+            reason, true};
+}
+
+// One of the two caches: its file name, its log name, a load (that may be cancelled and followed)
+// and a save of something, and files that claim too much.
 struct UsageCache {
     const char* fileName;
     const char* what;
-    std::function<bool(const QString&, const CancellationToken&)> loadsWith;
+    std::function<bool(const QString&, const CancellationToken&, const ReadStep&)> loadsWith;
     std::function<bool(const QString&)> save;
     std::uint64_t maxBytes;
     std::vector<Overfull> overfull;
 
-    bool loadsSomething(const QString& file) const { return loadsWith(file, CancellationToken()); }
+    bool loadsSomething(const QString& file) const { return loadsWith(file, CancellationToken(), {}); }
 };
+
+const QByteArray kCodexEntry = R"({"id":"000000000000000","date":0.0,"model":"m","project":"p","recordedTokens":1.0})";
+
+// A Codex ledger whose root `root` holds the rollouts `rollouts`.
+void writeCodexLedger(const QString& file, const QByteArray& root, const std::vector<Part>& rollouts) {
+    std::vector<Part> parts{{R"({"version":2,"roots":{")" + root + "\":{"}};
+    parts.insert(parts.end(), rollouts.begin(), rollouts.end());
+    parts.push_back({"}}}"});
+    writeParts(file, parts);
+}
 
 const UsageCache caches[] = {
     {"claude-usage-cache.json", "Claude usage cache",
-     [](const QString& file, const CancellationToken& cancel) {
-         return !loadClaudeCache(file, kRoot, QStringLiteral("UTC"), cancel).empty();
+     [](const QString& file, const CancellationToken& cancel, const ReadStep& step) {
+         return !loadClaudeCache(file, kRoot, QStringLiteral("UTC"), cancel, step).empty();
      },
      [](const QString& file) { return saveClaudeLogs(file, 1); }, kClaudeCacheMaxBytes,
-     {{[](const QString& file) { writeText(file, claudeCacheText("/elsewhere", kClaudeMaxLogs + 1)); },
+     {{[](const QString& file) {
+           // Records of another root: one path over and over is as many logs to the count.
+           writeParts(file, claudeCache("/elsewhere", {{"\"/elsewhere/0.jsonl\":{" + kRecordRest, kClaudeMaxLogs + 1}}));
+       },
        "it holds more than 100000 logs, more than a scan reads"},
       // One log's record beyond what a log can hold, stopped before it is built.
-      claudeRecordBeyond(R"("ids":[)" + repeated("7", kClaudeCacheMaxIdsPerLog + 1) + "],",
+      claudeRecordBeyond(R"("ids":[)" + QByteArray("7,").repeated(kClaudeCacheMaxIdsPerLog) + "7],",
                          "a log's record holds more than 1048576 elements of ids, more than a log can"),
-      claudeRecordBeyond(R"("claims":[)" + repeated("1", 2 * kClaudeCacheMaxClaimsPerLog + 1) + "],",
+      claudeRecordBeyond(R"("claims":[)" + QByteArray("1,").repeated(2 * kClaudeCacheMaxClaimsPerLog) + "1],",
                          "a log's record holds more than 131072 elements of claims, more than a log can"),
-      claudeRecordBeyond(R"("recent":[)" + repeated(R"({"date":0,"tokens":1})", kClaudeCacheMaxRecentPerLog + 1) + "],",
+      claudeRecordBeyond(R"("recent":[)" + QByteArray(R"({"date":0,"tokens":1},)").repeated(kClaudeCacheMaxRecentPerLog) +
+                             R"({"date":0,"tokens":1}],)",
                          "a log's record holds more than 65536 elements of recent, more than a log can"),
-      claudeRecordBeyond(R"("byDayModel":[)" + repeated("0", 2 * kClaudeCacheMaxDaysPerLog + 1) + "],",
+      claudeRecordBeyond(R"("byDayModel":[)" + QByteArray("0,").repeated(2 * kClaudeCacheMaxDaysPerLog) + "0],",
                          "a log's record holds more than 800 elements of byDayModel, more than a log can"),
-      claudeRecordBeyond(R"("byDayModel":[0,{)" + repeated(R"("m":{})", kClaudeCacheMaxModelsPerDay + 1) + "}],",
+      claudeRecordBeyond(R"("byDayModel":[0,{)" + QByteArray(R"("m":{},)").repeated(kClaudeCacheMaxModelsPerDay) + R"("m":{}}],)",
                          "a log's record holds more than 32 models in a day, more than a log can"),
       claudeRecordBeyond(R"("project":")" + QByteArray(kClaudeCacheMaxTextBytes + 1, 'p') + "\",",
                          "a log's record holds a project name of 4097 bytes, more than a log can"),
@@ -145,40 +184,69 @@ const UsageCache caches[] = {
       claudeRecordBeyond(R"("size":)" + QByteArray(kClaudeCacheMaxTokenBytes + 1, '1') + ",",
                          "it holds a text or number of more than 65536 bytes"),
       // A member or nesting the file never holds is never built.
-      claudeRecordBeyond(R"("ids":[[)" + repeated("7", 1000) + "]],", "it does not decode"),
-      claudeRecordBeyond(R"("project":{"a":[)" + repeated("7", 1000) + "]},", "it does not decode"),
+      claudeRecordBeyond(R"("ids":[[)" + QByteArray("7,").repeated(999) + "7]],", "it does not decode"),
+      claudeRecordBeyond(R"("project":{"a":[)" + QByteArray("7,").repeated(999) + "7]},", "it does not decode"),
       {[](const QString& file) {
-           QFile f(file);
-           ASSERT_TRUE(f.open(QIODevice::WriteOnly));
            QByteArray roots;
            for (std::size_t index = 0; index <= kClaudeCacheMaxRoots; ++index) {
                roots += (index ? ",\"/r" : "\"/r") + QByteArray::number(qulonglong(index)) + "\":{}";
            }
-           f.write(R"({"version":1,"timeZone":"UTC","roots":{)" + roots + "}}");
+           writeText(file, R"({"version":1,"timeZone":"UTC","roots":{)" + roots + "}}");
        },
-       "it holds more than 64 log folders"}}},
+       "it holds more than 64 log folders"},
+      // Records each within a log's bounds, more than a scan keeps together, in either root (the
+      // counts are the same for both).
+      claudeRecordsBeyond(kRoot.toUtf8(), "ids", "7", kClaudeCacheMaxIdsPerLog, kClaudeCacheMaxIdsPerFile,
+                          "its records hold more than 2097152 message ids in all, more than a scan keeps"),
+      claudeRecordsBeyond("/elsewhere", "claims", R"(1,{"day":0,"model":"m","output":0})", kClaudeCacheMaxClaimsPerLog,
+                          kClaudeCacheMaxClaimsPerFile, "its records hold more than 131072 claims in all, more than a scan keeps"),
+      claudeRecordsBeyond("/elsewhere", "recent", R"({"date":0,"tokens":1})", kClaudeCacheMaxRecentPerLog,
+                          kClaudeCacheMaxRecentPerFile,
+                          "its records hold more than 131072 recent samples in all, more than a scan keeps"),
+      // Another zone is dropped before its roots are read (the record after it never decodes).
+      {[](const QString& file) {
+           writeText(file, R"({"timeZone":"Mars/Olympus","version":1,"roots":{")" + kRoot.toUtf8() + R"(":{")" +
+                               kRoot.toUtf8() + R"(/p/0.jsonl":{"ids":[[7]],)" + kRecordRest + "}}}");
+       },
+       "another format version or time zone"},
+      // Its roots before its version and zone, in a file larger than is read whole to find them.
+      {[](const QString& file) {
+           writeParts(file, {{R"({"roots":{})"}, {QByteArray(1 << 20, ' '), 17}, {R"(,"timeZone":"UTC","version":1})"}});
+       },
+       "its roots come before its version and time zone in a file of more than 16777216 bytes"}}},
     {"codex-cost-ledger.json", "Codex cost ledger",
-     [](const QString& file, const CancellationToken& cancel) {
-         return !CodexCostLedger::load(file, kRoot, &cancel).empty();
+     [](const QString& file, const CancellationToken& cancel, const ReadStep& step) {
+         return !CodexCostLedger::load(file, kRoot, &cancel, step).empty();
      },
      [](const QString& file) { return saveCodexRollouts(file, 1); }, CodexCostLedger::kMaxFileBytes,
      {{[](const QString& file) { ASSERT_TRUE(saveCodexRollouts(file, CodexCostLedger::kMaxFiles + 1)); },
        "it holds more than 2000 rollout files"},
       // One rollout of more turns than an update keeps: counted as it is read, never built whole.
       {[](const QString& file) {
-           const QByteArray entry = R"({"id":"000000000000000","date":0.0,"model":"m","project":"p","recordedTokens":1.0})";
-           writeText(file, R"({"version":2,"roots":{")" + kRoot.toUtf8() + R"(":{")" + kRoot.toUtf8() +
-                               R"(/rollout-1.jsonl":{"inode":1,"size":0,"offset":0,"modified":0.0,"model":"m","project":"p",)"
-                               R"("entries":[)" + repeated(entry, std::size_t(CodexCostLedger::kMaxEntries) + 1) +
-                               R"(],"complete":true}}}})");
+           writeCodexLedger(file, kRoot.toUtf8(),
+                            {{'"' + kRoot.toUtf8() + R"(/rollout-1.jsonl":{"inode":1,"size":0,"offset":0,"modified":0.0,)"
+                                                     R"("model":"m","project":"p","entries":[)"},
+                             {kCodexEntry, std::size_t(CodexCostLedger::kMaxEntries) + 1},
+                             {R"(],"complete":true})"}});
        },
-       "it holds more than 200000 turns"}}},
+       "it holds more than 200000 turns"},
+      // Another root is held to the same bounds, counted as it streams past.
+      {[](const QString& file) {
+           writeCodexLedger(file, "/elsewhere", {{R"("/elsewhere/rollout-1.jsonl":{})", std::size_t(CodexCostLedger::kMaxFiles) + 1}});
+       },
+       "a root holds more than 2000 rollout files", true},
+      {[](const QString& file) {
+           writeCodexLedger(file, "/elsewhere",
+                            {{R"("/elsewhere/rollout-1.jsonl":{"entries":[)"}, {"0", std::size_t(CodexCostLedger::kMaxEntries) + 1}, {"]}"}});
+       },
+       "a root holds more than 200000 turns", true}}},
 };
 
 class UsageCacheFiles : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder())); }
     QString folder() const { return base.filePath(QStringLiteral("Kestrevane")); }
+    void expectDroppedWithOneLine(bool inAll);
 
     QTemporaryDir base;
     QTemporaryDir outside;
@@ -268,42 +336,115 @@ TEST_F(UsageCacheFiles, WhatCannotBeUsedIsDroppedWithOneLineAndOnlyAFileIsReplac
     }
 }
 
-TEST_F(UsageCacheFiles, AFileClaimingMoreThanAScanKeepsIsDroppedWithOneLine) {
+// Each over-full file is read once: dropped with its one line. A save over the last one of each
+// cache (which reads it again for the roots it keeps) then writes a file that loads.
+void UsageCacheFiles::expectDroppedWithOneLine(bool inAll) {
     int index = 0;
     for (const UsageCache& cache : caches) {
+        QString file;
         for (const Overfull& overfull : cache.overfull) {
+            if (overfull.inAll != inAll) {
+                continue;
+            }
             SCOPED_TRACE(std::string(cache.what) + ", " + overfull.reason);
             // A folder of its own: a file's drop is logged once per reason.
             const QString caseFolder = folder() + QStringLiteral("/%1").arg(++index);
             ASSERT_TRUE(QDir().mkpath(caseFolder));
-            const QString file = caseFolder + QLatin1Char('/') + QLatin1String(cache.fileName);
+            file = caseFolder + QLatin1Char('/') + QLatin1String(cache.fileName);
             overfull.write(file);
             LogCapture log;
             EXPECT_FALSE(cache.loadsSomething(file));
             EXPECT_EQ(log.count(QStringLiteral("Kestrevane: %1 dropped (%2); it is rebuilt from the logs")
                                     .arg(QLatin1String(cache.what), QLatin1String(overfull.reason))),
                       1);
-            EXPECT_TRUE(cache.save(file));
-            EXPECT_TRUE(cache.loadsSomething(file));
+            EXPECT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
         }
+        SCOPED_TRACE(cache.what);
+        ASSERT_FALSE(file.isEmpty());
+        EXPECT_TRUE(cache.save(file));
+        EXPECT_TRUE(cache.loadsSomething(file));
     }
 }
 
+TEST_F(UsageCacheFiles, AFileClaimingMoreThanAScanKeepsIsDroppedWithOneLine) { expectDroppedWithOneLine(false); }
+
+// Many records (or rollouts of another root) each within the bounds of one, more than a scan keeps
+// together: counted over the whole file as the parse meets them, whichever root holds them.
+TEST_F(UsageCacheFiles, RecordsHoldingMoreInAllThanAScanKeepsAreDroppedWithOneLine) { expectDroppedWithOneLine(true); }
+
+// A cancel stops the read where it is, without a line, at whatever step it has come to (a block
+// read or a parse event of the Claude cache; a member of the document, a root or the reader's
+// own root of the Codex ledger). Each file is read once to the end that drops it (its one line)
+// counting the read's steps, then a copy of it again, cancelled during the step before that end:
+// the read stops at its next step, before it meets what would have dropped the file.
 TEST_F(UsageCacheFiles, ACancelStopsTheReadWithoutALineAndLeavesTheFileAsItIs) {
+    const UsageCache& claude = caches[0];
+    const UsageCache& codex = caches[1];
+    struct Case {
+        const UsageCache& cache;
+        const char* name;
+        std::function<void(const QString&)> write;
+    };
+    const QByteArray rollout = '"' + kRoot.toUtf8() + R"(/rollout-1.jsonl":{"inode":1,"size":0,"offset":0,"modified":0.0,)"
+                                                      R"("model":"m","project":"p","entries":[)";
+    const Case cases[] = {
+        // Stopped by the parse: the next event is the record's over-long project.
+        {claude, "an event before a record over a bound",
+         [](const QString& file) {
+             writeParts(file, claudeCache(kRoot.toUtf8(), {{'"' + kRoot.toUtf8() + "/p/0.jsonl\":{\"project\":\"" +
+                                                             QByteArray(kClaudeCacheMaxTextBytes + 1, 'p') + "\"," + kRecordRest}}));
+         }},
+        // Stopped by the read: a member passed over (no events) runs into the next block, where a
+        // number longer than any the file holds comes.
+        {claude, "a block read after a stretch without events",
+         [](const QString& file) {
+             writeParts(file, {{R"({"timeZone":"UTC","version":1,"padding":[)"},
+                               {"7", std::size_t(1) << 18},
+                               {"," + QByteArray(kClaudeCacheMaxTokenBytes + 1, '1') + R"(],"roots":{}})"}});
+         }},
+        // Stopped at the reader's own root: the next rollout holds too many turns.
+        {codex, "a rollout of the reader's own root",
+         [&](const QString& file) {
+             writeCodexLedger(file, kRoot.toUtf8(),
+                              {{rollout}, {kCodexEntry, std::size_t(CodexCostLedger::kMaxEntries) + 1}, {R"(],"complete":true})"}});
+         }},
+        // Stopped at the roots: the next root holds too many turns.
+        {codex, "another root",
+         [](const QString& file) {
+             writeCodexLedger(file, "/elsewhere",
+                              {{R"("/elsewhere/rollout-1.jsonl":{"entries":[)"}, {"0", std::size_t(CodexCostLedger::kMaxEntries) + 1}, {"]}"}});
+         }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Folders of their own: a file's drop is logged once per reason.
+        const QString uncancelled = folder() + QStringLiteral("/%1/").arg(++index) + QLatin1String(c.cache.fileName);
+        const QString cancelled = folder() + QStringLiteral("/%1/").arg(++index) + QLatin1String(c.cache.fileName);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(uncancelled).path()) && QDir().mkpath(QFileInfo(cancelled).path()));
+        c.write(uncancelled);
+        ASSERT_TRUE(QFile::copy(uncancelled, cancelled));
+        int steps = 0;
+        {
+            LogCapture log;
+            EXPECT_FALSE(c.cache.loadsWith(uncancelled, CancellationToken(), [&] { ++steps; }));
+            ASSERT_EQ(log.lines().size(), 1) << "the file is dropped when read to its end";
+        }
+        ASSERT_GE(steps, 2);
+        CancellationToken cancel;
+        int step = 0;
+        LogCapture log;
+        EXPECT_FALSE(c.cache.loadsWith(cancelled, cancel, [&] {
+            if (++step == steps - 1) {
+                cancel.cancel();
+            }
+        }));
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(step, steps - 1) << "the read went on past the cancel";
+    }
+    // A cancel before the read of a good file: nothing loaded, nothing said, the file as it was.
     for (const UsageCache& cache : caches) {
         SCOPED_TRACE(cache.what);
-        // A cancel stops the parse where it is: it never reaches what would drop the file (which an
-        // uncancelled read logs, see above), so nothing is logged.
-        for (const Overfull& overfull : cache.overfull) {
-            SCOPED_TRACE(overfull.reason);
-            const QString file = folder() + QLatin1Char('/') + QLatin1String(cache.fileName);
-            overfull.write(file);
-            CancellationToken cancel;
-            cancel.cancel();
-            LogCapture log;
-            EXPECT_FALSE(cache.loadsWith(file, cancel));
-            EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
-        }
         const QString file = folder() + QLatin1Char('/') + QLatin1String(cache.fileName);
         ASSERT_TRUE(cache.save(file));
         QFile f(file);
@@ -313,7 +454,7 @@ TEST_F(UsageCacheFiles, ACancelStopsTheReadWithoutALineAndLeavesTheFileAsItIs) {
         CancellationToken cancel;
         cancel.cancel();
         LogCapture log;
-        EXPECT_FALSE(cache.loadsWith(file, cancel));
+        EXPECT_FALSE(cache.loadsWith(file, cancel, {}));
         EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);

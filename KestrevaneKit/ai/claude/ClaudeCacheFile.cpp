@@ -180,12 +180,16 @@ enum class Keep { ourRecords, otherRoots };
 // kClaudeCacheMaxTokenBytes stops the parse before the parser gathers it.
 class CacheBytes {
 public:
-    CacheBytes(LogFile file, const CancellationToken& cancel) : file_(std::move(file)), cancel_(cancel), buffer_(new char[kBlock]) {}
+    CacheBytes(LogFile file, const CancellationToken& cancel, const ReadStep& step)
+        : file_(std::move(file)), cancel_(cancel), step_(step), buffer_(new char[kBlock]) {}
 
     // The next block; nothing at the end, after a failed read or once cancelled.
     std::string_view next() {
         if (failed_ || cancel_.isCancelled()) {
             return {};
+        }
+        if (step_) {
+            step_();
         }
         QString error;
         const long long n = file_.readAt(offset_, buffer_.get(), kBlock, &error);
@@ -233,6 +237,7 @@ private:
 
     LogFile file_;
     const CancellationToken& cancel_;
+    const ReadStep& step_;
     std::unique_ptr<char[]> buffer_;
     std::uint64_t offset_ = 0;
     std::size_t run_ = 0;
@@ -273,7 +278,7 @@ std::optional<std::size_t> recordArrayBound(std::string_view member) {
 }
 
 std::optional<StoredCache> readStored(const QString& file, const QString& timeZone, const QString& rootPath, Keep keep,
-                                     const CancellationToken& cancel) {
+                                     const CancellationToken& cancel, const ReadStep& step = {}) {
     const QString what = QStringLiteral("Claude usage cache");
     // A read with room for no byte: the file's kind and size, checked and logged as every
     // rebuildable file is; the bytes are then read a block at a time.
@@ -296,7 +301,8 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
         logRebuildableFileDropped(file, what, QStringLiteral("%1 is larger than 128 MiB").arg(QFileInfo(file).fileName()));
         return std::nullopt;
     }
-    CacheBytes bytes(std::move(handle), cancel);
+    const std::uint64_t fileSize = handle.infoAtOpen().size;
+    CacheBytes bytes(std::move(handle), cancel, step);
     const std::string ourRoot = rootPath.toStdString();
     StoredCache stored;
     if (keep == Keep::otherRoots) {
@@ -305,9 +311,21 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
     bool inRoots = false;
     bool inOurRoot = false;
     bool undecodable = false;
+    bool otherFormat = false;
     std::optional<QString> tooMany;  // why
+    // The document's member being read, and what its version and zone said, once read.
+    std::string documentMember;
+    std::optional<bool> versionOk;
+    std::optional<bool> zoneOk;
     std::size_t roots = 0;
     std::size_t logs = 0;
+    // Totals over every record of the file.
+    std::size_t totalIds = 0;
+    std::size_t totalClaims = 0;
+    std::size_t totalRecent = 0;
+    // The message ids of the record being read, gathered straight into the record's set instead
+    // of first into a JSON array of them.
+    ClaudeMessageIDs ids;
     std::string rootKey;
     std::string logPath;
     // The record being read: its array member (at depth 4), the elements that array has had, and
@@ -320,6 +338,14 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
     const auto overBound = [&](const QString& why) {
         tooMany = QStringLiteral("a log's record holds %1, more than a log can").arg(why);
         throw json::StopParse{};
+    };
+    const auto countInAll = [&](std::size_t& total, std::size_t bound, const char* name) {
+        if (++total > bound) {
+            tooMany = QStringLiteral("its records hold more than %1 %2 in all, more than a scan keeps")
+                          .arg(bound)
+                          .arg(QLatin1String(name));
+            throw json::StopParse{};
+        }
     };
     const auto checkText = [&](const SortedJson& text, const char* name) {
         if (text.is_string() && text.get_ref<const std::string&>().size() > kClaudeCacheMaxTextBytes) {
@@ -334,6 +360,9 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
         using Event = nlohmann::json::parse_event_t;
         if (cancel.isCancelled()) {
             throw json::StopParse{};
+        }
+        if (step) {
+            step();
         }
         const bool skipped = inOurRoot && keep == Keep::otherRoots;
         // Inside a log's record (depth 4 and deeper): each part bounded before it is built, and
@@ -373,6 +402,20 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
                         overBound(QStringLiteral("more than %1 elements of %2").arg(*arrayBound).arg(QString::fromStdString(recordMember)));
                     }
                     keys = 0;
+                    if (recordMember == "ids") {
+                        countInAll(totalIds, kClaudeCacheMaxIdsPerFile, "message ids");
+                        try {
+                            ids.insert(asUnsigned(parsed));
+                        } catch (const DecodeError&) {
+                            notOfTheShape();
+                        }
+                        return false;
+                    }
+                    if (recordMember == "claims" && elements % 2 == 1) {  // a claim's hash
+                        countInAll(totalClaims, kClaudeCacheMaxClaimsPerFile, "claims");
+                    } else if (recordMember == "recent") {
+                        countInAll(totalRecent, kClaudeCacheMaxRecentPerFile, "recent samples");
+                    }
                 }
             } else if (depth == 6) {
                 // A member of a day's models, a claim or a recent sample.
@@ -405,9 +448,29 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
             throw json::StopParse{};  // not an object
         }
         if (event == Event::key && depth == 1) {
-            const std::string& name = parsed.get_ref<const std::string&>();
-            inRoots = name == "roots";
-            return inRoots || name == "version" || name == "timeZone";  // nothing else is of use
+            documentMember = parsed.get_ref<const std::string&>();
+            inRoots = documentMember == "roots";
+            if (inRoots) {
+                // The version and zone come first: a file of another is dropped before its roots
+                // are read. Only a small file (as written before they came first) is read whole
+                // to find them after its roots.
+                if (versionOk == false || zoneOk == false) {
+                    otherFormat = true;
+                    throw json::StopParse{};
+                }
+                if ((!versionOk || !zoneOk) && fileSize > kClaudeCacheMaxBytesReadBeforeZone) {
+                    tooMany = QStringLiteral("its roots come before its version and time zone in a file of more than %1 bytes")
+                                  .arg(kClaudeCacheMaxBytesReadBeforeZone);
+                    throw json::StopParse{};
+                }
+            }
+            return inRoots || documentMember == "version" || documentMember == "timeZone";  // nothing else is of use
+        } else if (event == Event::value && depth == 1 && !inRoots) {
+            if (documentMember == "version") {
+                versionOk = parsed.is_number_integer() && parsed.get<std::int64_t>() == kVersion;
+            } else if (documentMember == "timeZone") {
+                zoneOk = parsed.is_string() && QString::fromStdString(parsed.get_ref<const std::string&>()) == timeZone;
+            }
         } else if ((event == Event::object_start || event == Event::array_start) && depth == 1 && !inRoots) {
             return false;  // a version or a zone that is no number or text
         } else if (event == Event::key && (depth == 2 || depth == 3) && inRoots) {
@@ -419,6 +482,7 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
             checkText(parsed, depth == 2 ? "folder path" : "log path");
             if (depth == 3) {
                 logPath = parsed.get_ref<const std::string&>();
+                ids = {};
                 return true;
             }
             rootKey = parsed.get_ref<const std::string&>();
@@ -443,6 +507,7 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
                 ClaudeFileAgg record = decodeRecord(parsed);
                 const QString log = QString::fromStdString(logPath);
                 if (inOurRoot && keep == Keep::ourRecords && isLogPathInside(log, rootPath)) {
+                    record.ids = std::move(ids);
                     stored.ours.emplace(log, std::move(record));
                 }
             } catch (const DecodeError&) {
@@ -450,8 +515,14 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
                 throw json::StopParse{};
             }
             if (keep == Keep::otherRoots && !inOurRoot) {
+                SortedJson& idList = parsed["ids"];
+                idList.get_ref<SortedJson::array_t&>().reserve(ids.size());
+                for (const std::uint64_t id : ids) {
+                    idList.push_back(id);
+                }
                 stored.otherRoots[rootKey][logPath] = std::move(parsed);
             }
+            ids = {};
             return false;
         }
         return true;
@@ -464,6 +535,10 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
     }
     if (tooMany) {
         logRebuildableFileDropped(file, what, *tooMany);
+        return std::nullopt;
+    }
+    if (otherFormat) {
+        logRebuildableFileDropped(file, what, QStringLiteral("another format version or time zone"));
         return std::nullopt;
     }
     if (undecodable) {
@@ -778,7 +853,12 @@ bool encodeDocument(BlockWriter& writer, const ClaudeCache& cache, const SortedJ
         out += '}';
         return true;
     };
-    out += "{\"roots\":{";
+    // The version and zone first, so that a read of another zone stops before the roots.
+    out += "{\"timeZone\":";
+    j.text(QStringView(timeZone));
+    out += ",\"version\":";
+    out += std::to_string(kVersion);
+    out += ",\"roots\":{";
     bool oursWritten = false;
     for (const auto& [path, roots] : otherRoots.items()) {
         if (!oursWritten && ourRoot < path) {
@@ -796,11 +876,7 @@ bool encodeDocument(BlockWriter& writer, const ClaudeCache& cache, const SortedJ
     if (!oursWritten && !writeOurs()) {
         return false;
     }
-    out += "},\"timeZone\":";
-    j.text(QStringView(timeZone));
-    out += ",\"version\":";
-    out += std::to_string(kVersion);
-    out += '}';
+    out += "}}";
     return writer.flush();
 }
 
@@ -914,8 +990,8 @@ bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QStri
 } // namespace
 
 ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone,
-                            const CancellationToken& cancel) {
-    std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::ourRecords, cancel);
+                            const CancellationToken& cancel, const ReadStep& step) {
+    std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::ourRecords, cancel, step);
     ClaudeCache cache = stored ? std::move(stored->ours) : ClaudeCache{};
     stored.reset();
     returnFreeMemoryToSystem();

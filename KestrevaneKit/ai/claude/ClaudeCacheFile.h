@@ -35,17 +35,31 @@ inline constexpr std::size_t kClaudeCacheMaxRecentPerLog = std::size_t(1) << 16;
 inline constexpr std::size_t kClaudeCacheMaxDaysPerLog = 400;
 inline constexpr std::size_t kClaudeCacheMaxModelsPerDay = 32;
 inline constexpr std::size_t kClaudeCacheMaxTextBytes = 4096;
+// What all the records of one file can hold together, as the logs of a scan (at most
+// kClaudeMaxLogs of them) can hold it: more counted messages than 35 days of logs hold, more
+// claims than messages of yesterday and today, more recent samples than lines of six hours. Counted
+// as the parse meets them, over every root, so that a file of many records each within the bounds
+// above is dropped (with one line) before it costs more than a real cache.
+inline constexpr std::size_t kClaudeCacheMaxIdsPerFile = std::size_t(1) << 21;
+inline constexpr std::size_t kClaudeCacheMaxClaimsPerFile = std::size_t(1) << 17;
+inline constexpr std::size_t kClaudeCacheMaxRecentPerFile = std::size_t(1) << 17;
+// The file's "version" and "timeZone" are written before its "roots", and a file of another is
+// dropped before its roots are read. A file whose roots come first (as files were once written)
+// is read whole to find them only when it is at most this large; a larger one is dropped.
+inline constexpr std::uint64_t kClaudeCacheMaxBytesReadBeforeZone = std::uint64_t(16) << 20;
 // The longest text or number of the file as written, checked as the bytes come in: a longer one
 // stops the read before the parser gathers it.
 inline constexpr std::size_t kClaudeCacheMaxTokenBytes = 65536;
 
 // The stored cache of `rootPath`, or an empty map when the file is missing, larger than
 // kClaudeCacheMaxBytes, holding more than kClaudeCacheMaxRoots roots or more than kClaudeMaxLogs
-// records (of all roots together) or a record beyond the bounds above, unreadable, malformed, of
-// another version or of another time zone. A cancel stops the read wherever it is (an empty map;
+// records (of all roots together), a record beyond the bounds above or records beyond the totals
+// above, unreadable, malformed, of another version or of another time zone. A cancel stops the read wherever it is (an empty map;
 // nothing is logged unless the file was found unusable before it).
+// `step`, when given, is called at every step of the read (each block read, each parse event)
+// right after the cancel is checked: where a caller that follows the read may cancel it.
 ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone,
-                            const CancellationToken& cancel = CancellationToken());
+                            const CancellationToken& cancel = CancellationToken(), const ReadStep& step = {});
 
 // The oldest day whose claims are kept: the local start of yesterday (a message streams within a
 // day). The cache file leaves older claims out, and a read drops them once done.

@@ -143,7 +143,9 @@ struct CodexCostLedger {
     static QString fileURL();
     // The stored files of `rootPath`; none when the file is unusable, holds more files or turns than
     // an update keeps (kMaxFiles, kMaxEntries), or the read was cancelled.
-    static Files load(const QString& file, const QString& rootPath, const CancellationToken* cancel = nullptr);
+    // `step`, when given, is called at each member the read checks `cancel` at, right after it.
+    static Files load(const QString& file, const QString& rootPath, const CancellationToken* cancel = nullptr,
+                      const ReadStep& step = {});
     // Writes `files` as the root's member, keeping other roots. False (logged) on failure.
     static bool save(const Files& files, const QString& file, const QString& rootPath);
 

@@ -450,21 +450,113 @@ bool readRolloutState(JsonStreamReader& in, dom::parser& parser, StringReuse& re
 // `value` is followed by at least JsonStreamReader::kPaddingBytes readable bytes, so it is parsed
 // where it lies.
 static_assert(JsonStreamReader::kPaddingBytes >= simdjson::SIMDJSON_PADDING);
-// False stops the walk (the file is then not used).
-using StoredMember = std::function<bool(std::string_view key, std::string_view value)>;
-// The same for a member whose value is read from the stream itself: it must consume the value.
+// A member whose value is read from the stream itself: it must consume the value; false stops
+// the walk (the file is then not used).
 using StreamedMember = std::function<bool(std::string_view key, JsonStreamReader& in)>;
+
+// Appends `value` minified to `out` when it parses; false when it does not.
+bool appendMinified(std::string& out, std::string_view value, dom::parser& parser) {
+    dom::element json;
+    if (parser.parse(value.data(), value.size(), false).get(json) != simdjson::SUCCESS) {
+        return false;
+    }
+    out += simdjson::minify(json);
+    return true;
+}
+
+// One root's rollouts as the stream passes them, counted (rollouts and turns) as they come: no
+// update of any root keeps more than kMaxFiles rollouts or kMaxEntries turns, so a root that holds
+// more stops the read at the first one beyond (`tooMany` set), before it costs more. With `copy`,
+// the root's text is copied there, each value minified, or left out (`copy` emptied) when one does
+// not parse; without, nothing is built at all. False when the stream is malformed or stopped.
+bool passRoot(JsonStreamReader& in, dom::parser& parser, std::string* copy, std::optional<QString>& tooMany) {
+    if (in.peek() != '{') {
+        return in.value(nullptr);
+    }
+    int rollouts = 0;
+    int turns = 0;
+    bool usable = true;
+    std::string scratch;
+    const auto pass = [&]() {
+        if (copy == nullptr) {
+            return in.value(nullptr);
+        }
+        const std::optional<std::string_view> value = in.valueView(scratch);
+        if (!value) {
+            return false;
+        }
+        usable = usable && appendMinified(*copy, *value, parser);
+        return true;
+    };
+    const auto append = [&](std::string_view text) {
+        if (copy != nullptr) {
+            copy->append(text);
+        }
+    };
+    bool firstRollout = true;
+    append("{");
+    const bool read = in.members([&](std::string_view pathText) {
+        if (++rollouts > CodexCostLedger::kMaxFiles) {
+            tooMany = QStringLiteral("a root holds more than %1 rollout files").arg(CodexCostLedger::kMaxFiles);
+            return false;
+        }
+        append(firstRollout ? "" : ",");
+        firstRollout = false;
+        usable = usable && (copy == nullptr || decodedString(pathText, parser));
+        append(pathText);
+        append(":");
+        if (in.peek() != '{') {
+            return pass();
+        }
+        bool firstMember = true;
+        append("{");
+        const bool members = in.members([&](std::string_view keyText) {
+            append(firstMember ? "" : ",");
+            firstMember = false;
+            append(keyText);
+            append(":");
+            const std::optional<std::string> key = decodedString(keyText, parser);
+            if (!key) {
+                return false;
+            }
+            if (*key != "entries" || in.peek() != '[') {
+                return pass();
+            }
+            bool firstTurn = true;
+            append("[");
+            const bool elements = in.elements([&] {
+                if (++turns > CodexCostLedger::kMaxEntries) {
+                    tooMany = QStringLiteral("a root holds more than %1 turns").arg(CodexCostLedger::kMaxEntries);
+                    return false;
+                }
+                append(firstTurn ? "" : ",");
+                firstTurn = false;
+                return pass();
+            });
+            append("]");
+            return elements;
+        });
+        append("}");
+        return members;
+    });
+    append("}");
+    if (copy != nullptr && !usable) {
+        copy->clear();
+    }
+    return read;
+}
 
 // Walks the stored ledger `file` when it is a version 2 ledger file of at most the size cap:
 // `ours` gets each member of the root `rootKey` (a rollout's path, to read its value from the
-// stream) and `others` every other root (its key and value text); either may be absent to pass
-// them over, and either may stop the walk.
+// stream) and `others` every other root (its key, to read its value from the stream); either may
+// be absent to pass them over, and either may stop the walk.
 // The file is streamed (JsonStreamReader) and each value parsed on its own with `parser`, so
 // loading touches little more memory than the largest file's entries. False (with one log line
 // when the file is there but unusable) when nothing can be used; the callers then drop whatever
 // the callbacks collected.
 bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser& parser, const StreamedMember* ours,
-                      const StoredMember* others, const CancellationToken* cancel = nullptr) {
+                      const StreamedMember* others, const CancellationToken* cancel = nullptr,
+                      const ReadStep& step = {}) {
     const QString what = QStringLiteral("Codex cost ledger");
     // A read with room for no byte: the file's kind and size, checked and logged as every
     // rebuildable file is.
@@ -494,6 +586,9 @@ bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser
     // Checked at every member, wherever it lies.
     const auto cancelled = [&] {
         stopped = stopped || (cancel != nullptr && cancel->isCancelled());
+        if (!stopped && step) {
+            step();
+        }
         return stopped;
     };
     std::string text;
@@ -526,11 +621,7 @@ bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser
             if (*key == rootKey || others == nullptr) {
                 return in.value(nullptr);
             }
-            const std::optional<std::string_view> value = in.valueView(text);
-            if (!value) {
-                return false;
-            }
-            stopped = !(*others)(*key, *value);
+            stopped = !(*others)(*key, in);
             return !stopped;
         });
     };
@@ -582,7 +673,7 @@ QString CodexCostLedger::fileURL() {
 }
 
 CodexCostLedger::Files CodexCostLedger::load(const QString& file, const QString& rootPath,
-                                             const CancellationToken* cancel) {
+                                             const CancellationToken* cancel, const ReadStep& step) {
     Files files;
     dom::parser parser;
     StringReuse reuse;
@@ -610,8 +701,13 @@ CodexCostLedger::Files CodexCostLedger::load(const QString& file, const QString&
         }
         return true;
     };
+    // Every other root is held to the same bounds as it streams past, building nothing: a file
+    // that holds more is not of this reader, whichever root holds it.
+    const StreamedMember others = [&](std::string_view, JsonStreamReader& in) {
+        return passRoot(in, parser, nullptr, tooMany);
+    };
     if (!walkStoredLedger(file, std::string_view(rootKey.constData(), static_cast<std::size_t>(rootKey.size())), parser,
-                          &ours, nullptr, cancel)) {
+                          &ours, &others, cancel, step)) {
         if (tooMany) {
             logRebuildableFileDropped(file, QStringLiteral("Codex cost ledger"), *tooMany);
         }
@@ -632,13 +728,18 @@ bool CodexCostLedger::save(const Files& files, const QString& file, const QStrin
     out.open('{');
     out.field("version", static_cast<std::uint64_t>(kFormatVersion));
     out.open("roots", '{');
-    // The other roots of the stored file are kept as they are (minified).
+    // The other roots of the stored file are kept as they are (minified), copied a value at a
+    // time as they stream past and held to the bounds of an update; a file over them keeps none.
     dom::parser parser;
     std::vector<std::pair<std::string, std::string>> otherRoots;
-    const StoredMember others = [&](std::string_view key, std::string_view value) {
-        dom::element json;
-        if (parser.parse(value.data(), value.size(), false).get(json) == simdjson::SUCCESS) {
-            otherRoots.emplace_back(std::string(key), simdjson::minify(json));
+    std::optional<QString> tooMany;
+    const StreamedMember others = [&](std::string_view key, JsonStreamReader& in) {
+        std::string copy;
+        if (!passRoot(in, parser, &copy, tooMany)) {
+            return false;
+        }
+        if (!copy.empty()) {
+            otherRoots.emplace_back(std::string(key), std::move(copy));
         }
         return true;
     };
@@ -646,7 +747,10 @@ bool CodexCostLedger::save(const Files& files, const QString& file, const QStrin
         for (const auto& [key, value] : otherRoots) {
             out.rawField(key, value);
         }
+    } else if (tooMany) {
+        logRebuildableFileDropped(file, QStringLiteral("Codex cost ledger"), *tooMany);
     }
+    otherRoots = {};
     out.open(rootKey, '{');
     for (const auto& [path, cache] : files) {
         writeFileCache(out, path, cache);
