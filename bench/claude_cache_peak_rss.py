@@ -1,18 +1,27 @@
 #!/usr/bin/env python3
-"""The peak resident memory of `kestrevane` at start with a Claude usage cache one of whose log
-records holds a huge `ids` array (60 M numbers, 120 MB, under the file's 128 MiB cap), beside the
-same build's usual peak (no cache), for each build given, side by side in one run. The record is
-stored under the reader's own root, or under another root (which a save would copy along).
+"""The peak resident memory and processor time of `kestrevane` at start with a usage cache that holds
+more than a scan keeps, beside the same build's usual figures (no cache), for each build given, side
+by side in one run. The shapes (--shape, repeatable; all by default):
+
+  one-record-own    a Claude usage cache with one log's record whose `ids` hold --ids numbers
+                    (60 M by default, 120 MB, under the file's 128 MiB cap), under the reader's root
+  one-record-other  the same under another root (which a save would copy along)
+  records-own       14 records of 1,000,000 distinct ids each (126 MB), under the reader's root
+  records-other     60 records of 1,000,000 ids each (120 MB), under another root
+  records-zone      the records of records-own, of another time zone
+  ledger-other      a Codex cost ledger whose other root holds one rollout of 600,000 turns
 
 Each run starts the app on its own private X server (Xvfb), D-Bus session and home (with an empty
-~/.claude/projects), waits for its first window and then until its processor time stops growing
-(no more than 0.05 s of user + system time over 3 s), and reads VmHWM and VmRSS from
-/proc/<pid>/status; the builds alternate run by run. Run by hand, not in CI:
+~/.claude/projects and ~/.codex/sessions), waits for its first window and then until its processor
+time stops growing (no more than 0.05 s of user + system time over 3 s), and reads VmHWM and VmRSS
+from /proc/<pid>/status and the processor time of all its threads (and ended children) from
+/proc/<pid>/stat; the builds alternate run by run. Run by hand, not in CI:
 
     bench/claude_cache_peak_rss.py --app before=/work/wt/base/build/release/app/kestrevane \\
         --app after=build/release/app/kestrevane --runs 2
 
-Goal: the cache's peak under 64 MiB above the usual peak, and the cache dropped with one line.
+Goal: each cache's peak under 64 MiB above the usual peak, its processor time under 2 s above the
+usual, and the cache dropped with one line.
 """
 
 import argparse
@@ -28,35 +37,91 @@ SETTLE_SECONDS = 3.0
 SETTLE_CPU = 0.05
 LIMIT = 240  # seconds from launch; a run still busy then is read as it is
 
-
-def huge_ids_cache(root, ids):
-    """The cache's real shape: one root holding one log's record whose ids hold `ids` numbers."""
-    record_head = ('{"byDayModel":[],"claims":[],"headEnd":0,"headOffset":0,"ids":[')
-    record_tail = ('],"inode":1,"mtime":0,"offset":0,"project":"p","projectResolved":false,"recent":[],'
-                   '"size":0,"truncated":false}')
-    head = ('{"roots":{"' + root + '":{"' + root + '/-home-dev-p/a.jsonl":' + record_head).encode()
-    tail = (record_tail + '}},"timeZone":"UTC","version":1}').encode()
-    return head, ids, tail
+RECORD_TAIL = (b'],"inode":1,"mtime":0,"offset":0,"project":"p","projectResolved":false,"recent":[],'
+               b'"size":0,"truncated":false}')
 
 
-def write_cache(path, parts):
-    head, ids, tail = parts
+def claude_records(path, root, records, ids, distinct, zone="UTC"):
+    """A Claude cache (version and zone first, as the app writes it) whose one root holds `records`
+    records of `ids` ids each: distinct numbers, or 7 over and over."""
     with open(path, "wb") as handle:
-        handle.write(head)
+        handle.write(('{"timeZone":"' + zone + '","version":1,"roots":{"' + root + '":{').encode())
         block = b"7," * 1_000_000
-        left = ids - 1
-        while left > 0:
-            count = min(left, 1_000_000)
-            handle.write(block[:2 * count])
-            left -= count
-        handle.write(b"7")
-        handle.write(tail)
+        next_id = 10_000_000
+        for record in range(records):
+            handle.write((("," if record else "") + '"' + root + f'/-home-dev-p/{record}.jsonl":'
+                          '{"byDayModel":[],"claims":[],"headEnd":0,"headOffset":0,"ids":[').encode())
+            left = ids
+            while left > 0:
+                count = min(left, 1_000_000)
+                if distinct:
+                    handle.write(",".join(str(n) for n in range(next_id, next_id + count)).encode())
+                    next_id += count
+                else:
+                    handle.write(block[:2 * count - 1])
+                left -= count
+                if left > 0:
+                    handle.write(b",")
+            handle.write(RECORD_TAIL)
+        handle.write(b"}}}")
+
+
+def codex_ledger(path, turns):
+    """A Codex cost ledger whose other root holds one rollout of `turns` turns."""
+    entry = b'{"id":"%015d","date":788000000.0,"model":"gpt-5","project":"p","recordedTokens":1.0}'
+    with open(path, "wb") as handle:
+        handle.write(b'{"version":2,"roots":{"/elsewhere/.codex/sessions":{"/elsewhere/.codex/sessions/r.jsonl":'
+                     b'{"inode":1,"size":0,"offset":0,"modified":0.0,"model":"gpt-5","project":"p","entries":[')
+        for start in range(0, turns, 100_000):
+            handle.write(b",".join(entry % n for n in range(start, min(turns, start + 100_000))))
+            if start + 100_000 < turns:
+                handle.write(b",")
+        handle.write(b'],"complete":true}}}}')
+
+
+def write_rollout(sessions):
+    """One Codex session of today with one turn, so that the ledger is updated and saved at start."""
+    now = time.gmtime()
+    folder = os.path.join(sessions, time.strftime("%Y/%m/%d", now))
+    os.makedirs(folder)
+    stamp = time.strftime("%Y-%m-%dT%H:%M:%S.000Z", now)
+    lines = [
+        '{"timestamp":"' + stamp + '","type":"session_meta","payload":{"id":"s","cwd":"/home/dev/p"}}',
+        '{"timestamp":"' + stamp + '","type":"turn_context","payload":{"model":"gpt-5","cwd":"/home/dev/p"}}',
+        '{"timestamp":"' + stamp + '","type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":'
+        '{"input_tokens":1000,"cached_input_tokens":0,"output_tokens":100,"reasoning_output_tokens":0,'
+        '"total_tokens":1100},"last_token_usage":{"input_tokens":1000,"cached_input_tokens":0,"output_tokens":100,'
+        '"reasoning_output_tokens":0,"total_tokens":1100}}}}',
+    ]
+    name = "rollout-" + time.strftime("%Y-%m-%dT%H-%M-%S", now) + "-0199a000-0000-7000-8000-000000000000.jsonl"
+    with open(os.path.join(folder, name), "w", encoding="utf-8") as handle:
+        handle.write("\n".join(lines) + "\n")
+
+
+def write_shape(shape, data, projects, ids):
+    claude = os.path.join(data, "claude-usage-cache.json")
+    other = "/elsewhere/.claude/projects"
+    if shape == "one-record-own":
+        claude_records(claude, projects, 1, ids, False)
+    elif shape == "one-record-other":
+        claude_records(claude, other, 1, ids, False)
+    elif shape == "records-own":
+        claude_records(claude, projects, 14, 1_000_000, True)
+    elif shape == "records-other":
+        claude_records(claude, other, 60, 1_000_000, False)
+    elif shape == "records-zone":
+        claude_records(claude, projects, 14, 1_000_000, True, zone="Europe/Paris")
+    elif shape == "ledger-other":
+        codex_ledger(os.path.join(data, "codex-cost-ledger.json"), 600_000)
+
+
+SHAPES = ("one-record-own", "one-record-other", "records-own", "records-other", "records-zone", "ledger-other")
 
 
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat", encoding="utf-8") as handle:
         fields = handle.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return sum(int(field) for field in fields[11:15]) / os.sysconf("SC_CLK_TCK")
 
 
 def memory(pid):
@@ -70,16 +135,15 @@ def memory(pid):
 
 
 class Run:
-    def __init__(self, app, cache_kind, ids):
+    def __init__(self, app, shape, ids):
         self.session = PrivateSession("kestrevane-cache-rss-")
         self.root, self.env, self.processes = self.session.root, self.session.env, self.session.processes
         projects = os.path.join(self.root, "home", ".claude", "projects")
         os.makedirs(os.path.join(projects, "-home-dev-p"))
-        os.makedirs(os.path.join(self.root, "data", "Kestrevane"), mode=0o700)
-        if cache_kind != "none":
-            root = projects if cache_kind == "own root" else "/elsewhere/.claude/projects"
-            write_cache(os.path.join(self.root, "data", "Kestrevane", "claude-usage-cache.json"),
-                        huge_ids_cache(root, ids))
+        write_rollout(os.path.join(self.root, "home", ".codex", "sessions"))
+        data = os.path.join(self.root, "data", "Kestrevane")
+        os.makedirs(data, mode=0o700)
+        write_shape(shape, data, projects, ids)
         self.log = open(os.path.join(self.root, "app.log"), "w+", encoding="utf-8")
         self.started = time.monotonic()
         self.app = subprocess.Popen([app], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
@@ -101,7 +165,7 @@ class Run:
         figures = memory(self.app.pid)
         self.log.flush()
         self.log.seek(0)
-        dropped = sum(1 for line in self.log if "Claude usage cache dropped" in line)
+        dropped = sum(1 for line in self.log if "usage cache dropped" in line or "cost ledger dropped" in line)
         return figures["VmHWM"], figures["VmRSS"], cpu_seconds(self.app.pid), time.monotonic() - self.started, dropped
 
     def stop(self):
@@ -119,13 +183,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--app", action="append", required=True, help="[label=]path of a kestrevane binary")
     parser.add_argument("--runs", type=int, default=2)
-    parser.add_argument("--ids", type=int, default=60_000_000, help="numbers in the record's ids")
+    parser.add_argument("--ids", type=int, default=60_000_000, help="numbers in the one record's ids")
+    parser.add_argument("--shape", action="append", choices=SHAPES, help="the caches to start with (all by default)")
     options = parser.parse_args()
     builds = []
     for given in options.app:
         label, _, path = given.rpartition("=")
         builds.append((label or path, os.path.abspath(path)))
-    kinds = ("none", "own root", "other root")
+    kinds = ("none",) + tuple(options.shape or SHAPES)
     figures = {(label, kind): [] for label, _ in builds for kind in kinds}
     for _ in range(options.runs):
         for kind in kinds:
@@ -136,18 +201,20 @@ def main():
                 finally:
                     run.stop()
     load = os.getloadavg()
-    print(f"Claude usage cache with one record of {options.ids:,} ids ({2 * options.ids / 1e6:.0f} MB), "
-          f"{options.runs} runs each; load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} on {os.cpu_count()} cores")
-    print(f"{'build':<10} {'cache':<11} {'peak (VmHWM)':>13} {'above usual':>12} {'resident':>9} {'CPU':>8} "
-          f"{'settled':>8} {'drop lines':>10}")
+    print(f"usage caches at start, {options.runs} runs each; load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} "
+          f"on {os.cpu_count()} cores")
+    print(f"{'build':<10} {'cache':<17} {'peak (VmHWM)':>13} {'above usual':>12} {'resident':>9} {'CPU':>8} "
+          f"{'above usual':>12} {'settled':>8} {'drop lines':>10}")
     for label, _ in builds:
         usual = statistics.median(run[0] for run in figures[(label, "none")])
+        usual_cpu = statistics.median(run[2] for run in figures[(label, "none")])
         for kind in kinds:
             runs = figures[(label, kind)]
             peak = statistics.median(run[0] for run in runs)
-            print(f"{label:<10} {kind:<11} {peak:>9.0f} MiB {peak - usual:>8.0f} MiB "
+            cpu = statistics.median(run[2] for run in runs)
+            print(f"{label:<10} {kind:<17} {peak:>9.0f} MiB {peak - usual:>8.0f} MiB "
                   f"{statistics.median(run[1] for run in runs):>5.0f} MiB "
-                  f"{statistics.median(run[2] for run in runs):>6.2f} s {statistics.median(run[3] for run in runs):>6.1f} s "
+                  f"{cpu:>6.2f} s {cpu - usual_cpu:>10.2f} s {statistics.median(run[3] for run in runs):>6.1f} s "
                   f"{' '.join(str(run[4]) for run in runs):>10}")
     return 0
 

@@ -9,9 +9,23 @@ so a busy machine weighs on all alike. Run by hand, not in CI:
     bench/second_launch.py --runs 50 --app build/test/app/kestrevane
 
 Goals at rest: Release under 100 ms, the sanitizer build under 1 s.
+
+With --shapes it instead counts the copies that run when the lock is in a shape a backup, an
+administrator or a second data folder leaves it in, for each build given (run as root, on a file
+system that takes `chattr +i`):
+
+    bench/second_launch.py --shapes --app before=/tmp/old/kestrevane --app after=build/release/app/kestrevane
+
+  - a hard link made to the running copy's app.lock, then 3 launches;
+  - an empty app.lock made immutable, then 3 launches;
+  - the data folder made immutable (no app.lock in it), then 3 launches;
+  - copies of two data folders A and B sharing one runtime folder, then B launched again: which copy
+    was asked to reopen, and what the launch said.
+Goal: one copy in each of the first three, and B (or a line saying B could not be reached) in the last.
 """
 
 import argparse
+import glob
 import os
 import statistics
 import subprocess
@@ -30,9 +44,9 @@ class FirstCopy:
         self.log = open(os.path.join(self.root, "first.log"), "w+", encoding="utf-8")
         first = subprocess.Popen([app], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         self.processes.append(first)
-        socket = os.path.join(self.root, "runtime", "kestrevane", "app.socket")
+        sockets = os.path.join(self.root, "runtime", "kestrevane", "app*.socket")
         deadline = time.monotonic() + 120
-        while not os.path.exists(socket):
+        while not glob.glob(sockets):
             if first.poll() is not None or time.monotonic() > deadline:
                 raise SystemExit(f"{label}: the first copy did not start listening")
             time.sleep(0.05)
@@ -52,12 +66,149 @@ class FirstCopy:
         self.session.stop()
 
 
+STARTED = "Kestrevane: started"
+SETTLE = 15  # seconds a launch is given to exit before it counts as a running copy
+
+
+class Launches:
+    """Launches of one build in one private session, each with its own log; `data` picks the data
+    folder (XDG_DATA_HOME) of a launch."""
+
+    def __init__(self, app):
+        self.app = app
+        self.session = PrivateSession("kestrevane-lock-shapes-")
+        self.launched = []
+        self.immutable = []
+
+    def data_folder(self, data="data"):
+        return self.session.path(data, "Kestrevane")
+
+    def launch(self, data="data"):
+        log = open(self.session.path(f"launch-{len(self.launched)}.log"), "w+", encoding="utf-8")
+        env = dict(self.session.env, XDG_DATA_HOME=self.session.path(data))
+        os.makedirs(env["XDG_DATA_HOME"], exist_ok=True)
+        process = subprocess.Popen([self.app], env=env, stdout=log, stderr=subprocess.STDOUT)
+        self.session.processes.append(process)
+        self.launched.append((process, log))
+        return process, log
+
+    @staticmethod
+    def text(log):
+        log.flush()
+        log.seek(0)
+        return log.read()
+
+    def settle(self, process, log):
+        """Waits until the launch has exited or has started; True when it runs."""
+        deadline = time.monotonic() + SETTLE
+        while time.monotonic() < deadline:
+            if process.poll() is not None:
+                return False
+            if STARTED in self.text(log):
+                return True
+            time.sleep(0.05)
+        return process.poll() is None
+
+    def launch_settled(self, data="data"):
+        process, log = self.launch(data)
+        return self.settle(process, log), log
+
+    def make_immutable(self, path):
+        subprocess.run(["chattr", "+i", path], check=True)
+        self.immutable.append(path)
+
+    def running(self):
+        return sum(1 for process, _ in self.launched if process.poll() is None)
+
+    def lines(self):
+        """The first line of each launch that did not run, shortened."""
+        said = []
+        for process, log in self.launched:
+            if process.poll() is not None:
+                text = self.text(log).strip().splitlines()
+                said.append((text[-1] if text else "(nothing)")[:110])
+        return said
+
+    def stop(self):
+        for path in self.immutable:
+            subprocess.run(["chattr", "-i", path], check=False)
+        self.session.stop()
+
+
+def shape_hard_link(launches):
+    assert launches.launch_settled()[0], "the first copy did not start"
+    os.link(os.path.join(launches.data_folder(), "app.lock"), launches.session.path("backup-app.lock"))
+    for _ in range(3):
+        launches.launch_settled()
+    return f"{launches.running()} running"
+
+
+def shape_immutable_lock(launches):
+    os.makedirs(launches.data_folder(), mode=0o700)
+    lock = os.path.join(launches.data_folder(), "app.lock")
+    open(lock, "w", encoding="utf-8").close()
+    launches.make_immutable(lock)
+    for _ in range(3):
+        launches.launch_settled()
+    return f"{launches.running()} running"
+
+
+def shape_immutable_folder(launches):
+    os.makedirs(launches.data_folder(), mode=0o700)
+    launches.make_immutable(launches.data_folder())
+    for _ in range(3):
+        launches.launch_settled()
+    return f"{launches.running()} running"
+
+
+def shape_two_data_folders(launches):
+    _, log_a = launches.launch("data-a")
+    assert launches.settle(*launches.launched[-1]), "A did not start"
+    ok_b, log_b = launches.launch_settled("data-b")
+    assert ok_b, "B did not start"
+    process, log = launches.launch("data-b")
+    process.wait(timeout=60)
+    deadline = time.monotonic() + 5
+    reopened = lambda text: "reopen requested by a second launch" in text
+    while time.monotonic() < deadline and not (reopened(launches.text(log_a)) or reopened(launches.text(log_b))):
+        time.sleep(0.05)
+    whom = [name for name, text in (("A", launches.text(log_a)), ("B", launches.text(log_b))) if reopened(text)]
+    return f"{launches.running()} running; reopened: {' '.join(whom) or 'none'}"
+
+
+SHAPES = (("hard link to the held app.lock, 3 launches", shape_hard_link),
+          ("immutable empty app.lock, 3 launches", shape_immutable_lock),
+          ("immutable data folder, 3 launches", shape_immutable_folder),
+          ("data folders A and B, B launched again", shape_two_data_folders))
+
+
+def run_shapes(builds):
+    load = os.getloadavg()
+    print(f"lock shapes; load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} on {os.cpu_count()} cores")
+    for name, shape in SHAPES:
+        for label, app in builds:
+            launches = Launches(app)
+            try:
+                outcome = shape(launches)
+                said = launches.lines()
+            finally:
+                launches.stop()
+            print(f"{name:<44} {label:<8} {outcome}")
+            for line in said:
+                print(f"{'':<53}exited: {line}")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--app", action="append", required=True, help="[label=]path of a kestrevane binary")
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--warmup", type=int, default=2)
+    parser.add_argument("--shapes", action="store_true", help="count the copies the lock's shapes let run")
     options = parser.parse_args()
+    if options.shapes:
+        return run_shapes([(label or path, os.path.abspath(path))
+                           for label, _, path in (given.rpartition("=") for given in options.app)])
     copies = []
     try:
         for given in options.app:
