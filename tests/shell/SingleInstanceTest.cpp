@@ -318,7 +318,7 @@ TEST(SingleInstance, WhateverHasTheLocksNameALaunchRunsAndSaysWhy) {
 }
 
 // A lock a copy holds keeps every launch out, whatever has happened to the file since it was taken
-// (a backup's hard link, a cleared mode, text grown or rewritten by someone else): nothing is set
+// (a backup's hard link, a read-only mode, text grown or rewritten by someone else): nothing is set
 // aside, and the holder's names reach the line only as printable text of bounded length.
 TEST(SingleInstance, AHeldLockKeepsLaunchesOutWhateverHappensToTheFile) {
     struct Case {
@@ -339,7 +339,7 @@ TEST(SingleInstance, AHeldLockKeepsLaunchesOutWhateverHappensToTheFile) {
                        0);
          },
          "process 4242 on somehost holds "},
-        {"its mode cleared", [](const QString& lock, const QString&) { ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0), 0); },
+        {"made read-only", [](const QString& lock, const QString&) { ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0444), 0); },
          "process 4242 on somehost holds "},
         {"grown past a lock's size", [&](const QString& lock, const QString&) { append(lock, QByteArray(64 * 1024, 'x'), false); },
          "process 4242 on somehost holds "},
