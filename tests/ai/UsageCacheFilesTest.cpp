@@ -195,14 +195,14 @@ const UsageCache caches[] = {
        },
        "it holds more than 64 log folders"},
       // Records each within a log's bounds, more than a scan keeps together, in either root (the
-      // counts are the same for both).
-      claudeRecordsBeyond(kRoot.toUtf8(), "ids", "7", kClaudeCacheMaxIdsPerLog, kClaudeCacheMaxIdsPerFile,
-                          "its records hold more than 2097152 message ids in all, more than a scan keeps"),
+      // counts are the same for both; the last is of the reader's own root, which a save passes over).
       claudeRecordsBeyond("/elsewhere", "claims", R"(1,{"day":0,"model":"m","output":0})", kClaudeCacheMaxClaimsPerLog,
                           kClaudeCacheMaxClaimsPerFile, "its records hold more than 131072 claims in all, more than a scan keeps"),
       claudeRecordsBeyond("/elsewhere", "recent", R"({"date":0,"tokens":1})", kClaudeCacheMaxRecentPerLog,
                           kClaudeCacheMaxRecentPerFile,
                           "its records hold more than 131072 recent samples in all, more than a scan keeps"),
+      claudeRecordsBeyond(kRoot.toUtf8(), "ids", "7", kClaudeCacheMaxIdsPerLog, kClaudeCacheMaxIdsPerFile,
+                          "its records hold more than 2097152 message ids in all, more than a scan keeps"),
       // Another zone is dropped before its roots are read (the record after it never decodes).
       {[](const QString& file) {
            writeText(file, R"({"timeZone":"Mars/Olympus","version":1,"roots":{")" + kRoot.toUtf8() + R"(":{")" +

@@ -505,10 +505,12 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
             // The whole file must decode, not only the root asked for.
             try {
                 ClaudeFileAgg record = decodeRecord(parsed);
-                const QString log = QString::fromStdString(logPath);
-                if (inOurRoot && keep == Keep::ourRecords && isLogPathInside(log, rootPath)) {
-                    record.ids = std::move(ids);
-                    stored.ours.emplace(log, std::move(record));
+                if (inOurRoot && keep == Keep::ourRecords) {
+                    const QString log = QString::fromStdString(logPath);
+                    if (isLogPathInside(log, rootPath)) {
+                        record.ids = std::move(ids);
+                        stored.ours.emplace(log, std::move(record));
+                    }
                 }
             } catch (const DecodeError&) {
                 undecodable = true;
