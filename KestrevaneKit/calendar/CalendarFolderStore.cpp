@@ -25,6 +25,7 @@
 #include <optional>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace kestrevane {
@@ -134,8 +135,21 @@ CalendarFolderStore::Environment CalendarFolderStore::systemEnvironment() {
                        email == nullptr ? QString() : QString::fromLocal8Bit(email).trimmed(), reader};
 }
 
+namespace {
+
+qint64 monotonicNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+} // namespace
+
 CalendarFolderStore::CalendarFolderStore(Environment environment)
-    : environment_(std::move(environment)), watch_(std::make_unique<platform::FolderChangeWatch>()) {}
+    : environment_(std::move(environment)),
+      watch_(std::make_unique<platform::FolderChangeWatch>()),
+      allowance_(environment_.allowance, environment_.clockNs ? environment_.clockNs : std::function<qint64()>(monotonicNs)),
+      reader_(environment_.reader) {}
 
 CalendarFolderStore::~CalendarFolderStore() = default;
 
@@ -274,7 +288,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     // kept files.
     struct Visited {
         QString path;
-        int job = -1;  // a whole file's job, or -1: its kept entry
+        int job = -1;  // 0: read whole now, or -1: its kept entry
     };
     std::vector<Visited> visited;
     // What each job is: a whole file (its bytes as read) or one kept event of a file.
@@ -284,8 +298,9 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         DataFileRead data;
         qint64 changedNs = 0;
     };
-    std::vector<CalendarJob> jobs;
-    std::vector<JobInfo> jobInfo;
+    std::vector<std::pair<CalendarJob, JobInfo>> fileJobs;
+    std::vector<std::pair<CalendarJob, JobInfo>> eventJobs;
+    int leftOutNow = 0;  // files left out in all or in part
     // A file of `size` bytes would pass the folder's bytes (then it is left out), else it counts.
     const auto pastBytes = [&](qint64 size) {
         if (size > maxFileBytes) {
@@ -344,6 +359,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                                entry.changedNs == qint64(state.st_ctim.tv_sec) * 1000000000 + state.st_ctim.tv_nsec);
             if (same && entry.kind != FileEntry::Kind::read) {
                 entry.lastRead = thisRead;  // unreadable or too costly until it changes: nothing to do
+                ++leftOutNow;
                 return;
             }
             if (same && entry.windowStart <= windowStart && entry.windowEnd >= windowEnd) {
@@ -352,6 +368,9 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                 bool whole = false;
                 for (std::size_t i = 0; i < entry.kept.size() && !whole; ++i) {
                     KeptEvent& event = entry.kept[i];
+                    if (event.leftOut) {
+                        continue;
+                    }
                     if (event.windowStart > windowStart) {
                         whole = true;  // the clock went back
                     } else if (event.result.capped && windowStart >= event.result.cappedFrom) {
@@ -359,8 +378,9 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                                 EventBeat::continued(event.result, windowStart, readEnd.secondsSinceReference)) {
                             event.result = std::move(*next);  // carried on along its beat, with no reader
                             event.windowStart = windowStart;
-                        } else if (event.result.source.isEmpty()) {
-                            whole = true;
+                        } else if (event.result.source.isEmpty() ||
+                                   event.result.cappedFrom - event.windowStart < minFollowSeconds) {
+                            leaveOut(path, entry, event);
                         } else {
                             again.push_back(i);
                         }
@@ -371,8 +391,8 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                         return;
                     }
                     for (std::size_t i : again) {
-                        jobInfo.push_back({path, i, {}, 0});
-                        jobs.push_back({entry.kept[i].result.source, budgetFor(entry.kept[i].result.source.size())});
+                        eventJobs.push_back({{entry.kept[i].result.source, budgetFor(entry.kept[i].result.source.size())},
+                                             {path, i, {}, 0}});
                     }
                     entry.lastRead = thisRead;
                     visited.push_back({path, -1});
@@ -397,6 +417,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         }
         if (!data.ok()) {
             if (data.status != DataFileRead::Status::missing) {
+                ++leftOutNow;
                 logOnce(path + QStringLiteral("|skipped|") + QString::number(int(data.status)),
                         QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
             }
@@ -414,9 +435,9 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec == data.modifiedNs) {
             changedNs = qint64(now.st_ctim.tv_sec) * 1000000000 + now.st_ctim.tv_nsec;
         }
-        jobs.push_back({data.bytes, budgetFor(data.size)});
-        jobInfo.push_back({path, std::nullopt, std::move(data), changedNs});
-        visited.push_back({path, int(jobs.size()) - 1});
+        const qint64 size = data.size;
+        fileJobs.push_back({{data.bytes, budgetFor(size)}, {path, std::nullopt, std::move(data), changedNs}});
+        visited.push_back({path, 0});
     };
     QStringList folders;
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -445,14 +466,73 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         *watched += filePaths;
     }
 
-    // The calendar reader's outcomes: whole files become entries, single events replace their kept
-    // occurrences.
+    // What goes to the calendar reader, within the calendar's allowance: the files not read yet or
+    // changed (smallest first), then events read again alone; then files an earlier read cut short
+    // for the allowance, each only when the allowance holds its whole budget.
+    const auto dataIdentity = [](const JobInfo& info) {
+        return QStringLiteral("%1:%2:%3:%4:%5")
+            .arg(info.data.device)
+            .arg(info.data.inode)
+            .arg(info.data.size)
+            .arg(info.data.modifiedNs)
+            .arg(info.changedNs);
+    };
+    std::vector<CalendarJob> jobs;
+    std::vector<JobInfo> jobInfo;
+    std::vector<std::pair<CalendarJob, JobInfo>> heavy;
+    std::stable_sort(fileJobs.begin(), fileJobs.end(),
+                     [](const auto& a, const auto& b) { return a.second.data.size < b.second.data.size; });
+    for (auto& [job, info] : fileJobs) {
+        const auto cut = cutByAllowance_.constFind(info.path);
+        if (cut != cutByAllowance_.constEnd() && *cut == dataIdentity(info)) {
+            heavy.emplace_back(std::move(job), std::move(info));
+        } else {
+            jobs.push_back(std::move(job));
+            jobInfo.push_back(std::move(info));
+        }
+    }
+    for (auto& [job, info] : eventJobs) {
+        jobs.push_back(std::move(job));
+        jobInfo.push_back(std::move(info));
+    }
     std::vector<CalendarJobOutcome> outcomes;
     readerRuns_ = 0;
+    const calendarreader::Request readerRequest{start, readEnd, zone, environment_.email};
+    const auto runJobs = [&](const std::vector<CalendarJob>& batch) {
+        std::vector<CalendarJobOutcome> answered = reader_.run(readerRequest, batch, allowance_.availableNs(), cancelled);
+        allowance_.charge(reader_.cpuSpentNs());
+        readerRuns_ += reader_.runsStarted();
+        return answered;
+    };
     if (!jobs.empty()) {
-        CalendarReaderChild child(environment_.reader);
-        outcomes = child.run(calendarreader::Request{start, readEnd, zone, environment_.email}, jobs, cancelled);
-        readerRuns_ = child.runsStarted();
+        outcomes = runJobs(jobs);
+    }
+    if (!heavy.empty()) {
+        std::vector<CalendarJob> batch;
+        qint64 planned = 0;
+        const qint64 available = allowance_.availableNs();
+        const std::size_t first = jobs.size();
+        for (auto& [job, info] : heavy) {
+            const bool fits = planned + job.cpuBudgetNs <= available;
+            if (fits) {
+                planned += job.cpuBudgetNs;
+                batch.push_back(job);
+            }
+            jobs.push_back(std::move(job));
+            jobInfo.push_back(std::move(info));
+            CalendarJobOutcome waiting;
+            waiting.status = CalendarJobOutcome::Status::deferred;
+            outcomes.push_back(fits ? CalendarJobOutcome{} : waiting);
+        }
+        if (!batch.empty()) {
+            std::vector<CalendarJobOutcome> answered = runJobs(batch);
+            std::size_t next = 0;
+            for (std::size_t j = first; j < outcomes.size(); ++j) {
+                if (outcomes[j].status != CalendarJobOutcome::Status::deferred) {
+                    outcomes[j] = std::move(answered[next++]);
+                }
+            }
+        }
     }
     const bool wasCancelled = cancelled != nullptr && cancelled->load();
     int parsed = 0;
@@ -486,10 +566,29 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         CalendarJobOutcome& outcome = outcomes[j];
         if (outcome.status == CalendarJobOutcome::Status::unanswered) {
             if (!wasCancelled) {
-                logOnce(QStringLiteral("|reader|") + environment_.reader.program,
-                        QString::fromUtf8(calendartexts::readerFailedLog) + environment_.reader.program);
+                const bool outside = reader_.lastFailure() == CalendarReaderChild::Failure::outsideProtocol;
+                logOnce(QStringLiteral("|reader|") + (outside ? QStringLiteral("protocol|") : QString()) +
+                            environment_.reader.program,
+                        QString::fromUtf8(outside ? calendartexts::readerOutsideProtocolLog
+                                                  : calendartexts::readerFailedLog) +
+                            environment_.reader.program);
             }
-            continue;  // nothing kept: read again next time
+        }
+        if (outcome.status == CalendarJobOutcome::Status::unanswered ||
+            outcome.status == CalendarJobOutcome::Status::deferred) {
+            if (info.event) {
+                continue;  // tried again at the next read
+            }
+            // Nothing new kept: what the file gave before stands until it is read.
+            if (outcome.cut) {
+                cutByAllowance_.insert(info.path, dataIdentity(info));
+            }
+            if (auto it = files_.find(info.path); it != files_.end()) {
+                it->lastRead = thisRead;
+            } else {
+                ++leftOutNow;
+            }
+            continue;
         }
         if (info.event) {
             ++again;
@@ -498,21 +597,22 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                 continue;
             }
             KeptEvent& kept = it->kept[*info.event];
-            const std::optional<IcsEventResult> first =
-                outcome.status == CalendarJobOutcome::Status::read && outcome.events.ok && !outcome.events.events.empty() &&
-                        outcome.events.events.front().index == 0
-                    ? std::optional(outcome.events.events.front())
-                    : std::nullopt;
             if (outcome.status == CalendarJobOutcome::Status::tooCostly) {
                 logOnce(info.path + QStringLiteral("|costly-event|") + identityOf(*it) + kept.result.occurrences.front().title,
                         QString::fromUtf8(calendartexts::eventTooCostlyLog).arg(kept.result.occurrences.front().title, info.path));
+                leaveOut(info.path, *it, kept, false);
+                continue;
             }
+            const std::optional<IcsEventResult> first =
+                outcome.events.ok && !outcome.events.events.empty() && outcome.events.events.front().index == 0
+                    ? std::optional(outcome.events.events.front())
+                    : std::nullopt;
             const int index = kept.result.index;
             if (first) {
                 kept.result = *first;
                 kept.result.index = index;
             } else {
-                // Not read again: no more occurrences until its file changes.
+                // No more occurrences: none until its file changes.
                 kept.result.capped = false;
                 kept.result.source.clear();
                 kept.result.occurrences.clear();
@@ -521,6 +621,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             continue;
         }
         ++parsed;
+        cutByAllowance_.remove(info.path);
         const DataFileRead& data = info.data;
         FileEntry entry;
         entry.device = data.device;
@@ -546,7 +647,14 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             } else {
                 entry.events = outcome.events.eventCount;
                 entry.kept.reserve(outcome.events.events.size());
+                // The texts kept to read events again take no more than the file itself.
+                qint64 sources = 0;
                 for (IcsEventResult& event : outcome.events.events) {
+                    sources += event.source.size();
+                    if (sources > data.size) {
+                        sources -= event.source.size();
+                        event.source.clear();
+                    }
                     entry.kept.push_back({std::move(event), windowStart});
                 }
             }
@@ -562,8 +670,17 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     long events = 0;
     for (const Visited& file : visited) {
         const auto it = files_.find(file.path);
-        if (it == files_.end() || it->lastRead != thisRead || it->kind != FileEntry::Kind::read) {
+        if (it == files_.end() || it->lastRead != thisRead) {
             continue;
+        }
+        if (file.job >= 0 && it->kind != FileEntry::Kind::read) {
+            ++leftOutNow;  // read now: too costly or unreadable
+        }
+        if (it->kind != FileEntry::Kind::read) {
+            continue;
+        }
+        if (it->leftOutEvents > 0) {
+            ++leftOutNow;
         }
         if (events + it->events > maxFolderEvents) {
             ++leftOut;
@@ -583,12 +700,34 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                 QString::fromUtf8(calendartexts::folderBoundLog).arg(what).arg(leftOut));
     }
     files_.removeIf([thisRead](const auto& file) { return file.value().lastRead != thisRead; });
+    if (!cutByAllowance_.isEmpty()) {
+        QSet<QString> seen;
+        for (const Visited& file : visited) {
+            seen.insert(file.path);
+        }
+        cutByAllowance_.removeIf([&seen](const auto& cut) { return !seen.contains(cut.key()); });
+    }
     parsedLastRead_ = parsed;
+    leftOutFiles_ = leftOutNow + leftOut;
     eventsReadAgain_ = again;
     if (parsed > 0) {
         returnFreeMemoryToSystem();
     }
     return all;
+}
+
+void CalendarFolderStore::leaveOut(const QString& path, FileEntry& entry, KeptEvent& event, bool log) {
+    if (log) {
+        logOnce(path + QStringLiteral("|too-often|") + QString::number(entry.inode) + QLatin1Char(':') +
+                    QString::number(entry.size) + QLatin1Char(':') + QString::number(entry.modifiedNs),
+                QString::fromUtf8(calendartexts::eventsTooFrequentLog) + path);
+    }
+    event.leftOut = true;
+    event.result.capped = false;
+    event.result.source.clear();
+    event.result.occurrences.clear();
+    event.result.occurrences.shrink_to_fit();
+    ++entry.leftOutEvents;
 }
 
 void CalendarFolderStore::logOnce(const QString& key, const QString& line) {
@@ -639,6 +778,7 @@ CalendarReadOutcome CalendarFolderStore::read(const CalendarReadRequest& request
     std::vector<CalendarOccurrence> found =
         occurrences(*request.folder, request.now, windowEnd(request.now, zone), nullptr, request.cancelled.get());
     snapshot.events = CalendarEventSelection::snapshotEvents(std::move(found), request.now, environment_.locale(), zone);
+    snapshot.filesLeftOut = leftOutFiles_;
     outcome.value = std::move(snapshot);
     return outcome;
 }

@@ -1,4 +1,5 @@
 #include "calendar/CalendarFolderStore.h"
+#include "calendar/CalendarPanelRules.h"
 #include "calendar/IcsEventReader.h"
 #include "calendar/CalendarReaderChild.h"
 #include "calendar/CalendarReaderProtocol.h"
@@ -118,14 +119,22 @@ TEST(CalendarFolderStore, PublishesTheFirstThreeShortEventsWithTheirLabels) {
     ASSERT_NE(snapshot, nullptr);
     EXPECT_TRUE(snapshot->authorized);
     EXPECT_EQ(snapshot->authorization, CalendarAuthorization::authorized);
-    ASSERT_EQ(snapshot->events.size(), 3u);
-    QStringList labels;
-    for (const auto& event : snapshot->events) {
-        labels.append(event.title + QLatin1Char('|') + event.location + QLatin1Char('|') +
-                      QString(event.timeLabel).replace(QChar(0x202F), QLatin1Char(' ')) + QLatin1Char('|') +
-                      QString::number(event.hue));
-    }
-    EXPECT_EQ(labels, (QStringList{"Deep work|Room 4|Now|0", "Reminder call||2:00 PM|1", "Standup||Tue|2"}));
+    // A few more than the panel shows, so that an event that ends before the next read leaves its
+    // place to the next one.
+    EXPECT_EQ(snapshot->events.size(), 6u);
+    const auto labels = [](const std::vector<CalendarSnapshot::Event>& events) {
+        QStringList out;
+        for (const auto& event : events) {
+            out.append(event.title + QLatin1Char('|') + event.location + QLatin1Char('|') +
+                       QString(event.timeLabel).replace(QChar(0x202F), QLatin1Char(' ')) + QLatin1Char('|') +
+                       QString::number(event.hue));
+        }
+        return out;
+    };
+    EXPECT_EQ(labels(CalendarPanelRules::upcomingEvents(*snapshot, now)),
+              (QStringList{"Deep work|Room 4|Now|0", "Reminder call||2:00 PM|1", "Standup||Tue|2"}));
+    EXPECT_EQ(labels(CalendarPanelRules::upcomingEvents(*snapshot, utc(2026, 3, 2, 11, 5))),
+              (QStringList{"Reminder call||2:00 PM|1", "Standup||Tue|2", "New York call||Wed|0"}));
 }
 
 TEST(CalendarFolderStore, AccessStatesFollowTheGrant) {
@@ -168,9 +177,9 @@ TEST(IcsEventReader, RecurrencesAreBoundedByTheWindow) {
     ASSERT_FALSE(secondly.occurrences().empty());
     EXPECT_LE(secondly.occurrences().size(), static_cast<std::size_t>(IcsEventReader::maxOccurrencesPerEvent));
     EXPECT_GE(*secondly.occurrences().front().start, now.adding(-1));
-    // COUNT rules can't jump ahead; the event's budget bounds them, and says what it cut.
+    // A COUNT rule with parts can't jump ahead; the event's budget bounds it, and says what it cut.
     const auto counted = read("BEGIN:VEVENT\r\nSUMMARY:Tock\r\nDTSTART:19900101T000000Z\r\nDURATION:PT1S\r\n"
-                              "RRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n");
+                              "RRULE:FREQ=SECONDLY;BYSECOND=0,30;COUNT=2000000000\r\nEND:VEVENT\r\n");
     EXPECT_TRUE(counted.ok);
     EXPECT_TRUE(counted.occurrences().empty());
     EXPECT_FALSE(counted.complete);
@@ -327,7 +336,7 @@ TEST(IcsEventReader, EveryLongLivedSeriesKeepsItsOccurrences) {
     for (int series : {10, 25, 60}) {
         SCOPED_TRACE(series);
         QByteArray body = "BEGIN:VEVENT\r\nSUMMARY:Hostile\r\nDTSTART:19900101T000000Z\r\nDURATION:PT1S\r\n"
-                          "RRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n";
+                          "RRULE:FREQ=SECONDLY;BYSECOND=0,30;COUNT=2000000000\r\nEND:VEVENT\r\n";
         for (int i = 0; i < series; ++i) {
             body += "BEGIN:VEVENT\r\nUID:s" + QByteArray::number(i) + "\r\nSUMMARY:Series " + QByteArray::number(i) +
                     "\r\nDTSTART:20150105T" + QByteArray::number(100000 + i * 100).mid(0, 6) +
@@ -428,7 +437,9 @@ TEST(CalendarFolderStore, ACostlyFileIsLeftOutAloneAndTheReadGoesOn) {
         EXPECT_EQ(read(now), QStringList{QStringLiteral("Late 03 12:00 03 13:00")});
         EXPECT_EQ(log.count(QStringLiteral("calendar folder read stopped")), 0);
         EXPECT_EQ(log.count(QStringLiteral("too costly to read")), c.leftOut ? c.costlyFiles : 0);
-        EXPECT_EQ(store.readerRunsLastRead(), c.leftOut ? c.costlyFiles + 1 : 1);
+        // The small file first, then a reader for each costly one.
+        EXPECT_EQ(store.readerRunsLastRead(), c.leftOut ? c.costlyFiles : 1);
+        EXPECT_EQ(store.filesLeftOutLastRead(), c.leftOut ? c.costlyFiles : 0);
         // Unchanged: nothing goes to the reader again, and nothing more is logged.
         EXPECT_EQ(read(now.adding(60)), QStringList{QStringLiteral("Late 03 12:00 03 13:00")});
         EXPECT_EQ(store.readerRunsLastRead(), 0);
@@ -728,50 +739,70 @@ TEST(CalendarFolderStore, AChangeSeenOnlyInTheStatusChangeTimeIsRead) {
     EXPECT_EQ(seen, QStringList{QStringLiteral("Aft3r 03 12:00 03 13:00")});
 }
 
-// Each event's result is kept: when an event every second runs out of its kept occurrences, that
-// event alone goes back to the reader (its own text), not its file of counted events.
 // A capped event (a rule finer than a day) whose kept occurrences ran out is carried on along its
-// beat where its starts keep one, with no run of the reader; otherwise it alone is read again, not its
-// file. Either way it lists what a new read of the file would.
-TEST(CalendarFolderStore, ACappedEventIsReadAgainAloneNotItsFile) {
+// beat where its starts keep one, with no run of the reader, listing what a new read of the file
+// would. One without a beat is read again alone (its own short text, never its file) when what one
+// read gives lasts long enough to follow; otherwise — or when its own text is too long to keep — it
+// is left out with one line until the file changes, and nothing goes back to the reader.
+TEST(CalendarFolderStore, AnEventTooFrequentToFollowIsLeftOutNotReadAgain) {
+    const QByteArray longText = "DESCRIPTION:" + QByteArray(66000, 'x') + "\r\n";
     struct Case {
-        const char* rule;
-        int readAgain;  // events read again by the reader at each later read
+        const char* name;
+        QByteArray event;  // the capped event's own lines
+        double step;       // seconds between the reads after the first
+        int readAgain;     // events read again alone at each later read
+        bool listed;       // it is still listed, as a fresh read lists it
     };
     const Case cases[] = {
-        {"RRULE:FREQ=SECONDLY", 0},
-        {"RRULE:FREQ=SECONDLY\r\nEXDATE:20260302T100500Z", 1},
+        {"beat", "RRULE:FREQ=SECONDLY\r\n", 60, 0, true},
+        {"exception", "RRULE:FREQ=SECONDLY;INTERVAL=2\r\nEXDATE:20260302T100500Z\r\n", 60, 0, false},
+        {"added date", "RRULE:FREQ=SECONDLY;INTERVAL=2\r\nRDATE:20260302T100501Z\r\n", 60, 0, false},
+        {"parts", "RRULE:FREQ=SECONDLY;BYSECOND=0,2,4,6,8,10,12,14,16,18,20,22,24,26,28,30,32,34,36,38,40,42,44,46,48,"
+                  "50,52,54,56,58\r\n", 60, 0, false},
+        {"long own text", "RRULE:FREQ=MINUTELY;INTERVAL=10\r\nEXDATE:20260302T100500Z\r\n" + longText, 3 * 3600, 0, false},
+        {"slow enough", "RRULE:FREQ=MINUTELY;INTERVAL=10\r\nEXDATE:20260302T100500Z\r\n", 3 * 3600, 1, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.rule);
+        SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         QByteArray body = "BEGIN:VEVENT\r\nUID:tick\r\nSUMMARY:Tick\r\nDTSTART:20260302T100000Z\r\nDURATION:PT1S\r\n" +
-                          QByteArray(c.rule) + "\r\nEND:VEVENT\r\n";
+                          c.event + "END:VEVENT\r\n";
         for (int i = 0; i < 4; ++i) {
             body += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i) + "\r\nSUMMARY:Counted " + QByteArray::number(i) +
                     "\r\nDTSTART:20260101T000000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=5000\r\nEND:VEVENT\r\n";
         }
         writeFile(dir.path() + QStringLiteral("/mixed.ics"), calendarText(body));
+        testsupport::LogCapture log;
         CalendarFolderStore store(berlin());
         const auto read = [&](CalendarFolderStore& from, Date at) {
             return from.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr);
+        };
+        const auto ticks = [](const std::vector<CalendarOccurrence>& all) {
+            return std::count_if(all.begin(), all.end(), [](const CalendarOccurrence& o) { return o.title == "Tick"; });
         };
         const std::vector<CalendarOccurrence> first = read(store, now);
         ASSERT_FALSE(first.empty());
         EXPECT_EQ(*first.front().start, now);
         EXPECT_EQ(store.filesParsedLastRead(), 1);
-        for (int minute = 1; minute <= 3; ++minute) {
-            SCOPED_TRACE(minute);
-            const Date at = now.adding(60.0 * minute);
+        for (int turn = 1; turn <= 3; ++turn) {
+            SCOPED_TRACE(turn);
+            const Date at = now.adding(c.step * turn);
             const std::vector<CalendarOccurrence> later = read(store, at);
             EXPECT_EQ(store.filesParsedLastRead(), 0);
             EXPECT_EQ(store.eventsReadAgainLastRead(), c.readAgain);
-            EXPECT_EQ(store.readerRunsLastRead(), c.readAgain);
-            CalendarFolderStore fresh(berlin());
-            EXPECT_EQ(later, read(fresh, at));
-            ASSERT_FALSE(later.empty());
-            EXPECT_EQ(*later.front().start, at);  // the tick of this very second
+            EXPECT_LE(store.readerRunsLastRead(), c.readAgain);  // none when nothing is read
+            EXPECT_EQ(store.filesLeftOutLastRead(), c.listed ? 0 : 1);
+            if (c.listed) {
+                CalendarFolderStore fresh(berlin());
+                EXPECT_EQ(later, read(fresh, at));
+                ASSERT_FALSE(later.empty());
+                EXPECT_EQ(*later.front().start, at);  // the tick of this very second
+            } else {
+                EXPECT_EQ(ticks(later), 0);
+                EXPECT_EQ(later.size(), first.size() - std::size_t(ticks(first)));  // the file's other events stay
+            }
         }
+        EXPECT_EQ(log.count(QStringLiteral("repeat too often to follow")), c.listed ? 0 : 1);
     }
 }
 
