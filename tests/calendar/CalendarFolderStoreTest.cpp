@@ -354,6 +354,53 @@ TEST(IcsEventReader, EveryLongLivedSeriesKeepsItsOccurrences) {
     }
 }
 
+// The text kept to read a capped event again holds only the zones its times name, and all of a
+// file's kept texts together take no more than the file: a zone padded to 60 KB, named by one event
+// and by none of 150 others, is kept once at most.
+TEST(IcsEventReader, KeptTextsNameOnlyTheirZonesAndTakeNoMoreThanTheFile) {
+    QByteArray body = "BEGIN:VTIMEZONE\r\nTZID:Padded\r\nX-PAD:" + QByteArray(60000, 'p') +
+                      "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\n"
+                      "END:STANDARD\r\nEND:VTIMEZONE\r\n";
+    body += "BEGIN:VEVENT\r\nUID:zoned\r\nSUMMARY:Zoned\r\nDTSTART;TZID=Padded:20260302T000000\r\nDURATION:PT1M\r\n"
+            "RRULE:FREQ=MINUTELY;INTERVAL=7\r\nEXDATE;TZID=Padded:20260302T000700\r\nEND:VEVENT\r\n";
+    for (int i = 0; i < 150; ++i) {
+        body += "BEGIN:VEVENT\r\nUID:m" + QByteArray::number(i) + "\r\nSUMMARY:Every seven " + QByteArray::number(i) +
+                "\r\nDTSTART:20260302T000000Z\r\nDURATION:PT1M\r\nRRULE:FREQ=MINUTELY;INTERVAL=7\r\nEND:VEVENT\r\n";
+    }
+    const QByteArray text = calendarText(body);
+    IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
+    const IcsFileEvents events = reader.read(text);
+    ASSERT_EQ(events.events.size(), 151u);
+    qsizetype kept = 0;
+    int withZone = 0;
+    for (const IcsEventResult& event : events.events) {
+        EXPECT_TRUE(event.capped);
+        kept += event.source.size();
+        withZone += event.source.contains("X-PAD") ? 1 : 0;
+        if (event.occurrences.front().title == QStringLiteral("Zoned")) {
+            EXPECT_TRUE(event.source.contains("TZID:Padded"));
+        } else {
+            EXPECT_FALSE(event.source.contains("VTIMEZONE"));
+        }
+    }
+    EXPECT_LE(kept, text.size());
+    EXPECT_EQ(withZone, 1);
+
+    // Of three zones, the two an event's start and its left-out date name.
+    const auto zone = [](const char* id) {
+        return "BEGIN:VTIMEZONE\r\nTZID:" + QByteArray(id) + "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+               "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    };
+    const IcsFileEvents named = reader.read(calendarText(
+        zone("Zone A") + zone("Zone B") + zone("Zone C") +
+        "BEGIN:VEVENT\r\nUID:n\r\nSUMMARY:Named\r\nDTSTART;TZID=Zone A:20260302T000000\r\nDURATION:PT1M\r\n"
+        "RRULE:FREQ=MINUTELY;INTERVAL=7\r\nEXDATE;TZID=Zone B:20260302T000700\r\nEND:VEVENT\r\n"));
+    ASSERT_EQ(named.events.size(), 1u);
+    EXPECT_TRUE(named.events.front().source.contains("TZID:Zone A\r\n"));
+    EXPECT_TRUE(named.events.front().source.contains("TZID:Zone B\r\n"));
+    EXPECT_FALSE(named.events.front().source.contains("Zone C"));
+}
+
 // An open-ended rule jumps ahead to the window; it must land on the rule's own beat. The same rule
 // with a COUNT (which walks from the start) is the reference.
 TEST(IcsEventReader, JumpingAheadKeepsTheRulesPhase) {
@@ -803,6 +850,50 @@ TEST(CalendarFolderStore, AnEventTooFrequentToFollowIsLeftOutNotReadAgain) {
             }
         }
         EXPECT_EQ(log.count(QStringLiteral("repeat too often to follow")), c.listed ? 0 : 1);
+    }
+}
+
+// When files are left out, in all or in part, the snapshot says how many, and "Up next" ends with
+// one line that says so; the file's other events are still listed.
+TEST(CalendarFolderStore, SaysHowManyFilesAreLeftOut) {
+    QTemporaryDir dir;
+    writeFile(dir.path() + QStringLiteral("/team.ics"),
+              calendarText("BEGIN:VEVENT\r\nUID:lunch\r\nSUMMARY:Team lunch\r\nDTSTART:20260302T120000Z\r\n"
+                           "DURATION:PT1H\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\nSUMMARY:Tick\r\n"
+                           "DTSTART:20260302T100000Z\r\nDURATION:PT1S\r\nRRULE:FREQ=SECONDLY;INTERVAL=2\r\n"
+                           "EXDATE:20260302T100500Z\r\nEND:VEVENT\r\n"));
+    writeFile(dir.path() + QStringLiteral("/broken.ics"), "BEGIN:VCALENDAR\r\nnot a calendar\r\n");
+    writeFile(dir.path() + QStringLiteral("/other.ics"), oneEvent("Other", "20260302T150000Z"));
+    CalendarFolderStore store(berlin());
+    const auto snapshotAt = [&](Date at) {
+        const CalendarReadOutcome outcome = store.read({dir.path(), at, nullptr});
+        return std::get<CalendarSnapshot>(outcome.value);
+    };
+    EXPECT_EQ(snapshotAt(now).filesLeftOut, 1);  // the broken file; the ticks are kept for now
+    const CalendarSnapshot later = snapshotAt(now.adding(60));
+    EXPECT_EQ(later.filesLeftOut, 2);  // and the ticks, run out, are left out
+    QStringList titles;
+    for (const CalendarSnapshot::Event& event : later.events) {
+        titles.append(event.title);
+    }
+    EXPECT_EQ(titles, (QStringList{"Team lunch", "Other"}));
+
+    struct Case {
+        int leftOut;
+        bool authorized;
+        std::optional<QString> line;
+    };
+    const Case cases[] = {
+        {0, true, std::nullopt},
+        {1, true, QStringLiteral("1 calendar file couldn't be read")},
+        {3, true, QStringLiteral("3 calendar files couldn't be read")},
+        {3, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CalendarSnapshot snapshot;
+        snapshot.authorized = c.authorized;
+        snapshot.filesLeftOut = c.leftOut;
+        EXPECT_EQ(CalendarPanelRules::leftOutLine(snapshot), c.line);
     }
 }
 
