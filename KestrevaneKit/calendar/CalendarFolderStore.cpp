@@ -344,7 +344,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             state.st_ctim.tv_nsec = file.changedNs % 1000000000;
             state.st_mode = file.mode;
         }
-        if (auto it = files_.find(path); it != files_.end() && known != Known::changed) {
+        if (auto it = files_.find(path); it != files_.end() && known != Known::changed && !it->stale) {
             FileEntry& entry = *it;
             if (known == Known::unknown && !looked) {
                 if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -585,6 +585,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             }
             if (auto it = files_.find(info.path); it != files_.end()) {
                 it->lastRead = thisRead;
+                it->stale = true;  // read again at the next read, whatever the watches say
             } else {
                 ++leftOutNow;
             }

@@ -139,6 +139,7 @@ private:
         double windowEnd = 0;
         int events = 0;          // its VEVENTs, counted against the folder's bound
         int leftOutEvents = 0;   // events not followed until it changes
+        bool stale = false;      // the file changed, and what it gives now is still to be read
         quint64 lastRead = 0;    // the read that last kept it
         std::vector<KeptEvent> kept;  // the events with occurrences in the window
     };

@@ -3,6 +3,7 @@
 #include "calendar/IcsEventReader.h"
 #include "calendar/CalendarReaderChild.h"
 #include "calendar/CalendarReaderProtocol.h"
+#include "calendar/StandInReader.h"
 
 #include "core/LogCapture.h"
 #include "support/TestSupport.h"
@@ -895,6 +896,40 @@ TEST(CalendarFolderStore, SaysHowManyFilesAreLeftOut) {
         snapshot.filesLeftOut = c.leftOut;
         EXPECT_EQ(CalendarPanelRules::leftOutLine(snapshot), c.line);
     }
+}
+
+// What the readers spend comes out of one allowance for the whole calendar: a read stops where it
+// runs out, blaming no file, and the files it did not get to (or cut short) are read at later reads
+// as the allowance fills again, each of them once.
+TEST(CalendarFolderStore, TheReadersSpendComesOutOfOneAllowance) {
+    QTemporaryDir dir;
+    for (int i = 0; i < 6; ++i) {
+        writeFile(dir.path() + QStringLiteral("/f%1.ics").arg(i), oneEvent("E" + QByteArray::number(i), "20260303T120000Z"));
+    }
+    calendartest::StandInReader reader({"ok"}, 100);  // 100 ms of CPU a file
+    CalendarFolderStore::Environment environment = berlin();
+    environment.reader = reader.options();
+    environment.budget.baseNs = 200'000'000;
+    environment.allowance = {250'000'000, 250'000'000, 60'000'000'000};
+    qint64 clock = 0;
+    environment.clockNs = [&clock] { return clock; };
+    testsupport::LogCapture log;
+    CalendarFolderStore store(std::move(environment));
+    int parsed = 0;
+    int reads = 0;
+    for (; reads < 20 && parsed < 6; ++reads) {
+        store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
+        EXPECT_LE(store.filesParsedLastRead(), 2) << reads;  // what 250 ms hold, with the reader's start
+        EXPECT_EQ(store.filesLeftOutLastRead(), 6 - parsed - store.filesParsedLastRead()) << reads;
+        parsed += store.filesParsedLastRead();
+        clock += 60'000'000'000;
+    }
+    EXPECT_EQ(parsed, 6);
+    EXPECT_GE(reads, 3);
+    EXPECT_EQ(log.count(QStringLiteral("too costly to read")), 0);
+    store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
+    EXPECT_EQ(store.filesParsedLastRead(), 0);
+    EXPECT_EQ(store.filesLeftOutLastRead(), 0);
 }
 
 // A file of many past single events (near the size bound) read before its recurring ones: nothing the
