@@ -289,10 +289,9 @@ def panel_lists(session):
     listed = bool(tree.find(contains=ORDINARY, nodes=nodes))
     lines = [n for n in tree.find(contains="couldn't be read", nodes=nodes)]
     line = f"line \"{lines[0]['name']}\" at {lines[0]['extents']}" if lines else "no left-out line"
-    rows = [n["name"] for n in nodes if n["name"] and n["role"] in ("list item", "panel", "filler", "label")
-            and n["name"] not in ("Up next",)]
-    heading = [i for i, name in enumerate(rows) if name.upper() == "UP NEXT" or name == "Up next"]
-    return f"ordinary event {'listed' if listed else 'NOT listed'}; {line}"
+    names = [n["name"] for n in nodes if n["name"]]
+    after = names[names.index("Up next") + 1:names.index("Up next") + 4] if "Up next" in names else []
+    return f"ordinary event {'listed' if listed else 'NOT listed'} (Up next: {' | '.join(after)}); {line}"
 
 
 def budget(builds, shapes, minutes, now):
