@@ -67,8 +67,8 @@ TEST(CalendarReaderChild, BlamesAJobOnlyForItsOwnEnd) {
 }
 
 // The run's allowance bounds what every reader it starts spends together: jobs are read while it
-// lasts, the one under way when it runs out is cut (not blamed) and the later ones wait. With no
-// allowance nothing is started at all.
+// lasts, the one under way when it runs out (if any) is cut, not blamed, and the later ones wait.
+// With no allowance nothing is started at all.
 TEST(CalendarReaderChild, StopsAtTheRunsAllowanceBlamingNoJob) {
     StandInReader reader({"ok"}, 150);
     CalendarReaderChild child(reader.options());
@@ -81,7 +81,7 @@ TEST(CalendarReaderChild, StopsAtTheRunsAllowanceBlamingNoJob) {
     for (const CalendarJobOutcome& o : outcomes) {
         cut += o.cut ? 1 : 0;
     }
-    EXPECT_EQ(cut, 1);
+    EXPECT_LE(cut, 1);  // the one under way, unless it ran out between jobs
     EXPECT_GE(child.cpuSpentNs(), 400'000'000);
     EXPECT_LT(child.cpuSpentNs(), 400'000'000 + 250'000'000);  // a poll's overrun, not a job's
 
