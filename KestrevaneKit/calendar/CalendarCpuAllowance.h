@@ -4,7 +4,7 @@
 // the reader measured (its start-up included). It may go below zero when a run took more than was
 // left (a reader's start, the last poll of a job); nothing is started again until it is paid back.
 // So whatever the folder holds, the reader spends at most `burstNs` plus one overrun at first and
-// `refillNs` a period over time.
+// `refillNs` a period over time (50 ms a minute: with the app's own work for a read, under 100 ms).
 #include <QtGlobal>
 
 #include <functional>
@@ -15,7 +15,7 @@ class CalendarCpuAllowance {
 public:
     struct Rate {
         qint64 burstNs = 2'500'000'000;
-        qint64 refillNs = 100'000'000;
+        qint64 refillNs = 50'000'000;
         qint64 refillPeriodNs = 60'000'000'000;
     };
     // `clockNs`: a monotonic clock in nanoseconds.

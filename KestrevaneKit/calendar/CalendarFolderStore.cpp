@@ -238,7 +238,7 @@ void CalendarFolderStore::walk(FolderHandle& folder, const QString& path, int de
 
 std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& folder, Date start, Date end,
                                                                  QStringList* watched,
-                                                                 const std::atomic<bool>* cancelled) {
+                                                                 const std::atomic<bool>* cancelled, bool earliestOnly) {
     std::lock_guard lock(mutex_);
     const QString zone = environment_.timeZone();
     if (zone != filesZone_) {
@@ -279,6 +279,10 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     int leftOut = 0;
     const char* bound = nullptr;  // the folder's bound that left files out
     const quint64 thisRead = ++reads_;
+    // The files read whole (not read yet, or changed) in one read: as many as the allowance could
+    // serve at the least a job costs, so that a read's own work follows from the allowance too.
+    const qint64 available = allowance_.availableNs();
+    qint64 wholeFilesLeft = available <= 0 ? 0 : std::max<qint64>(1, available / minJobCostNs);
     QStringList filePaths;
     if (watched != nullptr) {
         filePaths.reserve(files_.size());
@@ -407,6 +411,18 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         if (looked && S_ISREG(mode) && pastBytes(qint64(state.st_size))) {
             return;
         }
+        if (S_ISREG(mode) && wholeFilesLeft <= 0) {
+            // Not read now: the allowance would not reach it. What it gave before stands until then.
+            if (auto it = files_.find(path); it != files_.end()) {
+                it->lastRead = thisRead;
+                it->stale = true;
+                visited.push_back({path, -1});
+            } else {
+                ++leftOutNow;
+            }
+            return;
+        }
+        --wholeFilesLeft;
         DataFileRead data;
         data.status = S_ISREG(mode) ? DataFileRead::Status::ok
                       : S_ISDIR(mode) ? DataFileRead::Status::directory
@@ -668,6 +684,28 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
 
     // This read's occurrences, in walk order, within the folder's bound of events.
     std::vector<CalendarOccurrence> all;
+    // With `earliestOnly`: the earliest short and long ones, by start and then walk order, so that
+    // a read's work after the reader is the same whatever number of occurrences the files keep.
+    struct Earliest {
+        std::vector<std::pair<std::pair<double, std::size_t>, CalendarOccurrence>> kept;
+        std::size_t most = 0;
+        void offer(const CalendarOccurrence& o, std::size_t order) {
+            const std::pair<double, std::size_t> key{o.start->secondsSinceReference, order};
+            if (kept.size() < most) {
+                kept.emplace_back(key, o);
+                return;
+            }
+            auto latest = std::max_element(kept.begin(), kept.end(),
+                                           [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (latest != kept.end() && key < latest->first) {
+                *latest = {key, o};
+            }
+        }
+    };
+    Earliest shortOnes{{}, std::size_t(CalendarEventSelection::shortKept)};
+    Earliest longOnes{{}, std::size_t(CalendarEventSelection::longKept)};
+    std::size_t order = 0;
+    std::vector<CalendarOccurrence> inside;
     long events = 0;
     for (const Visited& file : visited) {
         const auto it = files_.find(file.path);
@@ -690,7 +728,23 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         }
         events += it->events;
         for (const KeptEvent& event : it->kept) {
-            appendInside(event.result.occurrences, windowStart, windowEnd, all);
+            if (!earliestOnly) {
+                appendInside(event.result.occurrences, windowStart, windowEnd, all);
+                continue;
+            }
+            inside.clear();
+            appendInside(event.result.occurrences, windowStart, windowEnd, inside);
+            for (const CalendarOccurrence& o : inside) {
+                (CalendarEventSelection::isLong(o.isAllDay, o.start, o.end) ? longOnes : shortOnes).offer(o, order++);
+            }
+        }
+    }
+    if (earliestOnly) {
+        std::vector<std::pair<std::pair<double, std::size_t>, CalendarOccurrence>> chosen = std::move(shortOnes.kept);
+        chosen.insert(chosen.end(), longOnes.kept.begin(), longOnes.kept.end());
+        std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [key, o] : chosen) {
+            all.push_back(std::move(o));
         }
     }
     if (leftOut > 0) {
@@ -777,7 +831,7 @@ CalendarReadOutcome CalendarFolderStore::read(const CalendarReadRequest& request
     snapshot.authorized = true;
     const QString zone = environment_.timeZone();
     std::vector<CalendarOccurrence> found =
-        occurrences(*request.folder, request.now, windowEnd(request.now, zone), nullptr, request.cancelled.get());
+        occurrences(*request.folder, request.now, windowEnd(request.now, zone), nullptr, request.cancelled.get(), true);
     snapshot.events = CalendarEventSelection::snapshotEvents(std::move(found), request.now, environment_.locale(), zone);
     snapshot.filesLeftOut = leftOutFiles_;
     outcome.value = std::move(snapshot);

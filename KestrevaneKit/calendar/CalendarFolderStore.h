@@ -75,6 +75,8 @@ public:
         qint64 perMiBNs = 1'000'000'000;
         qint64 forBytes(qint64 bytes) const { return baseNs + perMiBNs * bytes / (1024 * 1024); }
     };
+    // The least CPU a file's job is taken to cost when a read plans how many files it reads.
+    static constexpr qint64 minJobCostNs = 2'000'000;
     // An event read again alone must last at least this long with what one read gives.
     static constexpr double minFollowSeconds = 120;
     // Lines of the calendar's file notes logged in a run at most.
@@ -102,9 +104,11 @@ public:
     int changeDescriptor() const override;
 
     // Every occurrence in [start, end) of the folder's files, in file and event order; the folder is
-    // assumed readable. Also the paths the walk went through.
+    // assumed readable. Also the paths the walk went through. `earliestOnly`: only those the
+    // snapshot may keep (CalendarEventSelection::shortKept short and longKept long ones, the
+    // earliest), in order of start.
     std::vector<CalendarOccurrence> occurrences(const QString& folder, Date start, Date end, QStringList* watched,
-                                                const std::atomic<bool>* cancelled = nullptr);
+                                                const std::atomic<bool>* cancelled = nullptr, bool earliestOnly = false);
 
     // The end of the reading window: the same local time 7 calendar days after `now`.
     static Date windowEnd(Date now, const QString& zone);
