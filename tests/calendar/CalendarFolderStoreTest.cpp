@@ -355,6 +355,38 @@ TEST(IcsEventReader, EveryLongLivedSeriesKeepsItsOccurrences) {
     }
 }
 
+// A counted rule with a plain beat starts at the window with what is left of its count: it lists
+// what the same rule walked from its start lists (a part that holds every hour keeps it from
+// jumping), its last counted occurrence included.
+TEST(IcsEventReader, ACountedRuleJumpsWithWhatIsLeftOfItsCount) {
+    QByteArray everyHour = ";BYHOUR=0";
+    for (int h = 1; h < 24; ++h) {
+        everyHour += "," + QByteArray::number(h);
+    }
+    const char* rules[] = {"FREQ=SECONDLY;INTERVAL=7;COUNT=1290", "FREQ=SECONDLY;INTERVAL=7;COUNT=1400",
+                           "FREQ=MINUTELY;INTERVAL=3;COUNT=52", "FREQ=MINUTELY;INTERVAL=3;COUNT=45"};
+    const char* starts[] = {"DTSTART:20260302T073000Z", "DTSTART;TZID=Europe/Berlin:20260302T083000"};
+    IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("Europe/Berlin"), QString()});
+    for (const char* rule : rules) {
+        for (const char* start : starts) {
+            SCOPED_TRACE(std::string(rule) + " " + start);
+            const auto read = [&](const QByteArray& recurrence) {
+                return reader.read(calendarText(QByteArray("BEGIN:VEVENT\r\nSUMMARY:R\r\n") + start +
+                                                "\r\nDURATION:PT10M\r\nRRULE:" + recurrence + "\r\nEND:VEVENT\r\n"));
+            };
+            const IcsFileEvents jumped = read(rule);
+            const IcsFileEvents walked = read(QByteArray(rule) + everyHour);
+            ASSERT_TRUE(walked.complete);
+            EXPECT_EQ(describe(jumped.occurrences()).join(QStringLiteral("; ")).toStdString(),
+                      describe(walked.occurrences()).join(QStringLiteral("; ")).toStdString());
+        }
+    }
+    // Five hours from 07:30 UTC: the last two reach into the window.
+    const IcsFileEvents hourly = reader.read(calendarText("BEGIN:VEVENT\r\nSUMMARY:H\r\nDTSTART:20260302T073000Z\r\n"
+                                                          "DURATION:PT10M\r\nRRULE:FREQ=HOURLY;COUNT=5\r\nEND:VEVENT\r\n"));
+    EXPECT_EQ(describe(hourly.occurrences()), (QStringList{"H 02 10:30 02 10:40", "H 02 11:30 02 11:40"}));
+}
+
 // The text kept to read a capped event again holds only the zones its times name, and all of a
 // file's kept texts together take no more than the file: a zone padded to 60 KB, named by one event
 // and by none of 150 others, is kept once at most.
