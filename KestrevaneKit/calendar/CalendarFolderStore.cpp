@@ -303,6 +303,14 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         qint64 changedNs = 0;
     };
     std::vector<std::pair<CalendarJob, JobInfo>> fileJobs;
+    // A file to read whole: its path, name, the folders from the granted one to it, and its size.
+    struct Candidate {
+        QString path;
+        QByteArray name;
+        QByteArrayList folders;
+        qint64 size = 0;
+    };
+    std::vector<Candidate> candidates;
     std::vector<std::pair<CalendarJob, JobInfo>> eventJobs;
     int leftOutNow = 0;  // files left out in all or in part
     // A file of `size` bytes would pass the folder's bytes (then it is left out), else it counts.
@@ -404,6 +412,12 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                 }
             }
         }
+        if (!looked && file.mode != 0 && S_ISREG(file.mode)) {
+            if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
+                return;  // gone since the listing
+            }
+            looked = true;
+        }
         const mode_t mode = looked ? state.st_mode : file.mode;
         if (S_ISLNK(mode)) {
             return;  // replaced by a link since the listing: never followed
@@ -411,49 +425,21 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         if (looked && S_ISREG(mode) && pastBytes(qint64(state.st_size))) {
             return;
         }
-        if (S_ISREG(mode) && wholeFilesLeft <= 0) {
-            // Not read now: the allowance would not reach it. What it gave before stands until then.
-            if (auto it = files_.find(path); it != files_.end()) {
-                it->lastRead = thisRead;
-                it->stale = true;
-                visited.push_back({path, -1});
-            } else {
-                ++leftOutNow;
+        if (S_ISREG(mode)) {
+            // Read after the walk, smallest first, as many as the allowance would serve.
+            Candidate candidate{path, file.name, {}, qint64(state.st_size)};
+            for (FolderHandle* up = &at; up != nullptr && up->name != nullptr; up = up->parent) {
+                candidate.folders.prepend(QByteArray(up->name));
             }
+            candidates.push_back(std::move(candidate));
+            visited.push_back({path, 0});
             return;
         }
-        --wholeFilesLeft;
         DataFileRead data;
-        data.status = S_ISREG(mode) ? DataFileRead::Status::ok
-                      : S_ISDIR(mode) ? DataFileRead::Status::directory
-                                      : DataFileRead::Status::notRegular;  // never opened
-        if (data.ok()) {
-            const int fd = at.get();
-            data = fd >= 0 ? readLookedAtDataFile(fd, file.name.constData(), maxFileBytes) : DataFileRead{};
-        }
-        if (!data.ok()) {
-            if (data.status != DataFileRead::Status::missing) {
-                ++leftOutNow;
-                logOnce(path + QStringLiteral("|skipped|") + QString::number(int(data.status)),
-                        QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
-            }
-            return;
-        }
-        if (!looked && pastBytes(data.size)) {
-            return;
-        }
-        // Its status change time, from the file that was read (same identity, size and time);
-        // none when it changed since, so that it is read again.
-        struct stat now {};
-        qint64 changedNs = 0;
-        if (::fstatat(at.get(), file.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
-            now.st_dev == data.device && now.st_ino == data.inode && qint64(now.st_size) == data.size &&
-            qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec == data.modifiedNs) {
-            changedNs = qint64(now.st_ctim.tv_sec) * 1000000000 + now.st_ctim.tv_nsec;
-        }
-        const qint64 size = data.size;
-        fileJobs.push_back({{data.bytes, budgetFor(size)}, {path, std::nullopt, std::move(data), changedNs}});
-        visited.push_back({path, 0});
+        data.status = S_ISDIR(mode) ? DataFileRead::Status::directory : DataFileRead::Status::notRegular;
+        ++leftOutNow;
+        logOnce(path + QStringLiteral("|skipped|") + QString::number(int(data.status)),
+                QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
     };
     QStringList folders;
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -467,6 +453,56 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         }
         folders.append(folder);
     }
+    // The files to read whole, smallest first: those the allowance would serve are read (each
+    // opened again by name from the granted folder, never through a link); the others wait, what
+    // they gave before standing until then.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.size < b.size; });
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        const Candidate& candidate = candidates[c];
+        if (qint64(c) >= wholeFilesLeft || (cancelled != nullptr && cancelled->load())) {
+            if (auto it = files_.find(candidate.path); it != files_.end()) {
+                it->lastRead = thisRead;
+                it->stale = true;  // read again at the next read, whatever the watches say
+            } else {
+                ++leftOutNow;
+            }
+            continue;
+        }
+        int at = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        for (const QByteArray& inner : candidate.folders) {
+            const int next = at < 0 ? -1 : ::openat(at, inner.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (at >= 0) {
+                ::close(at);
+            }
+            at = next;
+        }
+        DataFileRead data = at >= 0 ? readLookedAtDataFile(at, candidate.name.constData(), maxFileBytes) : DataFileRead{};
+        if (!data.ok()) {
+            if (data.status != DataFileRead::Status::missing) {
+                ++leftOutNow;
+                logOnce(candidate.path + QStringLiteral("|skipped|") + QString::number(int(data.status)),
+                        QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(candidate.path, maxFileBytes));
+            }
+            if (at >= 0) {
+                ::close(at);
+            }
+            continue;
+        }
+        // Its status change time, from the file that was read (same identity, size and time);
+        // none when it changed since, so that it is read again.
+        struct stat now {};
+        qint64 changedNs = 0;
+        if (::fstatat(at, candidate.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
+            now.st_dev == data.device && now.st_ino == data.inode && qint64(now.st_size) == data.size &&
+            qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec == data.modifiedNs) {
+            changedNs = qint64(now.st_ctim.tv_sec) * 1000000000 + now.st_ctim.tv_nsec;
+        }
+        ::close(at);
+        const qint64 size = data.size;
+        fileJobs.push_back({{data.bytes, budgetFor(size)}, {candidate.path, std::nullopt, std::move(data), changedNs}});
+    }
+
     // Folders the walk did not go through are gone, or no longer under the granted folder.
     for (auto it = listings_.begin(); it != listings_.end();) {
         if (it->second.seen) {
@@ -496,8 +532,6 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     std::vector<CalendarJob> jobs;
     std::vector<JobInfo> jobInfo;
     std::vector<std::pair<CalendarJob, JobInfo>> heavy;
-    std::stable_sort(fileJobs.begin(), fileJobs.end(),
-                     [](const auto& a, const auto& b) { return a.second.data.size < b.second.data.size; });
     for (auto& [job, info] : fileJobs) {
         const auto cut = cutByAllowance_.constFind(info.path);
         if (cut != cutByAllowance_.constEnd() && *cut == dataIdentity(info)) {
