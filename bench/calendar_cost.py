@@ -52,6 +52,9 @@ budget:        for each shape, a folder of that shape beside one ordinary event 
                            every 160 minutes), and 60 of an event every second with an RDATE.
                Goals: under 4 s in the first 75 s, under 100 ms per 60 s after, under 64 MiB, the
                ordinary event listed and the line shown.
+kill-reader:   the many-past file (3.6 MiB, ordinary); the calendar reader is killed (SIGKILL, from
+               outside) 300 ms into its read. Reports whether the file's last meetings are listed
+               within 60 s after. Goal: listed (the file is read again, not left out).
 flood:         one calendar file rewritten every 100 ms for `--seconds` beside an ordinary calendar,
                from 20 s after launch: the tree's CPU over those seconds as a share of one core
                (less the same build's empty folder). Goal: under 3 %.
@@ -374,6 +377,41 @@ def flood(builds, seconds, now):
             shutil.rmtree(session.artifacts, ignore_errors=True)
 
 
+def kill_reader(builds, now):
+    from accessibility import Accessibility
+    from harness import ScenarioFailure, wait_until
+    from strip_cost import children
+
+    for label, path in builds:
+        session = start_accessible(path, f"{label}-kill", many_past_folder, now)
+        try:
+            app = session.launch(accessible=True)
+            reader = []
+
+            def started():
+                reader[:] = [c for c in children(app.pid) if "calendar-reader" in open(f"/proc/{c}/comm").read()]
+                return bool(reader)
+
+            wait_until(started, 60, "the calendar reader")
+            time.sleep(0.3)
+            os.kill(reader[0], 9)
+            tree = Accessibility(session)
+            session.wait_for_window("strip")
+            tree.press("Clock & Calendar", role="push button", timeout=30)
+            try:
+                tree.wait_for(contains="Weekly 39", timeout=60, what="the file's next meeting")
+                listed = "listed"
+            except ScenarioFailure:
+                listed = "NOT listed"
+            log = app.log()
+            print(f"{label}: reader {reader[0]} killed 300 ms into its read; the file's next meeting {listed}; "
+                  f"too costly: {log.count('too costly to read')} lines; load {load_average()}", flush=True)
+        finally:
+            session.stop()
+            shutil.rmtree(session.root, ignore_errors=True)
+            shutil.rmtree(session.artifacts, ignore_errors=True)
+
+
 def start_accessible(path, label, fill, now):
     session = Session(os.path.abspath(path), tempfile.mkdtemp(prefix=f"calendar-cost-{label}-"), label,
                       screen=(1920, 1080))
@@ -435,7 +473,8 @@ def many_past(session, label):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["hostile", "never-ending", "rest", "many-past", "budget", "flood"])
+    parser.add_argument("mode", choices=["hostile", "never-ending", "rest", "many-past", "budget", "flood",
+                                           "kill-reader"])
     parser.add_argument("--shapes", default=",".join(SHAPES), help="the budget mode's shapes, comma-separated")
     parser.add_argument("--seconds", type=int, default=90, help="how long the flood mode rewrites its file")
     parser.add_argument("--app", action="append", required=True, help="label=path of a kestrevane build")
@@ -444,9 +483,11 @@ def main():
                         help="also run each build with an empty calendar folder and give the difference")
     args = parser.parse_args()
     builds = [tuple(a.split("=", 1)) for a in args.app]
-    if args.mode in ("budget", "flood"):
+    if args.mode in ("budget", "flood", "kill-reader"):
         now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
-        if args.mode == "budget":
+        if args.mode == "kill-reader":
+            kill_reader(builds, now)
+        elif args.mode == "budget":
             budget(builds, [s for s in args.shapes.split(",") if s], args.minutes, now)
         else:
             flood(builds, args.seconds, now)

@@ -558,14 +558,17 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         outcomes = runJobs(jobs);
     }
     if (!heavy.empty()) {
+        // Each needs its whole budget, or the whole allowance where its budget is larger: one cut
+        // short again with that much is past what the calendar can spend on it, and too costly.
         std::vector<CalendarJob> batch;
         qint64 planned = 0;
-        const qint64 available = allowance_.availableNs();
+        const qint64 heavyAvailable = allowance_.availableNs();
         const std::size_t first = jobs.size();
         for (auto& [job, info] : heavy) {
-            const bool fits = planned + job.cpuBudgetNs <= available;
+            const qint64 need = std::min(job.cpuBudgetNs, allowance_.rate().burstNs);
+            const bool fits = planned + need <= heavyAvailable;
             if (fits) {
-                planned += job.cpuBudgetNs;
+                planned += need;
                 batch.push_back(job);
             }
             jobs.push_back(std::move(job));
@@ -580,6 +583,10 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             for (std::size_t j = first; j < outcomes.size(); ++j) {
                 if (outcomes[j].status != CalendarJobOutcome::Status::deferred) {
                     outcomes[j] = std::move(answered[next++]);
+                    if (outcomes[j].cut) {
+                        outcomes[j].status = CalendarJobOutcome::Status::tooCostly;
+                        outcomes[j].cut = false;
+                    }
                 }
             }
         }
