@@ -20,7 +20,7 @@
 // then). Each file has a CPU budget of its own too: a file that goes past it, or whose reader dies
 // of a fault inside it, is left out as "too costly to read" with one log line and stays so until it
 // changes. A file cut short by the allowance is not blamed: it is read again once the allowance
-// holds its whole budget.
+// holds its whole budget (all of it, for a larger budget: cut short again then, it is too costly).
 //
 // A file whose identity (device and inode), size, modification and status change times are
 // unchanged since the last read is not read again, whatever it gave (unreadable, too costly, events
