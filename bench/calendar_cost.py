@@ -388,8 +388,15 @@ def kill_reader(builds, now):
             app = session.launch(accessible=True)
             reader = []
 
+            def command(pid):
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as handle:
+                        return handle.read()
+                except OSError:
+                    return b""
+
             def started():
-                reader[:] = [c for c in children(app.pid) if "calendar-reader" in open(f"/proc/{c}/comm").read()]
+                reader[:] = [c for c in children(app.pid) if b"calendar-reader" in command(c)]
                 return bool(reader)
 
             wait_until(started, 60, "the calendar reader")
