@@ -3,15 +3,19 @@
 // no file: the app reads the files (no links followed, regular files only, size-capped) and hands
 // over their bytes. It runs under the limits the app sets (CPU time and address space), ends with
 // the app, and the app kills it when one job costs too much: it says which job it starts before
-// each, so the app knows which one it was.
+// each, so the app knows which one it was. It waits for more jobs while the app keeps its input
+// open, and ends after a few seconds without any.
 #include "calendar/CalendarReaderProtocol.h"
 #include "calendar/IcsEventReader.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <poll.h>
+#include <utility>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -57,6 +61,15 @@ private:
         }
         char block[65536];
         for (;;) {
+            // Idle for long: no more work is coming.
+            pollfd watch{STDIN_FILENO, POLLIN, 0};
+            const int ready = ::poll(&watch, 1, calendarreader::readerIdleMs);
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (ready <= 0) {
+                return false;
+            }
             const ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
             if (n < 0 && errno == EINTR) {
                 continue;
@@ -72,18 +85,39 @@ private:
     qsizetype offset_ = 0;
 };
 
-// A field of the header: "<name> <count>\n" and that many bytes.
-std::optional<QByteArray> field(Input& input, const QByteArray& name, qsizetype most) {
-    const std::optional<QByteArray> line = input.line(64);
-    if (!line || !line->startsWith(name + ' ')) {
+// The bytes of a block whose first line, "<name> <count>", was read: that many bytes.
+std::optional<QByteArray> blockOf(Input& input, const QByteArray& line, const QByteArray& name, qsizetype most) {
+    if (!line.startsWith(name + ' ')) {
         return std::nullopt;
     }
     bool ok = false;
-    const qsizetype count = line->mid(name.size() + 1).toLongLong(&ok);
+    const qsizetype count = line.mid(name.size() + 1).toLongLong(&ok);
     if (!ok || count < 0 || count > most) {
         return std::nullopt;
     }
     return input.bytes(count);
+}
+
+// A field of the header: "<name> <count>\n" and that many bytes.
+std::optional<QByteArray> field(Input& input, const QByteArray& name, qsizetype most) {
+    const std::optional<QByteArray> line = input.line(64);
+    return line ? blockOf(input, *line, name, most) : std::nullopt;
+}
+
+// "window <start> <end>": finite bounds.
+std::optional<std::pair<double, double>> windowOf(const QByteArray& line) {
+    if (!line.startsWith("window ")) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> bounds = line.mid(7).split(' ');
+    bool startOk = false;
+    bool endOk = false;
+    const double start = bounds.size() == 2 ? bounds[0].toDouble(&startOk) : 0;
+    const double end = bounds.size() == 2 ? bounds[1].toDouble(&endOk) : 0;
+    if (!startOk || !endOk || !std::isfinite(start) || !std::isfinite(end)) {
+        return std::nullopt;
+    }
+    return std::pair(start, end);
 }
 
 void say(const QByteArray& line) {
@@ -128,22 +162,35 @@ int main(int argc, char**) {
     if (!first || *first != calendarreader::magic || !window || !window->startsWith("window ")) {
         return fail("not a calendar request");
     }
-    const QList<QByteArray> bounds = window->mid(7).split(' ');
-    bool startOk = false;
-    bool endOk = false;
-    const double start = bounds.size() == 2 ? bounds[0].toDouble(&startOk) : 0;
-    const double end = bounds.size() == 2 ? bounds[1].toDouble(&endOk) : 0;
+    std::optional<std::pair<double, double>> bounds = windowOf(*window);
     const std::optional<QByteArray> zone = field(input, "zone", calendarreader::maxFieldBytes);
     const std::optional<QByteArray> email = field(input, "email", calendarreader::maxFieldBytes);
-    if (!startOk || !endOk || !zone || !email) {
+    if (!bounds || !zone || !email) {
         return fail("not a calendar request");
     }
-    IcsEventReader reader(
-        IcsEventReader::Options{Date{start}, Date{end}, QString::fromUtf8(*zone), QString::fromUtf8(*email)});
-    for (int job = 0;; ++job) {
-        const std::optional<QByteArray> text = field(input, "job", calendarreader::maxJobBytes);
+    const auto readerFor = [&](const std::pair<double, double>& w) {
+        return IcsEventReader(IcsEventReader::Options{Date{w.first}, Date{w.second}, QString::fromUtf8(*zone),
+                                                      QString::fromUtf8(*email)});
+    };
+    IcsEventReader reader = readerFor(*bounds);
+    // Jobs are counted from the last window line (a run of the app's).
+    for (int job = 0;;) {
+        const std::optional<QByteArray> line = input.line(128);
+        if (!line) {
+            return 0;  // the input ends after the last job, or no more work came
+        }
+        if (line->startsWith("window ")) {
+            bounds = windowOf(*line);
+            if (!bounds) {
+                return fail("not a calendar window");
+            }
+            reader = readerFor(*bounds);
+            job = 0;
+            continue;
+        }
+        const std::optional<QByteArray> text = blockOf(input, *line, "job", calendarreader::maxJobBytes);
         if (!text) {
-            return 0;  // the input ends after the last job
+            return fail("not a calendar job");
         }
         say(calendarreader::fileLine(job));
         const IcsFileEvents events = reader.read(*text);
@@ -157,5 +204,6 @@ int main(int argc, char**) {
             say(calendarreader::eventLine(event));
         }
         say(calendarreader::doneLine(job, events.eventCount, events.complete));
+        ++job;
     }
 }

@@ -6,6 +6,8 @@ same minutes. Run by hand (Release builds, not in CI):
     bench/calendar_cost.py never-ending --app before=… --app after=… [--minutes 5]
     bench/calendar_cost.py rest --app before=… --app after=… [--minutes 5]
     bench/calendar_cost.py many-past --app before=… --app after=…
+    bench/calendar_cost.py budget --app before=… --app after=… [--shapes fault1,fault2,…] [--minutes 3]
+    bench/calendar_cost.py flood --app before=… --app after=… [--seconds 90]
     (never-ending and rest take --baseline: each build also runs with an empty calendar folder, and
     the figures less that run's are what the calendar costs)
 
@@ -30,6 +32,32 @@ many-past:     one 3.6 MiB file of 19,000 past single events, then 40 weekly mee
                its three events must be the file's last three meetings (a file cut short or left out
                lists others or none). Reports them, the log's too-costly lines and the tree's CPU
                until they are listed. Goal: the last three listed, nothing left out.
+budget:        for each shape, a folder of that shape beside one ordinary event in a file of its own,
+               each build with it and with an empty folder, all at once: the tree's CPU in the first
+               75 s and in each 60 s after (less the same build's empty folder), the app's RSS less
+               the empty folder's, and what the clock panel lists (read as a screen reader reads it):
+               the ordinary event, and the line that says how many files were left out. Shapes:
+                 fault1    100 files of 20 capped every-2-seconds events (BYSECOND parts; an EXDATE;
+                           an RDATE), no beat;
+                 counted   100 files of 5 events FREQ=SECONDLY;COUNT=1e8;BYSECOND=0..59 from 20,000 s ago;
+                 fault2    20 files of 74 KB: 15 VTIMEZONEs, 15 events on them, one every-2-seconds
+                           event with an EXDATE and a 66,000-character DESCRIPTION;
+                 fault3    40 files of 80 KB: one VTIMEZONE padded with a 60,000-byte X- property and
+                           150 events every 7 minutes from today 00:00 UTC;
+                 many      2,000 files of one event each, every 30 s counted from 1970 (each a whole
+                           step budget, none over its own CPU budget);
+                 heavy     60 files of 6 events every fourth hour counted from 1970 (each file a good
+                           part of its CPU budget, none over it);
+                 slow      60 files of an event every 10 minutes with an EXDATE (read again alone
+                           every 160 minutes), and 60 of an event every second with an RDATE.
+               Goals: under 4 s in the first 75 s, under 100 ms per 60 s after, under 64 MiB, the
+               ordinary event listed and the line shown.
+kill-reader:   the many-past file (3.6 MiB, ordinary); the calendar reader is killed (SIGKILL, from
+               outside) 300 ms into its read. Reports whether the file's last meetings are listed
+               within 60 s after. Goal: listed (the file is read again, not left out).
+flood:         one calendar file rewritten every 100 ms for `--seconds` beside an ordinary calendar,
+               from 20 s after launch: the tree's CPU over those seconds as a share of one core
+               (less the same build's empty folder). Goal: under 3 %.
 """
 
 import argparse
@@ -138,6 +166,270 @@ def many_past_folder(folder, now):
     write(folder, {"busy.ics": calendar(events)})
 
 
+ORDINARY = "Ordinary meeting"
+
+
+def ordinary_file(folder, now):
+    write(folder, {"z-ordinary.ics": calendar([event("ordinary", (now + datetime.timedelta(hours=1)).strftime(STAMP))])
+                   .replace("SUMMARY:ordinary", f"SUMMARY:{ORDINARY}")})
+
+
+def zone(tzid, pad=0):
+    lines = ["BEGIN:VTIMEZONE", f"TZID:{tzid}"]
+    if pad:
+        lines.append("X-PAD:" + "p" * pad)
+    lines += ["BEGIN:DAYLIGHT", "DTSTART:19700329T020000", "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200",
+              "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "TZNAME:SUMMER", "END:DAYLIGHT", "BEGIN:STANDARD",
+              "DTSTART:19701025T030000", "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100", "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU",
+              "TZNAME:WINTER", "END:STANDARD", "END:VTIMEZONE"]
+    return "\r\n".join(lines)
+
+
+def raw_event(uid, lines):
+    return "\r\n".join(["BEGIN:VEVENT", f"UID:{uid}@bench", f"SUMMARY:{uid}", *lines, "END:VEVENT"])
+
+
+def shape_fault1(folder, now):
+    start = now.replace(hour=0, minute=0, second=0)
+    every2 = ",".join(str(s) for s in range(0, 60, 2))
+    rules = [[f"RRULE:FREQ=SECONDLY;BYSECOND={every2}"],
+             ["RRULE:FREQ=SECONDLY;INTERVAL=2", f"EXDATE:{(start + datetime.timedelta(seconds=4)).strftime(STAMP)}"],
+             ["RRULE:FREQ=SECONDLY;INTERVAL=2", f"RDATE:{(start + datetime.timedelta(seconds=5)).strftime(STAMP)}"]]
+    files = {}
+    for f in range(100):
+        files[f"dense-{f:03d}.ics"] = calendar([raw_event(f"d{f}-{i}", [f"DTSTART:{start.strftime(STAMP)}", "DURATION:PT1S",
+                                                                            *rules[(f + i) % 3]]) for i in range(20)])
+    write(folder, files)
+
+
+def shape_counted(folder, now):
+    start = (now - datetime.timedelta(seconds=20000)).strftime(STAMP)
+    every = ",".join(str(s) for s in range(60))
+    files = {f"counted-{f:03d}.ics": calendar([raw_event(f"c{f}-{i}", [f"DTSTART:{start}", "DURATION:PT1S",
+                                                                        f"RRULE:FREQ=SECONDLY;COUNT=100000000;BYSECOND={every}"])
+                                               for i in range(5)]) for f in range(100)}
+    write(folder, files)
+
+
+def shape_fault2(folder, now):
+    start = now.replace(hour=0, minute=0, second=0)
+    wall = "%Y%m%dT%H%M%S"
+    files = {}
+    for f in range(20):
+        parts = [zone(f"Bench Zone {z}") for z in range(15)]
+        parts += [raw_event(f"z{f}-{z}", [f"DTSTART;TZID=Bench Zone {z}:{(start + datetime.timedelta(hours=z + 30)).strftime(wall)}",
+                                          "DURATION:PT30M"]) for z in range(15)]
+        parts.append(raw_event(f"long{f}", [f"DTSTART:{start.strftime(STAMP)}", "DURATION:PT1S", "RRULE:FREQ=SECONDLY;INTERVAL=2",
+                                            f"EXDATE:{(start + datetime.timedelta(seconds=4)).strftime(STAMP)}",
+                                            "DESCRIPTION:" + "d" * 66000]))
+        files[f"long-{f:02d}.ics"] = calendar(parts)
+    write(folder, files)
+
+
+def shape_fault3(folder, now):
+    start = now.replace(hour=0, minute=0, second=0).strftime(STAMP)
+    files = {f"padded-{f:02d}.ics": calendar([zone("Padded", 60000)] +
+                                             [raw_event(f"p{f}-{i}", [f"DTSTART:{start}", "DURATION:PT1M",
+                                                                       "RRULE:FREQ=MINUTELY;INTERVAL=7"]) for i in range(150)])
+             for f in range(40)}
+    write(folder, files)
+
+
+def shape_many(folder, now):
+    files = {f"m{f:04d}.ics": calendar([raw_event(f"m{f}", ["DTSTART:19700101T000000Z", "DURATION:PT1S",
+                                                            "RRULE:FREQ=SECONDLY;BYSECOND=0,30;COUNT=2000000000"])])
+             for f in range(2000)}
+    write(folder, files)
+
+
+def shape_heavy(folder, now):
+    files = {f"h{f:02d}.ics": calendar([raw_event(f"h{f}-{i}", ["DTSTART:19700101T000000Z", "DURATION:PT1M",
+                                                                "RRULE:FREQ=MINUTELY;BYHOUR=0,4,8,12,16,20;BYMINUTE=0;COUNT=2000000000"])
+                                        for i in range(6)]) for f in range(60)}
+    write(folder, files)
+
+
+def shape_slow(folder, now):
+    start = now.replace(hour=0, minute=0, second=0)
+    files = {}
+    for f in range(60):
+        files[f"ten-{f:02d}.ics"] = calendar([raw_event(f"t{f}", [f"DTSTART:{start.strftime(STAMP)}", "DURATION:PT1M",
+                                                                   "RRULE:FREQ=MINUTELY;INTERVAL=10",
+                                                                   f"EXDATE:{(start + datetime.timedelta(minutes=10)).strftime(STAMP)}"])])
+        files[f"sec-{f:02d}.ics"] = calendar([raw_event(f"s{f}", [f"DTSTART:{start.strftime(STAMP)}", "DURATION:PT1S",
+                                                                   "RRULE:FREQ=SECONDLY",
+                                                                   f"RDATE:{(start + datetime.timedelta(seconds=5, milliseconds=0)).strftime(STAMP)}"])])
+    write(folder, files)
+
+
+SHAPES = {"fault1": shape_fault1, "counted": shape_counted, "fault2": shape_fault2, "fault3": shape_fault3,
+          "many": shape_many, "heavy": shape_heavy, "slow": shape_slow}
+
+
+def rss_mib(pid):
+    try:
+        with open(f"/proc/{pid}/status", encoding="ascii") as handle:
+            for line in handle:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return 0.0
+
+
+def panel_lists(session):
+    """Opens the clock panel and reads it: whether the ordinary event is listed, and the left-out line."""
+    from accessibility import Accessibility
+    from harness import ScenarioFailure
+
+    tree = Accessibility(session)
+    try:
+        tree.press("Clock & Calendar", role="push button", timeout=30)
+        tree.wait_for(name="Up next", timeout=30, what="Up next")
+    except ScenarioFailure as failure:
+        return f"panel not read ({failure})"
+    nodes = tree.nodes()
+    listed = bool(tree.find(contains=ORDINARY, nodes=nodes))
+    lines = [n for n in tree.find(contains="couldn't be read", nodes=nodes)]
+    line = f"line \"{lines[0]['name']}\" at {lines[0]['extents']}" if lines else "no left-out line"
+    names = [n["name"] for n in nodes if n["name"]]
+    after = names[names.index("Up next") + 1:names.index("Up next") + 4] if "Up next" in names else []
+    return f"ordinary event {'listed' if listed else 'NOT listed'} (Up next: {' | '.join(after)}); {line}"
+
+
+def budget(builds, shapes, minutes, now):
+    runs = []  # (label, shape or None, session)
+    for label, path in builds:
+        runs.append((label, None, start_accessible(path, f"{label}-empty", empty_folder, now)))
+        for shape in shapes:
+            def fill(folder, when, shape=shape):
+                SHAPES[shape](folder, when)
+                ordinary_file(folder, when)
+            runs.append((label, shape, start_accessible(path, f"{label}-{shape}", fill, now)))
+    try:
+        print(f"load at launch: {load_average()}; {len(runs)} apps", flush=True)
+        apps = {}
+        for label, shape, session in runs:
+            apps[(label, shape)] = session.launch(accessible=True)
+        launched = time.monotonic()
+        time.sleep(max(0.0, 75 - (time.monotonic() - launched)))
+        first = {key: tree_ns(app.pid) for key, app in apps.items()}
+        windows = {key: [] for key in apps}
+        for window in range(minutes):
+            before = {key: tree_ns(app.pid) for key, app in apps.items()}
+            time.sleep(60)
+            for key, app in apps.items():
+                windows[key].append(tree_ns(app.pid) - before[key])
+            print(f"minute {window + 1} done, load {load_average()}", flush=True)
+        rss = {key: rss_mib(app.pid) for key, app in apps.items()}
+        for label, shape, session in runs:
+            if shape is None:
+                continue
+            key = (label, shape)
+            empty = (label, None)
+            net = [(a - b) / 1e6 for a, b in zip(windows[key], windows[empty])]
+            app = apps[key]
+            log = app.log()
+            print(f"{label} {shape}: first 75 s {first[key] / 1e9:.2f} s (empty folder {first[empty] / 1e9:.2f} s, "
+                  f"less it {(first[key] - first[empty]) / 1e9:.2f} s); per 60 s less the empty folder: "
+                  f"{', '.join(f'{v:.0f} ms' for v in net)}; RSS {rss[key]:.0f} MiB, {rss[key] - rss[empty]:+.0f} MiB "
+                  f"over the empty folder; log: too costly {log.count('too costly to read')}, "
+                  f"too often {log.count('too often to follow')}; {panel_lists(session)}; load {load_average()}",
+                  flush=True)
+    finally:
+        for _, _, session in runs:
+            session.stop()
+            shutil.rmtree(session.root, ignore_errors=True)
+            shutil.rmtree(session.artifacts, ignore_errors=True)
+
+
+def flood(builds, seconds, now):
+    runs = []
+    for label, path in builds:
+        runs.append((label, True, start(path, f"{label}-empty", empty_folder, now)))
+        runs.append((label, False, start(path, f"{label}-flood", ordinary_folder, now)))
+    try:
+        apps = {(label, empty): session.launch() for label, empty, session in runs}
+        time.sleep(20)
+        print(f"load at start: {load_average()}", flush=True)
+        targets = [os.path.join(session.home, "calendars", "cal0", "calendar.ics") for _, empty, session in runs if not empty]
+        texts = [open(t, encoding="utf-8").read() for t in targets]
+        before = {key: tree_ns(app.pid) for key, app in apps.items()}
+        began = time.monotonic()
+        n = 0
+        while time.monotonic() - began < seconds:
+            for target, text in zip(targets, texts):
+                with open(target, "w", encoding="utf-8") as handle:
+                    handle.write(text.replace("PRODID:-//bench//EN", f"PRODID:-//bench {n}//EN"))
+            n += 1
+            time.sleep(0.1)
+        elapsed = time.monotonic() - began
+        used = {key: tree_ns(app.pid) - before[key] for key, app in apps.items()}
+        for label, _ in builds:
+            share = used[(label, False)] / 1e9 / elapsed * 100
+            empty = used[(label, True)] / 1e9 / elapsed * 100
+            print(f"{label}: {n} rewrites in {elapsed:.0f} s: {share:.2f} % of a core ({empty:.2f} % with an empty "
+                  f"folder, less it {share - empty:.2f} %); load {load_average()}", flush=True)
+    finally:
+        for _, _, session in runs:
+            session.stop()
+            shutil.rmtree(session.root, ignore_errors=True)
+            shutil.rmtree(session.artifacts, ignore_errors=True)
+
+
+def kill_reader(builds, now):
+    from accessibility import Accessibility
+    from harness import ScenarioFailure, wait_until
+    from strip_cost import children
+
+    for label, path in builds:
+        session = start_accessible(path, f"{label}-kill", many_past_folder, now)
+        try:
+            app = session.launch(accessible=True)
+            reader = []
+
+            def command(pid):
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as handle:
+                        return handle.read()
+                except OSError:
+                    return b""
+
+            def started():
+                reader[:] = [c for c in children(app.pid) if b"calendar-reader" in command(c)]
+                return bool(reader)
+
+            wait_until(started, 60, "the calendar reader")
+            time.sleep(0.3)
+            os.kill(reader[0], 9)
+            tree = Accessibility(session)
+            session.wait_for_window("strip")
+            tree.press("Clock & Calendar", role="push button", timeout=30)
+            try:
+                tree.wait_for(contains="Weekly 39", timeout=60, what="the file's next meeting")
+                listed = "listed"
+            except ScenarioFailure:
+                listed = "NOT listed"
+            log = app.log()
+            print(f"{label}: reader {reader[0]} killed 300 ms into its read; the file's next meeting {listed}; "
+                  f"too costly: {log.count('too costly to read')} lines; load {load_average()}", flush=True)
+        finally:
+            session.stop()
+            shutil.rmtree(session.root, ignore_errors=True)
+            shutil.rmtree(session.artifacts, ignore_errors=True)
+
+
+def start_accessible(path, label, fill, now):
+    session = Session(os.path.abspath(path), tempfile.mkdtemp(prefix=f"calendar-cost-{label}-"), label,
+                      screen=(1920, 1080))
+    folder = os.path.join(session.home, "calendars")
+    fill(folder, now)
+    session.seed_state = {"schemaVersion": 2, "order": ["clk"], "hidden": [m for m in ALL_MODULES if m != "clk"],
+                          "prefs": {"hasOnboarded": True}, "externalAccess": {"calendarFolder": folder}}
+    session.start()
+    return session
+
+
 def empty_folder(folder, now):
     os.makedirs(folder, exist_ok=True)
 
@@ -188,13 +480,25 @@ def many_past(session, label):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["hostile", "never-ending", "rest", "many-past"])
+    parser.add_argument("mode", choices=["hostile", "never-ending", "rest", "many-past", "budget", "flood",
+                                           "kill-reader"])
+    parser.add_argument("--shapes", default=",".join(SHAPES), help="the budget mode's shapes, comma-separated")
+    parser.add_argument("--seconds", type=int, default=90, help="how long the flood mode rewrites its file")
     parser.add_argument("--app", action="append", required=True, help="label=path of a kestrevane build")
     parser.add_argument("--minutes", type=int, default=5)
     parser.add_argument("--baseline", action="store_true",
                         help="also run each build with an empty calendar folder and give the difference")
     args = parser.parse_args()
     builds = [tuple(a.split("=", 1)) for a in args.app]
+    if args.mode in ("budget", "flood", "kill-reader"):
+        now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+        if args.mode == "kill-reader":
+            kill_reader(builds, now)
+        elif args.mode == "budget":
+            budget(builds, [s for s in args.shapes.split(",") if s], args.minutes, now)
+        else:
+            flood(builds, args.seconds, now)
+        return
     if args.baseline and args.mode in ("never-ending", "rest"):
         builds += [(f"{label}-empty", path) for label, path in builds]
     fill = {"hostile": hostile_folder, "never-ending": never_ending_folder, "rest": ordinary_folder,

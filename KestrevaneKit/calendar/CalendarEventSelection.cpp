@@ -10,21 +10,37 @@ namespace kestrevane {
 
 namespace {
 
-bool isLong(const CalendarOccurrence& occurrence) {
-    if (occurrence.isAllDay) {
-        return true;
-    }
-    return occurrence.start && occurrence.end && occurrence.end->secondsSince(*occurrence.start) >= 86400.0;
+bool isLongOccurrence(const CalendarOccurrence& occurrence) {
+    return CalendarEventSelection::isLong(occurrence.isAllDay, occurrence.start, occurrence.end);
 }
 
 } // namespace
+
+bool CalendarEventSelection::isLong(bool allDay, const std::optional<Date>& start, const std::optional<Date>& end) {
+    return allDay || (start && end && end->secondsSince(*start) >= 86400.0);
+}
+
+std::vector<CalendarOccurrence> CalendarEventSelection::keptEvents(const std::vector<CalendarOccurrence>& sorted,
+                                                                   int shortLimit, int longLimit) {
+    std::vector<CalendarOccurrence> kept;
+    int shortOnes = 0;
+    int longOnes = 0;
+    for (const CalendarOccurrence& occurrence : sorted) {
+        int& count = isLongOccurrence(occurrence) ? longOnes : shortOnes;
+        if (count < (isLongOccurrence(occurrence) ? longLimit : shortLimit)) {
+            ++count;
+            kept.push_back(occurrence);
+        }
+    }
+    return kept;
+}
 
 std::vector<CalendarOccurrence> CalendarEventSelection::selectEvents(const std::vector<CalendarOccurrence>& sorted,
                                                                      int limit) {
     std::vector<std::size_t> shortOnes;
     std::vector<std::size_t> longOnes;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        (isLong(sorted[i]) ? longOnes : shortOnes).push_back(i);
+        (isLongOccurrence(sorted[i]) ? longOnes : shortOnes).push_back(i);
     }
     const auto wanted = static_cast<std::size_t>(std::max(limit, 0));
     std::vector<std::size_t> taken(shortOnes.begin(), shortOnes.begin() + static_cast<std::ptrdiff_t>(
@@ -78,7 +94,7 @@ std::vector<CalendarSnapshot::Event> CalendarEventSelection::snapshotEvents(std:
     sortByStart(occurrences);
     std::vector<CalendarSnapshot::Event> events;
     int position = 0;
-    for (const CalendarOccurrence& occurrence : selectEvents(occurrences, 3)) {
+    for (const CalendarOccurrence& occurrence : keptEvents(occurrences, shortKept, longKept)) {
         CalendarSnapshot::Event event;
         event.title = occurrence.title;
         event.location = occurrence.location;

@@ -5,11 +5,20 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <vector>
 
 namespace kestrevane {
 
 struct CalendarEventSelection {
+    // Short events are shown before long ones (the events the snapshot keeps: `shortKept` short ones
+    // and `longKept` long ones, so that the panel can show three while some end between reads).
+    static constexpr int shortKept = 6;
+    static constexpr int longKept = 3;
+    // All-day, or both dates and 24 hours or longer.
+    static bool isLong(bool allDay, const std::optional<Date>& start, const std::optional<Date>& end);
+
     // Up to `limit` occurrences (already sorted by start), in that order: the first short ones
     // (timed and under 24 hours, or with a missing date), then, to fill up, the first long ones
     // (all-day, or 24 hours and longer).
@@ -23,7 +32,13 @@ struct CalendarEventSelection {
     static QString eventLabel(const CalendarOccurrence& occurrence, Date now, const QString& locale,
                               const QString& zone);
 
-    // The snapshot events: the selection of `occurrences` (sorted here), labelled, hues 0, 1, 2.
+    // The first `shortLimit` short occurrences (already sorted by start) and the first `longLimit`
+    // long ones, in that order.
+    static std::vector<CalendarOccurrence> keptEvents(const std::vector<CalendarOccurrence>& sorted, int shortLimit,
+                                                      int longLimit);
+
+    // The snapshot events: those `keptEvents` keeps of `occurrences` (sorted here), labelled, hues by
+    // their place (0, 1, 2, 0, …).
     static std::vector<CalendarSnapshot::Event> snapshotEvents(std::vector<CalendarOccurrence> occurrences,
                                                                Date now, const QString& locale, const QString& zone);
 };

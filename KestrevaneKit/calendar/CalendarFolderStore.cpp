@@ -25,6 +25,7 @@
 #include <optional>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace kestrevane {
@@ -134,8 +135,21 @@ CalendarFolderStore::Environment CalendarFolderStore::systemEnvironment() {
                        email == nullptr ? QString() : QString::fromLocal8Bit(email).trimmed(), reader};
 }
 
+namespace {
+
+qint64 monotonicNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+} // namespace
+
 CalendarFolderStore::CalendarFolderStore(Environment environment)
-    : environment_(std::move(environment)), watch_(std::make_unique<platform::FolderChangeWatch>()) {}
+    : environment_(std::move(environment)),
+      watch_(std::make_unique<platform::FolderChangeWatch>()),
+      allowance_(environment_.allowance, environment_.clockNs ? environment_.clockNs : std::function<qint64()>(monotonicNs)),
+      reader_(environment_.reader) {}
 
 CalendarFolderStore::~CalendarFolderStore() = default;
 
@@ -224,7 +238,7 @@ void CalendarFolderStore::walk(FolderHandle& folder, const QString& path, int de
 
 std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& folder, Date start, Date end,
                                                                  QStringList* watched,
-                                                                 const std::atomic<bool>* cancelled) {
+                                                                 const std::atomic<bool>* cancelled, bool earliestOnly) {
     std::lock_guard lock(mutex_);
     const QString zone = environment_.timeZone();
     if (zone != filesZone_) {
@@ -265,6 +279,10 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     int leftOut = 0;
     const char* bound = nullptr;  // the folder's bound that left files out
     const quint64 thisRead = ++reads_;
+    // The files read whole (not read yet, or changed) in one read: as many as the allowance could
+    // serve at the least a job costs, so that a read's own work follows from the allowance too.
+    const qint64 available = allowance_.availableNs();
+    qint64 wholeFilesLeft = available <= 0 ? 0 : std::max<qint64>(1, available / minJobCostNs);
     QStringList filePaths;
     if (watched != nullptr) {
         filePaths.reserve(files_.size());
@@ -274,7 +292,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     // kept files.
     struct Visited {
         QString path;
-        int job = -1;  // a whole file's job, or -1: its kept entry
+        int job = -1;  // 0: read whole now, or -1: its kept entry
     };
     std::vector<Visited> visited;
     // What each job is: a whole file (its bytes as read) or one kept event of a file.
@@ -284,8 +302,17 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         DataFileRead data;
         qint64 changedNs = 0;
     };
-    std::vector<CalendarJob> jobs;
-    std::vector<JobInfo> jobInfo;
+    std::vector<std::pair<CalendarJob, JobInfo>> fileJobs;
+    // A file to read whole: its path, name, the folders from the granted one to it, and its size.
+    struct Candidate {
+        QString path;
+        QByteArray name;
+        QByteArrayList folders;
+        qint64 size = 0;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<std::pair<CalendarJob, JobInfo>> eventJobs;
+    int leftOutNow = 0;  // files left out in all or in part
     // A file of `size` bytes would pass the folder's bytes (then it is left out), else it counts.
     const auto pastBytes = [&](qint64 size) {
         if (size > maxFileBytes) {
@@ -329,7 +356,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             state.st_ctim.tv_nsec = file.changedNs % 1000000000;
             state.st_mode = file.mode;
         }
-        if (auto it = files_.find(path); it != files_.end() && known != Known::changed) {
+        if (auto it = files_.find(path); it != files_.end() && known != Known::changed && !it->stale) {
             FileEntry& entry = *it;
             if (known == Known::unknown && !looked) {
                 if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -344,6 +371,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                                entry.changedNs == qint64(state.st_ctim.tv_sec) * 1000000000 + state.st_ctim.tv_nsec);
             if (same && entry.kind != FileEntry::Kind::read) {
                 entry.lastRead = thisRead;  // unreadable or too costly until it changes: nothing to do
+                ++leftOutNow;
                 return;
             }
             if (same && entry.windowStart <= windowStart && entry.windowEnd >= windowEnd) {
@@ -352,6 +380,9 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                 bool whole = false;
                 for (std::size_t i = 0; i < entry.kept.size() && !whole; ++i) {
                     KeptEvent& event = entry.kept[i];
+                    if (event.leftOut) {
+                        continue;
+                    }
                     if (event.windowStart > windowStart) {
                         whole = true;  // the clock went back
                     } else if (event.result.capped && windowStart >= event.result.cappedFrom) {
@@ -359,8 +390,9 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                                 EventBeat::continued(event.result, windowStart, readEnd.secondsSinceReference)) {
                             event.result = std::move(*next);  // carried on along its beat, with no reader
                             event.windowStart = windowStart;
-                        } else if (event.result.source.isEmpty()) {
-                            whole = true;
+                        } else if (event.result.source.isEmpty() ||
+                                   event.result.cappedFrom - event.windowStart < minFollowSeconds) {
+                            leaveOut(path, entry, event);
                         } else {
                             again.push_back(i);
                         }
@@ -371,14 +403,20 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                         return;
                     }
                     for (std::size_t i : again) {
-                        jobInfo.push_back({path, i, {}, 0});
-                        jobs.push_back({entry.kept[i].result.source, budgetFor(entry.kept[i].result.source.size())});
+                        eventJobs.push_back({{entry.kept[i].result.source, budgetFor(entry.kept[i].result.source.size())},
+                                             {path, i, {}, 0}});
                     }
                     entry.lastRead = thisRead;
                     visited.push_back({path, -1});
                     return;
                 }
             }
+        }
+        if (!looked && file.mode != 0 && S_ISREG(file.mode)) {
+            if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
+                return;  // gone since the listing
+            }
+            looked = true;
         }
         const mode_t mode = looked ? state.st_mode : file.mode;
         if (S_ISLNK(mode)) {
@@ -387,36 +425,21 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         if (looked && S_ISREG(mode) && pastBytes(qint64(state.st_size))) {
             return;
         }
-        DataFileRead data;
-        data.status = S_ISREG(mode) ? DataFileRead::Status::ok
-                      : S_ISDIR(mode) ? DataFileRead::Status::directory
-                                      : DataFileRead::Status::notRegular;  // never opened
-        if (data.ok()) {
-            const int fd = at.get();
-            data = fd >= 0 ? readLookedAtDataFile(fd, file.name.constData(), maxFileBytes) : DataFileRead{};
-        }
-        if (!data.ok()) {
-            if (data.status != DataFileRead::Status::missing) {
-                logOnce(path + QStringLiteral("|skipped|") + QString::number(int(data.status)),
-                        QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
+        if (S_ISREG(mode)) {
+            // Read after the walk, smallest first, as many as the allowance would serve.
+            Candidate candidate{path, file.name, {}, qint64(state.st_size)};
+            for (FolderHandle* up = &at; up != nullptr && up->name != nullptr; up = up->parent) {
+                candidate.folders.prepend(QByteArray(up->name));
             }
+            candidates.push_back(std::move(candidate));
+            visited.push_back({path, 0});
             return;
         }
-        if (!looked && pastBytes(data.size)) {
-            return;
-        }
-        // Its status change time, from the file that was read (same identity, size and time);
-        // none when it changed since, so that it is read again.
-        struct stat now {};
-        qint64 changedNs = 0;
-        if (::fstatat(at.get(), file.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
-            now.st_dev == data.device && now.st_ino == data.inode && qint64(now.st_size) == data.size &&
-            qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec == data.modifiedNs) {
-            changedNs = qint64(now.st_ctim.tv_sec) * 1000000000 + now.st_ctim.tv_nsec;
-        }
-        jobs.push_back({data.bytes, budgetFor(data.size)});
-        jobInfo.push_back({path, std::nullopt, std::move(data), changedNs});
-        visited.push_back({path, int(jobs.size()) - 1});
+        DataFileRead data;
+        data.status = S_ISDIR(mode) ? DataFileRead::Status::directory : DataFileRead::Status::notRegular;
+        ++leftOutNow;
+        logOnce(path + QStringLiteral("|skipped|") + QString::number(int(data.status)),
+                QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
     };
     QStringList folders;
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -430,6 +453,56 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         }
         folders.append(folder);
     }
+    // The files to read whole, smallest first: those the allowance would serve are read (each
+    // opened again by name from the granted folder, never through a link); the others wait, what
+    // they gave before standing until then.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.size < b.size; });
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        const Candidate& candidate = candidates[c];
+        if (qint64(c) >= wholeFilesLeft || (cancelled != nullptr && cancelled->load())) {
+            if (auto it = files_.find(candidate.path); it != files_.end()) {
+                it->lastRead = thisRead;
+                it->stale = true;  // read again at the next read, whatever the watches say
+            } else {
+                ++leftOutNow;
+            }
+            continue;
+        }
+        int at = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        for (const QByteArray& inner : candidate.folders) {
+            const int next = at < 0 ? -1 : ::openat(at, inner.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (at >= 0) {
+                ::close(at);
+            }
+            at = next;
+        }
+        DataFileRead data = at >= 0 ? readLookedAtDataFile(at, candidate.name.constData(), maxFileBytes) : DataFileRead{};
+        if (!data.ok()) {
+            if (data.status != DataFileRead::Status::missing) {
+                ++leftOutNow;
+                logOnce(candidate.path + QStringLiteral("|skipped|") + QString::number(int(data.status)),
+                        QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(candidate.path, maxFileBytes));
+            }
+            if (at >= 0) {
+                ::close(at);
+            }
+            continue;
+        }
+        // Its status change time, from the file that was read (same identity, size and time);
+        // none when it changed since, so that it is read again.
+        struct stat now {};
+        qint64 changedNs = 0;
+        if (::fstatat(at, candidate.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
+            now.st_dev == data.device && now.st_ino == data.inode && qint64(now.st_size) == data.size &&
+            qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec == data.modifiedNs) {
+            changedNs = qint64(now.st_ctim.tv_sec) * 1000000000 + now.st_ctim.tv_nsec;
+        }
+        ::close(at);
+        const qint64 size = data.size;
+        fileJobs.push_back({{data.bytes, budgetFor(size)}, {candidate.path, std::nullopt, std::move(data), changedNs}});
+    }
+
     // Folders the walk did not go through are gone, or no longer under the granted folder.
     for (auto it = listings_.begin(); it != listings_.end();) {
         if (it->second.seen) {
@@ -445,14 +518,78 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         *watched += filePaths;
     }
 
-    // The calendar reader's outcomes: whole files become entries, single events replace their kept
-    // occurrences.
+    // What goes to the calendar reader, within the calendar's allowance: the files not read yet or
+    // changed (smallest first), then events read again alone; then files an earlier read cut short
+    // for the allowance, each only when the allowance holds its whole budget.
+    const auto dataIdentity = [](const JobInfo& info) {
+        return QStringLiteral("%1:%2:%3:%4:%5")
+            .arg(info.data.device)
+            .arg(info.data.inode)
+            .arg(info.data.size)
+            .arg(info.data.modifiedNs)
+            .arg(info.changedNs);
+    };
+    std::vector<CalendarJob> jobs;
+    std::vector<JobInfo> jobInfo;
+    std::vector<std::pair<CalendarJob, JobInfo>> heavy;
+    for (auto& [job, info] : fileJobs) {
+        const auto cut = cutByAllowance_.constFind(info.path);
+        if (cut != cutByAllowance_.constEnd() && *cut == dataIdentity(info)) {
+            heavy.emplace_back(std::move(job), std::move(info));
+        } else {
+            jobs.push_back(std::move(job));
+            jobInfo.push_back(std::move(info));
+        }
+    }
+    for (auto& [job, info] : eventJobs) {
+        jobs.push_back(std::move(job));
+        jobInfo.push_back(std::move(info));
+    }
     std::vector<CalendarJobOutcome> outcomes;
     readerRuns_ = 0;
+    const calendarreader::Request readerRequest{start, readEnd, zone, environment_.email};
+    const auto runJobs = [&](const std::vector<CalendarJob>& batch) {
+        std::vector<CalendarJobOutcome> answered = reader_.run(readerRequest, batch, allowance_.availableNs(), cancelled);
+        allowance_.charge(reader_.cpuSpentNs());
+        readerRuns_ += reader_.runsStarted();
+        return answered;
+    };
     if (!jobs.empty()) {
-        CalendarReaderChild child(environment_.reader);
-        outcomes = child.run(calendarreader::Request{start, readEnd, zone, environment_.email}, jobs, cancelled);
-        readerRuns_ = child.runsStarted();
+        outcomes = runJobs(jobs);
+    }
+    if (!heavy.empty()) {
+        // Each needs its whole budget, or the whole allowance where its budget is larger: one cut
+        // short again with that much is past what the calendar can spend on it, and too costly.
+        std::vector<CalendarJob> batch;
+        qint64 planned = 0;
+        const qint64 heavyAvailable = allowance_.availableNs();
+        const std::size_t first = jobs.size();
+        for (auto& [job, info] : heavy) {
+            const qint64 need = std::min(job.cpuBudgetNs, allowance_.rate().burstNs);
+            const bool fits = planned + need <= heavyAvailable;
+            if (fits) {
+                planned += need;
+                batch.push_back(job);
+            }
+            jobs.push_back(std::move(job));
+            jobInfo.push_back(std::move(info));
+            CalendarJobOutcome waiting;
+            waiting.status = CalendarJobOutcome::Status::deferred;
+            outcomes.push_back(fits ? CalendarJobOutcome{} : waiting);
+        }
+        if (!batch.empty()) {
+            std::vector<CalendarJobOutcome> answered = runJobs(batch);
+            std::size_t next = 0;
+            for (std::size_t j = first; j < outcomes.size(); ++j) {
+                if (outcomes[j].status != CalendarJobOutcome::Status::deferred) {
+                    outcomes[j] = std::move(answered[next++]);
+                    if (outcomes[j].cut) {
+                        outcomes[j].status = CalendarJobOutcome::Status::tooCostly;
+                        outcomes[j].cut = false;
+                    }
+                }
+            }
+        }
     }
     const bool wasCancelled = cancelled != nullptr && cancelled->load();
     int parsed = 0;
@@ -486,10 +623,30 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         CalendarJobOutcome& outcome = outcomes[j];
         if (outcome.status == CalendarJobOutcome::Status::unanswered) {
             if (!wasCancelled) {
-                logOnce(QStringLiteral("|reader|") + environment_.reader.program,
-                        QString::fromUtf8(calendartexts::readerFailedLog) + environment_.reader.program);
+                const bool outside = reader_.lastFailure() == CalendarReaderChild::Failure::outsideProtocol;
+                logOnce(QStringLiteral("|reader|") + (outside ? QStringLiteral("protocol|") : QString()) +
+                            environment_.reader.program,
+                        QString::fromUtf8(outside ? calendartexts::readerOutsideProtocolLog
+                                                  : calendartexts::readerFailedLog) +
+                            environment_.reader.program);
             }
-            continue;  // nothing kept: read again next time
+        }
+        if (outcome.status == CalendarJobOutcome::Status::unanswered ||
+            outcome.status == CalendarJobOutcome::Status::deferred) {
+            if (info.event) {
+                continue;  // tried again at the next read
+            }
+            // Nothing new kept: what the file gave before stands until it is read.
+            if (outcome.cut) {
+                cutByAllowance_.insert(info.path, dataIdentity(info));
+            }
+            if (auto it = files_.find(info.path); it != files_.end()) {
+                it->lastRead = thisRead;
+                it->stale = true;  // read again at the next read, whatever the watches say
+            } else {
+                ++leftOutNow;
+            }
+            continue;
         }
         if (info.event) {
             ++again;
@@ -498,21 +655,22 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                 continue;
             }
             KeptEvent& kept = it->kept[*info.event];
-            const std::optional<IcsEventResult> first =
-                outcome.status == CalendarJobOutcome::Status::read && outcome.events.ok && !outcome.events.events.empty() &&
-                        outcome.events.events.front().index == 0
-                    ? std::optional(outcome.events.events.front())
-                    : std::nullopt;
             if (outcome.status == CalendarJobOutcome::Status::tooCostly) {
                 logOnce(info.path + QStringLiteral("|costly-event|") + identityOf(*it) + kept.result.occurrences.front().title,
                         QString::fromUtf8(calendartexts::eventTooCostlyLog).arg(kept.result.occurrences.front().title, info.path));
+                leaveOut(info.path, *it, kept, false);
+                continue;
             }
+            const std::optional<IcsEventResult> first =
+                outcome.events.ok && !outcome.events.events.empty() && outcome.events.events.front().index == 0
+                    ? std::optional(outcome.events.events.front())
+                    : std::nullopt;
             const int index = kept.result.index;
             if (first) {
                 kept.result = *first;
                 kept.result.index = index;
             } else {
-                // Not read again: no more occurrences until its file changes.
+                // No more occurrences: none until its file changes.
                 kept.result.capped = false;
                 kept.result.source.clear();
                 kept.result.occurrences.clear();
@@ -521,6 +679,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             continue;
         }
         ++parsed;
+        cutByAllowance_.remove(info.path);
         const DataFileRead& data = info.data;
         FileEntry entry;
         entry.device = data.device;
@@ -546,7 +705,14 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             } else {
                 entry.events = outcome.events.eventCount;
                 entry.kept.reserve(outcome.events.events.size());
+                // The texts kept to read events again take no more than the file itself.
+                qint64 sources = 0;
                 for (IcsEventResult& event : outcome.events.events) {
+                    sources += event.source.size();
+                    if (sources > data.size) {
+                        sources -= event.source.size();
+                        event.source.clear();
+                    }
                     entry.kept.push_back({std::move(event), windowStart});
                 }
             }
@@ -559,11 +725,42 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
 
     // This read's occurrences, in walk order, within the folder's bound of events.
     std::vector<CalendarOccurrence> all;
+    // With `earliestOnly`: the earliest short and long ones, by start and then walk order, so that
+    // a read's work after the reader is the same whatever number of occurrences the files keep.
+    struct Earliest {
+        std::vector<std::pair<std::pair<double, std::size_t>, CalendarOccurrence>> kept;
+        std::size_t most = 0;
+        void offer(const CalendarOccurrence& o, std::size_t order) {
+            const std::pair<double, std::size_t> key{o.start->secondsSinceReference, order};
+            if (kept.size() < most) {
+                kept.emplace_back(key, o);
+                return;
+            }
+            auto latest = std::max_element(kept.begin(), kept.end(),
+                                           [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (latest != kept.end() && key < latest->first) {
+                *latest = {key, o};
+            }
+        }
+    };
+    Earliest shortOnes{{}, std::size_t(CalendarEventSelection::shortKept)};
+    Earliest longOnes{{}, std::size_t(CalendarEventSelection::longKept)};
+    std::size_t order = 0;
+    std::vector<CalendarOccurrence> inside;
     long events = 0;
     for (const Visited& file : visited) {
         const auto it = files_.find(file.path);
-        if (it == files_.end() || it->lastRead != thisRead || it->kind != FileEntry::Kind::read) {
+        if (it == files_.end() || it->lastRead != thisRead) {
             continue;
+        }
+        if (file.job >= 0 && it->kind != FileEntry::Kind::read) {
+            ++leftOutNow;  // read now: too costly or unreadable
+        }
+        if (it->kind != FileEntry::Kind::read) {
+            continue;
+        }
+        if (it->leftOutEvents > 0) {
+            ++leftOutNow;
         }
         if (events + it->events > maxFolderEvents) {
             ++leftOut;
@@ -572,7 +769,23 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         }
         events += it->events;
         for (const KeptEvent& event : it->kept) {
-            appendInside(event.result.occurrences, windowStart, windowEnd, all);
+            if (!earliestOnly) {
+                appendInside(event.result.occurrences, windowStart, windowEnd, all);
+                continue;
+            }
+            inside.clear();
+            appendInside(event.result.occurrences, windowStart, windowEnd, inside);
+            for (const CalendarOccurrence& o : inside) {
+                (CalendarEventSelection::isLong(o.isAllDay, o.start, o.end) ? longOnes : shortOnes).offer(o, order++);
+            }
+        }
+    }
+    if (earliestOnly) {
+        std::vector<std::pair<std::pair<double, std::size_t>, CalendarOccurrence>> chosen = std::move(shortOnes.kept);
+        chosen.insert(chosen.end(), longOnes.kept.begin(), longOnes.kept.end());
+        std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [key, o] : chosen) {
+            all.push_back(std::move(o));
         }
     }
     if (leftOut > 0) {
@@ -583,12 +796,34 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
                 QString::fromUtf8(calendartexts::folderBoundLog).arg(what).arg(leftOut));
     }
     files_.removeIf([thisRead](const auto& file) { return file.value().lastRead != thisRead; });
+    if (!cutByAllowance_.isEmpty()) {
+        QSet<QString> seen;
+        for (const Visited& file : visited) {
+            seen.insert(file.path);
+        }
+        cutByAllowance_.removeIf([&seen](const auto& cut) { return !seen.contains(cut.key()); });
+    }
     parsedLastRead_ = parsed;
+    leftOutFiles_ = leftOutNow + leftOut;
     eventsReadAgain_ = again;
     if (parsed > 0) {
         returnFreeMemoryToSystem();
     }
     return all;
+}
+
+void CalendarFolderStore::leaveOut(const QString& path, FileEntry& entry, KeptEvent& event, bool log) {
+    if (log) {
+        logOnce(path + QStringLiteral("|too-often|") + QString::number(entry.inode) + QLatin1Char(':') +
+                    QString::number(entry.size) + QLatin1Char(':') + QString::number(entry.modifiedNs),
+                QString::fromUtf8(calendartexts::eventsTooFrequentLog) + path);
+    }
+    event.leftOut = true;
+    event.result.capped = false;
+    event.result.source.clear();
+    event.result.occurrences.clear();
+    event.result.occurrences.shrink_to_fit();
+    ++entry.leftOutEvents;
 }
 
 void CalendarFolderStore::logOnce(const QString& key, const QString& line) {
@@ -637,8 +872,9 @@ CalendarReadOutcome CalendarFolderStore::read(const CalendarReadRequest& request
     snapshot.authorized = true;
     const QString zone = environment_.timeZone();
     std::vector<CalendarOccurrence> found =
-        occurrences(*request.folder, request.now, windowEnd(request.now, zone), nullptr, request.cancelled.get());
+        occurrences(*request.folder, request.now, windowEnd(request.now, zone), nullptr, request.cancelled.get(), true);
     snapshot.events = CalendarEventSelection::snapshotEvents(std::move(found), request.now, environment_.locale(), zone);
+    snapshot.filesLeftOut = leftOutFiles_;
     outcome.value = std::move(snapshot);
     return outcome;
 }

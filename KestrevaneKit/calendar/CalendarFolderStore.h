@@ -11,18 +11,27 @@
 // files past the bound are left out with one log line naming the bound.
 //
 // No libical call runs in the app: the files' bytes (read here, as core/DataFile reads) go to the
-// calendar reader program (CalendarReaderChild), which gives back each event's occurrences. Each
-// file has a CPU budget of its own in the reader; a file that goes past it is left out as "too
-// costly to read" with one log line, and stays so until it changes. No file's cost counts against
-// another's.
+// calendar reader program (CalendarReaderChild), which gives back each event's occurrences.
+//
+// Its CPU comes out of one allowance for the whole calendar (CalendarCpuAllowance: a burst, then a
+// little a minute), charged with what each run of the reader measured, first reads and later ones
+// alike. Files not read yet or changed go first, smallest first; then events read again alone;
+// work that does not fit waits for a later read (a changed file keeps what it gave before until
+// then). Each file has a CPU budget of its own too: a file that goes past it, or whose reader dies
+// of a fault inside it, is left out as "too costly to read" with one log line and stays so until it
+// changes. A file cut short by the allowance is not blamed: it is read again once the allowance
+// holds its whole budget (all of it, for a larger budget: cut short again then, it is too costly).
 //
 // A file whose identity (device and inode), size, modification and status change times are
 // unchanged since the last read is not read again, whatever it gave (unreadable, too costly, events
 // cut short included): each of its events' occurrences is kept, read for a window a day longer than
 // asked, and reused while the asked window lies inside it. An event that had more occurrences than
 // are kept (a rule finer than a day) is good only up to its last kept one; after that it is carried
-// on along its beat where its starts keep one (EventBeat), and otherwise the event alone is read
-// again, from its own calendar text, not its file.
+// on along its beat where its starts keep one (EventBeat), and otherwise read again alone from the
+// short text the reader kept of it (itself and the zones it names; all of a file's together no
+// longer than the file). An event that cannot be followed so — no such text, or its kept
+// occurrences last less than `minFollowSeconds` — is left out with one log line for its file until
+// the file changes. The panel is told how many files are left out, wholly or in part.
 //
 // Each folder's listing is kept too, with an inotify watch on the folder (on local file systems):
 // a folder in which nothing was made, removed, renamed, written or touched since its listing is not
@@ -30,6 +39,7 @@
 // written through a hard link elsewhere), each read also looks at a `fullCheckEvery`th of the files
 // (chosen by name) and lists a `fullCheckEvery`th of the folders, so every one is looked at once in
 // that many reads.
+#include "calendar/CalendarCpuAllowance.h"
 #include "calendar/CalendarOccurrence.h"
 #include "calendar/CalendarReaderChild.h"
 #include "calendar/CalendarStore.h"
@@ -65,6 +75,10 @@ public:
         qint64 perMiBNs = 1'000'000'000;
         qint64 forBytes(qint64 bytes) const { return baseNs + perMiBNs * bytes / (1024 * 1024); }
     };
+    // The least CPU a file's job is taken to cost when a read plans how many files it reads.
+    static constexpr qint64 minJobCostNs = 2'000'000;
+    // An event read again alone must last at least this long with what one read gives.
+    static constexpr double minFollowSeconds = 120;
     // Lines of the calendar's file notes logged in a run at most.
     static constexpr int maxLoggedLines = 4096;
     // Within this many reads, every folder is listed and every file looked at whatever the watches say.
@@ -76,6 +90,8 @@ public:
         QString email;                       // the current user's address
         CalendarReaderChild::Options reader; // the calendar reader program and its bounds
         JobBudget budget = {};               // the reader's CPU time for each calendar text
+        CalendarCpuAllowance::Rate allowance = {};  // the reader's CPU time for the whole calendar
+        std::function<qint64()> clockNs = {};       // a monotonic clock; empty: the system's
     };
     // The user's: the clock's locale and zone, $EMAIL.
     static Environment systemEnvironment();
@@ -88,9 +104,11 @@ public:
     int changeDescriptor() const override;
 
     // Every occurrence in [start, end) of the folder's files, in file and event order; the folder is
-    // assumed readable. Also the paths the walk went through.
+    // assumed readable. Also the paths the walk went through. `earliestOnly`: only those the
+    // snapshot may keep (CalendarEventSelection::shortKept short and longKept long ones, the
+    // earliest), in order of start.
     std::vector<CalendarOccurrence> occurrences(const QString& folder, Date start, Date end, QStringList* watched,
-                                                const std::atomic<bool>* cancelled = nullptr);
+                                                const std::atomic<bool>* cancelled = nullptr, bool earliestOnly = false);
 
     // The end of the reading window: the same local time 7 calendar days after `now`.
     static Date windowEnd(Date now, const QString& zone);
@@ -101,12 +119,16 @@ public:
     int eventsReadAgainLastRead() const { return eventsReadAgain_; }
     // Runs of the calendar reader the last read started.
     int readerRunsLastRead() const { return readerRuns_; }
+    // Files whose events the last read left out in all or in part: unreadable, too costly, not read
+    // yet for the allowance, past the folder's bounds, or with events too frequent to follow.
+    int filesLeftOutLastRead() const { return leftOutFiles_; }
 
 private:
     // One event's occurrences, and the window start they were read for.
     struct KeptEvent {
         IcsEventResult result;
         double windowStart = 0;
+        bool leftOut = false;  // not followed until its file changes
     };
     // What one file gave, and the state of the file it was read from.
     struct FileEntry {
@@ -120,6 +142,8 @@ private:
         double windowStart = 0;  // the window it was read for
         double windowEnd = 0;
         int events = 0;          // its VEVENTs, counted against the folder's bound
+        int leftOutEvents = 0;   // events not followed until it changes
+        bool stale = false;      // the file changed, and what it gives now is still to be read
         quint64 lastRead = 0;    // the read that last kept it
         std::vector<KeptEvent> kept;  // the events with occurrences in the window
     };
@@ -168,6 +192,8 @@ private:
     void walk(FolderHandle& folder, const QString& path, int depth, dev_t device, ino_t inode, bool replaced,
               QStringList& folders, const VisitFile& visit);
 
+    // Leaves `event` of the file at `path` out until the file changes, and logs it once for the file.
+    void leaveOut(const QString& path, FileEntry& entry, KeptEvent& event, bool log = true);
     // Drops every listing and watch and what they told: no folder is read now.
     void forget();
     // Logs `line` once for `key` (the file, its state and the reason), while fewer than
@@ -185,7 +211,13 @@ private:
     int parsedLastRead_ = 0;
     int eventsReadAgain_ = 0;
     int readerRuns_ = 0;
+    int leftOutFiles_ = 0;
     QSet<QString> logged_;
+    CalendarCpuAllowance allowance_;
+    CalendarReaderChild reader_;
+    // Files a read stopped part way for the allowance (path → their identity then): read again only
+    // when the allowance holds their whole budget.
+    QHash<QString, QString> cutByAllowance_;
 };
 
 } // namespace kestrevane

@@ -77,6 +77,13 @@ CalendarPanel::CalendarPanel(MetricStore& store, AppState& state, const ViewEnvi
     upcomingLayout_->setContentsMargins(0, 0, 0, 0);
     upcomingLayout_->setSpacing(0);
     upcomingColumn->addWidget(upcomingBody_);
+    // Last in the section: how many calendar files were left out, when any were.
+    leftOut_ = new QLabel(upcoming);
+    leftOut_->setWordWrap(true);
+    leftOut_->setContentsMargins(0, 5, 0, 5);
+    leftOut_->setTextFormat(Qt::PlainText);
+    leftOut_->hide();
+    upcomingColumn->addWidget(leftOut_);
     column->addWidget(upcoming);
 
     prompt_ = new QLabel(upcomingBody_);
@@ -154,6 +161,8 @@ void CalendarPanel::styleTexts() {
     const Theme& t = environment_.theme;
     prompt_->setFont(environment_.fonts.label(11));
     prompt_->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(t.sub)));
+    leftOut_->setFont(environment_.fonts.label(11));
+    leftOut_->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(t.sub)));
     accessButton_->setFont(environment_.fonts.label(11, QFont::Medium));
     accessButton_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 6px; color: %3;"
@@ -224,6 +233,11 @@ void CalendarPanel::refreshUpcoming() {
         row->show();  // a row made after the panel was shown stays hidden otherwise
         eventRows_.push_back(row);
     }
+    const std::optional<QString> leftOut = showPrompt ? std::nullopt : CalendarPanelRules::leftOutLine(snapshot);
+    if (leftOut) {
+        leftOut_->setText(*leftOut);
+    }
+    leftOut_->setVisible(leftOut.has_value());
     settleGeometry(upcomingBody_);
     for (std::size_t i = 0; i < shown; ++i) {
         const CalendarSnapshot::Event& event = events[i];

@@ -40,6 +40,7 @@ public:
     // The parts, for tests.
     QPushButton* accessButton() const { return accessButton_; }
     QLabel* promptLabel() const { return prompt_; }
+    QLabel* leftOutLabel() const { return leftOut_; }
     const std::vector<CalendarEventRow*>& eventRows() const { return eventRows_; }
     const std::vector<WorldClockRow*>& worldClockRows() const { return clockRows_; }
     QWidget* worldClocksSection() const { return clocksSection_; }
@@ -60,6 +61,7 @@ private:
     QWidget* upcomingBody_ = nullptr;
     QVBoxLayout* upcomingLayout_ = nullptr;
     QLabel* prompt_ = nullptr;
+    QLabel* leftOut_ = nullptr;
     QPushButton* accessButton_ = nullptr;
     QProgressBar* busy_ = nullptr;
     std::vector<CalendarEventRow*> eventRows_;

@@ -1,12 +1,15 @@
 #include "calendar/CalendarPanelRules.h"
 
 #include "calendar/CalendarCalc.h"
+#include "calendar/CalendarEventSelection.h"
 #include "calendar/CalendarTexts.h"
 #include "calendar/WorldClockCatalogue.h"
 #include "calendar/ZoneClock.h"
 #include "core/ClockFormatters.h"
 
 #include <QDate>
+
+#include <algorithm>
 
 namespace kestrevane {
 
@@ -31,13 +34,33 @@ QString CalendarPanelRules::accessButtonLabel(CalendarAuthorization authorizatio
 }
 
 std::vector<CalendarSnapshot::Event> CalendarPanelRules::upcomingEvents(const CalendarSnapshot& snapshot, Date now) {
-    std::vector<CalendarSnapshot::Event> events;
+    constexpr std::size_t shown = 3;
+    std::vector<const CalendarSnapshot::Event*> shortOnes;
+    std::vector<const CalendarSnapshot::Event*> longOnes;
     for (const CalendarSnapshot::Event& event : snapshot.events) {
         if (!event.end || *event.end > now) {
-            events.push_back(event);
+            (CalendarEventSelection::isLong(event.isAllDay, event.start, event.end) ? longOnes : shortOnes).push_back(&event);
         }
     }
+    std::vector<const CalendarSnapshot::Event*> taken(shortOnes.begin(),
+                                                      shortOnes.begin() + std::ptrdiff_t(std::min(shown, shortOnes.size())));
+    for (std::size_t i = 0; taken.size() < shown && i < longOnes.size(); ++i) {
+        taken.push_back(longOnes[i]);
+    }
+    std::sort(taken.begin(), taken.end());  // the published order: their places in the snapshot
+    std::vector<CalendarSnapshot::Event> events;
+    for (const CalendarSnapshot::Event* event : taken) {
+        events.push_back(*event);
+    }
     return events;
+}
+
+std::optional<QString> CalendarPanelRules::leftOutLine(const CalendarSnapshot& snapshot) {
+    if (!snapshot.authorized || snapshot.filesLeftOut <= 0) {
+        return std::nullopt;
+    }
+    return snapshot.filesLeftOut == 1 ? QString::fromUtf8(calendartexts::oneFileLeftOut)
+                                      : QString::fromUtf8(calendartexts::filesLeftOut).arg(snapshot.filesLeftOut);
 }
 
 QColor CalendarPanelRules::hueColor(const Theme& theme, int hue) {

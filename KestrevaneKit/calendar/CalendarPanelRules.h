@@ -21,8 +21,14 @@ struct CalendarPanelRules {
     // before any grant, "Choose Folder…" when the granted folder can't be read.
     static QString accessButtonLabel(CalendarAuthorization authorization, bool busy);
 
-    // The published events that have not ended at `now` (no end: never ends), in their order.
+    // The published events that have not ended at `now` (no end: never ends), in their order: the
+    // first three short ones, then long ones to fill up to three (the snapshot holds a few more, so
+    // that events that ended since the read leave room for the next ones).
     static std::vector<CalendarSnapshot::Event> upcomingEvents(const CalendarSnapshot& snapshot, Date now);
+
+    // The line that ends "Up next" when calendar files were left out: "1 calendar file couldn't be
+    // read", "3 calendar files couldn't be read"; nothing otherwise.
+    static std::optional<QString> leftOutLine(const CalendarSnapshot& snapshot);
 
     // Hue 1 → warn, 2 → good, anything else → accent.
     static QColor hueColor(const Theme& theme, int hue);

@@ -134,13 +134,17 @@ std::optional<Reply> eventOf(const QJsonObject& o) {
 } // namespace
 
 QByteArray requestHeader(const Request& request) {
-    return QByteArray(magic) + "\nwindow " + QByteArray::number(request.windowStart.secondsSinceReference, 'g', 17) +
-           ' ' + QByteArray::number(request.windowEnd.secondsSinceReference, 'g', 17) + '\n' +
+    return QByteArray(magic) + '\n' + windowLine(request.windowStart, request.windowEnd) +
            field("zone", request.zone.toUtf8().left(maxFieldBytes)) +
            field("email", request.email.toUtf8().left(maxFieldBytes));
 }
 
 QByteArray jobBlock(const QByteArray& text) { return field("job", text); }
+
+QByteArray windowLine(Date start, Date end) {
+    return "window " + QByteArray::number(start.secondsSinceReference, 'g', 17) + ' ' +
+           QByteArray::number(end.secondsSinceReference, 'g', 17) + '\n';
+}
 
 QByteArray fileLine(int job) { return compact({{QStringLiteral("file"), job}}); }
 

@@ -9,6 +9,10 @@
 //     zone <byte count>\n<bytes>
 //     email <byte count>\n<bytes>
 //     job <byte count>\n<bytes>       (as many as there are jobs)
+//     window <start> <end>\n          (between jobs: the window of the jobs after it)
+//
+// It keeps its input open while it may have more work: the reader ends at the input's end, or after
+// `readerIdleMs` without any.
 //
 // The reader answers with one JSON object a line, for each job in order:
 //
@@ -42,6 +46,8 @@ inline constexpr int maxEventIndex = 10'000'000;
 // The largest job, zone or address the reader takes.
 inline constexpr qsizetype maxJobBytes = 8 * 1024 * 1024;
 inline constexpr qsizetype maxFieldBytes = 4096;
+// How long the reader waits for more work before it ends.
+inline constexpr int readerIdleMs = 5000;
 // The longest beat of a capped event: an hourly rule's largest INTERVAL.
 inline constexpr double maxBeatSeconds = 32767.0 * 3600;
 
@@ -55,6 +61,7 @@ struct Request {
 // The header the app writes first, and the block of one job.
 QByteArray requestHeader(const Request& request);
 QByteArray jobBlock(const QByteArray& text);
+QByteArray windowLine(Date start, Date end);
 
 // The reader's lines (each without its newline).
 QByteArray fileLine(int job);

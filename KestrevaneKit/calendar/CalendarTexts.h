@@ -23,6 +23,9 @@ inline constexpr const char* now = "Now";
 inline constexpr const char* tomorrow = "Tomorrow";
 inline constexpr const char* yesterday = "Yesterday";
 inline constexpr const char* today = ", today";
+// The end of "Up next" when calendar files were left out (the log names them).
+inline constexpr const char* oneFileLeftOut = "1 calendar file couldn't be read";
+inline constexpr const char* filesLeftOut = "%1 calendar files couldn't be read";
 
 // Log lines (logLine puts "Kestrevane: " before them).
 inline constexpr const char* requestFailedLog = "Calendar request failed: ";
@@ -33,6 +36,10 @@ inline constexpr const char* moreNotesLog = " (%1 more)";       // after a note 
 inline constexpr const char* fileTooCostlyLog = "calendar file left out, too costly to read: ";  // then the path
 // %1 the event's title, %2 the path.
 inline constexpr const char* eventTooCostlyLog = "calendar event \"%1\" left out, too costly to read: %2";
+// Then the path: events whose kept occurrences run out too soon to read them again each time.
+inline constexpr const char* eventsTooFrequentLog =
+    "calendar events left out until their file changes, they repeat too often to follow: ";
+inline constexpr const char* readerOutsideProtocolLog = "calendar reader answered outside its protocol: ";  // then its path
 inline constexpr const char* readerFailedLog = "calendar reader could not be started or gave no answer: ";  // then its path
 inline constexpr const char* logFullLog = "calendar file notes: too many to log; later ones are not logged";
 // %1 the bound that stopped it, %2 files.

@@ -159,33 +159,58 @@ bool zoneIsUsable(icalcomponent* vtimezone, int untilYear, long limit, long& ste
     return true;
 }
 
+// The zone names an event's times use: those of its start, end, added and left-out dates and the
+// instance it replaces.
+void addNamedZones(icalcomponent* event, std::set<QByteArray>& names) {
+    for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY,
+                                   ICAL_RECURRENCEID_PROPERTY}) {
+        for (icalproperty* p = icalcomponent_get_first_property(event, kind); p != nullptr;
+             p = icalcomponent_get_next_property(event, kind)) {
+            if (const char* tzid = tzidOf(p); tzid != nullptr && *tzid != '\0') {
+                names.insert(QByteArray(tzid));
+            }
+        }
+    }
+}
+
 // The calendar text of one recurring event alone: the event, the instances of it that other
-// VEVENTs move or cancel, and the calendar's VTIMEZONEs, so that reading it again later gives the
-// same occurrences without the rest of its file. Empty when it would be longer than
-// `IcsEventReader::maxSourceBytes`.
-QByteArray eventSource(icalcomponent* calendar, icalcomponent* event) {
+// VEVENTs move or cancel, and the VTIMEZONEs their times name, so that reading it again later gives
+// the same occurrences without the rest of its file. Empty when it would be longer than `most`.
+QByteArray eventSource(icalcomponent* calendar, icalcomponent* event, qsizetype most) {
     std::unique_ptr<icalcomponent, ComponentFree> alone(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(alone.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(alone.get(), icalproperty_new_prodid("-//Kestrevane//calendar event//EN"));
-    // libical's own iterators of `calendar` are the reader's: walked here with iterators of their own.
-    for (icalcompiter at = icalcomponent_begin_component(calendar, ICAL_VTIMEZONE_COMPONENT);
-         icalcompiter_deref(&at) != nullptr; icalcompiter_next(&at)) {
-        icalcomponent_add_component(alone.get(), icalcomponent_new_clone(icalcompiter_deref(&at)));
-    }
-    icalcomponent_add_component(alone.get(), icalcomponent_new_clone(event));  // the first VEVENT
+    std::vector<icalcomponent*> parts{event};
     const char* uid = icalcomponent_get_uid(event);
+    // libical's own iterators of `calendar` are the reader's: walked here with iterators of their own.
     for (icalcompiter at = icalcomponent_begin_component(calendar, ICAL_VEVENT_COMPONENT);
          icalcompiter_deref(&at) != nullptr; icalcompiter_next(&at)) {
         icalcomponent* other = icalcompiter_deref(&at);
         if (other != event && uid != nullptr && icalcomponent_get_first_property(other, ICAL_RECURRENCEID_PROPERTY) &&
             textOrEmpty(icalcomponent_get_uid(other)) == textOrEmpty(uid)) {
-            icalcomponent_add_component(alone.get(), icalcomponent_new_clone(other));
+            parts.push_back(other);
         }
+    }
+    std::set<QByteArray> named;
+    for (icalcomponent* part : parts) {
+        addNamedZones(part, named);
+    }
+    for (icalcompiter at = icalcomponent_begin_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         icalcompiter_deref(&at) != nullptr && !named.empty(); icalcompiter_next(&at)) {
+        icalcomponent* zone = icalcompiter_deref(&at);
+        icalproperty* id = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
+        const char* tzid = id == nullptr ? nullptr : icalproperty_get_tzid(id);
+        if (tzid != nullptr && named.erase(QByteArray(tzid)) > 0) {
+            icalcomponent_add_component(alone.get(), icalcomponent_new_clone(zone));
+        }
+    }
+    for (icalcomponent* part : parts) {  // the event first, then its instances
+        icalcomponent_add_component(alone.get(), icalcomponent_new_clone(part));
     }
     char* text = icalcomponent_as_ical_string_r(alone.get());
     QByteArray source = text == nullptr ? QByteArray() : QByteArray(text);
     icalmemory_free_buffer(text);
-    return source.size() > IcsEventReader::maxSourceBytes ? QByteArray() : source;
+    return source.size() > most ? QByteArray() : source;
 }
 
 // How the times of one event turn into instants: the zone of its DTSTART.
@@ -255,6 +280,8 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
     }
 
     long steps = 0;  // spent by this file
+    // The texts kept to read capped events again take no more than the file itself.
+    qsizetype sourceBudget = bytes.size();
     bool stopped = false;  // a budget ran out, or the read was cancelled
     bool cut = false;      // an event's recurrences ran out of steps
     // One recurrence step (or zone change) more; false once the file's budget is spent.
@@ -487,7 +514,8 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 if (cappedFrom) {
                     kept.capped = true;
                     kept.cappedFrom = *cappedFrom;
-                    kept.source = eventSource(calendar, event);
+                    kept.source = eventSource(calendar, event, std::min(maxSourceBytes, sourceBudget));
+                    sourceBudget -= kept.source.size();
                     if (beat) {
                         kept.beatSeconds = beat->seconds;
                         kept.beatUntil = beat->until;
@@ -585,12 +613,26 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 if (!it || !moreTime()) {
                     continue;
                 }
-                // Jump close to the window (not possible with COUNT, which counts from the start).
-                if (recurrence.count == 0 && start.secondsSinceReference < earliest) {
-                    const ZoneClock& clock = basis.kind == TimeBasis::Kind::zone ? *basis.zone
-                                             : basis.kind == TimeBasis::Kind::utc ? utc_
-                                                                                  : local_;
-                    const WallTime wall = clock.wallTime(Date{earliest});
+                // A rule finer than a day starts at the window itself where its zone keeps one
+                // offset over the hour before it (no wall time there is read twice or skipped).
+                const ZoneClock& clock = basis.kind == TimeBasis::Kind::zone ? *basis.zone
+                                         : basis.kind == TimeBasis::Kind::utc ? utc_
+                                                                              : local_;
+                const qint64 unit = first.is_date ? 0 : subDailyUnit(recurrence);
+                double from = earliest;
+                if (unit > 0 && basis.kind != TimeBasis::Kind::vtimezone) {
+                    const double atWindow = windowStart - length.value_or(0.0);
+                    if (basis.kind == TimeBasis::Kind::utc ||
+                        clock.offsetAt(Date{atWindow - 3600.0}) == clock.offsetAt(Date{atWindow})) {
+                        from = atWindow;
+                    }
+                }
+                // Jump close to the window. A counted rule cannot be jumped by libical (it counts from
+                // the start); one with a plain beat is started anew further on with what is left of
+                // its count.
+                const qint64 beatStep = plainBeat(recurrence);
+                if ((recurrence.count == 0 || beatStep > 0) && start.secondsSinceReference < from) {
+                    const WallTime wall = clock.wallTime(Date{from});
                     icaltimetype jump = first;
                     jump.year = wall.year;
                     jump.month = wall.month;
@@ -600,20 +642,28 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                         jump.minute = wall.minute;
                         jump.second = wall.second;
                     }
-                    if (const qint64 unit = subDailyUnit(recurrence); unit > 0 && !first.is_date) {
+                    if (unit > 0) {
                         // A rule finer than a day goes on from its own beat (the start plus whole
                         // steps): libical's jump keeps the beat within a day only, so the rule
                         // starts anew there.
-                        const qint64 from = wallSeconds(wallOf(first));
+                        const qint64 fromSeconds = wallSeconds(wallOf(first));
                         const qint64 to = wallSeconds(wall);
-                        if (to > from) {
-                            setWallSeconds(jump, from + (to - from) / unit * unit);
-                            it.reset(icalrecur_iterator_new(recurrence, jump));
+                        if (to > fromSeconds) {
+                            const qint64 steps = (to - fromSeconds) / unit;
+                            icalrecurrencetype rest = recurrence;
+                            if (recurrence.count > 0) {
+                                if (steps >= recurrence.count) {
+                                    continue;  // counted out before the window
+                                }
+                                rest.count = static_cast<int>(recurrence.count - steps);
+                            }
+                            setWallSeconds(jump, fromSeconds + steps * unit);
+                            it.reset(icalrecur_iterator_new(rest, jump));
                             if (!it || !moreTime()) {
                                 continue;
                             }
                         }
-                    } else {
+                    } else if (recurrence.count == 0) {
                         icalrecur_iterator_set_start(it.get(), jump);
                     }
                 }
@@ -622,7 +672,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 const ZoneClock& wallClock = basis.kind == TimeBasis::Kind::zone ? *basis.zone
                                              : basis.kind == TimeBasis::Kind::utc ? utc_
                                                                                   : local_;
-                const qint64 nearKey = wallKey(wallClock.wallTime(Date{earliest}));
+                const qint64 nearKey = wallKey(wallClock.wallTime(Date{from}));
                 const qint64 pastKey = wallKey(wallClock.wallTime(Date{windowEnd + 86400.0}));
                 const auto next = [&] { return icalrecur_iterator_next(it.get()); };
                 for (icaltimetype t = next(); !icaltime_is_null_time(t) && moreTime(); t = next()) {

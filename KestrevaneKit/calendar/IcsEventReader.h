@@ -33,8 +33,9 @@ struct IcsEventResult {
     std::vector<CalendarOccurrence> occurrences;
     // It had more occurrences in the window than are kept: those kept stand for the window only
     // before `cappedFrom` (the start of the last one kept). `source` is then the event's own
-    // calendar text (itself, its moved instances and the zones), to read it again later without
-    // its file; empty when too long.
+    // calendar text (itself, its moved instances and the zones their times name), to read it again
+    // later without its file; empty when too long, or when the texts kept before it in its file
+    // already take as many bytes as the file.
     bool capped = false;
     double cappedFrom = 0;
     QByteArray source;

@@ -33,6 +33,7 @@ struct CalendarSnapshot {
     std::vector<Event> events;
     bool authorized = false;
     CalendarAuthorization authorization = CalendarAuthorization::notDetermined;
+    int filesLeftOut = 0;  // calendar files whose events are left out, in all or in part
 
     friend bool operator==(const CalendarSnapshot&, const CalendarSnapshot&) = default;
 };

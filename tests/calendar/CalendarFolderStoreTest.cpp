@@ -1,7 +1,9 @@
 #include "calendar/CalendarFolderStore.h"
+#include "calendar/CalendarPanelRules.h"
 #include "calendar/IcsEventReader.h"
 #include "calendar/CalendarReaderChild.h"
 #include "calendar/CalendarReaderProtocol.h"
+#include "calendar/StandInReader.h"
 
 #include "core/LogCapture.h"
 #include "support/TestSupport.h"
@@ -118,14 +120,22 @@ TEST(CalendarFolderStore, PublishesTheFirstThreeShortEventsWithTheirLabels) {
     ASSERT_NE(snapshot, nullptr);
     EXPECT_TRUE(snapshot->authorized);
     EXPECT_EQ(snapshot->authorization, CalendarAuthorization::authorized);
-    ASSERT_EQ(snapshot->events.size(), 3u);
-    QStringList labels;
-    for (const auto& event : snapshot->events) {
-        labels.append(event.title + QLatin1Char('|') + event.location + QLatin1Char('|') +
-                      QString(event.timeLabel).replace(QChar(0x202F), QLatin1Char(' ')) + QLatin1Char('|') +
-                      QString::number(event.hue));
-    }
-    EXPECT_EQ(labels, (QStringList{"Deep work|Room 4|Now|0", "Reminder call||2:00 PM|1", "Standup||Tue|2"}));
+    // A few more than the panel shows, so that an event that ends before the next read leaves its
+    // place to the next one.
+    EXPECT_EQ(snapshot->events.size(), 6u);
+    const auto labels = [](const std::vector<CalendarSnapshot::Event>& events) {
+        QStringList out;
+        for (const auto& event : events) {
+            out.append(event.title + QLatin1Char('|') + event.location + QLatin1Char('|') +
+                       QString(event.timeLabel).replace(QChar(0x202F), QLatin1Char(' ')) + QLatin1Char('|') +
+                       QString::number(event.hue));
+        }
+        return out;
+    };
+    EXPECT_EQ(labels(CalendarPanelRules::upcomingEvents(*snapshot, now)),
+              (QStringList{"Deep work|Room 4|Now|0", "Reminder call||2:00 PM|1", "Standup||Tue|2"}));
+    EXPECT_EQ(labels(CalendarPanelRules::upcomingEvents(*snapshot, utc(2026, 3, 2, 11, 5))),
+              (QStringList{"Reminder call||2:00 PM|1", "Standup||Tue|2", "New York call||Wed|0"}));
 }
 
 TEST(CalendarFolderStore, AccessStatesFollowTheGrant) {
@@ -168,9 +178,9 @@ TEST(IcsEventReader, RecurrencesAreBoundedByTheWindow) {
     ASSERT_FALSE(secondly.occurrences().empty());
     EXPECT_LE(secondly.occurrences().size(), static_cast<std::size_t>(IcsEventReader::maxOccurrencesPerEvent));
     EXPECT_GE(*secondly.occurrences().front().start, now.adding(-1));
-    // COUNT rules can't jump ahead; the event's budget bounds them, and says what it cut.
+    // A COUNT rule with parts can't jump ahead; the event's budget bounds it, and says what it cut.
     const auto counted = read("BEGIN:VEVENT\r\nSUMMARY:Tock\r\nDTSTART:19900101T000000Z\r\nDURATION:PT1S\r\n"
-                              "RRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n");
+                              "RRULE:FREQ=SECONDLY;BYSECOND=0,30;COUNT=2000000000\r\nEND:VEVENT\r\n");
     EXPECT_TRUE(counted.ok);
     EXPECT_TRUE(counted.occurrences().empty());
     EXPECT_FALSE(counted.complete);
@@ -327,7 +337,7 @@ TEST(IcsEventReader, EveryLongLivedSeriesKeepsItsOccurrences) {
     for (int series : {10, 25, 60}) {
         SCOPED_TRACE(series);
         QByteArray body = "BEGIN:VEVENT\r\nSUMMARY:Hostile\r\nDTSTART:19900101T000000Z\r\nDURATION:PT1S\r\n"
-                          "RRULE:FREQ=SECONDLY;COUNT=2000000000\r\nEND:VEVENT\r\n";
+                          "RRULE:FREQ=SECONDLY;BYSECOND=0,30;COUNT=2000000000\r\nEND:VEVENT\r\n";
         for (int i = 0; i < series; ++i) {
             body += "BEGIN:VEVENT\r\nUID:s" + QByteArray::number(i) + "\r\nSUMMARY:Series " + QByteArray::number(i) +
                     "\r\nDTSTART:20150105T" + QByteArray::number(100000 + i * 100).mid(0, 6) +
@@ -343,6 +353,85 @@ TEST(IcsEventReader, EveryLongLivedSeriesKeepsItsOccurrences) {
         EXPECT_FALSE(titles.contains(QStringLiteral("Hostile")));
         EXPECT_EQ(events.notes.size(), 1);  // the hostile event's, once
     }
+}
+
+// A counted rule with a plain beat starts at the window with what is left of its count: it lists
+// what the same rule walked from its start lists (a part that holds every hour keeps it from
+// jumping), its last counted occurrence included.
+TEST(IcsEventReader, ACountedRuleJumpsWithWhatIsLeftOfItsCount) {
+    QByteArray everyHour = ";BYHOUR=0";
+    for (int h = 1; h < 24; ++h) {
+        everyHour += "," + QByteArray::number(h);
+    }
+    const char* rules[] = {"FREQ=SECONDLY;INTERVAL=7;COUNT=1290", "FREQ=SECONDLY;INTERVAL=7;COUNT=1400",
+                           "FREQ=MINUTELY;INTERVAL=3;COUNT=52", "FREQ=MINUTELY;INTERVAL=3;COUNT=45"};
+    const char* starts[] = {"DTSTART:20260302T073000Z", "DTSTART;TZID=Europe/Berlin:20260302T083000"};
+    IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("Europe/Berlin"), QString()});
+    for (const char* rule : rules) {
+        for (const char* start : starts) {
+            SCOPED_TRACE(std::string(rule) + " " + start);
+            const auto read = [&](const QByteArray& recurrence) {
+                return reader.read(calendarText(QByteArray("BEGIN:VEVENT\r\nSUMMARY:R\r\n") + start +
+                                                "\r\nDURATION:PT10M\r\nRRULE:" + recurrence + "\r\nEND:VEVENT\r\n"));
+            };
+            const IcsFileEvents jumped = read(rule);
+            const IcsFileEvents walked = read(QByteArray(rule) + everyHour);
+            ASSERT_TRUE(walked.complete);
+            EXPECT_EQ(describe(jumped.occurrences()).join(QStringLiteral("; ")).toStdString(),
+                      describe(walked.occurrences()).join(QStringLiteral("; ")).toStdString());
+        }
+    }
+    // Five hours from 07:30 UTC: the last two reach into the window.
+    const IcsFileEvents hourly = reader.read(calendarText("BEGIN:VEVENT\r\nSUMMARY:H\r\nDTSTART:20260302T073000Z\r\n"
+                                                          "DURATION:PT10M\r\nRRULE:FREQ=HOURLY;COUNT=5\r\nEND:VEVENT\r\n"));
+    EXPECT_EQ(describe(hourly.occurrences()), (QStringList{"H 02 10:30 02 10:40", "H 02 11:30 02 11:40"}));
+}
+
+// The text kept to read a capped event again holds only the zones its times name, and all of a
+// file's kept texts together take no more than the file: a zone padded to 60 KB, named by one event
+// and by none of 150 others, is kept once at most.
+TEST(IcsEventReader, KeptTextsNameOnlyTheirZonesAndTakeNoMoreThanTheFile) {
+    QByteArray body = "BEGIN:VTIMEZONE\r\nTZID:Padded\r\nX-PAD:" + QByteArray(60000, 'p') +
+                      "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\n"
+                      "END:STANDARD\r\nEND:VTIMEZONE\r\n";
+    body += "BEGIN:VEVENT\r\nUID:zoned\r\nSUMMARY:Zoned\r\nDTSTART;TZID=Padded:20260302T000000\r\nDURATION:PT1M\r\n"
+            "RRULE:FREQ=MINUTELY;INTERVAL=7\r\nEXDATE;TZID=Padded:20260302T000700\r\nEND:VEVENT\r\n";
+    for (int i = 0; i < 150; ++i) {
+        body += "BEGIN:VEVENT\r\nUID:m" + QByteArray::number(i) + "\r\nSUMMARY:Every seven " + QByteArray::number(i) +
+                "\r\nDTSTART:20260302T000000Z\r\nDURATION:PT1M\r\nRRULE:FREQ=MINUTELY;INTERVAL=7\r\nEND:VEVENT\r\n";
+    }
+    const QByteArray text = calendarText(body);
+    IcsEventReader reader({now, utc(2026, 3, 9, 10), QStringLiteral("UTC"), QString()});
+    const IcsFileEvents events = reader.read(text);
+    ASSERT_EQ(events.events.size(), 151u);
+    qsizetype kept = 0;
+    int withZone = 0;
+    for (const IcsEventResult& event : events.events) {
+        EXPECT_TRUE(event.capped);
+        kept += event.source.size();
+        withZone += event.source.contains("X-PAD") ? 1 : 0;
+        if (event.occurrences.front().title == QStringLiteral("Zoned")) {
+            EXPECT_TRUE(event.source.contains("TZID:Padded"));
+        } else {
+            EXPECT_FALSE(event.source.contains("VTIMEZONE"));
+        }
+    }
+    EXPECT_LE(kept, text.size());
+    EXPECT_EQ(withZone, 1);
+
+    // Of three zones, the two an event's start and its left-out date name.
+    const auto zone = [](const char* id) {
+        return "BEGIN:VTIMEZONE\r\nTZID:" + QByteArray(id) + "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+               "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    };
+    const IcsFileEvents named = reader.read(calendarText(
+        zone("Zone A") + zone("Zone B") + zone("Zone C") +
+        "BEGIN:VEVENT\r\nUID:n\r\nSUMMARY:Named\r\nDTSTART;TZID=Zone A:20260302T000000\r\nDURATION:PT1M\r\n"
+        "RRULE:FREQ=MINUTELY;INTERVAL=7\r\nEXDATE;TZID=Zone B:20260302T000700\r\nEND:VEVENT\r\n"));
+    ASSERT_EQ(named.events.size(), 1u);
+    EXPECT_TRUE(named.events.front().source.contains("TZID:Zone A\r\n"));
+    EXPECT_TRUE(named.events.front().source.contains("TZID:Zone B\r\n"));
+    EXPECT_FALSE(named.events.front().source.contains("Zone C"));
 }
 
 // An open-ended rule jumps ahead to the window; it must land on the rule's own beat. The same rule
@@ -428,7 +517,9 @@ TEST(CalendarFolderStore, ACostlyFileIsLeftOutAloneAndTheReadGoesOn) {
         EXPECT_EQ(read(now), QStringList{QStringLiteral("Late 03 12:00 03 13:00")});
         EXPECT_EQ(log.count(QStringLiteral("calendar folder read stopped")), 0);
         EXPECT_EQ(log.count(QStringLiteral("too costly to read")), c.leftOut ? c.costlyFiles : 0);
-        EXPECT_EQ(store.readerRunsLastRead(), c.leftOut ? c.costlyFiles + 1 : 1);
+        // The small file first, then a reader for each costly one.
+        EXPECT_EQ(store.readerRunsLastRead(), c.leftOut ? c.costlyFiles : 1);
+        EXPECT_EQ(store.filesLeftOutLastRead(), c.leftOut ? c.costlyFiles : 0);
         // Unchanged: nothing goes to the reader again, and nothing more is logged.
         EXPECT_EQ(read(now.adding(60)), QStringList{QStringLiteral("Late 03 12:00 03 13:00")});
         EXPECT_EQ(store.readerRunsLastRead(), 0);
@@ -728,51 +819,149 @@ TEST(CalendarFolderStore, AChangeSeenOnlyInTheStatusChangeTimeIsRead) {
     EXPECT_EQ(seen, QStringList{QStringLiteral("Aft3r 03 12:00 03 13:00")});
 }
 
-// Each event's result is kept: when an event every second runs out of its kept occurrences, that
-// event alone goes back to the reader (its own text), not its file of counted events.
 // A capped event (a rule finer than a day) whose kept occurrences ran out is carried on along its
-// beat where its starts keep one, with no run of the reader; otherwise it alone is read again, not its
-// file. Either way it lists what a new read of the file would.
-TEST(CalendarFolderStore, ACappedEventIsReadAgainAloneNotItsFile) {
+// beat where its starts keep one, with no run of the reader, listing what a new read of the file
+// would. One without a beat is read again alone (its own short text, never its file) when what one
+// read gives lasts long enough to follow; otherwise — or when its own text is too long to keep — it
+// is left out with one line until the file changes, and nothing goes back to the reader.
+TEST(CalendarFolderStore, AnEventTooFrequentToFollowIsLeftOutNotReadAgain) {
+    const QByteArray longText = "DESCRIPTION:" + QByteArray(66000, 'x') + "\r\n";
     struct Case {
-        const char* rule;
-        int readAgain;  // events read again by the reader at each later read
+        const char* name;
+        QByteArray event;  // the capped event's own lines
+        double step;       // seconds between the reads after the first
+        int readAgain;     // events read again alone at each later read
+        bool listed;       // it is still listed, as a fresh read lists it
     };
     const Case cases[] = {
-        {"RRULE:FREQ=SECONDLY", 0},
-        {"RRULE:FREQ=SECONDLY\r\nEXDATE:20260302T100500Z", 1},
+        {"beat", "RRULE:FREQ=SECONDLY\r\n", 60, 0, true},
+        {"exception", "RRULE:FREQ=SECONDLY;INTERVAL=2\r\nEXDATE:20260302T100500Z\r\n", 60, 0, false},
+        {"added date", "RRULE:FREQ=SECONDLY;INTERVAL=2\r\nRDATE:20260302T100501Z\r\n", 60, 0, false},
+        {"parts", "RRULE:FREQ=SECONDLY;BYSECOND=0,2,4,6,8,10,12,14,16,18,20,22,24,26,28,30,32,34,36,38,40,42,44,46,48,"
+                  "50,52,54,56,58\r\n", 60, 0, false},
+        {"long own text", "RRULE:FREQ=MINUTELY;INTERVAL=10\r\nEXDATE:20260302T100500Z\r\n" + longText, 3 * 3600, 0, false},
+        {"slow enough", "RRULE:FREQ=MINUTELY;INTERVAL=10\r\nEXDATE:20260302T100500Z\r\n", 3 * 3600, 1, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.rule);
+        SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         QByteArray body = "BEGIN:VEVENT\r\nUID:tick\r\nSUMMARY:Tick\r\nDTSTART:20260302T100000Z\r\nDURATION:PT1S\r\n" +
-                          QByteArray(c.rule) + "\r\nEND:VEVENT\r\n";
+                          c.event + "END:VEVENT\r\n";
         for (int i = 0; i < 4; ++i) {
             body += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i) + "\r\nSUMMARY:Counted " + QByteArray::number(i) +
                     "\r\nDTSTART:20260101T000000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=5000\r\nEND:VEVENT\r\n";
         }
         writeFile(dir.path() + QStringLiteral("/mixed.ics"), calendarText(body));
+        testsupport::LogCapture log;
         CalendarFolderStore store(berlin());
         const auto read = [&](CalendarFolderStore& from, Date at) {
             return from.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr);
+        };
+        const auto ticks = [](const std::vector<CalendarOccurrence>& all) {
+            return std::count_if(all.begin(), all.end(), [](const CalendarOccurrence& o) { return o.title == "Tick"; });
         };
         const std::vector<CalendarOccurrence> first = read(store, now);
         ASSERT_FALSE(first.empty());
         EXPECT_EQ(*first.front().start, now);
         EXPECT_EQ(store.filesParsedLastRead(), 1);
-        for (int minute = 1; minute <= 3; ++minute) {
-            SCOPED_TRACE(minute);
-            const Date at = now.adding(60.0 * minute);
+        for (int turn = 1; turn <= 3; ++turn) {
+            SCOPED_TRACE(turn);
+            const Date at = now.adding(c.step * turn);
             const std::vector<CalendarOccurrence> later = read(store, at);
             EXPECT_EQ(store.filesParsedLastRead(), 0);
             EXPECT_EQ(store.eventsReadAgainLastRead(), c.readAgain);
-            EXPECT_EQ(store.readerRunsLastRead(), c.readAgain);
-            CalendarFolderStore fresh(berlin());
-            EXPECT_EQ(later, read(fresh, at));
-            ASSERT_FALSE(later.empty());
-            EXPECT_EQ(*later.front().start, at);  // the tick of this very second
+            EXPECT_LE(store.readerRunsLastRead(), c.readAgain);  // none when nothing is read
+            EXPECT_EQ(store.filesLeftOutLastRead(), c.listed ? 0 : 1);
+            if (c.listed) {
+                CalendarFolderStore fresh(berlin());
+                EXPECT_EQ(later, read(fresh, at));
+                ASSERT_FALSE(later.empty());
+                EXPECT_EQ(*later.front().start, at);  // the tick of this very second
+            } else {
+                EXPECT_EQ(ticks(later), 0);
+                EXPECT_EQ(later.size(), first.size() - std::size_t(ticks(first)));  // the file's other events stay
+            }
         }
+        EXPECT_EQ(log.count(QStringLiteral("repeat too often to follow")), c.listed ? 0 : 1);
     }
+}
+
+// When files are left out, in all or in part, the snapshot says how many, and "Up next" ends with
+// one line that says so; the file's other events are still listed.
+TEST(CalendarFolderStore, SaysHowManyFilesAreLeftOut) {
+    QTemporaryDir dir;
+    writeFile(dir.path() + QStringLiteral("/team.ics"),
+              calendarText("BEGIN:VEVENT\r\nUID:lunch\r\nSUMMARY:Team lunch\r\nDTSTART:20260302T120000Z\r\n"
+                           "DURATION:PT1H\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\nSUMMARY:Tick\r\n"
+                           "DTSTART:20260302T100000Z\r\nDURATION:PT1S\r\nRRULE:FREQ=SECONDLY;INTERVAL=2\r\n"
+                           "EXDATE:20260302T100500Z\r\nEND:VEVENT\r\n"));
+    writeFile(dir.path() + QStringLiteral("/broken.ics"), "BEGIN:VCALENDAR\r\nnot a calendar\r\n");
+    writeFile(dir.path() + QStringLiteral("/other.ics"), oneEvent("Other", "20260302T150000Z"));
+    CalendarFolderStore store(berlin());
+    const auto snapshotAt = [&](Date at) {
+        const CalendarReadOutcome outcome = store.read({dir.path(), at, nullptr});
+        return std::get<CalendarSnapshot>(outcome.value);
+    };
+    EXPECT_EQ(snapshotAt(now).filesLeftOut, 1);  // the broken file; the ticks are kept for now
+    const CalendarSnapshot later = snapshotAt(now.adding(60));
+    EXPECT_EQ(later.filesLeftOut, 2);  // and the ticks, run out, are left out
+    QStringList titles;
+    for (const CalendarSnapshot::Event& event : later.events) {
+        titles.append(event.title);
+    }
+    EXPECT_EQ(titles, (QStringList{"Team lunch", "Other"}));
+
+    struct Case {
+        int leftOut;
+        bool authorized;
+        std::optional<QString> line;
+    };
+    const Case cases[] = {
+        {0, true, std::nullopt},
+        {1, true, QStringLiteral("1 calendar file couldn't be read")},
+        {3, true, QStringLiteral("3 calendar files couldn't be read")},
+        {3, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CalendarSnapshot snapshot;
+        snapshot.authorized = c.authorized;
+        snapshot.filesLeftOut = c.leftOut;
+        EXPECT_EQ(CalendarPanelRules::leftOutLine(snapshot), c.line);
+    }
+}
+
+// What the readers spend comes out of one allowance for the whole calendar: a read stops where it
+// runs out, blaming no file, and the files it did not get to (or cut short) are read at later reads
+// as the allowance fills again, each of them once.
+TEST(CalendarFolderStore, TheReadersSpendComesOutOfOneAllowance) {
+    QTemporaryDir dir;
+    for (int i = 0; i < 6; ++i) {
+        writeFile(dir.path() + QStringLiteral("/f%1.ics").arg(i), oneEvent("E" + QByteArray::number(i), "20260303T120000Z"));
+    }
+    calendartest::StandInReader reader({"ok"}, 100);  // 100 ms of CPU a file
+    CalendarFolderStore::Environment environment = berlin();
+    environment.reader = reader.options();
+    environment.budget.baseNs = 200'000'000;
+    environment.allowance = {250'000'000, 250'000'000, 60'000'000'000};
+    qint64 clock = 0;
+    environment.clockNs = [&clock] { return clock; };
+    testsupport::LogCapture log;
+    CalendarFolderStore store(std::move(environment));
+    int parsed = 0;
+    int reads = 0;
+    for (; reads < 20 && parsed < 6; ++reads) {
+        store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
+        EXPECT_LE(store.filesParsedLastRead(), 2) << reads;  // what 250 ms hold, with the reader's start
+        EXPECT_EQ(store.filesLeftOutLastRead(), 6 - parsed - store.filesParsedLastRead()) << reads;
+        parsed += store.filesParsedLastRead();
+        clock += 60'000'000'000;
+    }
+    EXPECT_EQ(parsed, 6);
+    EXPECT_GE(reads, 3);
+    EXPECT_EQ(log.count(QStringLiteral("too costly to read")), 0);
+    store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
+    EXPECT_EQ(store.filesParsedLastRead(), 0);
+    EXPECT_EQ(store.filesLeftOutLastRead(), 0);
 }
 
 // A file of many past single events (near the size bound) read before its recurring ones: nothing the

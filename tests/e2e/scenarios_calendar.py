@@ -146,7 +146,8 @@ def rule_calendar(title, start, rule):
 def scenario_costly_files_leave_the_other_calendars_listed(session):
     """Three small files that cost libical seconds, an invitation whose BYSETPOS no month holds and
     two files of a rule whose INTERVAL never reaches its BYMONTH, all sorted before two ordinary
-    events: both ordinary events are listed, and each costly file is named once as too costly."""
+    events: both ordinary events are listed, each costly file is named once as too costly, and "Up
+    next" ends with one line, inside the panel, that says three files couldn't be read."""
     now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
     folder = os.path.join(session.home, "calendars")
     for n in range(3):
@@ -166,5 +167,13 @@ def scenario_costly_files_leave_the_other_calendars_listed(session):
     log = app.log()
     for n in range(3):
         assert log.count(f"a-costly-{n}.ics") == 1, log
+    line = tree.wait_for(name="3 calendar files couldn't be read", timeout=30, what="the left-out files' line")
+    geometry = session.geometry(session.find_window("panel"))
+    box = (geometry["x"], geometry["y"], geometry["width"], geometry["height"])
+    if not line["extents"] or not inside(line["extents"], box):
+        raise ScenarioFailure(f"the left-out files' line lies outside the clock panel {box}: {line['extents']}")
+    ordinary = tree.find(contains="Ordinary two")
+    if ordinary and ordinary[0]["extents"] and line["extents"][1] < ordinary[0]["extents"][1]:
+        raise ScenarioFailure("the left-out files' line is not the last of Up next")
     session.screenshot("clock-panel-costly-files.png")
     quit_app(app)

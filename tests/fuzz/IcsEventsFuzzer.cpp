@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IcsEventReader reader({start, end, QStringLiteral("Europe/Berlin"), QStringLiteral("me@example.org")});
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     // The reader bounds steps per event and per file; what one libical call costs is bounded by the
-    // calendar reader program's budget in the app, so the target's timeout is the default one.
+    // calendar reader program's budget in the app, so the target has a longer timeout than others.
     const IcsFileEvents events = reader.read(bytes);
     for (const CalendarOccurrence& occurrence : events.occurrences()) {
         if (!occurrence.start || *occurrence.start >= end) {
