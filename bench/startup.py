@@ -119,19 +119,19 @@ class Program:
     def report(self, base):
         maps = sorted(launch.mapped_at for launch in self.launches)
         frames = sorted(launch.first_content for launch in self.launches if launch.first_content is not None)
-        unpainted = [launch for launch in self.launches if launch.unpainted()]
-        gaps = [launch.first_content - launch.mapped_at for launch in unpainted]
-        other_width = [launch for launch in self.launches if launch.other_width()]
-        strut_moved = [launch for launch in self.launches if launch.strut_moved()]
         runs = len(self.launches)
         counts = " ".join(f"{'?' if self.loader.get(key) is None else self.loader[key]:>{width}}"
                           for key, width in (("relocations", 12), ("from cache", 11), ("relative", 9),
                                              ("at exit", 8)))
-        if not self.draws_content:
-            checks = f"{'-':>10} {'-':>9} {'-':>7} {'-':>7}"
+        if self.draws_content:
+            unpainted = [launch for launch in self.launches if launch.unpainted()]
+            gaps = [launch.first_content - launch.mapped_at for launch in unpainted]
+            other_width = sum(1 for launch in self.launches if launch.other_width())
+            strut_moved = sum(1 for launch in self.launches if launch.strut_moved())
+            checks = (f"{len(unpainted):>5}/{runs:<3} {ms(median(gaps))} {other_width:>3}/{runs:<3} "
+                      f"{strut_moved:>3}/{runs:<3}")
         else:
-            checks = (f"{len(unpainted):>3}/{runs:<3} {ms(median(gaps))} {len(other_width):>3}/{runs:<3} "
-                      f"{len(strut_moved):>3}/{runs:<3}")
+            checks = f"{'-':>9} {'-':>9} {'-':>7} {'-':>7}"
         frame_p90 = frames[max(0, int(len(frames) * 0.9) - 1)] if frames else None
         print(f"{self.label:<12} {ms(median(frames))} {ms(frame_p90)} {ms(frames[0] if frames else None)} "
               f"{ms(frames[-1] if frames else None)} {ms(median(maps))} {median(maps) / base:>6.2f}x  "

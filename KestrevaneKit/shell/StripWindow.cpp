@@ -82,9 +82,11 @@ StripWindow::~StripWindow() = default;
 void StripWindow::setContent(QWidget* content) {
     content_ = content;
     window_->layout()->addWidget(content);
-    // Shown now: into a window already up, at once rather than on the next turn of the event
-    // loop; into one not yet shown, so that the window's picture before the map has it.
-    content->show();
+    // Into a window already up, the content is shown at once rather than on the next turn of
+    // the event loop, so the window's first frame has it.
+    if (window_->isVisible()) {
+        content->show();
+    }
 }
 
 QImage StripWindow::picture() const {
