@@ -11,10 +11,12 @@ Every program gets its own private X server (Xvfb), D-Bus session and home (the 
 the application's home holds a state file with every module shown and onboarding done. A watcher
 on each display (tests/e2e/first_frame.py, Xlib) sees the MapNotify of the window with the role
 "strip", then reads that window's own pixels (XGetImage), its geometry and its
-_NET_WM_STRUT_PARTIAL about once a millisecond, until 250 ms after its first frame with content
-(more than two colours; an unpainted window shows the root's two-colour weave). The clock runs from
-just before the fork. Start-up is judged by the frame: "frame" is exec to the first reading with
-content, "map" exec to the MapNotify.
+_NET_WM_STRUT_PARTIAL at once and again each time the X server reports a drawing into the window
+(DAMAGE), a change of its geometry or of a property, until 250 ms after its first frame with
+content (more than two colours; an unpainted window shows the root's two-colour weave). Between
+those reports the watcher sleeps, so it takes nothing from the program it watches (without DAMAGE
+it reads every --interval ms). The clock runs from just before the fork. Start-up is judged by the
+frame: "frame" is exec to the first reading with content, "map" exec to the MapNotify.
 
 Each launch is also checked for what the window showed between its map and its last reading:
 "unpainted" counts the launches with a reading of the mapped window without content (and gives the
@@ -31,7 +33,7 @@ the symbol lookups before main, "from cache" those the loader answered from its 
 "relative" the relative relocations, "at exit" the symbol lookups by the time the program ended
 (lazy bindings and libraries loaded later included).
 
-Needs: Xvfb, dbus-daemon, xdpyinfo, libX11; the bare window built beside the last build
+Needs: Xvfb, dbus-daemon, xdpyinfo, libX11 (and libXdamage); the bare window built beside the last build
 (<build>/bench/bench_bare_window, or --floor).
 """
 
@@ -66,8 +68,9 @@ def ms(value, width=9):
 class Program:
     """One program on its own display, with a watcher of the display's windows."""
 
-    def __init__(self, label, path, draws_content=True):
+    def __init__(self, label, path, draws_content=True, interval_ms=2.0):
         self.label = label
+        self.interval_ms = interval_ms
         self.path = path
         self.draws_content = draws_content
         self.session = start_session(path, label.replace(" ", "-"), ALL_MODULES)
@@ -81,7 +84,8 @@ class Program:
         started = time.monotonic()
         app = self.session.launch(extra_env=extra_env)
         try:
-            launch = self.watch.watch(ROLE, started, needs_content=self.draws_content)
+            launch = self.watch.watch(ROLE, started, needs_content=self.draws_content,
+                                      interval_ms=self.interval_ms)
         finally:
             app.signal(15)
             try:
@@ -143,6 +147,8 @@ def main():
     parser.add_argument("--app", action="append", required=True, help="label=path of a kestrevane binary, or a path")
     parser.add_argument("--floor", help="the bare window (default: bench/bench_bare_window beside the last build)")
     parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--interval", type=float, default=2.0,
+                        help="ms between two readings of a mapped window where the X server has no DAMAGE")
     options = parser.parse_args()
     builds = []
     for index, given in enumerate(options.app):
@@ -155,7 +161,7 @@ def main():
     programs = []
     try:
         for label, path in [*builds, (FLOOR, floor)]:
-            programs.append(Program(label, path, draws_content=label != FLOOR))
+            programs.append(Program(label, path, draws_content=label != FLOOR, interval_ms=options.interval))
         loads = [load_average()]
         for program in programs:
             program.launch()  # warms the caches; not counted

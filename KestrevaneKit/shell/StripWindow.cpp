@@ -136,14 +136,15 @@ void StripWindow::present() {
         }
     }
     window_->show();
+    // Mapping can rewrite the state list; a dock keeps its state on every desktop. (This sends the
+    // map to the server too.)
+    if (dockAvailable_) {
+        dock.makeDock();
+    }
     // Named once it is up: the first accessible name loads the accessibility factories, which the
     // window's mapping need not wait for.
     window_->setAccessibleName(QString::fromUtf8(shelltexts::statusItemLabel));
     window_->setAccessibleDescription(QString::fromUtf8(shelltexts::statusItemHelp));
-    // Mapping can rewrite the state list; a dock keeps its state on every desktop.
-    if (dockAvailable_) {
-        dock.makeDock();
-    }
 }
 
 void StripWindow::place() {

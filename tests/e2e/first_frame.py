@@ -1,7 +1,9 @@
 """What a window shows from the moment it is mapped: a watcher on one X display that sees the
-MapNotify of a window with a given role (WM_WINDOW_ROLE) and from then on reads, as often as it can,
-the window's own pixels (XGetImage), its geometry and its _NET_WM_STRUT_PARTIAL. Used by the
-start-up bench and by the scenario that checks the strip's first frame comes with its map.
+MapNotify of a window with a given role (WM_WINDOW_ROLE), reads the window's own pixels (XGetImage),
+its geometry and its _NET_WM_STRUT_PARTIAL at once, and again each time the X server reports that
+its contents were drawn (DAMAGE), its geometry changed or a property of it changed, so the watcher
+costs nothing while it waits (polling, where the server has no DAMAGE). Used by the start-up bench
+and by the scenario that checks the strip's first frame comes with its map.
 
 A frame "has content" when the window's pixels hold more than two colours: an unpainted window
 shows what lies beneath it (on Xvfb, the root's two-colour weave), one filled with a single colour
@@ -15,6 +17,10 @@ import time
 
 _SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 _MAP_NOTIFY = 19
+_CONFIGURE_NOTIFY = 22
+_PROPERTY_NOTIFY = 28
+_PROPERTY_CHANGE_MASK = 1 << 22
+_DAMAGE_REPORT_NON_EMPTY = 3
 _IS_VIEWABLE = 2
 _Z_PIXMAP = 2
 _ALL_PLANES = 0xFFFFFFFFFFFFFFFF
@@ -79,7 +85,24 @@ def _load_xlib():
     return xlib
 
 
+def _load_damage():
+    path = ctypes.util.find_library("Xdamage")
+    if path is None:
+        return None
+    damage = ctypes.CDLL(path)
+    damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                             ctypes.POINTER(ctypes.c_int)]
+    damage.XDamageQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                           ctypes.POINTER(ctypes.c_int)]
+    damage.XDamageCreate.restype = ctypes.c_ulong
+    damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+    damage.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+    damage.XDamageDestroy.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    return damage
+
+
 _xlib = None
+_damage = None
 _errors = []
 
 
@@ -142,10 +165,11 @@ class FrameWatch:
     """A watcher of one display's top-level windows. Open it before the launch."""
 
     def __init__(self, display):
-        global _xlib
+        global _xlib, _damage
         if _xlib is None:
             _xlib = _load_xlib()
             _xlib.XSetErrorHandler(_on_error)
+            _damage = _load_damage()
         self.display = _xlib.XOpenDisplay(display.encode())
         if not self.display:
             raise RuntimeError(f"cannot open display {display}")
@@ -153,6 +177,13 @@ class FrameWatch:
         self.role_atom = _xlib.XInternAtom(self.display, b"WM_WINDOW_ROLE", 0)
         self.strut_atom = _xlib.XInternAtom(self.display, b"_NET_WM_STRUT_PARTIAL", 0)
         _xlib.XSelectInput(self.display, self.root, _SUBSTRUCTURE_NOTIFY_MASK)
+        self.damage_event = None
+        if _damage is not None:
+            event_base, error_base = ctypes.c_int(), ctypes.c_int()
+            major, minor = ctypes.c_int(1), ctypes.c_int(1)
+            if (_damage.XDamageQueryExtension(self.display, ctypes.byref(event_base), ctypes.byref(error_base))
+                    and _damage.XDamageQueryVersion(self.display, ctypes.byref(major), ctypes.byref(minor))):
+                self.damage_event = event_base.value  # XDamageNotify is the extension's first event
         _xlib.XFlush(self.display)
         self.fd = _xlib.XConnectionNumber(self.display)
 
@@ -224,23 +255,55 @@ class FrameWatch:
         strut = self._property(window, self.strut_atom, 12)
         return Sample(at, viewable, frame, content, strut)
 
-    def watch(self, role, started, timeout=120.0, settle_ms=250.0, needs_content=True):
-        """Waits for the map of the window with `role`, then reads it until `settle_ms` after its
-        first frame with content (or after the map, when `needs_content` is false)."""
+    def _changes(self, window, damage, wait):
+        """Waits up to `wait` seconds for the window to be drawn into, moved or resized, or for a
+        property of it to change; whether it was."""
+        if not _xlib.XPending(self.display) and wait > 0:
+            select.select([self.fd], [], [], wait)
+        changed = False
+        event = _XEvent()
+        while _xlib.XPending(self.display):
+            _xlib.XNextEvent(self.display, ctypes.byref(event))
+            if event.type == self.damage_event or (
+                    event.type in (_CONFIGURE_NOTIFY, _PROPERTY_NOTIFY)
+                    and window in (event.xmap.event, event.xmap.window)):
+                changed = True
+        if changed and damage:
+            _damage.XDamageSubtract(self.display, damage, 0, 0)  # the next drawing is reported again
+        return changed
+
+    def watch(self, role, started, timeout=120.0, settle_ms=250.0, needs_content=True, interval_ms=2.0):
+        """Waits for the map of the window with `role`, then reads it at once and at each change
+        until `settle_ms` after its first frame with content (or after the map, when `needs_content`
+        is false). Without DAMAGE the window is read every `interval_ms` instead."""
         window, mapped_at = self.wait_for_map(role, started, timeout)
+        damage = 0
+        if self.damage_event is not None:
+            damage = _damage.XDamageCreate(self.display, window, _DAMAGE_REPORT_NON_EMPTY)
+        _xlib.XSelectInput(self.display, window, _PROPERTY_CHANGE_MASK)
+        _xlib.XFlush(self.display)
         samples = []
         deadline = time.monotonic() + timeout
         end = None
-        while True:
-            sample = self.sample(window, started)
-            samples.append(sample)
-            if end is None and (not needs_content or (sample.viewable and sample.content)):
-                end = sample.at + settle_ms
-            if end is not None and sample.at >= end:
-                return Launch(mapped_at, samples)
-            if time.monotonic() > deadline:
-                return Launch(mapped_at, samples)
-            time.sleep(0.0005)
+        try:
+            while True:
+                sample = self.sample(window, started)
+                samples.append(sample)
+                if end is None and (not needs_content or (sample.viewable and sample.content)):
+                    end = started + (sample.at + settle_ms) / 1000
+                while True:
+                    now = time.monotonic()
+                    if (end is not None and now >= end) or now > deadline:
+                        return Launch(mapped_at, samples)
+                    if not damage:
+                        time.sleep(interval_ms / 1000)
+                        break
+                    if self._changes(window, damage, min(end or deadline, deadline) - now):
+                        break
+        finally:
+            if damage:
+                _damage.XDamageDestroy(self.display, damage)
+                _xlib.XFlush(self.display)
 
 
 def _more_than_two_colours(image):
