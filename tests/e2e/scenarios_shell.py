@@ -68,7 +68,7 @@ SESSION_strip_mapped_with_its_first_frame = {"screen": (1920, 1080), "state": on
 def scenario_strip_mapped_with_its_first_frame(session):
     # From the moment its window is mapped, the strip's window shows the strip (its own pixels hold
     # more than two colours, not what lies beneath), at its own width, with its reservation made:
-    # read right after the MapNotify and then about once a millisecond for half a second.
+    # read right after the MapNotify, then at each drawing, move or property change for half a second.
     watch = FrameWatch(session.display)
     try:
         app = session.launch()
