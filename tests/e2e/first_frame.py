@@ -16,6 +16,8 @@ import select
 import time
 
 _SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+_STRUCTURE_NOTIFY_MASK = 1 << 17
+_CREATE_NOTIFY = 16
 _MAP_NOTIFY = 19
 _CONFIGURE_NOTIFY = 22
 _PROPERTY_NOTIFY = 28
@@ -120,7 +122,7 @@ class Sample:
     def __init__(self, at, viewable, frame, content, strut):
         self.at = at
         self.viewable = viewable
-        self.frame = frame  # (x, y, width, height)
+        self.frame = frame  # (x, y, width, height), x and y in the parent (a window manager's frame)
         self.content = content
         self.strut = strut  # the twelve values, or None
 
@@ -222,7 +224,12 @@ class FrameWatch:
         while True:
             while _xlib.XPending(self.display):
                 _xlib.XNextEvent(self.display, ctypes.byref(event))
-                if event.type == _MAP_NOTIFY:
+                if event.type == _CREATE_NOTIFY and event.xmap.event == self.root:
+                    # A window manager maps a window inside its frame, where the root does not see
+                    # it: the window's own structure events tell.
+                    _xlib.XSelectInput(self.display, event.xmap.window, _STRUCTURE_NOTIFY_MASK)
+                    _xlib.XFlush(self.display)
+                elif event.type == _MAP_NOTIFY:
                     at = (time.monotonic() - started) * 1000
                     window = event.xmap.window
                     if self._property(window, self.role_atom, 64) == role.encode():
@@ -280,7 +287,7 @@ class FrameWatch:
         damage = 0
         if self.damage_event is not None:
             damage = _damage.XDamageCreate(self.display, window, _DAMAGE_REPORT_NON_EMPTY)
-        _xlib.XSelectInput(self.display, window, _PROPERTY_CHANGE_MASK)
+        _xlib.XSelectInput(self.display, window, _PROPERTY_CHANGE_MASK | _STRUCTURE_NOTIFY_MASK)
         _xlib.XFlush(self.display)
         samples = []
         deadline = time.monotonic() + timeout
