@@ -134,11 +134,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     launched_ = true;
     AppState& state = *appState_;
 
-    // The strip's window is mapped as soon as its place is known: the saved state, the appearance
-    // and the estimated width are all it needs. The strip is built into it, and the rest set up,
-    // before the first turn of the event loop, so its first frame is whole. What the strip's
-    // first frame does not need (the time zone watch, the desktop settings' portal reads, the
-    // services, the panel controller) comes after the window is up.
+    // The strip's window is mapped once its first frame is ready: the whole strip at its own width,
+    // with the first tick's readings, its place and its reservation settled. That frame is drawn
+    // before the map and handed to the X server with the window (StripWindow::present), so the map
+    // itself shows it; until then nothing of the window is on screen. The desktop settings' portal
+    // reads, which that frame does not wait for, start once the window is up.
     //
     // 2–4. The saved state; the first-run fit for the screens; the default clock layout. The
     // bundled fonts are the expressive skin's alone: with it they are registered here, before the
@@ -165,10 +165,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         connect(desktop_.get(), &DesktopSettingsSource::settingsChanged, this, apply);
         apply(desktop_->settings());
     }
-    // 13. The strip's window, mapped at once.
-    presentStatusItem();
-
-    // 1. The clock formatters follow the system time zone from now on; a change made before the
+    // The clock formatters follow the system time zone from now on; a change made before the
     // watch began is taken up too.
     timeZoneWatch_ = std::make_unique<platform::TimeZoneWatch>();
     connect(timeZoneWatch_.get(), &platform::TimeZoneWatch::changed, this,
@@ -179,9 +176,6 @@ void AppDelegate::applicationDidFinishLaunching() {
         env_.launchAtLogin ? env_.launchAtLogin() : loginitem::status() == loginitem::Status::enabled;
     if (state.prefs().launchAtLogin != startsAtLogin) {
         state.modifyPrefs([startsAtLogin](Prefs& prefs) { prefs.launchAtLogin = startsAtLogin; });
-    }
-    if (desktop_) {
-        desktop_->start();
     }
 
     // 9. The sampling loop.
@@ -200,7 +194,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     claudeUsage_ = registerService(env_.makeClaudeUsage);
     codexUsage_ = registerService(env_.makeCodexUsage);
 
-    // 13. The panel controller with the modules' panel bodies, and the strip in its window.
+    // 13. The strip's window with the strip in it (not yet mapped), and the panel controller with
+    // the modules' panel bodies.
     PanelController* panels = setUpStatusItem();
     panels->setPanelBodies(env_.panelBodies);
     if (env_.registerFonts && !fontsNow) {
@@ -301,6 +296,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // 24. Sampling: services start in order, one tick at once, then every second.
     coordinator_->start();
+    // The strip's window, mapped with its first frame.
+    presentStatusItem();
+    if (desktop_) {
+        desktop_->start();
+    }
     // 25. Watching whether the strip fits.
     startVisibilityMonitoring();
     // 26. Onboarding on a first run.
@@ -330,22 +330,20 @@ void AppDelegate::applyBarBackground() {
     }
 }
 
-qreal AppDelegate::estimatedWidthWithoutClock() const {
-    const AppState& state = *appState_;
-    std::optional<qreal> spacing;
-    if (const auto stored = state.prefs().menuBarSpacing; stored && std::isfinite(*stored)) {
-        spacing = std::clamp<qreal>(std::round(*stored), 1, 10);
+void AppDelegate::presentStatusItem() {
+    // The first tick's readings, and the width they give the strip, go into the first frame
+    // (they would otherwise be applied on the first turn of the event loop).
+    if (strip_) {
+        strip_->flushChanges();
     }
-    std::vector<ModuleID> visible = state.visibleModules();
-    std::erase(visible, ModuleID::clk);
-    return MenuBarStrip::estimatedWidth(visible, state.menuBarDisplayModes(), state.prefs().compactMenuBar,
-                                        state.clockSettings(), true, spacing);
+    widthCoalescer_->applyPending();
+    statusItem_->present();
 }
 
-void AppDelegate::presentStatusItem() {
-    // 1. The strip's window (the status item), in the bar's colour. Its first width leaves the
-    // clock out: measuring the clock's texts loads the fonts and the locale's patterns, which the
-    // window need not wait for. The strip's own width follows before the first frame.
+PanelController* AppDelegate::setUpStatusItem() {
+    AppState& state = *appState_;
+    // 1. The strip's window (the status item), in the bar's colour; shown once the strip's first
+    // frame is ready (presentStatusItem).
     statusItem_ = std::make_unique<StripWindow>();
     applyBarBackground();
     connect(appState_.get(), &AppState::systemAppearanceChanged, statusItem_.get(), [this] { applyBarBackground(); });
@@ -353,12 +351,6 @@ void AppDelegate::presentStatusItem() {
     connect(statusItem_.get(), &StripWindow::pressed, this, &AppDelegate::statusItemPressed);
     connect(statusItem_.get(), &StripWindow::screensChanged, this,
             [this] { scheduleVisibilityCheck(VisibilityScheduler::changeDelay); });
-    statusItem_->setLength(estimatedWidthWithoutClock());
-    statusItem_->present();
-}
-
-PanelController* AppDelegate::setUpStatusItem() {
-    AppState& state = *appState_;
     // 2. The panel controller.
     panelController_ = std::make_unique<PanelController>(*store_, state, *stripLayout_, statusItem_.get());
 
@@ -420,9 +412,8 @@ PanelController* AppDelegate::setUpStatusItem() {
                 [this](const DesktopSettings& settings) { panelController_->setReduceMotion(settings.reduceMotion); });
     }
 
-    // 6. The strip's own width, which it reported as it was built, applied at once: the window was
-    // mapped before the strip was, so every change of its size is sent before its first frame,
-    // which shows the whole strip.
+    // 6. The strip's own width, which it reported as it was built (the estimate's figures by
+    // construction), applied at once.
     widthCoalescer_->applyPending();
     emit statusItemReady();
     return panelController_.get();

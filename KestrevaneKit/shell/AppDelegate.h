@@ -181,13 +181,12 @@ signals:
     void statusItemReady();
 
 private:
-    // The strip's window, mapped empty; the strip is built into it before its first frame.
-    void presentStatusItem();
-    // The panel controller and the strip, built into the strip's window.
+    // The strip's window with the strip built into it, and the panel controller; the window is
+    // not mapped yet.
     PanelController* setUpStatusItem();
-    // The strip's estimated width less the clock's (whose texts need the fonts): the window's
-    // first width, before the strip is built.
-    qreal estimatedWidthWithoutClock() const;
+    // Maps the strip's window with its first frame: the first tick's readings applied to the strip
+    // and its width to the window first.
+    void presentStatusItem();
     // The bar's colour for the strip window and the strip, from the current theme.
     void applyBarBackground();
     // While another program holds the dashboard shortcut, it is tried again once a minute.

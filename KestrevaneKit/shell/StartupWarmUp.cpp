@@ -5,7 +5,17 @@
 
 #include <QtGlobal>
 
+#include <clocale>
+
 namespace kestrevane {
+
+StartupWarmUp::StartupWarmUp(QString clockLocale)
+    : work_([locale = std::move(clockLocale)] {
+          platform::loadFontConfiguration();
+          DatePatternGenerators::shared().prepare(locale);
+      }) {}
+
+StartupWarmUp::StartupWarmUp(std::function<void()> work) : work_(std::move(work)) {}
 
 StartupWarmUp::~StartupWarmUp() {
     if (worker_.joinable()) {
@@ -19,10 +29,9 @@ void StartupWarmUp::start() {
     if (worker_.joinable()) {
         return;
     }
-    worker_ = std::thread([locale = clockLocale_] {
-        platform::loadFontConfiguration();
-        DatePatternGenerators::shared().prepare(locale);
-    });
+    // The locale the application object would set, set while no other thread runs.
+    std::setlocale(LC_ALL, "");
+    worker_ = std::thread(work_);
 }
 
 } // namespace kestrevane

@@ -7,32 +7,45 @@
 //
 // The worker touches no Qt object: the main thread finds what it loaded in fontconfig's and the
 // pattern generators' own keeping (or, asking first, loads it itself or waits for it there).
-// Fontconfig and ICU read the environment as they load, and the one change Qt makes to it while
-// the application object is set up (it takes DESKTOP_STARTUP_ID away) would race with those
-// reads: with that variable set, the worker starts only once the application object exists.
+//
+// What the worker reads of the process, the application object changes as it is built, and neither
+// change may overlap the worker's reads:
+// - The C library's locale: Qt sets it from the environment (setlocale(LC_ALL, "")), while
+//   fontconfig reads the numbers of its configuration through localeconv() and ICU asks for the
+//   locale's name; setlocale is not safe beside either. `start` sets that same locale on the
+//   calling (main) thread before the worker exists, so Qt's own call finds it set and changes
+//   nothing.
+// - The environment: Qt takes DESKTOP_STARTUP_ID away, while fontconfig and ICU read the
+//   environment as they load. With that variable set, the worker starts only once the application
+//   object exists.
 #include <QString>
 
+#include <functional>
 #include <thread>
 
 namespace kestrevane {
 
 class StartupWarmUp {
 public:
-    explicit StartupWarmUp(QString clockLocale) : clockLocale_(std::move(clockLocale)) {}
+    // Loads fontconfig's configuration and the patterns of `clockLocale`.
+    explicit StartupWarmUp(QString clockLocale);
+    // Runs `work` on the worker instead.
+    explicit StartupWarmUp(std::function<void()> work);
     // Waits for the worker (done long before, in a normal start-up).
     ~StartupWarmUp();
 
     // Whether the worker may start before the application object: no change of the environment
     // is to come.
     static bool mayStartBeforeApplication();
-    // Starts the worker; nothing when it has started already.
+    // On the main thread: sets the C library's locale from the environment, then starts the
+    // worker; nothing when it has started already.
     void start();
 
     StartupWarmUp(const StartupWarmUp&) = delete;
     StartupWarmUp& operator=(const StartupWarmUp&) = delete;
 
 private:
-    QString clockLocale_;
+    std::function<void()> work_;
     std::thread worker_;
 };
 

@@ -3,10 +3,12 @@
 #include "core/Log.h"
 #include "platform/X11DockWindow.h"
 #include "platform/X11RootPropertyWatch.h"
+#include "platform/X11WindowBackground.h"
 #include "shell/ShellTexts.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
@@ -87,6 +89,18 @@ void StripWindow::setContent(QWidget* content) {
     }
 }
 
+QImage StripWindow::picture() const {
+    const qreal scale = window_->devicePixelRatioF();
+    QImage image(QSize(qRound(window_->width() * scale), qRound(window_->height() * scale)), QImage::Format_RGB32);
+    if (image.isNull()) {
+        return image;
+    }
+    image.setDevicePixelRatio(scale);
+    image.fill(window_->palette().color(QPalette::Window));
+    window_->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
 void StripWindow::setBackground(const QColor& colour) {
     // Translucent materials are drawn in their opaque form.
     QColor opaque = colour;
@@ -114,15 +128,23 @@ void StripWindow::present() {
         connect(clients_.get(), &X11RootPropertyWatch::clientListChanged, this, &StripWindow::place);
     }
     place();
+    if (dockAvailable_ && !window_->isVisible()) {
+        const auto id = static_cast<std::uintptr_t>(window_->winId());
+        pictureIsBackground_ = x11::setBackgroundPicture(id, picture());
+        if (pictureIsBackground_) {
+            window_->windowHandle()->installEventFilter(this);
+        }
+    }
     window_->show();
+    // Mapping can rewrite the state list; a dock keeps its state on every desktop. (This sends the
+    // map to the server too.)
+    if (dockAvailable_) {
+        dock.makeDock();
+    }
     // Named once it is up: the first accessible name loads the accessibility factories, which the
     // window's mapping need not wait for.
     window_->setAccessibleName(QString::fromUtf8(shelltexts::statusItemLabel));
     window_->setAccessibleDescription(QString::fromUtf8(shelltexts::statusItemHelp));
-    // Mapping can rewrite the state list; a dock keeps its state on every desktop.
-    if (dockAvailable_) {
-        dock.makeDock();
-    }
 }
 
 void StripWindow::place() {
@@ -154,6 +176,18 @@ void StripWindow::place() {
             reserved_ = rows;
         }
     }
+}
+
+bool StripWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && pictureIsBackground_ && watched == window_->windowHandle() &&
+        window_->windowHandle()->isExposed()) {
+        // The server has drawn the picture as the window was mapped; later exposures (a wider
+        // window among them) keep what the window shows rather than repeat an old picture.
+        pictureIsBackground_ = false;
+        watched->removeEventFilter(this);
+        x11::clearBackground(static_cast<std::uintptr_t>(window_->winId()));
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::optional<QRectF> StripWindow::buttonWindowFrame() const {

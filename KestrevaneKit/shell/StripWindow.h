@@ -6,6 +6,7 @@
 #include "platform/X11ClientStruts.h"
 #include "strip/StatusItemHost.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -44,8 +45,12 @@ public:
     // The window's width (the item's length), re-placing the window.
     void setLength(qreal width);
     qreal length() const { return length_; }
-    // Creates the native window, makes it a dock and shows it.
+    // Creates the native window, makes it a dock and shows it. On X11 the window's first frame is
+    // drawn first and handed to the X server as the window's background, so that frame shows with
+    // the map itself, at the window's size and place, with its reservation already made.
     void present();
+    // The window as its next paint will draw it, in physical pixels: the background and the content.
+    QImage picture() const;
     // Places the window again for the current screens.
     void place();
     // The background drawn behind the strip.
@@ -64,6 +69,9 @@ signals:
     // A screen was added or removed, the primary screen changed, or its geometry changed.
     void screensChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void watchPrimaryScreen();
     void onScreensChanged();
@@ -73,6 +81,9 @@ private:
     QPointer<QScreen> watchedScreen_;
     qreal length_ = 0;
     bool dockAvailable_ = false;
+    // The first frame is the window's background until the window is first exposed (it has been
+    // drawn by then); after that the window has none again, as Qt made it.
+    bool pictureIsBackground_ = false;
     // The rows reserved last (physical pixels), so that re-placing in the same spot writes nothing.
     std::optional<QRect> reserved_;
     // Clients coming and going: a desktop panel's reservation can go without the work area

@@ -470,9 +470,9 @@ class Session:
         return wait_until(lambda: self.find_window(role), timeout, f"a mapped window with role {role!r}")
 
     def wait_for_strip(self, timeout=LAUNCH_TIMEOUT):
-        """The strip's window once its first frame is on screen. The window is mapped before the
-        strip is built into it, and sized as it is; everything it sends before its first frame
-        (its size and place among them) has reached the server once that frame shows."""
+        """The strip's window once its first frame is on screen. The window is mapped with that
+        frame, at its size and place; this waits as well where a window is mapped a moment before
+        its first paint reaches the server."""
         strip = self.wait_for_window("strip", timeout)
 
         def painted():

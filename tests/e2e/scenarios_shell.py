@@ -8,7 +8,8 @@ import socket
 import subprocess
 import time
 
-from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, scaled, wait_until
+from first_frame import FrameWatch
+from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, only, quit_app, scaled, wait_until
 
 ALL_MODULES = ["dash", "cpu", "gpu", "mem", "dsk", "diskIO", "net", "sen", "gpuTemp", "fan", "bat", "power", "cc",
                "cx", "mus", "clk"]
@@ -59,6 +60,32 @@ def scenario_strip_window(session):
 
     app.signal(signal.SIGTERM)
     assert app.wait_exit(QUIT_DEADLINE) == 0
+
+
+SESSION_strip_mapped_with_its_first_frame = {"screen": (1920, 1080), "state": only(*ALL_MODULES)}
+
+
+def scenario_strip_mapped_with_its_first_frame(session):
+    # From the moment its window is mapped, the strip's window shows the strip (its own pixels hold
+    # more than two colours, not what lies beneath), at its own width, with its reservation made:
+    # read right after the MapNotify, then at each drawing, move or property change for half a second.
+    watch = FrameWatch(session.display)
+    try:
+        app = session.launch()
+        launch = watch.watch("strip", app.started, timeout=scaled(LAUNCH_TIMEOUT), settle_ms=scaled(0.5) * 1000)
+    finally:
+        watch.close()
+    first, last = launch.samples[0], launch.final
+    print(f"mapped {launch.mapped_at:.1f} ms after launch; {len(launch.samples)} readings; first {first}; "
+          f"last {last}")
+    assert first.viewable and first.content, f"the mapped window was unpainted: {first}"
+    assert not launch.unpainted(), f"unpainted after the map: {launch.unpainted()[:3]}"
+    assert not launch.other_width(), f"at another width than {last.frame[2]}: {launch.other_width()[:3]}"
+    assert not launch.strut_moved(), [sample.strut for sample in launch.samples[:3]]
+    x, y, width, height = last.frame
+    assert x + width == session.screen[0] and y == 0, last.frame
+    assert last.strut == [0, 0, height, 0, 0, 0, 0, 0, x, x + width - 1, 0, 0], last.strut
+    quit_app(app)
 
 
 SESSION_strip_stays_under_window_manager = {"screen": (1280, 800), "window_manager": True}

@@ -7,6 +7,7 @@
 #include "alerts/NotificationStackView.h"
 #include "core/AlertLogEntry.h"
 #include "core/AppState.h"
+#include "core/BatterySnapshot.h"
 #include "core/MetricStore.h"
 #include "core/PendingWriter.h"
 #include "core/Persistence.h"
@@ -82,6 +83,47 @@ private:
     Log& log_;
     QString name_;
     std::function<QString()> context_;
+};
+
+// A battery running down, from the first tick on.
+class DrainingBattery : public Sampler {
+public:
+    explicit DrainingBattery(bool& sampled) : sampled_(sampled) {}
+    std::vector<ModuleID> modules() const override { return {ModuleID::bat}; }
+    void sample(MetricStore& store) override {
+        BatterySnapshot battery;
+        battery.present = true;
+        battery.chargePct = 64;
+        battery.isOnBatteryPower = true;
+        battery.discharging = true;
+        store.setBattery(battery);
+        sampled_ = true;
+    }
+
+private:
+    bool& sampled_;
+};
+
+// Calls `then` as the window that `window` names is shown, before it is mapped.
+class WhenShown : public QObject {
+public:
+    WhenShown(std::function<QWidget*()> window, std::function<void()> then)
+        : window_(std::move(window)), then_(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
+    ~WhenShown() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && watched == window_()) {
+            then_();
+        }
+        return false;
+    }
+
+private:
+    std::function<QWidget*()> window_;
+    std::function<void()> then_;
 };
 
 // Writes a state file into `folder` with the given edits, as a previous run would have.
@@ -163,18 +205,48 @@ TEST(AppDelegateStartup, ServicesStartInOrderAfterTheStripAndRestoreThenTheFirst
     EXPECT_EQ(h.log.lines.count("start claude (strip ready, onboarded yes)"), 1);
 }
 
-TEST(AppDelegateStartup, TheStripIsInItsShownWindowAtItsOwnWidthBeforeTheEventLoopRuns) {
-    // The window is mapped before the strip is built; its first frame, painted once the event
-    // loop runs, must already hold the whole strip at the strip's own width (the estimate, which
-    // counts the clock, and the strip's width both applied by then).
-    DelegateHarness h(onboarded);
+TEST(AppDelegateStartup, TheStripWindowIsShownOnceWithItsFirstFrameReady) {
+    // The window is shown (mapped) with the frame it shows first: the strip in it, the first
+    // tick's readings applied to it, and the window at the width they give the strip. A battery
+    // running down takes its chart's room, which its item has no reading for before that tick.
+    bool sampled = false;
+    DelegateHarness h(
+        [](AppState& state) {
+            onboarded(state);
+            std::set<ModuleID> hidden(state.order().begin(), state.order().end());
+            hidden.erase(ModuleID::bat);
+            state.setHidden(hidden);
+        },
+        false,
+        [&sampled](AppDelegate::Environment& env) {
+            env.makeSamplers = [&sampled] {
+                std::vector<std::unique_ptr<Sampler>> samplers;
+                samplers.push_back(std::make_unique<DrainingBattery>(sampled));
+                return samplers;
+            };
+        });
+    struct Shown {
+        int times = 0;
+        bool sampled = false;
+        bool stripInside = false;
+        int width = 0;
+    } shown;
+    WhenShown watch([&h] { return h.delegate->statusItem() ? h.delegate->statusItem()->window() : nullptr; },
+                    [&] {
+                        ++shown.times;
+                        shown.sampled = sampled;
+                        shown.stripInside = h.delegate->strip() != nullptr &&
+                                            h.delegate->strip()->window() == h.delegate->statusItem()->window();
+                        shown.width = h.delegate->statusItem()->window()->width();
+                    });
     h.delegate->applicationDidFinishLaunching();
-    ASSERT_NE(h.delegate->strip(), nullptr);
-    EXPECT_TRUE(h.delegate->statusItem()->window()->isVisible());
+    EXPECT_EQ(shown.times, 1);
+    EXPECT_TRUE(shown.sampled);
+    EXPECT_TRUE(shown.stripInside);
+    const qreal drainingWidth = MenuBarStrip::estimatedWidth({ModuleID::bat}, h.state().menuBarDisplayModes(), false,
+                                                             h.state().clockSettings(), true, std::nullopt);
+    EXPECT_EQ(shown.width, std::ceil(drainingWidth));
     EXPECT_TRUE(h.delegate->strip()->isVisible());
-    const auto frame = h.delegate->statusItem()->buttonWindowFrame();
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_EQ(frame->width(), std::ceil(std::max<qreal>(30, h.delegate->strip()->naturalWidth())));
     EXPECT_FALSE(h.delegate->statusItem()->window()->accessibleName().isEmpty());
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QWidget>
+
 #include <vector>
 
 using kestrevane::stripWindowFrame;
@@ -32,6 +35,20 @@ ClientStrut rightColumns(std::uint32_t window, std::uint32_t columns, std::uint3
     client.strut.values[7] = to;
     return client;
 }
+
+// Three bands of colour over the first 110 of its pixels; the window's own colour shows after them.
+class Bands : public QWidget {
+public:
+    QSize sizeHint() const override { return {110, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(0, 0, 40, 22, Qt::red);
+        painter.fillRect(40, 0, 40, 22, Qt::green);
+        painter.fillRect(80, 0, 30, 22, Qt::blue);
+    }
+};
 
 }  // namespace
 
@@ -104,4 +121,20 @@ TEST(StripWindowPlacement, WithoutX11TheWindowStillShowsAsAnOrdinaryWindow) {
     kestrevane::x11::DockWindow dock(window.window()->winId());
     EXPECT_FALSE(dock.available());
     EXPECT_FALSE(dock.makeDock());
+}
+
+TEST(StripWindowPicture, ThePictureDrawnBeforeTheWindowIsShownIsWhatItShows) {
+    kestrevane::StripWindow window;
+    const QColor bar(20, 20, 30);
+    window.setBackground(bar);
+    window.setContent(new Bands);
+    window.setLength(120);
+    const QImage before = window.picture();
+    window.present();
+    const QImage shown = window.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(before.size(), QSize(120, 22));
+    EXPECT_EQ(before.pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(before.pixel(100, 10), qRgb(0, 0, 255));
+    EXPECT_EQ(before.pixel(115, 10), bar.rgb());
+    EXPECT_TRUE(before == shown);
 }
