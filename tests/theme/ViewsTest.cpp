@@ -441,7 +441,13 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     EXPECT_EQ(ring->target(), control->segmentButton(0));
     ASSERT_NE(ring->ringView(), nullptr);
     EXPECT_TRUE(ring->ringView()->isVisible());
-    EXPECT_EQ(ring->ringView()->geometry(), control->segmentButton(0)->geometry().adjusted(-3, -3, 3, 3));
+    // In the window: the segments lie 2 inside their control, less than the ring's 3 outside a
+    // segment, so the ring is drawn above the control, whole.
+    const auto inWindow = [&window](const QWidget* widget) {
+        return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    };
+    EXPECT_EQ(inWindow(ring->ringView()), inWindow(control->segmentButton(0)).adjusted(-3, -3, 3, 3));
+    EXPECT_TRUE(ring->ringView()->parentWidget()->rect().contains(ring->ringView()->geometry()));
     EXPECT_TRUE(near(ringPixel(), ringOnWhite, 30)) << ringPixel().name().toStdString();
 
     press(Qt::Key_Right);
@@ -457,7 +463,7 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     EXPECT_TRUE(toggle->isChecked());
     press(Qt::Key_Space);
     EXPECT_FALSE(toggle->isChecked());
-    EXPECT_EQ(ring->ringView()->geometry(), toggle->geometry().adjusted(-3, -3, 3, 3));
+    EXPECT_EQ(inWindow(ring->ringView()), inWindow(toggle).adjusted(-3, -3, 3, 3));
 
     // A click puts the ring away.
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), toggle->mapToGlobal(QPointF(2, 2)),
