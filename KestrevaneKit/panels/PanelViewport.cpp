@@ -34,7 +34,9 @@ QPushButton* controlButton(const char* text, const ViewEnvironment& environment,
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(10);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 0; }")
+    // The style's own focus frame gives way to the panel's ring.
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 0; "
+                                         "outline: none; }")
                               .arg(environment.theme.sub.name(QColor::HexArgb)));
     return button;
 }
