@@ -54,12 +54,16 @@ void ThresholdStepper::setValue(double value) {
     if (!std::isfinite(value)) {
         return;
     }
-    double stored = value;
+    double wanted = value;
     if (kind_ == NotificationKind::thermal && unit_ == TemperatureUnit::fahrenheit) {
-        stored = (value - 32) * 5 / 9;
+        wanted = (value - 32) * 5 / 9;
     }
+    // The nearest value the arrows reach from the threshold: a whole number of steps, kept in the
+    // range (no more steps counted than the range holds).
     const ThresholdRange range = thresholdRange(kind_);
-    store(std::clamp(stored, range.lower, range.upper));
+    const double most = std::ceil((range.upper - range.lower) / thresholdStep);
+    const double steps = std::clamp(std::round((wanted - threshold_) / thresholdStep), -most, most);
+    store(stepped(kind_, threshold_, static_cast<int>(steps)));
 }
 
 void ThresholdStepper::stepBy(int steps) { store(stepped(kind_, threshold_, steps)); }

@@ -3,7 +3,8 @@
 // stopping at its bounds, the value shown in the kind's format (°F converted for display; the
 // stored value stays in °C). A screen reader reads and sets it as a value (the properties below,
 // which Qt's accessible spin box reads): the shown number, the range and the step in the unit
-// shown; a value it sets is kept in the range and stored as a step would be.
+// shown; a value it sets becomes the nearest one the arrows reach (whole steps from the threshold,
+// kept in the range).
 #include "core/NotificationKind.h"
 #include "core/TemperatureUnit.h"
 
@@ -36,7 +37,8 @@ public:
     double minimum() const { return shown(thresholdRange(kind_).lower); }
     double maximum() const { return shown(thresholdRange(kind_).upper); }
     double stepSize() const;
-    // Stores the value (in the unit shown) kept in the range; a value that is not a number does nothing.
+    // Stores the value nearest to `value` (in the unit shown) that whole steps from the threshold
+    // reach, kept in the range; a value that is not a number does nothing.
     void setValue(double value);
 
     void stepBy(int steps) override;

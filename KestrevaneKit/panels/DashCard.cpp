@@ -54,7 +54,9 @@ DashCard::DashCard(const DashCardSpec& spec, const ViewEnvironment& environment,
     : QAbstractButton(parent), spec_(spec), environment_(environment) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop (not taken by a click) with the panel's ring around its rounded shape.
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRingRadius", radius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     refreshAccessibility();
 }

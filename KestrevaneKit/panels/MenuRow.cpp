@@ -22,7 +22,9 @@ MenuRow::MenuRow(const QString& title, std::optional<QString> shortcut, const Vi
     : QAbstractButton(parent), shortcut_(std::move(shortcut)), environment_(environment) {
     setText(title);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop (not taken by a click) with the panel's ring around its rounded shape.
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("focusRingRadius", radius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(shortcut_ ? title + QLatin1Char(' ') + *shortcut_ : title);
 }

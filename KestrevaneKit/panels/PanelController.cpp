@@ -16,6 +16,7 @@
 #include "platform/XInput2ButtonWatch.h"
 #include "strip/StatusItemHost.h"
 #include "strip/StripLayout.h"
+#include "theme/ChoiceButton.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -386,7 +387,7 @@ bool PanelController::present(ModuleID module) {
     }
     window_->present();
     if (freshFocus) {
-        window_->viewport()->focusContent();
+        window_->viewport()->focusContent(window_->windowTitle());
     }
     installMonitors();
     return true;
@@ -583,6 +584,9 @@ PanelEvent PanelController::describe(QObject* watched, QEvent* event) const {
         described.key = key->key();
         described.modifiers = key->modifiers();
         described.editing = described.inPanel && isTextEditor(window_->focusWidget());
+        if (described.inPanel && (described.key == Qt::Key_Left || described.key == Qt::Key_Right)) {
+            described.choiceAhead = choiceLiesToward(window_->focusWidget(), described.key == Qt::Key_Right);
+        }
         break;
     }
     default:

@@ -26,6 +26,9 @@ struct PanelEvent {
     bool inStatusItem = false; // the event's window is the strip's
     bool related = false;      // a window owned by the panel (a dialog or a child window)
     bool editing = false;      // a text field of the panel has the keyboard focus
+    // The focused control is a choice with another of its group the arrow's way (for Left and
+    // Right): the arrow moves among the choices, and at the group's end it steps modules again.
+    bool choiceAhead = false;
 };
 
 struct PanelEventDecision {

@@ -28,11 +28,15 @@ QPushButton* controlButton(const char* text, const ViewEnvironment& environment,
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    // A Tab stop, not taken by a click; the panel's ring shows it focused.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setProperty("focusRingRadius", 4);
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(10);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 0; }")
+    // The style's own focus frame gives way to the panel's ring.
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 0; "
+                                         "outline: none; }")
                               .arg(environment.theme.sub.name(QColor::HexArgb)));
     return button;
 }
@@ -94,7 +98,12 @@ PanelViewport::PanelViewport(QWidget* content, const ViewEnvironment& environmen
     focusRing_ = new FocusRing(this, environment_);
 }
 
-void PanelViewport::focusContent() { content_->setFocus(Qt::OtherFocusReason); }
+void PanelViewport::focusContent(const QString& title) {
+    if (content_->accessibleName() != title) {
+        content_->setAccessibleName(title);
+    }
+    content_->setFocus(Qt::OtherFocusReason);
+}
 
 bool PanelViewport::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == scroll_ || watched == scroll_->viewport()) && event->type() == QEvent::Resize) {

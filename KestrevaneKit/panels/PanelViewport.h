@@ -2,8 +2,8 @@
 // The frame inside the panel window: the content in a vertical scroll area and, for every module
 // but the app menu, a 26 high control row with "Reset size", "Close" and the corner resize handle,
 // all on the theme's panel colour with rounded corners. The scroll area is no stop of the keyboard's
-// own: Tab goes through the content's controls, and the theme's focus ring shows which one holds
-// the focus, where Return and Enter press a button.
+// own: Tab goes through the content's controls, then "Reset size" and "Close", and the theme's
+// focus ring shows which one holds the focus, where Space, Return and Enter press a button.
 #include "panels/ViewportCallbacks.h"
 #include "theme/PanelCallbacks.h"
 #include "theme/ViewEnvironment.h"
@@ -37,8 +37,9 @@ public:
 
     // Gives the keyboard focus to the content itself, no control of it: the panel opens with none
     // focused (so no key presses a control the user can't see is focused), the first Tab goes to
-    // its first control, and keys no control takes scroll the content.
-    void focusContent();
+    // its first control, and keys no control takes scroll the content. A screen reader names what
+    // is focused by `title`, the panel's.
+    void focusContent(const QString& title);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -71,15 +71,26 @@ void settleTabStop(QAbstractButton* button, QAbstractButton* checked = nullptr) 
 // leaves one; the focus has already moved on when the choice hears it.
 class ChoiceTabStop : public QObject {
 public:
-    using QObject::QObject;
+    explicit ChoiceTabStop(QAbstractButton* button) : QObject(button), button_(button) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show || event->type() == QEvent::FocusOut) {
-            settleTabStop(static_cast<QAbstractButton*>(watched));
+        if (watched != button_ || (event->type() != QEvent::Show && event->type() != QEvent::FocusOut)) {
+            return false;
         }
+        // A focused choice that is being destroyed hears its FocusOut from ~QWidget, when it is a
+        // button no more and its parent may be half gone too: its group is going away, nothing to
+        // settle. Asked of the object itself (a destroyed class's part answers as its base), before
+        // the button is touched as one.
+        if (qobject_cast<QAbstractButton*>(watched) == nullptr) {
+            return false;
+        }
+        settleTabStop(button_);
         return false;
     }
+
+private:
+    QAbstractButton* button_;
 };
 
 } // namespace
@@ -94,6 +105,25 @@ void makeChoiceButton(QAbstractButton* button) {
             settleTabStop(button, button);
         }
     });
+}
+
+bool choiceLiesToward(const QWidget* focused, bool rightward) {
+    const auto* from = qobject_cast<const QAbstractButton*>(focused);
+    if (from == nullptr || !from->autoExclusive() || !from->isCheckable() || from->group() != nullptr) {
+        return false;
+    }
+    const QWidget* window = from->window();
+    const int x = from->mapTo(window, from->rect().center()).x();
+    for (QAbstractButton* member : groupOf(const_cast<QAbstractButton*>(from))) {
+        if (member == from || member->window() != window || !member->isEnabled() || member->isHidden()) {
+            continue;
+        }
+        const int memberX = member->mapTo(window, member->rect().center()).x();
+        if (rightward ? memberX > x : memberX < x) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace kestrevane

@@ -3,6 +3,7 @@
 #include "core/Luminance.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -48,6 +49,14 @@ private:
     QColor colour_;
     double radius_ = defaultRadius;
 };
+
+// Whether `widget` is the content a scroll area scrolls: a ring drawn in it scrolls and clips with
+// the control; one drawn above it would not.
+bool isScrolledContent(const QWidget* widget) {
+    const QWidget* viewport = widget->parentWidget();
+    const auto* area = viewport != nullptr ? qobject_cast<const QAbstractScrollArea*>(viewport->parentWidget()) : nullptr;
+    return area != nullptr && area->viewport() == viewport;
+}
 
 } // namespace
 
@@ -110,11 +119,20 @@ void FocusRing::follow(QWidget* control) {
         target_ = control;
         control->installEventFilter(this);
     }
-    if (view_ == nullptr || view_->parentWidget() != control->parentWidget()) {
-        delete view_;
-        view_ = new RingView(control->parentWidget());
-    }
     place();
+}
+
+QWidget* FocusRing::hostFor(const QWidget* control) const {
+    // The control's parent, unless the ring would pass its edge there (a control flush with its
+    // parent's side): then the nearest ancestor that holds the whole ring, up to the content of a
+    // scroll area or the window's root.
+    QWidget* host = control->parentWidget();
+    QRect ring = control->geometry().adjusted(-outset, -outset, outset, outset);
+    while (!host->rect().contains(ring) && host != root_ && !isScrolledContent(host) && host->parentWidget() != nullptr) {
+        ring.translate(host->pos());
+        host = host->parentWidget();
+    }
+    return host;
 }
 
 void FocusRing::release() {
@@ -128,17 +146,22 @@ void FocusRing::release() {
 }
 
 void FocusRing::place() {
-    if (view_ == nullptr) {
+    if (target_ == nullptr || !target_->isVisible() || target_->parentWidget() == nullptr) {
+        if (view_ != nullptr) {
+            view_->hide();
+        }
         return;
     }
-    if (target_ == nullptr || !target_->isVisible() || target_->parentWidget() != view_->parentWidget()) {
-        view_->hide();
-        return;
+    QWidget* host = hostFor(target_);
+    if (view_ == nullptr || view_->parentWidget() != host) {
+        delete view_;
+        view_ = new RingView(host);
     }
     const QVariant fill = target_->property("focusRingFill");
     static_cast<RingView*>(view_.data())->setLook(
         focusRingColor(environment_.theme, fill.isValid() ? fill.value<QColor>() : QColor()), radiusOf(target_));
-    view_->setGeometry(target_->geometry().adjusted(-outset, -outset, outset, outset));
+    const QRect frame(target_->mapTo(host, QPoint(0, 0)), target_->size());
+    view_->setGeometry(frame.adjusted(-outset, -outset, outset, outset));
     view_->show();
     view_->raise();
 }
@@ -170,6 +193,9 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
             root_->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
             release();
         }
+    } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && target_ != nullptr &&
+               watched != target_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->isAncestorOf(target_)) {
+        place(); // an ancestor moved or took another size: the ring may lie above it, or fit again in it
     } else if (watched == target_) {
         switch (event->type()) {
         case QEvent::Move:

@@ -41,13 +41,14 @@ private:
     void tabbedInPlace();
     void follow(QWidget* control);
     void place();
+    QWidget* hostFor(const QWidget* control) const;
     void release();
 
     QWidget* root_;
     ViewEnvironment environment_;
     QPointer<QWidget> target_;
-    // Lives beside the control (a sibling, so it scrolls and clips with it); made again when a page
-    // that held it is deleted.
+    // Lives beside the control (a sibling, so it scrolls and clips with it), or above it where the
+    // control's parent would cut it; made again when a page that held it is deleted.
     QPointer<QWidget> view_;
 };
 

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -335,4 +336,34 @@ TEST(AIPanelView, TextViewsMeasureAndDrawTheirLatestTextFontAndWidth) {
             EXPECT_TRUE(drawn(row, width) == drawn(fresh, width)) << step.figure.toStdString() << " at " << width;
         }
     }
+}
+
+// The costs tab is built when first shown, after the panel sits in its window (beside the window's
+// own controls after it): Tab from the switch still reaches the tab's project picker before those.
+TEST(AIPanelView, ATabBuiltLateComesRightAfterTheSwitchInTabOrder) {
+    Stores s;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* panel = new AIPanel(ModuleID::cc, s.store, s.state, ViewEnvironment{}, {}, &window);
+    auto* after = new QPushButton(QStringLiteral("Close"), &window);
+    after->setFocusPolicy(Qt::TabFocus);
+    column->addWidget(panel);
+    column->addWidget(after);
+    window.show();
+    // The keyboard chooses Costs from inside the switch.
+    panel->tabSwitch()->segmentButton(0)->setFocus(Qt::TabFocusReason);
+    panel->tabSwitch()->pressSegment(1);
+    ASSERT_NE(panel->costsTab(), nullptr);
+    const auto nextStop = [&window](QWidget* from) {
+        for (QWidget* w = from->nextInFocusChain(); w != from; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(&window)) {
+                return w;
+            }
+        }
+        return from;
+    };
+    QWidget* picker = panel->costsTab()->findChild<AIProjectPicker*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(nextStop(panel->tabSwitch()->segmentButton(1)), picker);
+    EXPECT_EQ(nextStop(picker), after);
 }

@@ -139,7 +139,8 @@ TEST_F(SettingsPage, StepperStopsAtTheBoundsAndShowsTheUnit) {
 }
 
 // A screen reader reads a threshold as a value with its range and step, in the unit shown, and
-// sets it: the rule stores it (in °C for a temperature), kept in the range, as a step would.
+// sets it: the rule stores (in °C for a temperature) the nearest value the arrows reach, whole
+// steps from the threshold kept in the range, never one between the steps.
 TEST_F(SettingsPage, ScreenReaderReadsAndSetsTheThreshold) {
     f.state.modifyPrefs([](Prefs& prefs) { prefs.temperatureUnit = TemperatureUnit::fahrenheit; });
     struct Case {
@@ -149,10 +150,14 @@ TEST_F(SettingsPage, ScreenReaderReadsAndSetsTheThreshold) {
         const char* shown;
     };
     const Case cases[] = {
-        {NotificationKind::cpu, 90, 5, 100, 5, 42, 42, "42%"},
-        {NotificationKind::cpu, 42, 5, 100, 5, 250, 100, "100%"},
+        {NotificationKind::cpu, 90, 5, 100, 5, 42, 40, "40%"},
+        {NotificationKind::cpu, 40, 5, 100, 5, 250, 100, "100%"},
+        {NotificationKind::cpu, 100, 5, 100, 5, -1e300, 5, "5%"},
         {NotificationKind::thermal, 185, 104, 230, 9, 212, 100, "212°F"},
+        {NotificationKind::thermal, 212, 104, 230, 9, 190, 90, "194°F"},
+        {NotificationKind::thermal, 194, 104, 230, 9, 100, 40, "104°F"},
         {NotificationKind::network, 20, 1, 1000, 5, 0, 1, "1 MB/s"},
+        {NotificationKind::network, 1, 1, 1000, 5, 8, 6, "6 MB/s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.kind).toStdString() + " set to " + std::to_string(c.set));
@@ -175,7 +180,7 @@ TEST_F(SettingsPage, ScreenReaderReadsAndSetsTheThreshold) {
     QAccessible::queryAccessibleInterface(rule(NotificationKind::cpu).threshold)
         ->valueInterface()
         ->setCurrentValue(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_DOUBLE_EQ(stored(NotificationKind::cpu).threshold, 100);
+    EXPECT_DOUBLE_EQ(stored(NotificationKind::cpu).threshold, 5);
 }
 
 TEST_F(SettingsPage, HandEditedValuesLeaveTheirPickerUnselected) {

@@ -203,7 +203,8 @@ SESSION_threshold_stepper_is_a_value_a_screen_reader_sets = {"screen": (1280, 80
 def scenario_threshold_stepper_is_a_value_a_screen_reader_sets(session):
     """The CPU activity threshold's spin button, read through AT-SPI's Value interface, says its
     range, step and value; a value set through it is the rule's new threshold, in state.json and
-    on screen, and one outside the range is kept in it."""
+    on screen, one outside the range is kept in it, and one between the steps takes the nearest
+    one the arrows reach."""
     from accessibility import Accessibility
 
     app = session.launch(accessible=True)
@@ -224,7 +225,7 @@ def scenario_threshold_stepper_is_a_value_a_screen_reader_sets(session):
         rules = (session.read_state().get("prefs", {}).get("notificationSettings") or {}).get("rules") or {}
         return (rules.get("cpu") or {}).get("threshold")
 
-    for wanted, kept in ((45, 45), (250, 100)):
+    for wanted, kept in ((45, 45), (250, 100), (62, 60)):
         assert tree.value(stepper, set_to=wanted)["current"] == kept
         wait_until(lambda: stored_threshold() == kept, LAUNCH_TIMEOUT, f"the CPU threshold {kept} in state.json")
         tree.wait_for(timeout=LAUNCH_TIMEOUT, what=f"the spin button showing {kept}%", role="spin button",

@@ -13,10 +13,12 @@
 #include "panels/VTick.h"
 #include "strip/StatusItemHost.h"
 #include "strip/StripLayout.h"
+#include "theme/SegmentedControl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -489,4 +491,77 @@ TEST_F(PanelControllerTest, APanelWithoutAResizeHandleIgnoresASavedSize) {
     controller->show(ModuleID::app);
     EXPECT_EQ(controller->panelWindow()->viewport()->resizeHandle(), nullptr);
     EXPECT_EQ(controller->panelWindow()->size(), designed);
+}
+
+// The keyboard in a panel with a choice (the AI panels' Limits and Costs): Tab enters it on its
+// checked choice, Right and Left move among its choices, and at its ends they step modules as
+// elsewhere, replacing the panel, focused choice and all; the next panel opens with its content
+// focused, named by the panel's title.
+TEST_F(PanelControllerTest, ArrowsMoveAmongAChoicesButStepModulesAtItsEnds) {
+    state.setOrder({ModuleID::cpu, ModuleID::cc, ModuleID::mem});
+    layout.frames[ModuleID::cc] = QRectF(104, 0, 80, 24);
+    layout.frames[ModuleID::mem] = QRectF(184, 0, 116, 24);
+    SegmentedControl* choice = nullptr;
+    PanelBodies bodies;
+    bodies[ModuleID::cc] = [&](const PanelBodyContext& context, QWidget* parent) -> QWidget* {
+        choice = new SegmentedControl({{QVariant(0), QStringLiteral("Limits")}, {QVariant(1), QStringLiteral("Costs")}},
+                                      QVariant(0), 12, 4, context.environment, parent);
+        QObject::connect(choice, &SegmentedControl::selectionChanged, choice,
+                         [choice = choice](const QVariant& value) { choice->setSelection(value); });
+        return choice;
+    };
+    controller->setPanelBodies(bodies);
+    const auto press = [](int code) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        if (QApplication::focusWidget() != nullptr) {
+            QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &up);
+        }
+    };
+    const auto openOnTheChoice = [&] {
+        controller->show(ModuleID::cc);
+        ASSERT_TRUE(controller->isOpen());
+        QWidget* window = controller->panelWindow();
+        // A content put into the shown window shows a turn of the event loop later.
+        const QDeadlineTimer deadline(5000);
+        while ((!window->isActiveWindow() || !controller->host()->isVisible()) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_TRUE(window->isActiveWindow());
+        ASSERT_TRUE(controller->host()->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), controller->host());
+        EXPECT_EQ(controller->host()->accessibleName(), QStringLiteral("Claude Code"));
+        press(Qt::Key_Tab);
+        ASSERT_NE(choice, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), choice->segmentButton(0));
+    };
+
+    openOnTheChoice();
+    press(Qt::Key_Right);
+    EXPECT_EQ(state.active(), ModuleID::cc);
+    EXPECT_EQ(QApplication::focusWidget(), choice->segmentButton(1));
+    EXPECT_TRUE(choice->isSegmentSelected(1));
+    press(Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), choice->segmentButton(0));
+    EXPECT_TRUE(choice->isSegmentSelected(0));
+    // Left of the first choice: the module before, the panel replaced under the focused choice.
+    press(Qt::Key_Left);
+    EXPECT_EQ(state.active(), ModuleID::cpu);
+    EXPECT_EQ(QApplication::focusWidget(), controller->host());
+    EXPECT_EQ(controller->host()->accessibleName(), QStringLiteral("CPU"));
+
+    openOnTheChoice();
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    EXPECT_EQ(state.active(), ModuleID::mem);
+    EXPECT_EQ(QApplication::focusWidget(), controller->host());
+
+    // The panel replaced by another opening while a choice holds the focus (a click on the strip).
+    openOnTheChoice();
+    controller->show(ModuleID::cpu);
+    EXPECT_EQ(state.active(), ModuleID::cpu);
+    EXPECT_EQ(QApplication::focusWidget(), controller->host());
 }

@@ -17,6 +17,13 @@ PanelEvent key(int code, Qt::KeyboardModifiers mods = Qt::NoModifier, bool editi
     return e;
 }
 
+// A key while the focus is on a choice with another of its group the key's way.
+PanelEvent onChoice(int code) {
+    PanelEvent e = key(code);
+    e.choiceAhead = true;
+    return e;
+}
+
 PanelEvent click(bool inPanel, bool inStatusItem, bool related) {
     PanelEvent e;
     e.kind = PanelEventKind::mouseDown;
@@ -64,6 +71,9 @@ TEST(PanelKeyAction, Table) {
         {"Left steps back", key(Qt::Key_Left), A::previous, false},
         {"Left while editing moves the caret", key(Qt::Key_Left, {}, true), A::pass, true},
         {"Right while editing moves the caret", key(Qt::Key_Right, {}, true), A::pass, true},
+        {"Right to another choice of the focused group moves to it", onChoice(Qt::Key_Right), A::pass, true},
+        {"Left to another choice of the focused group moves to it", onChoice(Qt::Key_Left), A::pass, true},
+        {"Escape on a choice closes", onChoice(Qt::Key_Escape), A::close, false},
         {"other key passes", key(Qt::Key_A), A::pass, true},
     };
     for (const auto& row : rows) {

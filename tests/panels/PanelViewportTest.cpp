@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <map>
 #include <vector>
 
 using namespace kestrevane;
@@ -70,29 +71,46 @@ TEST(PanelViewport, ContentThatGrowsAfterOpeningIsRefittedAndScrolls) {
     EXPECT_EQ(content->height(), viewport.scrollArea()->viewport()->height());
 }
 
-// The keyboard in a panel: it opens with no control focused (its content holds the focus, so a key
-// presses nothing unseen); Tab goes from control to control of the content, never to the scroll
-// area, each drawn with the theme's ring; Return and keypad Enter press the focused button; a
-// panel whose one control already holds the focus still shows the ring on Tab.
-TEST(PanelViewport, TabStopsAtTheContentsControlsWithARingAndReturnPresses) {
+// The keyboard in a panel: it opens with no control focused (its content holds the focus, named
+// by the panel's title, so a key presses nothing unseen and a screen reader names what it is on);
+// Tab goes from control to control of the content, then "Reset size" and "Close", never to the
+// scroll area, each drawn with the theme's ring; Space, Return and keypad Enter press the focused
+// button; a panel whose one control already holds the focus still shows the ring on Tab.
+TEST(PanelViewport, TabStopsAtEveryControlWithARingAndReturnPresses) {
     struct Case {
         const char* what;
         int buttons;
+        bool controls; // the row with "Reset size" and "Close"
     };
-    for (const Case c : {Case{"two buttons", 2}, Case{"one button", 1}}) {
+    for (const Case c : {Case{"two buttons and the control row", 2, true}, Case{"one button, no control row", 1, false}}) {
         SCOPED_TRACE(c.what);
+        // The buttons flush with the sides of a box inside the content (as the dashboard's cards
+        // are with their grid's): their ring is drawn whole, above the box.
         auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
+        auto* box = new QWidget(content);
+        (new QVBoxLayout(content))->addWidget(box);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
         std::vector<QPushButton*> buttons;
-        std::vector<int> presses(static_cast<std::size_t>(c.buttons), 0);
         for (int i = 0; i < c.buttons; ++i) {
             auto* button = new QPushButton(QStringLiteral("Button %1").arg(i));
             button->setFocusPolicy(Qt::StrongFocus);
-            QObject::connect(button, &QPushButton::clicked, [&presses, i] { ++presses[static_cast<std::size_t>(i)]; });
             column->addWidget(button);
             buttons.push_back(button);
         }
-        PanelViewport viewport(content, ViewEnvironment{}, true, ViewportCallbacks{});
+        std::map<QString, int> presses;
+        ViewportCallbacks callbacks;
+        callbacks.onResetSize = [&presses] { ++presses[QStringLiteral("Reset size")]; };
+        callbacks.onClose = [&presses] { ++presses[QStringLiteral("Close")]; };
+        PanelViewport viewport(content, ViewEnvironment{}, c.controls, callbacks);
+        for (QPushButton* button : buttons) {
+            QObject::connect(button, &QPushButton::clicked, [&presses, button] { ++presses[button->text()]; });
+        }
+        std::vector<QPushButton*> stops = buttons;
+        if (c.controls) {
+            stops.push_back(viewport.resetButton());
+            stops.push_back(viewport.closeButton());
+        }
         viewport.resize(300, 200);
         viewport.show();
         viewport.activateWindow();
@@ -102,21 +120,25 @@ TEST(PanelViewport, TabStopsAtTheContentsControlsWithARingAndReturnPresses) {
         }
         ASSERT_TRUE(viewport.isActiveWindow());
         EXPECT_EQ(viewport.scrollArea()->focusPolicy(), Qt::NoFocus);
-        // Every stop of the window's focus chain is one of the content's buttons.
+        // Every stop of the window's focus chain is a button with a name.
         for (QWidget* w = viewport.nextInFocusChain(); w != &viewport; w = w->nextInFocusChain()) {
             if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(&viewport)) {
-                EXPECT_NE(qobject_cast<QPushButton*>(w), nullptr) << w->metaObject()->className();
+                auto* button = qobject_cast<QPushButton*>(w);
+                ASSERT_NE(button, nullptr) << w->metaObject()->className();
+                EXPECT_FALSE(button->text().isEmpty());
             }
         }
-        viewport.focusContent();
+        viewport.focusContent(QStringLiteral("CPU"));
         EXPECT_EQ(QApplication::focusWidget(), content);
+        EXPECT_EQ(content->accessibleName(), QStringLiteral("CPU"));
         EXPECT_EQ(viewport.focusRing()->target(), nullptr);
 
         const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
             QWidget* target = QApplication::focusWidget();
-            QKeyEvent down(QEvent::KeyPress, key, modifiers);
+            const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+            QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
             QApplication::sendEvent(target, &down);
-            QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+            QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
             QApplication::sendEvent(target, &up);
         };
         const auto expectRingOn = [&viewport](QPushButton* button) {
@@ -125,15 +147,28 @@ TEST(PanelViewport, TabStopsAtTheContentsControlsWithARingAndReturnPresses) {
             EXPECT_EQ(viewport.focusRing()->target(), button);
             ASSERT_NE(viewport.focusRing()->ringView(), nullptr);
             EXPECT_TRUE(viewport.focusRing()->ringView()->isVisible());
+            const QWidget* ringView = viewport.focusRing()->ringView();
+            EXPECT_EQ(QRect(ringView->mapTo(&viewport, QPoint(0, 0)), ringView->size()),
+                      QRect(button->mapTo(&viewport, QPoint(0, 0)), button->size())
+                          .adjusted(-FocusRing::outset, -FocusRing::outset, FocusRing::outset, FocusRing::outset));
+            EXPECT_TRUE(ringView->parentWidget()->rect().contains(ringView->geometry()));
         };
-        for (int i = 0; i < c.buttons + 1; ++i) {
+        // Each stop in turn, pressed with Space, Return and keypad Enter; then round to the first.
+        for (std::size_t i = 0; i <= stops.size(); ++i) {
             SCOPED_TRACE(i);
             press(Qt::Key_Tab);
-            expectRingOn(buttons[static_cast<std::size_t>(i % c.buttons)]);
+            QPushButton* stop = stops[i % stops.size()];
+            expectRingOn(stop);
+            if (i < stops.size()) {
+                press(Qt::Key_Space);
+                press(Qt::Key_Return);
+                press(Qt::Key_Enter, Qt::KeypadModifier);
+                EXPECT_EQ(presses[stop->text()], 3) << stop->text().toStdString();
+            }
         }
         // A click on the focused button puts the ring away; Tab brings it back, on the next
         // button or, with one, on the same.
-        QPushButton* clicked = buttons[static_cast<std::size_t>(c.buttons % c.buttons)];
+        QPushButton* clicked = stops[0];
         QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), clicked->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(clicked, &click);
@@ -142,10 +177,6 @@ TEST(PanelViewport, TabStopsAtTheContentsControlsWithARingAndReturnPresses) {
         QApplication::sendEvent(clicked, &release);
         EXPECT_EQ(viewport.focusRing()->target(), nullptr);
         press(Qt::Key_Tab);
-        const std::size_t focused = static_cast<std::size_t>((c.buttons + 1) % c.buttons);
-        expectRingOn(buttons[focused]);
-        press(Qt::Key_Return);
-        press(Qt::Key_Enter, Qt::KeypadModifier);
-        EXPECT_EQ(presses[focused], 2);
+        expectRingOn(stops[1 % stops.size()]);
     }
 }

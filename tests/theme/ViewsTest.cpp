@@ -6,6 +6,7 @@
 #include "theme/SegmentedControl.h"
 #include "theme/Sparkline.h"
 #include "theme/Chip.h"
+#include "theme/ChoiceButton.h"
 #include "theme/Dot.h"
 #include "theme/FocusRing.h"
 #include "theme/DialogPalette.h"
@@ -16,6 +17,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -439,7 +441,13 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     EXPECT_EQ(ring->target(), control->segmentButton(0));
     ASSERT_NE(ring->ringView(), nullptr);
     EXPECT_TRUE(ring->ringView()->isVisible());
-    EXPECT_EQ(ring->ringView()->geometry(), control->segmentButton(0)->geometry().adjusted(-3, -3, 3, 3));
+    // In the window: the segments lie 2 inside their control, less than the ring's 3 outside a
+    // segment, so the ring is drawn above the control, whole.
+    const auto inWindow = [&window](const QWidget* widget) {
+        return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    };
+    EXPECT_EQ(inWindow(ring->ringView()), inWindow(control->segmentButton(0)).adjusted(-3, -3, 3, 3));
+    EXPECT_TRUE(ring->ringView()->parentWidget()->rect().contains(ring->ringView()->geometry()));
     EXPECT_TRUE(near(ringPixel(), ringOnWhite, 30)) << ringPixel().name().toStdString();
 
     press(Qt::Key_Right);
@@ -455,7 +463,7 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     EXPECT_TRUE(toggle->isChecked());
     press(Qt::Key_Space);
     EXPECT_FALSE(toggle->isChecked());
-    EXPECT_EQ(ring->ringView()->geometry(), toggle->geometry().adjusted(-3, -3, 3, 3));
+    EXPECT_EQ(inWindow(ring->ringView()), inWindow(toggle).adjusted(-3, -3, 3, 3));
 
     // A click puts the ring away.
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), toggle->mapToGlobal(QPointF(2, 2)),
@@ -529,6 +537,45 @@ TEST(ChoiceGroup, TabEntersOnTheCheckedChoice) {
         EXPECT_EQ(name(), step.lands);
     }
     EXPECT_TRUE(control->isSegmentSelected(0));
+}
+
+// A group whose focused choice goes with its parent (a panel replaced while the keyboard is on one
+// of its choices): the choice hears its FocusOut while it is being destroyed and must leave it be.
+// Whichever choice holds the focus, first or last among the parent's children.
+TEST(ChoiceGroup, DeletingTheParentOfTheFocusedChoice) {
+    for (const int focused : {0, 1}) {
+        SCOPED_TRACE(focused);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* parent = new QWidget(&window);
+        auto* row = new QHBoxLayout(parent);
+        QAbstractButton* choices[2] = {new QPushButton(QStringLiteral("Limits"), parent),
+                                       new QPushButton(QStringLiteral("Costs"), parent)};
+        for (QAbstractButton* choice : choices) {
+            makeChoiceButton(choice);
+            choice->setFocusPolicy(Qt::TabFocus);
+            row->addWidget(choice);
+        }
+        setChoiceChecked(choices[focused], true);
+        auto* after = new QPushButton(QStringLiteral("After"), &window);
+        column->addWidget(parent);
+        column->addWidget(after);
+        window.show();
+        window.activateWindow();
+        const QDeadlineTimer deadline(5000);
+        while (!window.isActiveWindow() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_TRUE(window.isActiveWindow());
+        choices[focused]->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), choices[focused]);
+        delete parent;
+        EXPECT_EQ(QApplication::focusWidget(), nullptr);
+        // The window's keyboard goes on: Tab reaches what is left.
+        after->setFocusPolicy(Qt::StrongFocus);
+        after->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(QApplication::focusWidget(), after);
+    }
 }
 
 // The ring around a focused control stands out: the softened accent where the control has no fill

@@ -184,9 +184,11 @@ void AIPanel::refresh(bool force) {
     if (costs && costs_ == nullptr) {
         costs_ = new AICostsTab(environment_, this);
         column_->insertWidget(column_->indexOf(note_), costs_);
+        followTheSwitchInTabOrder(costs_);
     } else if (!costs && limits_ == nullptr) {
         limits_ = new AILimitsTab(environment_, this);
         column_->insertWidget(column_->indexOf(note_), limits_);
+        followTheSwitchInTabOrder(limits_);
     }
     if (costs) {
         costs_->setModel(model_.costs);
@@ -203,6 +205,24 @@ void AIPanel::refresh(bool force) {
     if (tabSwitched && onTabShown_) {
         onTabShown_();
     }
+}
+
+void AIPanel::followTheSwitchInTabOrder(QWidget* tab) {
+    // A tab built once the panel is in its window joins the window's Tab order at the end, after
+    // the panel's own "Close": its stops go right after the switch's last segment, where the tab is
+    // shown. Qt orders only widgets that take the focus, and that segment is a Tab stop only while
+    // it is the checked one: it is one for the ordering.
+    QWidget* last = switch_->segmentButton(static_cast<int>(AITab::costs));
+    const Qt::FocusPolicy policy = last->focusPolicy();
+    last->setFocusPolicy(Qt::TabFocus);
+    QWidget* previous = last;
+    for (QWidget* stop : tab->findChildren<QWidget*>()) {
+        if ((stop->focusPolicy() & Qt::TabFocus) != 0 && stop->window() == tab->window()) { // no popup's list
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
+    last->setFocusPolicy(policy);
 }
 
 void AIPanel::setEnvironment(const ViewEnvironment& environment) {

@@ -61,6 +61,7 @@ public:
 
 private:
     void refresh(bool force = false);
+    void followTheSwitchInTabOrder(QWidget* tab);
     AIPanelInputs inputs() const;
 
     ModuleID module_;
