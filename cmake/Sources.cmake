@@ -35,7 +35,9 @@ function(kestrevane_test_folder name)
   target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${target}
     WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTREVANE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
-               TIMEOUT ${KESTREVANE_UNIT_TEST_TIMEOUT}
+    # One variable only: the discovery script splits a list of them into words, and the words after
+    # the first were taken for property names (the time limit after them was lost). The fixtures'
+    # folder is compiled in (KESTREVANE_FIXTURE_DIR).
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KESTREVANE_UNIT_TEST_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
