@@ -11,6 +11,16 @@ function(kestrevane_glob out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# How long one unit test may run before CTest ends it: far above the slowest case on a machine
+# loaded several times over (each case runs in a process of its own), low enough that a case which
+# grows out of bounds or hangs fails in minutes rather than holding the run. Sanitizers slow the
+# same work about twofold.
+if(KESTREVANE_SANITIZE)
+  set(KESTREVANE_UNIT_TEST_TIMEOUT 120)
+else()
+  set(KESTREVANE_UNIT_TEST_TIMEOUT 60)
+endif()
+
 # One GoogleTest executable per test folder: tests/<name>/*.cpp -> tests_<name>.
 function(kestrevane_test_folder name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -25,6 +35,9 @@ function(kestrevane_test_folder name)
   target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${target}
     WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTREVANE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+    # One variable only: the discovery script splits a list of them into words, and the words after
+    # the first were taken for property names (the time limit after them was lost). The fixtures'
+    # folder is compiled in (KESTREVANE_FIXTURE_DIR).
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KESTREVANE_UNIT_TEST_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()

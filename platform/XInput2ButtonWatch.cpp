@@ -65,15 +65,28 @@ bool XInput2ButtonWatch::nativeEventFilter(const QByteArray& eventType, void* me
         return false;
     }
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_GE_GENERIC) {
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_BUTTON_PRESS) {
+        emit windowPressed(reinterpret_cast<xcb_button_press_event_t*>(event)->time);
+        return false;
+    }
+    if (type != XCB_GE_GENERIC) {
         return false;
     }
     auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
-    if (generic->extension != opcode_ || generic->event_type != XCB_INPUT_RAW_BUTTON_PRESS) {
+    if (generic->extension != opcode_) {
+        return false;
+    }
+    if (generic->event_type == XCB_INPUT_BUTTON_PRESS) {
+        // The press of one of our windows, as Qt selects it; Qt handles it after this.
+        emit windowPressed(reinterpret_cast<xcb_input_button_press_event_t*>(event)->time);
+        return false;
+    }
+    if (generic->event_type != XCB_INPUT_RAW_BUTTON_PRESS) {
         return false;
     }
     const auto* raw = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
-    emit buttonPressed(static_cast<int>(raw->detail));
+    emit buttonPressed(static_cast<int>(raw->detail), raw->time);
     return true; // nobody else in the application selects raw events
 }
 

@@ -1,6 +1,7 @@
 #include "panels/DashboardCards.h"
 
 #include "ai/AIUsageTexts.h"
+#include "ai/panels/AIFigures.h"
 #include "core/AppState.h"
 #include "core/Formatters.h"
 #include "core/HistoryMetric.h"
@@ -15,7 +16,6 @@
 #include "panels/MemoryPanelSpec.h"
 #include "panels/MetricChartSeries.h"
 #include "panels/PanelTexts.h"
-#include "strip/StripClockText.h"
 #include "strip/StripFormatters.h"
 #include "strip/StripPresentation.h"
 
@@ -246,7 +246,7 @@ DashCardSpec codexCard(const MetricStore& store, const AppState& state, const Th
     const QString window = codex.limitWindowLabel();
     const CodexSnapshot::WindowState windowState = codex.windowState(store.now());
     if (windowState.kind() == CodexSnapshot::WindowState::Kind::resetSince) {
-        spec.sub = window + text(pt::resetAt) + stripShortTime(*windowState.resetAt());
+        spec.sub = window + text(pt::resetAt) + aiResetMomentText(*windowState.resetAt(), store.now());
         return spec;
     }
     spec.value = percentText(pct);

@@ -64,8 +64,8 @@ PanelController::PanelController(MetricStore& store, AppState& state, StripLayou
     connect(&state_, &AppState::activeChanged, this, &PanelController::onActiveChanged);
 
     buttons_ = std::make_unique<XInput2ButtonWatch>();
-    connect(buttons_.get(), &XInput2ButtonWatch::buttonPressed, this,
-            [this](int button) { handleOutsideButton(button, QCursor::pos()); });
+    connect(buttons_.get(), &XInput2ButtonWatch::buttonPressed, this, &PanelController::handleDisplayButton);
+    connect(buttons_.get(), &XInput2ButtonWatch::windowPressed, this, &PanelController::handleWindowPress);
     rootWatch_ = std::make_unique<X11RootPropertyWatch>();
     connect(rootWatch_.get(), &X11RootPropertyWatch::otherApplicationActivated, this,
             &PanelController::dismissForEnvironmentChange);
@@ -551,6 +551,26 @@ void PanelController::handleOutsideButton(int button, QPointF globalPosition) {
         }
     }
     close();
+}
+
+void PanelController::handleDisplayButton(int button, quint32 time) {
+    if (!isOpen()) {
+        return;
+    }
+    // The display's word of a press comes just before the press of the window it went to, when
+    // that is one of ours. On a busy machine both may be handled after the pointer moved on (a drag
+    // of the panel's corner already out of the frame it started in), so where the pointer is now
+    // can't tell whether the press was in the panel; the window's press, handled before this
+    // queued check, can. A press of ours is judged where it arrived.
+    QPointer<PanelController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, button, time] {
+            if (self && self->lastOwnPressTime_ != time) {
+                self->handleOutsideButton(button, QCursor::pos());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 PanelEvent PanelController::describe(QObject* watched, QEvent* event) const {

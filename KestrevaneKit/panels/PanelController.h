@@ -95,6 +95,12 @@ public:
     std::optional<QRectF> frameFor(ModuleID module, QSizeF size) const;
     // Dismissal entries, also driven by tests.
     void handleOutsideButton(int button, QPointF globalPosition);
+    // A press anywhere on the display at the server's `time`: judged once the events that came
+    // with it are handled. A press one of our windows received was judged where it arrived; any
+    // other is a click outside where the pointer is then.
+    void handleDisplayButton(int button, quint32 time);
+    // A press one of our windows received at the server's `time`.
+    void handleWindowPress(quint32 time) { lastOwnPressTime_ = time; }
     void dismissForEnvironmentChange();
 
 protected:
@@ -132,6 +138,7 @@ private:
     PanelHeightCache heights_;
     std::optional<PanelAppearance> measuredAppearance_;
     std::optional<QSizeF> pendingSize_;
+    std::optional<quint32> lastOwnPressTime_;  // the server's time of the last press a window of ours got
     bool isLiveResizing_ = false;
     bool isPositioning_ = false;
     bool growQueued_ = false;

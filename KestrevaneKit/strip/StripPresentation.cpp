@@ -1,5 +1,6 @@
 #include "strip/StripPresentation.h"
 
+#include "ai/panels/AIFigures.h"
 #include "core/AppState.h"
 #include "core/Formatters.h"
 #include "core/MetricStore.h"
@@ -293,7 +294,8 @@ StripPresentation codex(const MetricStore& store, const AppState& state) {
                                         c.dataAge.isEmpty() ? st::codexStale : st::readingFrom + c.dataAge);
     case CodexSnapshot::WindowState::Kind::resetSince: break;
     }
-    const QString time = stripShortTime(window.resetAt().value_or(store.now()));
+    // The time alone on the reset's own day, with its date on another: a reset days ago never reads as today's.
+    const QString time = aiResetMomentText(window.resetAt().value_or(store.now()), store.now());
     return StripPresentation::build(noValueText(), {}, capitalisedFirst(label) + st::limitResetAtSpoken + time, A::stale,
                                     S::normal, st::limitResetAt + time + st::noCodexActivitySince);
 }

@@ -196,3 +196,48 @@ TEST_F(AIPanelSheet, FourDigitMoneyFitsTheCostTilesAtEveryWidth) {
         }
     }
 }
+
+// A reset on another day names its date, which makes the reset text longer than the card's
+// caption leaves room for at the panel's width: both stay whole, the reset text on a line of its
+// own, and the card grows to hold it.
+TEST_F(AIPanelSheet, ResetsOnAnotherDayLeaveTheLimitCaptionsWhole) {
+    testsupport::ScopedTimeZone zone("UTC");
+    testsupport::ScopedEnv locale("LC_ALL", QStringLiteral("en_US.UTF-8"));
+    MetricStore store(Date::fromQDateTime(QDateTime(QDate(2026, 12, 14), QTime(9, 41), Qt::UTC)), nullptr);
+    AppState state(false);
+    const Date tenDaysAgo = Date::fromQDateTime(QDateTime(QDate(2026, 12, 4), QTime(23, 9), Qt::UTC));
+    CodexSnapshot codex = aifixtures::codexFresh(store.now());
+    codex.hasWeeklyLimit = true;
+    codex.sessionWindowMin = 300;
+    codex.sessionResetAt = tenDaysAgo;
+    codex.weeklyResetAt = tenDaysAgo.adding(-365 * 86400);  // another year: the longest text
+    store.setCodex(codex);
+    state.setAiTab(AITab::limits);
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        state.setAppearance(appearance);
+        const Shot shot = render(ModuleID::cx, store, state);
+        expectNothingClipped(shot, "codex resets on other days");
+        int captions = 0;
+        for (AITextRow* row : shot.host->moduleView()->findChildren<AITextRow*>()) {
+            const auto& pieces = row->pieces();
+            if (pieces.size() != 2 || !pieces[1].text.startsWith(QStringLiteral("reset at "))) {
+                continue;
+            }
+            ++captions;
+            SCOPED_TRACE(pieces[0].text.toStdString());
+            const auto rects = row->pieceRects();
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                const double natural =
+                    QFontMetricsF(pieces[i].font.resolve(row->environment())).horizontalAdvance(pieces[i].text);
+                EXPECT_GE(rects[i].width() + 0.5, natural) << pieces[i].text.toStdString();
+                EXPECT_GE(rects[i].left(), -0.5);
+                EXPECT_LE(rects[i].right(), row->width() + 0.5);
+                EXPECT_LE(rects[i].bottom(), row->height() + 0.5);
+            }
+        }
+        EXPECT_EQ(captions, 2);
+        if (appearance == Appearance::dark) {
+            EXPECT_TRUE(panelsheets::saveSheet({{&shot.image}}, appearance, QStringLiteral("ai-codex-old-resets.png")));
+        }
+    }
+}

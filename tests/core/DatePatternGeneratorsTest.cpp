@@ -72,10 +72,15 @@ TEST(DatePatternGenerators, ThreadsPreparingAndAskingAtOnceGetTheSamePatterns) {
     for (std::thread& thread : threads) {
         thread.join();
     }
+    // Each locale's answer from a generator of its own, worked out once.
+    std::vector<QString> expected;
+    for (const QString& locale : locales) {
+        expected.push_back(freshPattern(QStringLiteral("jm"), locale));
+    }
     for (const auto& answers : seen) {
         ASSERT_EQ(answers.size(), 60u);
         for (std::size_t i = 0; i < answers.size(); ++i) {
-            EXPECT_EQ(answers[i], freshPattern(QStringLiteral("jm"), locales[int(i % 3)]));
+            EXPECT_EQ(answers[i], expected[i % 3]);
         }
     }
 }

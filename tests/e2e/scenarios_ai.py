@@ -53,13 +53,13 @@ def write_claude_home(home, now):
             log.write(json.dumps(line) + "\n")
 
 
-def write_codex_home(home, now, weekly_reset=None):
+def write_codex_home(home, now, weekly_reset=None, session_reset=None):
     """Today's Codex session with a five-hour limit resetting in two hours and a weekly one in a
-    day and two hours, or in `weekly_reset` (a timedelta) when given."""
+    day and two hours, or in `session_reset` and `weekly_reset` (timedeltas from now) when given."""
     day = os.path.join(home, ".codex", "sessions", now.strftime("%Y"), now.strftime("%m"), now.strftime("%d"))
     os.makedirs(day)
     moment = today_moments(now, 1)[0]
-    reset = int((now + timedelta(hours=2)).timestamp())
+    reset = int((now + (timedelta(hours=2) if session_reset is None else session_reset)).timestamp())
     weekly = reset + 86400 if weekly_reset is None else int((now + weekly_reset).timestamp())
     lines = [
         {"timestamp": stamp(moment), "type": "session_meta", "payload": {"cwd": "/home/tester/kestrevane"}},
@@ -181,4 +181,44 @@ def scenario_tab_switch_sizes_the_panel(session):
     tree.press("Costs")
     wait_until(lambda: panel_height(session) == costs, LAUNCH_TIMEOUT,
                f"the panel to take the Costs height {costs} (it is {panel_height(session)})")
+    quit_app(app)
+
+
+SESSION_codex_reset_days_ago_names_its_date = {"screen": (1280, 800), "state": only("cx", "dash")}
+
+
+def scenario_codex_reset_days_ago_names_its_date(session):
+    """Both Codex windows reset ten days ago and nothing was used since: the strip item, the
+    dashboard's card and the panel's cards name the reset's date, not a bare time that would read
+    as today's, and the panel's card captions stay whole beside the longer reset texts."""
+    from accessibility import Accessibility
+
+    now = datetime.now(timezone.utc)
+    ten_days = timedelta(days=10)
+    write_codex_home(session.home, now, weekly_reset=-ten_days, session_reset=-ten_days)
+    reset = now - ten_days
+    date = f"{reset.strftime('%b')} {reset.day}, "  # the session's locale and zone: en_US, UTC
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    item = tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the Codex item naming the reset's date", role="push button",
+                         name="Codex")
+    wait_until(lambda: any(f"limit reset at {date}" in node["description"]
+                           for node in tree.find(role="push button", name="Codex")),
+               LAUNCH_TIMEOUT, f"the Codex item to say the limit reset at {date}…: {item['description']!r}")
+
+    open_panel(session, tree, "Dashboard")
+    tree.wait_for(timeout=LAUNCH_TIMEOUT, what=f"the Codex card with the reset's date {date}",
+                  contains=f"weekly reset at {date}")
+    session.screenshot("dashboard-codex-reset.png")
+
+    open_panel(session, tree, "Codex")
+    caption = tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the session card's caption with the reset's date",
+                            contains=f"SESSION \u00b7 5H WINDOW, reset at {date}")
+    panel = session.geometry(session.find_window("panel"))
+    x, y, width, height = caption["extents"]
+    assert panel["x"] <= x and x + width <= panel["x"] + panel["width"], (caption, panel)
+    # The caption and its reset text don't fit side by side at the panel's width: the reset text
+    # takes a line of its own (two lines of 10.5-point text), so the caption is drawn whole.
+    assert height >= 26, caption
+    session.screenshot("codex-reset-days-ago.png")
     quit_app(app)

@@ -141,20 +141,54 @@ def scenario_desktop_change_closes(session):
 
 
 SESSION_corner_drag_saves_size = {"screen": (1280, 800), "state": TWO_ITEMS}
+CONTROL_ROW_HEIGHT = 26  # the row of Reset size, Close and the resize handle at the panel's foot
+
+
+def settled_panel(session, tree, panel):
+    """The panel's frame once the application has laid its controls out in it: the frame the X
+    server holds is the same before and after the application answers for its Close button (it
+    answers only when it has handled what came before, its own refits of the panel too), and that
+    button lies in the frame's foot."""
+    def settled():
+        frame = session.geometry(panel)
+        closes = tree.find(role="push button", name="Close")
+        after = session.geometry(panel)
+        if not closes or not closes[0]["extents"] or frame != after or not frame["mapped"]:
+            return None
+        x, y, width, height = closes[0]["extents"]
+        foot = frame["y"] + frame["height"] - CONTROL_ROW_HEIGHT
+        inside = frame["x"] <= x and x + width <= frame["x"] + frame["width"]
+        return frame if inside and foot <= y and y + height <= foot + CONTROL_ROW_HEIGHT else None
+
+    return wait_until(settled, LAUNCH_TIMEOUT, "the panel's frame with its controls laid out in its foot")
 
 
 def scenario_corner_drag_saves_size(session):
-    app = session.launch()
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
     _, panel = open_panel(session, app)
-    before = session.geometry(panel)
+    before = settled_panel(session, tree, panel)
     # The handle is the last 20 x 22 of the control row, 16 from the right edge.
     grab_x = before["x"] + before["width"] - 16 - 10
     grab_y = before["y"] + before["height"] - 13
     session.run(["xdotool", "mousemove", str(grab_x), str(grab_y), "mousedown", "1"])
     session.run(["xdotool", "mousemove", str(grab_x - 40), str(grab_y - 30)])
+
+    def follows(width, height):
+        def check():
+            frame = session.geometry(panel)
+            if not frame["mapped"]:
+                raise AssertionError(f"the panel closed during the drag of its corner from {before}")
+            return (frame["width"], frame["height"]) == (width, height) and frame
+        return check
+
+    # The press took the corner: the frame follows the pointer before anything is saved.
+    wait_until(follows(before["width"] - 40, before["height"] - 30), LAUNCH_TIMEOUT,
+               "the frame to follow the first move of the corner")
     session.run(["xdotool", "mousemove", str(grab_x - 60), str(grab_y + 50)])
-    session.run(["xdotool", "mouseup", "1"])
     want = {"width": before["width"] - 60, "height": before["height"] + 50}
+    wait_until(follows(want["width"], want["height"]), LAUNCH_TIMEOUT, "the frame to follow the second move")
+    session.run(["xdotool", "mouseup", "1"])
 
     def saved():
         try:
@@ -166,6 +200,7 @@ def scenario_corner_drag_saves_size(session):
     size = wait_until(saved, LAUNCH_TIMEOUT, "panelSizes in state.json")
     assert [round(size[0]), round(size[1])] == [want["width"], want["height"]], (size, want)
     after = session.geometry(panel)
+    assert after["mapped"], after
     assert (after["x"], after["y"]) == (before["x"], before["y"]), (before, after)
     assert (after["width"], after["height"]) == (want["width"], want["height"]), after
     quit_app(app)

@@ -43,7 +43,7 @@ struct Rendered {
 };
 
 // `fill` painted over one pixel of `backdrop`.
-QColor laidOver(const QColor& backdrop, const QColor& fill) {
+QColor fillOverBackdrop(const QColor& backdrop, const QColor& fill) {
     QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
     pixel.fill(backdrop);
     QPainter painter(&pixel);
@@ -108,7 +108,7 @@ TEST_F(MetricPanelSheet, ThreeLayoutsDarkAndLight) {
         const QPoint chartBox = panel->scrubChart()->parentWidget()->mapTo(classic.viewport.get(), QPoint(2, 40));
         const QPoint beside = chartBox - QPoint(6, 0);
         EXPECT_TRUE(themetest::near(classic.image.pixelColor(chartBox),
-                                    laidOver(classic.image.pixelColor(beside), theme.tile), 3))
+                                    fillOverBackdrop(classic.image.pixelColor(beside), theme.tile), 3))
             << classic.image.pixelColor(chartBox).name().toStdString();
         EXPECT_NE(classic.image.pixelColor(chartBox), classic.image.pixelColor(beside));
         // The newest-sample dot sits at the right end of the plot (3 short of the chart's edge),
@@ -141,7 +141,7 @@ TEST_F(MetricPanelSheet, ThreeLayoutsDarkAndLight) {
                                                    QPoint(hero->readout()->width() - 100, hero->readout()->height() - 3));
         const QPoint besideMini = mini - QPoint(8, 0);
         EXPECT_TRUE(themetest::near(shots[2].image.pixelColor(mini),
-                                    laidOver(shots[2].image.pixelColor(besideMini), theme.tile), 3))
+                                    fillOverBackdrop(shots[2].image.pixelColor(besideMini), theme.tile), 3))
             << shots[2].image.pixelColor(mini).name().toStdString();
         EXPECT_NE(shots[2].image.pixelColor(mini), shots[2].image.pixelColor(besideMini));
         EXPECT_EQ(hero->scrubChart(), nullptr);

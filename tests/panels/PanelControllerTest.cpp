@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -313,6 +314,24 @@ TEST_F(PanelControllerTest, ClicksElsewhereClose) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), other.mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&other, &press);
+    EXPECT_FALSE(controller->isOpen());
+}
+
+// On a busy machine the display's word of a press in the panel (its corner, a drag starting) may
+// be handled once the pointer has moved on out of the frame: the press the panel's window got for
+// it keeps the panel open. A press no window of ours got closes it, as a click elsewhere.
+TEST_F(PanelControllerTest, APressInThePanelHandledAfterThePointerLeftKeepsItOpen) {
+    controller->show(ModuleID::cpu);
+    QCursor::setPos(5, 500);
+    ASSERT_EQ(QCursor::pos(), QPoint(5, 500));
+    ASSERT_FALSE(controller->panelWindow()->geometry().contains(QCursor::pos()));
+    controller->handleDisplayButton(1, 1000);
+    controller->handleWindowPress(1000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller->isOpen());
+
+    controller->handleDisplayButton(1, 1001);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(controller->isOpen());
 }
 

@@ -28,7 +28,8 @@ QWidget* section(QWidget* parent, const QString& header, int spacing, const View
     return widget;
 }
 
-// A card's caption with its reset text at the right end.
+// A card's caption with its reset text at the right end (on a line of its own when the two do
+// not fit side by side: the caption is never cut for a reset that names its date).
 std::vector<AITextPiece> titleRow(const QString& title, const QString& reset) {
     AITextPiece caption{title, AIFont::label(9.5, QFont::DemiBold, 0.66), AIColor::sub};
     caption.fills = true;
@@ -89,6 +90,7 @@ AILimitsTab::AILimitsTab(const ViewEnvironment& environment, QWidget* parent) : 
 
     sessionCard_ = new AICard(AICard::Style::tile, 7, environment, this);
     sessionTitle_ = new AITextRow(6, environment, sessionCard_);
+    sessionTitle_->setTrailingWraps(true);
     sessionFigure_ = new AITextRow(8, environment, sessionCard_);
     sessionMeter_ = meter(sessionCard_, environment);
     pace_ = new AITextBlock(AIFont::label(10.5, QFont::Medium), AIColor::good, environment, sessionCard_);
@@ -100,6 +102,7 @@ AILimitsTab::AILimitsTab(const ViewEnvironment& environment, QWidget* parent) : 
 
     weeklyCard_ = new AICard(AICard::Style::tile, 7, environment, this);
     weeklyTitle_ = new AITextRow(6, environment, weeklyCard_);
+    weeklyTitle_->setTrailingWraps(true);
     weeklyCard_->column()->addWidget(weeklyTitle_);
     auto* meterRow = new QWidget(weeklyCard_);
     auto* meterLayout = new QHBoxLayout(meterRow);

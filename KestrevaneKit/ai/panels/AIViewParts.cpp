@@ -15,6 +15,9 @@ namespace kestrevane {
 
 namespace {
 
+// The gap between the two lines of a text row whose trailing pieces wrapped.
+constexpr double aiWrappedLineGap = 2;
+
 // Breaks the shaped text of `layout` into lines of at most `width`; returns the height.
 double wrapText(QTextLayout& layout, double width, double lineSpacing) {
     if (layout.text().isEmpty()) {
@@ -210,16 +213,51 @@ const std::vector<double>& AITextRow::advances() const {
     return *advances_;
 }
 
+void AITextRow::setTrailingWraps(bool wraps) {
+    if (wraps == trailingWraps_) {
+        return;
+    }
+    trailingWraps_ = wraps;
+    // Two lines need a height that follows the width; one line keeps its fixed height.
+    QSizePolicy policy(QSizePolicy::Preferred, wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+bool AITextRow::wrapsAt(double width) const {
+    if (!trailingWraps_) {
+        return false;
+    }
+    bool leading = false;
+    bool trailing = false;
+    double natural = 0;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        (pieces_[i].trailing ? trailing : leading) = true;
+        natural += std::max(pieces_[i].minWidth, advances()[i]) + (i > 0 ? spacing_ : 0);
+    }
+    return leading && trailing && natural > width + 0.5;
+}
+
+int AITextRow::heightForWidth(int width) const {
+    const int oneLine = sizeHint().height();
+    return wrapsAt(width) ? ceilInt(2 * lineHeight() + aiWrappedLineGap + 2 * vPadding_) : oneLine;
+}
+
 std::vector<QRectF> AITextRow::pieceRects() const {
     std::vector<QRectF> rects(pieces_.size());
     std::vector<double> widths(pieces_.size());
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
         widths[i] = std::max(pieces_[i].minWidth, advances()[i]);
     }
-    const double h = height();
+    // On two lines the leading pieces have the first to themselves and the trailing ones the second.
+    const bool wrapped = wrapsAt(width());
+    const double h = wrapped ? height() / 2.0 : height();
+    const double trailingTop = wrapped ? h : 0;
     double leadingWidth = 0;
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
-        if (!pieces_[i].trailing) {
+        if (!pieces_[i].trailing && !wrapped) {
             leadingWidth += widths[i] + spacing_;
         }
     }
@@ -229,9 +267,12 @@ std::vector<QRectF> AITextRow::pieceRects() const {
             if (pieces_[i].yields) {
                 widths[i] = std::min(widths[i], std::max(0.0, right - leadingWidth));
             }
-            rects[i] = QRectF(right - widths[i], 0, widths[i], h);
+            rects[i] = QRectF(right - widths[i], trailingTop, widths[i], h);
             right -= widths[i] + spacing_;
         }
+    }
+    if (wrapped) {
+        right = width();
     }
     // Leading pieces: the filling one gets what the others leave.
     double fixed = 0;
@@ -278,8 +319,9 @@ void AITextRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const std::vector<QRectF> rects = pieceRects();
-    const double baseline = (height() - lineHeight()) / 2 + ascent();
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        // Each piece on the baseline of its own line.
+        const double baseline = rects[i].top() + (rects[i].height() - lineHeight()) / 2 + ascent();
         const AITextPiece& piece = pieces_[i];
         const QFont font = piece.font.resolve(environment_);
         const QFontMetricsF metrics(font);

@@ -118,10 +118,17 @@ public:
     const std::vector<AITextPiece>& pieces() const { return pieces_; }
     // Where each piece was drawn at the current width.
     std::vector<QRectF> pieceRects() const;
+    // A row whose trailing pieces move to a second line, still at the right end, when the width
+    // cannot hold every piece whole on one (a card's caption beside a reset that names its date).
+    void setTrailingWraps(bool wraps);
+    // Whether the trailing pieces take a second line at `width`.
+    bool wrapsAt(double width) const;
 
     void setEnvironment(const ViewEnvironment& environment) override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+    bool hasHeightForWidth() const override { return trailingWraps_; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -136,6 +143,7 @@ private:
     mutable std::optional<std::vector<double>> advances_;
     double spacing_;
     double vPadding_;
+    bool trailingWraps_ = false;
     std::vector<AITextPiece> pieces_;
 };
 
