@@ -12,13 +12,14 @@ function(kestrevane_glob out)
 endfunction()
 
 # How long one unit test may run before CTest ends it: far above the slowest case on a machine
-# loaded several times over (each case runs in a process of its own), low enough that a case which
-# grows out of bounds or hangs fails in minutes rather than holding the run. Sanitizers slow the
-# same work about twofold.
+# loaded several times over (each case runs in a process of its own; the slowest, the over-full
+# usage caches, takes about 18 s alone under the sanitizers and 91 s beside eight busy loops and
+# eight other tests), low enough that a case which grows out of bounds or hangs fails in minutes
+# rather than holding the run. Sanitizers slow the same work about twofold.
 if(KESTREVANE_SANITIZE)
-  set(KESTREVANE_UNIT_TEST_TIMEOUT 120)
+  set(KESTREVANE_UNIT_TEST_TIMEOUT 240)
 else()
-  set(KESTREVANE_UNIT_TEST_TIMEOUT 60)
+  set(KESTREVANE_UNIT_TEST_TIMEOUT 120)
 endif()
 
 # One GoogleTest executable per test folder: tests/<name>/*.cpp -> tests_<name>.
