@@ -313,6 +313,16 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     std::vector<Candidate> candidates;
     std::vector<std::pair<CalendarJob, JobInfo>> eventJobs;
     int leftOutNow = 0;  // files left out in all or in part
+    // A file whose read waits for the next one: what it gave before stands, and it is read again then
+    // whatever the watches say; one that gave nothing yet counts as left out for now.
+    const auto waitForNextRead = [&](const QString& path) {
+        if (auto it = files_.find(path); it != files_.end()) {
+            it->lastRead = thisRead;
+            it->stale = true;
+        } else {
+            ++leftOutNow;
+        }
+    };
     // A file of `size` bytes would pass the folder's bytes (then it is left out), else it counts.
     const auto pastBytes = [&](qint64 size) {
         if (size > maxFileBytes) {
@@ -461,12 +471,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     for (std::size_t c = 0; c < candidates.size(); ++c) {
         const Candidate& candidate = candidates[c];
         if (qint64(c) >= wholeFilesLeft || (cancelled != nullptr && cancelled->load())) {
-            if (auto it = files_.find(candidate.path); it != files_.end()) {
-                it->lastRead = thisRead;
-                it->stale = true;  // read again at the next read, whatever the watches say
-            } else {
-                ++leftOutNow;
-            }
+            waitForNextRead(candidate.path);
             continue;
         }
         int at = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -640,12 +645,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             if (outcome.cut) {
                 cutByAllowance_.insert(info.path, dataIdentity(info));
             }
-            if (auto it = files_.find(info.path); it != files_.end()) {
-                it->lastRead = thisRead;
-                it->stale = true;  // read again at the next read, whatever the watches say
-            } else {
-                ++leftOutNow;
-            }
+            waitForNextRead(info.path);
             continue;
         }
         if (info.event) {
