@@ -941,7 +941,9 @@ TEST(CalendarFolderStore, TheReadersSpendComesOutOfOneAllowance) {
     calendartest::StandInReader reader({"ok"}, 100);  // 100 ms of CPU a file
     CalendarFolderStore::Environment environment = berlin();
     environment.reader = reader.options();
-    environment.budget.baseNs = 200'000'000;
+    // Each file's own budget is far above what it costs, so only the allowance can stop a job, however
+    // slowly a loaded machine starts the stand-in (its start is charged with its first job).
+    environment.budget.baseNs = 1'000'000'000;
     environment.allowance = {250'000'000, 250'000'000, 60'000'000'000};
     qint64 clock = 0;
     environment.clockNs = [&clock] { return clock; };
