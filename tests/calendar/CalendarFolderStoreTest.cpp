@@ -990,6 +990,7 @@ TEST(CalendarFolderStore, ManyPastEventsLeaveEveryLaterMeetingListed) {
     writeFile(dir.path() + QStringLiteral("/busy.ics"), text);
     CalendarFolderStore::Environment environment = berlin();
     environment.budget.perMiBNs = 60'000'000'000;
+    environment.allowance = {600'000'000'000, 600'000'000'000, 60'000'000'000};  // and the whole calendar's too
     CalendarFolderStore store(std::move(environment));
     QSet<QString> meetings;
     for (const CalendarOccurrence& o :
