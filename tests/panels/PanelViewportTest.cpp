@@ -1,4 +1,5 @@
 #include "panels/PanelViewport.h"
+#include "support/ActiveWindow.h"
 
 #include "theme/FocusRing.h"
 #include "theme/ViewEnvironment.h"
@@ -112,13 +113,7 @@ TEST(PanelViewport, TabStopsAtEveryControlWithARingAndReturnPresses) {
             stops.push_back(viewport.closeButton());
         }
         viewport.resize(300, 200);
-        viewport.show();
-        viewport.activateWindow();
-        const QDeadlineTimer deadline(5000);
-        while (!viewport.isActiveWindow() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        ASSERT_TRUE(viewport.isActiveWindow());
+        ASSERT_TRUE(testsupport::showActive(viewport));
         EXPECT_EQ(viewport.scrollArea()->focusPolicy(), Qt::NoFocus);
         // Every stop of the window's focus chain is a button with a name.
         for (QWidget* w = viewport.nextInFocusChain(); w != &viewport; w = w->nextInFocusChain()) {

@@ -1,4 +1,5 @@
 #include "RenderSupport.h"
+#include "support/ActiveWindow.h"
 
 #include "theme/Chrome.h"
 #include "theme/Glyphs.h"
@@ -404,13 +405,7 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     column->addWidget(toggle, 0, Qt::AlignLeft);
     auto* ring = new FocusRing(&window, env);
     window.resize(220, 110);
-    window.show();
-    window.activateWindow();
-    const QDeadlineTimer deadline(5000);
-    while (!window.isActiveWindow() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    ASSERT_TRUE(window.isActiveWindow());
+    ASSERT_TRUE(testsupport::showActive(window));
     // The window gave its first control the focus when it was activated: start from none.
     if (QApplication::focusWidget() != nullptr) {
         QApplication::focusWidget()->clearFocus();
@@ -491,13 +486,7 @@ TEST(ChoiceGroup, TabEntersOnTheCheckedChoice) {
     }
     before->setFocusPolicy(Qt::StrongFocus);
     after->setFocusPolicy(Qt::StrongFocus);
-    window.show();
-    window.activateWindow();
-    const QDeadlineTimer deadline(5000);
-    while (!window.isActiveWindow() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    ASSERT_TRUE(window.isActiveWindow());
+    ASSERT_TRUE(testsupport::showActive(window));
     const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();
         QKeyEvent down(QEvent::KeyPress, key, modifiers);
@@ -560,13 +549,7 @@ TEST(ChoiceGroup, DeletingTheParentOfTheFocusedChoice) {
         auto* after = new QPushButton(QStringLiteral("After"), &window);
         column->addWidget(parent);
         column->addWidget(after);
-        window.show();
-        window.activateWindow();
-        const QDeadlineTimer deadline(5000);
-        while (!window.isActiveWindow() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        ASSERT_TRUE(window.isActiveWindow());
+        ASSERT_TRUE(testsupport::showActive(window));
         choices[focused]->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), choices[focused]);
         delete parent;
