@@ -49,7 +49,10 @@ budget:        for each shape, a folder of that shape beside one ordinary event 
                  heavy     60 files of 6 events every fourth hour counted from 1970 (each file a good
                            part of its CPU budget, none over it);
                  slow      60 files of an event every 10 minutes with an EXDATE (read again alone
-                           every 160 minutes), and 60 of an event every second with an RDATE.
+                           every 160 minutes), and 60 of an event every second with an RDATE;
+                 cap       the folder at its bounds: six files of 4.0 MB (23.8 MiB), 49,980 events
+                           with 300-character titles, every 7 minutes from today 00:00 UTC (each
+                           capped, its text kept).
                Goals: under 4 s in the first 75 s, under 100 ms per 60 s after, under 64 MiB, the
                ordinary event listed and the line shown.
 kill-reader:   the many-past file (3.6 MiB, ordinary); the calendar reader is killed (SIGKILL, from
@@ -262,15 +265,44 @@ def shape_slow(folder, now):
     write(folder, files)
 
 
+def cap_folder(folder, now, rule_lines):
+    # As much as the folder may hold: six files just under the 4 MiB a file may take (23.8 MiB of
+    # the folder's 24), 49,980 events in all (just under the folder's 50,000), each with a title of
+    # about 300 characters and a place of 60, from today 00:00 UTC.
+    start = now.replace(hour=0, minute=0, second=0)
+    files = {}
+    for f in range(6):
+        events = [raw_event(f"cap{f}-{i}", [*rule_lines(start, i), "LOCATION:" + "l" * 60])
+                  .replace(f"SUMMARY:cap{f}-{i}", f"SUMMARY:cap{f}-{i} " + "t" * 288) for i in range(8330)]
+        files[f"cap-{f}.ics"] = calendar(events)
+    write(folder, files)
+
+
+def shape_cap(folder, now):
+    cap_folder(folder, now, lambda start, i: [f"DTSTART:{start.strftime(STAMP)}", "DURATION:PT1M",
+                                              "RRULE:FREQ=MINUTELY;INTERVAL=7"])
+
+
+def shape_cap_hourly(folder, now):
+    cap_folder(folder, now, lambda start, i: [f"DTSTART:{start.strftime(STAMP)}", "DURATION:PT1M",
+                                              "RRULE:FREQ=HOURLY;INTERVAL=9"])
+
+
+def shape_cap_single(folder, now):
+    cap_folder(folder, now, lambda start, i: [f"DTSTART:{(start + datetime.timedelta(days=1, seconds=10 * i)).strftime(STAMP)}",
+                                              "DURATION:PT1M"])
+
+
 SHAPES = {"fault1": shape_fault1, "counted": shape_counted, "fault2": shape_fault2, "fault3": shape_fault3,
-          "many": shape_many, "heavy": shape_heavy, "slow": shape_slow}
+          "many": shape_many, "heavy": shape_heavy, "slow": shape_slow, "cap": shape_cap,
+          "cap-hourly": shape_cap_hourly, "cap-single": shape_cap_single}
 
 
-def rss_mib(pid):
+def rss_mib(pid, field="VmRSS"):
     try:
         with open(f"/proc/{pid}/status", encoding="ascii") as handle:
             for line in handle:
-                if line.startswith("VmRSS:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1]) / 1024
     except OSError:
         pass
@@ -322,6 +354,7 @@ def budget(builds, shapes, minutes, now):
                 windows[key].append(tree_ns(app.pid) - before[key])
             print(f"minute {window + 1} done, load {load_average()}", flush=True)
         rss = {key: rss_mib(app.pid) for key, app in apps.items()}
+        peak = {key: rss_mib(app.pid, "VmHWM") for key, app in apps.items()}
         for label, shape, session in runs:
             if shape is None:
                 continue
@@ -333,7 +366,7 @@ def budget(builds, shapes, minutes, now):
             print(f"{label} {shape}: first 75 s {first[key] / 1e9:.2f} s (empty folder {first[empty] / 1e9:.2f} s, "
                   f"less it {(first[key] - first[empty]) / 1e9:.2f} s); per 60 s less the empty folder: "
                   f"{', '.join(f'{v:.0f} ms' for v in net)}; RSS {rss[key]:.0f} MiB, {rss[key] - rss[empty]:+.0f} MiB "
-                  f"over the empty folder; log: too costly {log.count('too costly to read')}, "
+                  f"over the empty folder (peak {peak[key]:.0f} MiB, {peak[key] - peak[empty]:+.0f} MiB); log: too costly {log.count('too costly to read')}, "
                   f"too often {log.count('too often to follow')}; {panel_lists(session)}; load {load_average()}",
                   flush=True)
     finally:

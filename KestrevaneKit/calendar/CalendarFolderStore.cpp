@@ -321,6 +321,7 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             it->stale = true;
         } else {
             ++leftOutNow;
+            logOnce(path + QStringLiteral("|waiting"), QString::fromUtf8(calendartexts::fileWaitingLog) + path);
         }
     };
     // A file of `size` bytes would pass the folder's bytes (then it is left out), else it counts.
@@ -468,11 +469,22 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     // they gave before standing until then.
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.size < b.size; });
+    // A file an earlier read cut short for the allowance is read from disk only when the allowance
+    // holds what it needs, so that waiting costs no more than the walk.
+    qint64 heavyPlanned = 0;
     for (std::size_t c = 0; c < candidates.size(); ++c) {
         const Candidate& candidate = candidates[c];
         if (qint64(c) >= wholeFilesLeft || (cancelled != nullptr && cancelled->load())) {
             waitForNextRead(candidate.path);
             continue;
+        }
+        if (cutByAllowance_.contains(candidate.path)) {
+            const qint64 need = std::min(budgetFor(candidate.size), allowance_.rate().burstNs);
+            if (heavyPlanned + need > available) {
+                waitForNextRead(candidate.path);
+                continue;
+            }
+            heavyPlanned += need;
         }
         int at = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         for (const QByteArray& inner : candidate.folders) {
@@ -748,6 +760,9 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     std::size_t order = 0;
     std::vector<CalendarOccurrence> inside;
     long events = 0;
+    long occurrencesKept = 0;
+    qint64 charsKept = 0;
+    qint64 sourcesKept = 0;
     for (const Visited& file : visited) {
         const auto it = files_.find(file.path);
         if (it == files_.end() || it->lastRead != thisRead) {
@@ -766,6 +781,36 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             ++leftOut;
             bound = "events";
             continue;
+        }
+        // What its kept events hold; past the folder's bounds of them, they are let go.
+        long keptOccurrences = 0;
+        qint64 keptChars = 0;
+        for (const KeptEvent& event : it->kept) {
+            keptOccurrences += long(event.result.occurrences.size());
+            if (!event.result.occurrences.empty()) {
+                // One title and place an event: its occurrences share them.
+                keptChars += event.result.occurrences.front().title.size() + event.result.occurrences.front().location.size();
+            }
+        }
+        if (it->pastKeptBound || occurrencesKept + keptOccurrences > environment_.kept.occurrences ||
+            charsKept + keptChars > environment_.kept.textChars) {
+            if (!it->pastKeptBound) {
+                it->pastKeptBound = true;
+                it->kept.clear();
+                it->kept.shrink_to_fit();
+            }
+            ++leftOut;
+            bound = "kept";
+            continue;
+        }
+        occurrencesKept += keptOccurrences;
+        charsKept += keptChars;
+        for (KeptEvent& event : it->kept) {
+            if (sourcesKept + event.result.source.size() > environment_.kept.sourceBytes) {
+                event.result.source.clear();  // left out once its kept occurrences run out
+                event.result.source.squeeze();
+            }
+            sourcesKept += event.result.source.size();
         }
         events += it->events;
         for (const KeptEvent& event : it->kept) {
@@ -789,9 +834,12 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         }
     }
     if (leftOut > 0) {
-        const QString what = std::strcmp(bound, "bytes") == 0
-                                 ? QString::fromUtf8(calendartexts::folderBytesBound).arg(maxFolderBytes / (1024 * 1024))
-                                 : QString::fromUtf8(calendartexts::folderEventsBound).arg(maxFolderEvents);
+        const QString what =
+            std::strcmp(bound, "bytes") == 0    ? QString::fromUtf8(calendartexts::folderBytesBound).arg(maxFolderBytes / (1024 * 1024))
+            : std::strcmp(bound, "events") == 0 ? QString::fromUtf8(calendartexts::folderEventsBound).arg(maxFolderEvents)
+                                                : QString::fromUtf8(calendartexts::folderKeptBound)
+                                                      .arg(environment_.kept.occurrences)
+                                                      .arg(environment_.kept.textChars);
         logOnce(folder + QStringLiteral("|bound|") + what + QString::number(leftOut),
                 QString::fromUtf8(calendartexts::folderBoundLog).arg(what).arg(leftOut));
     }
@@ -806,9 +854,6 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     parsedLastRead_ = parsed;
     leftOutFiles_ = leftOutNow + leftOut;
     eventsReadAgain_ = again;
-    if (parsed > 0) {
-        returnFreeMemoryToSystem();
-    }
     return all;
 }
 
@@ -875,6 +920,10 @@ CalendarReadOutcome CalendarFolderStore::read(const CalendarReadRequest& request
         occurrences(*request.folder, request.now, windowEnd(request.now, zone), nullptr, request.cancelled.get(), true);
     snapshot.events = CalendarEventSelection::snapshotEvents(std::move(found), request.now, environment_.locale(), zone);
     snapshot.filesLeftOut = leftOutFiles_;
+    if (parsedLastRead_ > 0) {
+        // Once the read's own texts and the reader's answers are gone, not before.
+        returnFreeMemoryToSystem();
+    }
     outcome.value = std::move(snapshot);
     return outcome;
 }

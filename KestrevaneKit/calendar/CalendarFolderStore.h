@@ -67,6 +67,16 @@ public:
     // The bounds of one read of the whole folder.
     static constexpr qint64 maxFolderBytes = 24 * 1024 * 1024;
     static constexpr long maxFolderEvents = 50000;
+    // What the kept events of the whole folder may hold, whatever its files hold within the bounds
+    // above: occurrences, characters of titles and places (past these, in walk order, a file is
+    // left out and what it gave let go), and bytes of texts kept to read events again (past these
+    // an event keeps none, and is left out once its kept occurrences run out). About 18, 8 and
+    // 8 MiB.
+    struct KeptBounds {
+        long occurrences = 200000;
+        qint64 textChars = 4'000'000;
+        qint64 sourceBytes = 8 * 1024 * 1024;
+    };
     // The reader's CPU time one calendar text may take: a base and a share for its size. A 4 MiB
     // file of plain events takes under half a second on a fast machine; the share leaves room for
     // one several times slower.
@@ -90,6 +100,7 @@ public:
         QString email;                       // the current user's address
         CalendarReaderChild::Options reader; // the calendar reader program and its bounds
         JobBudget budget = {};               // the reader's CPU time for each calendar text
+        KeptBounds kept = {};                // what the kept events of the folder may hold
         CalendarCpuAllowance::Rate allowance = {};  // the reader's CPU time for the whole calendar
         std::function<qint64()> clockNs = {};       // a monotonic clock; empty: the system's
     };
@@ -144,6 +155,7 @@ private:
         int events = 0;          // its VEVENTs, counted against the folder's bound
         int leftOutEvents = 0;   // events not followed until it changes
         bool stale = false;      // the file changed, and what it gives now is still to be read
+        bool pastKeptBound = false;  // left out, its events not kept: the folder's kept events were full
         quint64 lastRead = 0;    // the read that last kept it
         std::vector<KeptEvent> kept;  // the events with occurrences in the window
     };

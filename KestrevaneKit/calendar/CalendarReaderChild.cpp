@@ -298,7 +298,11 @@ std::vector<CalendarJobOutcome> CalendarReaderChild::run(const calendarreader::R
             break;
         }
         for (std::size_t i = from; i < jobs.size(); ++i) {
-            output.push_back(jobBlock(jobs[i].text));
+            // The text itself, not a copy: a read's texts are in memory once however large.
+            output.push_back(jobHead(jobs[i].text.size()));
+            if (!jobs[i].text.isEmpty()) {
+                output.push_back(jobs[i].text);
+            }
         }
         qsizetype written = 0;  // of output.front()
         QByteArray pending;     // the reader's output not yet cut into lines

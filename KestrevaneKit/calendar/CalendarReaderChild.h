@@ -53,7 +53,7 @@ public:
         qint64 wallDeadlineMs = 20'000;  // a job's wall time (a reader that stalls)
         qint64 addressSpaceBytes = qint64(1) << 30;  // 0: no address-space limit
         int pollMs = 20;
-        qint64 maxOutputBytes = qint64(64) << 20;  // what one run takes from the reader in all
+        qint64 maxOutputBytes = qint64(16) << 20;  // what one run takes from the reader in all
     };
     // Why jobs were left unanswered, for the log.
     enum class Failure { none, notStarted, outsideProtocol };

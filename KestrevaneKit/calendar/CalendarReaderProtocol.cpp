@@ -141,6 +141,8 @@ QByteArray requestHeader(const Request& request) {
 
 QByteArray jobBlock(const QByteArray& text) { return field("job", text); }
 
+QByteArray jobHead(qsizetype bytes) { return "job " + QByteArray::number(bytes) + '\n'; }
+
 QByteArray windowLine(Date start, Date end) {
     return "window " + QByteArray::number(start.secondsSinceReference, 'g', 17) + ' ' +
            QByteArray::number(end.secondsSinceReference, 'g', 17) + '\n';

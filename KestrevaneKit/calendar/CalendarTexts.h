@@ -33,6 +33,7 @@ inline constexpr const char* fileSkippedLog = "calendar file skipped: ";
 inline constexpr const char* quitWithoutReadLog = "calendar read still running at quit; not waiting for it";
 inline constexpr const char* fileNoteLog = "calendar file ";  // then the path, ": " and what happened
 inline constexpr const char* moreNotesLog = " (%1 more)";       // after a note that stands for others of its kind
+inline constexpr const char* fileWaitingLog = "calendar file not read yet, waiting for the calendar's allowance: ";  // then the path
 inline constexpr const char* fileTooCostlyLog = "calendar file left out, too costly to read: ";  // then the path
 // %1 the event's title, %2 the path.
 inline constexpr const char* eventTooCostlyLog = "calendar event \"%1\" left out, too costly to read: %2";
@@ -46,5 +47,6 @@ inline constexpr const char* logFullLog = "calendar file notes: too many to log;
 inline constexpr const char* folderBoundLog = "calendar folder read stopped at its bound of %1; %2 files left out";
 inline constexpr const char* folderBytesBound = "%1 MiB of files";
 inline constexpr const char* folderEventsBound = "%1 events";
+inline constexpr const char* folderKeptBound = "%1 occurrences or %2 characters of titles and places kept";
 
 } // namespace kestrevane::calendartexts

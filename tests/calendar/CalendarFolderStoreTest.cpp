@@ -832,6 +832,7 @@ TEST(CalendarFolderStore, AnEventTooFrequentToFollowIsLeftOutNotReadAgain) {
         double step;       // seconds between the reads after the first
         int readAgain;     // events read again alone at each later read
         bool listed;       // it is still listed, as a fresh read lists it
+        qint64 keptTextBytes = CalendarFolderStore::KeptBounds{}.sourceBytes;  // the folder's room for texts kept
     };
     const Case cases[] = {
         {"beat", "RRULE:FREQ=SECONDLY\r\n", 60, 0, true},
@@ -841,6 +842,8 @@ TEST(CalendarFolderStore, AnEventTooFrequentToFollowIsLeftOutNotReadAgain) {
                   "50,52,54,56,58\r\n", 60, 0, false},
         {"long own text", "RRULE:FREQ=MINUTELY;INTERVAL=10\r\nEXDATE:20260302T100500Z\r\n" + longText, 3 * 3600, 0, false},
         {"slow enough", "RRULE:FREQ=MINUTELY;INTERVAL=10\r\nEXDATE:20260302T100500Z\r\n", 3 * 3600, 1, true},
+        {"slow enough, the folder's texts full", "RRULE:FREQ=MINUTELY;INTERVAL=10\r\nEXDATE:20260302T100500Z\r\n",
+         3 * 3600, 0, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -853,7 +856,9 @@ TEST(CalendarFolderStore, AnEventTooFrequentToFollowIsLeftOutNotReadAgain) {
         }
         writeFile(dir.path() + QStringLiteral("/mixed.ics"), calendarText(body));
         testsupport::LogCapture log;
-        CalendarFolderStore store(berlin());
+        CalendarFolderStore::Environment environment = berlin();
+        environment.kept.sourceBytes = c.keptTextBytes;
+        CalendarFolderStore store(std::move(environment));
         const auto read = [&](CalendarFolderStore& from, Date at) {
             return from.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr);
         };
@@ -883,6 +888,58 @@ TEST(CalendarFolderStore, AnEventTooFrequentToFollowIsLeftOutNotReadAgain) {
             }
         }
         EXPECT_EQ(log.count(QStringLiteral("repeat too often to follow")), c.listed ? 0 : 1);
+    }
+}
+
+// What the folder's kept events hold is bounded as a whole: past the bound of occurrences or of
+// characters of titles and places, the files after it in walk order are left out with one line
+// (what they gave let go), whatever each file holds within its own bounds.
+TEST(CalendarFolderStore, WhatTheKeptEventsHoldIsBoundedForTheWholeFolder) {
+    QTemporaryDir dir;
+    // Every day from yesterday: nine occurrences in the window read (a week and a day).
+    const auto daily = [](const QByteArray& title) {
+        return calendarText("BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title +
+                            "\r\nDTSTART:20260301T120000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n");
+    };
+    writeFile(dir.path() + QStringLiteral("/a.ics"), daily("Alpha"));
+    writeFile(dir.path() + QStringLiteral("/b.ics"), daily("Bravo"));
+    writeFile(dir.path() + QStringLiteral("/c.ics"), oneEvent("Charlie", "20260303T120000Z"));
+    struct Case {
+        const char* name;
+        long occurrences;
+        qint64 textChars;
+        QStringList titles;  // those listed
+    };
+    const CalendarFolderStore::KeptBounds usual;
+    const Case cases[] = {
+        {"usual bounds", usual.occurrences, usual.textChars, {"Alpha", "Bravo", "Charlie"}},
+        {"occurrences", 12, usual.textChars, {"Alpha", "Charlie"}},
+        {"characters", usual.occurrences, 11, {"Alpha", "Bravo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        CalendarFolderStore::Environment environment = berlin();
+        environment.kept.occurrences = c.occurrences;
+        environment.kept.textChars = c.textChars;
+        CalendarFolderStore store(std::move(environment));
+        const bool bounded = c.titles.size() < 3;
+        for (int turn = 0; turn < 2; ++turn) {  // and again from what is kept
+            SCOPED_TRACE(turn);
+            const Date at = now.adding(60 * turn);
+            QStringList titles;
+            for (const CalendarOccurrence& o :
+                 store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr)) {
+                if (!titles.contains(o.title)) {
+                    titles.append(o.title);
+                }
+            }
+            titles.sort();
+            EXPECT_EQ(titles, c.titles);
+            EXPECT_EQ(store.filesLeftOutLastRead(), bounded ? 1 : 0);
+            EXPECT_EQ(store.filesParsedLastRead(), turn == 0 ? 3 : 0);
+        }
+        EXPECT_EQ(log.count(QStringLiteral("titles and places kept")), bounded ? 1 : 0);
     }
 }
 
@@ -951,16 +1008,20 @@ TEST(CalendarFolderStore, TheReadersSpendComesOutOfOneAllowance) {
     CalendarFolderStore store(std::move(environment));
     int parsed = 0;
     int reads = 0;
+    int waitedAtFirst = 0;
     for (; reads < 20 && parsed < 6; ++reads) {
         store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
         EXPECT_LE(store.filesParsedLastRead(), 2) << reads;  // what 250 ms hold, with the reader's start
         EXPECT_EQ(store.filesLeftOutLastRead(), 6 - parsed - store.filesParsedLastRead()) << reads;
         parsed += store.filesParsedLastRead();
+        waitedAtFirst = reads == 0 ? 6 - parsed : waitedAtFirst;
         clock += 60'000'000'000;
     }
     EXPECT_EQ(parsed, 6);
     EXPECT_GE(reads, 3);
     EXPECT_EQ(log.count(QStringLiteral("too costly to read")), 0);
+    // The log names each file that waited with nothing to show, once.
+    EXPECT_EQ(log.count(QStringLiteral("waiting for the calendar's allowance")), waitedAtFirst);
     store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
     EXPECT_EQ(store.filesParsedLastRead(), 0);
     EXPECT_EQ(store.filesLeftOutLastRead(), 0);
