@@ -34,7 +34,8 @@ many-past:     one 3.6 MiB file of 19,000 past single events, then 40 weekly mee
                until they are listed. Goal: the last three listed, nothing left out.
 budget:        for each shape, a folder of that shape beside one ordinary event in a file of its own,
                each build with it and with an empty folder, all at once: the tree's CPU in the first
-               75 s and in each 60 s after (less the same build's empty folder), the app's RSS less
+               75 s and in each 60 s after (less the same build's empty folder; and of that, the
+               readers' share and the app's own threads less the empty folder's), the app's RSS less
                the empty folder's, and what the clock panel lists (read as a screen reader reads it):
                the ordinary event, and the line that says how many files were left out. Shapes:
                  fault1    100 files of 20 capped every-2-seconds events (BYSECOND parts; an EXDATE;
@@ -347,11 +348,13 @@ def budget(builds, shapes, minutes, now):
         time.sleep(max(0.0, 75 - (time.monotonic() - launched)))
         first = {key: tree_ns(app.pid) for key, app in apps.items()}
         windows = {key: [] for key in apps}
+        own = {key: [] for key in apps}  # the app's own threads, the rest being its readers'
         for window in range(minutes):
-            before = {key: tree_ns(app.pid) for key, app in apps.items()}
+            before = {key: (tree_ns(app.pid), cpu_ns(app.pid)) for key, app in apps.items()}
             time.sleep(60)
             for key, app in apps.items():
-                windows[key].append(tree_ns(app.pid) - before[key])
+                windows[key].append(tree_ns(app.pid) - before[key][0])
+                own[key].append(cpu_ns(app.pid) - before[key][1])
             print(f"minute {window + 1} done, load {load_average()}", flush=True)
         rss = {key: rss_mib(app.pid) for key, app in apps.items()}
         peak = {key: rss_mib(app.pid, "VmHWM") for key, app in apps.items()}
@@ -361,11 +364,14 @@ def budget(builds, shapes, minutes, now):
             key = (label, shape)
             empty = (label, None)
             net = [(a - b) / 1e6 for a, b in zip(windows[key], windows[empty])]
+            readers = [(a - b) / 1e6 for a, b in zip(windows[key], own[key])]
+            own_net = [(a - b) / 1e6 for a, b in zip(own[key], own[empty])]
             app = apps[key]
             log = app.log()
             print(f"{label} {shape}: first 75 s {first[key] / 1e9:.2f} s (empty folder {first[empty] / 1e9:.2f} s, "
                   f"less it {(first[key] - first[empty]) / 1e9:.2f} s); per 60 s less the empty folder: "
-                  f"{', '.join(f'{v:.0f} ms' for v in net)}; RSS {rss[key]:.0f} MiB, {rss[key] - rss[empty]:+.0f} MiB "
+                  f"{', '.join(f'{v:.0f} ms' for v in net)} (readers {', '.join(f'{v:.0f}' for v in readers)} ms; "
+                  f"the app's own threads less the empty folder's {', '.join(f'{v:.0f}' for v in own_net)} ms); RSS {rss[key]:.0f} MiB, {rss[key] - rss[empty]:+.0f} MiB "
                   f"over the empty folder (peak {peak[key]:.0f} MiB, {peak[key] - peak[empty]:+.0f} MiB); log: too costly {log.count('too costly to read')}, "
                   f"too often {log.count('too often to follow')}; {panel_lists(session)}; load {load_average()}",
                   flush=True)
