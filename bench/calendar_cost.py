@@ -35,8 +35,8 @@ many-past:     one 3.6 MiB file of 19,000 past single events, then 40 weekly mee
 budget:        for each shape, a folder of that shape beside one ordinary event in a file of its own,
                each build with it and with an empty folder, all at once: the tree's CPU in the first
                75 s and in each 60 s after (less the same build's empty folder; and of that, the
-               readers' share and the app's own threads less the empty folder's), the app's RSS less
-               the empty folder's, and what the clock panel lists (read as a screen reader reads it):
+               readers' share and the app's own threads less the empty folder's), the app's RSS, now
+               and at its peak (VmHWM), less the empty folder's, and what the clock panel lists (read as a screen reader reads it):
                the ordinary event, and the line that says how many files were left out. Shapes:
                  fault1    100 files of 20 capped every-2-seconds events (BYSECOND parts; an EXDATE;
                            an RDATE), no beat;
