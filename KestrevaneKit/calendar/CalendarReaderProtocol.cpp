@@ -139,8 +139,6 @@ QByteArray requestHeader(const Request& request) {
            field("email", request.email.toUtf8().left(maxFieldBytes));
 }
 
-QByteArray jobBlock(const QByteArray& text) { return field("job", text); }
-
 QByteArray jobHead(qsizetype bytes) { return "job " + QByteArray::number(bytes) + '\n'; }
 
 QByteArray windowLine(Date start, Date end) {

@@ -58,9 +58,8 @@ struct Request {
     QString email;
 };
 
-// The header the app writes first, and the block of one job.
+// The header the app writes first.
 QByteArray requestHeader(const Request& request);
-QByteArray jobBlock(const QByteArray& text);
 // The line that comes before a job's text of `bytes` bytes (its block is that line, then the text).
 QByteArray jobHead(qsizetype bytes);
 QByteArray windowLine(Date start, Date end);
