@@ -204,6 +204,12 @@ QByteArray calendarText(const QByteArray& body) {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n" + body + "END:VCALENDAR\r\n";
 }
 
+// One ten-minute event from `start` (its whole DTSTART line) repeating by `recurrence`.
+IcsFileEvents readRecurring(IcsEventReader& reader, const char* start, const QByteArray& recurrence) {
+    return reader.read(calendarText(QByteArray("BEGIN:VEVENT\r\nSUMMARY:R\r\n") + start +
+                                    "\r\nDURATION:PT10M\r\nRRULE:" + recurrence + "\r\nEND:VEVENT\r\n"));
+}
+
 // A zone of the file's own whose one observance recurs by `rule`, under a name ICU does not know,
 // and one event at 09:00 in it.
 QByteArray invitation(const char* rule, const char* offset = "+0100") {
@@ -370,10 +376,7 @@ TEST(IcsEventReader, ACountedRuleJumpsWithWhatIsLeftOfItsCount) {
     for (const char* rule : rules) {
         for (const char* start : starts) {
             SCOPED_TRACE(std::string(rule) + " " + start);
-            const auto read = [&](const QByteArray& recurrence) {
-                return reader.read(calendarText(QByteArray("BEGIN:VEVENT\r\nSUMMARY:R\r\n") + start +
-                                                "\r\nDURATION:PT10M\r\nRRULE:" + recurrence + "\r\nEND:VEVENT\r\n"));
-            };
+            const auto read = [&](const QByteArray& recurrence) { return readRecurring(reader, start, recurrence); };
             const IcsFileEvents jumped = read(rule);
             const IcsFileEvents walked = read(QByteArray(rule) + everyHour);
             ASSERT_TRUE(walked.complete);
@@ -446,10 +449,7 @@ TEST(IcsEventReader, JumpingAheadKeepsTheRulesPhase) {
     for (const char* rule : rules) {
         for (const char* start : starts) {
             SCOPED_TRACE(std::string(rule) + " " + start);
-            const auto read = [&](const QByteArray& recurrence) {
-                return reader.read(calendarText(QByteArray("BEGIN:VEVENT\r\nSUMMARY:R\r\n") + start +
-                                                "\r\nDURATION:PT10M\r\nRRULE:" + recurrence + "\r\nEND:VEVENT\r\n"));
-            };
+            const auto read = [&](const QByteArray& recurrence) { return readRecurring(reader, start, recurrence); };
             const IcsFileEvents open = read(rule);
             const IcsFileEvents counted = read(QByteArray(rule) + ";COUNT=100000000");
             ASSERT_TRUE(counted.complete);
