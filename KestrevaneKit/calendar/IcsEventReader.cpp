@@ -1,13 +1,16 @@
 #include "calendar/IcsEventReader.h"
 
+#include "calendar/IcsEventRevisions.h"
 #include "calendar/RecurrenceRuleCheck.h"
 
 #include <libical/ical.h>
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -39,6 +42,16 @@ WallTime wallOf(const icaltimetype& t) {
 // A wall time as one number that sorts like the time.
 qint64 wallKey(const WallTime& w) {
     return ((((qint64(w.year) * 100 + w.month) * 100 + w.day) * 100 + w.hour) * 100 + w.minute) * 100 + w.second;
+}
+
+// Every property of one kind, gathered in one walk of the component's properties.
+std::vector<icalproperty*> propertiesOf(icalcomponent* component, icalproperty_kind kind) {
+    std::vector<icalproperty*> all;
+    for (icalproperty* p = icalcomponent_get_first_property(component, kind); p != nullptr;
+         p = icalcomponent_get_next_property(component, kind)) {
+        all.push_back(p);
+    }
+    return all;
 }
 
 const char* tzidOf(icalproperty* property) {
@@ -173,21 +186,39 @@ void addNamedZones(icalcomponent* event, std::set<QByteArray>& names) {
     }
 }
 
-// The calendar text of one recurring event alone: the event, the instances of it that other
-// VEVENTs move or cancel, and the VTIMEZONEs their times name, so that reading it again later gives
-// the same occurrences without the rest of its file. Empty when it would be longer than `most`.
-QByteArray eventSource(icalcomponent* calendar, icalcomponent* event, qsizetype most) {
+// The calendar's VTIMEZONEs by TZID, gathered once for all the texts of its capped events.
+using ZoneComponents = std::map<QByteArray, icalcomponent*>;
+
+ZoneComponents zoneComponentsOf(icalcomponent* calendar) {
+    ZoneComponents zones;
+    // libical's own iterators of `calendar` are the reader's: walked here with iterators of their own.
+    for (icalcompiter at = icalcomponent_begin_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         icalcompiter_deref(&at) != nullptr; icalcompiter_next(&at)) {
+        icalcomponent* zone = icalcompiter_deref(&at);
+        icalproperty* id = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
+        const char* tzid = id == nullptr ? nullptr : icalproperty_get_tzid(id);
+        if (tzid != nullptr) {
+            zones.try_emplace(QByteArray(tzid), zone);
+        }
+    }
+    return zones;
+}
+
+// The calendar text of one recurring event alone: `event` first, then `others` (the rest of its
+// series: the series itself and the instances that stand for it), and the VTIMEZONEs their times
+// name, so that reading it again later gives the same occurrences of `event` without the rest of
+// its file. Empty when it would be longer than `most`.
+QByteArray eventSource(icalcomponent* event, const std::vector<icalcomponent*>& others, const ZoneComponents& zones,
+                       qsizetype most) {
+    if (most <= 0) {
+        return {};
+    }
     std::unique_ptr<icalcomponent, ComponentFree> alone(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(alone.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(alone.get(), icalproperty_new_prodid("-//Kestrevane//calendar event//EN"));
     std::vector<icalcomponent*> parts{event};
-    const char* uid = icalcomponent_get_uid(event);
-    // libical's own iterators of `calendar` are the reader's: walked here with iterators of their own.
-    for (icalcompiter at = icalcomponent_begin_component(calendar, ICAL_VEVENT_COMPONENT);
-         icalcompiter_deref(&at) != nullptr; icalcompiter_next(&at)) {
-        icalcomponent* other = icalcompiter_deref(&at);
-        if (other != event && uid != nullptr && icalcomponent_get_first_property(other, ICAL_RECURRENCEID_PROPERTY) &&
-            textOrEmpty(icalcomponent_get_uid(other)) == textOrEmpty(uid)) {
+    for (icalcomponent* other : others) {
+        if (other != event) {
             parts.push_back(other);
         }
     }
@@ -195,16 +226,12 @@ QByteArray eventSource(icalcomponent* calendar, icalcomponent* event, qsizetype 
     for (icalcomponent* part : parts) {
         addNamedZones(part, named);
     }
-    for (icalcompiter at = icalcomponent_begin_component(calendar, ICAL_VTIMEZONE_COMPONENT);
-         icalcompiter_deref(&at) != nullptr && !named.empty(); icalcompiter_next(&at)) {
-        icalcomponent* zone = icalcompiter_deref(&at);
-        icalproperty* id = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
-        const char* tzid = id == nullptr ? nullptr : icalproperty_get_tzid(id);
-        if (tzid != nullptr && named.erase(QByteArray(tzid)) > 0) {
-            icalcomponent_add_component(alone.get(), icalcomponent_new_clone(zone));
+    for (const QByteArray& name : named) {
+        if (auto zone = zones.find(name); zone != zones.end()) {
+            icalcomponent_add_component(alone.get(), icalcomponent_new_clone(zone->second));
         }
     }
-    for (icalcomponent* part : parts) {  // the event first, then its instances
+    for (icalcomponent* part : parts) {
         icalcomponent_add_component(alone.get(), icalcomponent_new_clone(part));
     }
     char* text = icalcomponent_as_ical_string_r(alone.get());
@@ -424,192 +451,455 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
             return Beat{double(step), horizon, false};
         };
 
-        // Moved or cancelled instances of a recurring event: UID → the instants they replace.
-        std::map<QString, std::set<double>> replaced;
+        // The file's VEVENTs, walked once. libical keeps one walk of a component's properties at a
+        // time: each kind of property is gathered in one walk (propertiesOf) before it is used.
+        struct Component {
+            icalcomponent* event = nullptr;
+            int index = 0;
+            QString uid;
+            icalproperty* instanceId = nullptr;  // its RECURRENCE-ID: an instance of a series
+            bool fromHereOn = false;             // that instance's RANGE is THISANDFUTURE
+            std::optional<double> instance;      // the instance it stands for, as the series knows it
+        };
+        std::vector<Component> components;
         for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
              event != nullptr; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-            if (std::optional<Date> id = propertyTime(event, ICAL_RECURRENCEID_PROPERTY)) {
-                replaced[textOrEmpty(icalcomponent_get_uid(event))].insert(std::round(id->secondsSinceReference));
+            Component c;
+            c.event = event;
+            c.index = result.eventCount++;
+            c.uid = textOrEmpty(icalcomponent_get_uid(event));
+            c.instanceId = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
+            if (c.instanceId != nullptr) {
+                icalparameter* range = icalproperty_get_first_parameter(c.instanceId, ICAL_RANGE_PARAMETER);
+                c.fromHereOn = range != nullptr && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
+            }
+            components.push_back(std::move(c));
+        }
+        const auto startOf = [](icalcomponent* event) -> std::optional<std::pair<icaltimetype, icalproperty*>> {
+            icalproperty* property = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+            if (property == nullptr || icalproperty_get_value(property) == nullptr) {
+                return std::nullopt;
+            }
+            const icaltimetype t = icalvalue_get_datetime(icalproperty_get_value(property));
+            return plausible(t) ? std::optional(std::pair(t, property)) : std::nullopt;
+        };
+
+        // The series of each UID as it stands, then the instances that stand for it.
+        std::vector<IcsEventRevision> revisions(components.size());
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            revisions[i].uid = components[i].instanceId == nullptr ? components[i].uid : QString();
+            revisions[i].sequence = icalcomponent_get_sequence(components[i].event);
+        }
+        std::vector<bool> standing = standingRevisions(revisions);
+        std::map<QString, std::size_t> seriesOf;
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            if (standing[i] && components[i].instanceId == nullptr && !components[i].uid.isEmpty()) {
+                seriesOf[components[i].uid] = i;
             }
         }
+        const auto allDaySeries = [&](const QString& uid) {
+            auto series = seriesOf.find(uid);
+            if (series == seriesOf.end()) {
+                return false;
+            }
+            const auto start = startOf(components[series->second].event);
+            return start && start->first.is_date != 0;
+        };
+        // The instance a RECURRENCE-ID or an EXDATE names, as the series' occurrences are keyed: an
+        // instant, or for an all-day series the local midnight of the day written (some writers give
+        // the day as a time in their own zone or in UTC).
+        const auto instanceKey = [&](const icaltimetype& t, icalproperty* property, bool allDay) {
+            if (allDay) {
+                return std::round(local_.instant(WallTime{t.year, t.month, t.day}).secondsSinceReference);
+            }
+            return std::round(instantOf(t, t.is_date ? TimeBasis{} : basisOf(t, property)).secondsSinceReference);
+        };
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            Component& c = components[i];
+            if (c.instanceId == nullptr || c.uid.isEmpty() || icalproperty_get_value(c.instanceId) == nullptr) {
+                continue;
+            }
+            const icaltimetype id = icalvalue_get_datetime(icalproperty_get_value(c.instanceId));
+            if (plausible(id)) {
+                c.instance = instanceKey(id, c.instanceId, allDaySeries(c.uid));
+                revisions[i].uid = c.uid;
+                revisions[i].instance = c.instance;
+            }
+        }
+        standing = standingRevisions(revisions);
 
-        for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
-             event != nullptr; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        // Left out for the user: cancelled, or declined by the current user.
+        const auto leftOut = [&](icalcomponent* event) {
+            if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) {
+                return true;
+            }
+            if (options_.email.isEmpty()) {
+                return false;
+            }
+            for (icalproperty* attendee : propertiesOf(event, ICAL_ATTENDEE_PROPERTY)) {
+                QString address = textOrEmpty(icalproperty_get_attendee(attendee)).trimmed();
+                if (address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
+                    address.remove(0, 7);
+                }
+                if (address.compare(options_.email, Qt::CaseInsensitive) != 0) {
+                    continue;
+                }
+                icalparameter* status = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
+                return status != nullptr && icalparameter_get_partstat(status) == ICAL_PARTSTAT_DECLINED;
+                // only the first attendee that is the user counts
+            }
+            return false;
+        };
+
+        // Of each UID: the instants its standing instances replace, the VEVENTs a kept text of it
+        // holds (the series first), and the instances that change it from themselves on, in time order.
+        std::map<QString, std::set<double>> replaced;
+        std::map<QString, std::vector<icalcomponent*>> seriesParts;
+        std::map<QString, std::vector<std::size_t>> changedFrom;
+        for (const auto& [uid, i] : seriesOf) {
+            seriesParts[uid].push_back(components[i].event);
+        }
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            const Component& c = components[i];
+            if (!standing[i] || !c.instance) {
+                continue;
+            }
+            replaced[c.uid].insert(*c.instance);
+            auto series = seriesOf.find(c.uid);
+            if (series == seriesOf.end()) {
+                continue;
+            }
+            seriesParts[c.uid].push_back(c.event);
+            if (c.fromHereOn && !leftOut(components[series->second].event) && startOf(components[series->second].event)) {
+                changedFrom[c.uid].push_back(i);
+            }
+        }
+        for (auto& [uid, from] : changedFrom) {
+            std::stable_sort(from.begin(), from.end(),
+                             [&](std::size_t a, std::size_t b) { return *components[a].instance < *components[b].instance; });
+        }
+        const auto changesSeries = [&](const Component& c) {
+            auto from = changedFrom.find(c.uid);
+            return c.fromHereOn && from != changedFrom.end() &&
+                   std::find_if(from->second.begin(), from->second.end(),
+                                [&](std::size_t i) { return components[i].event == c.event; }) != from->second.end();
+        };
+
+        // What one property of an event gave that is not used, said once per property.
+        const auto noteUnread = [&](icalcomponent* event, const QString& title) {
+            static const QRegularExpression shape(QStringLiteral("in ([A-Z-]+) property\\. Removing entire property: (.*)$"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+            for (icalproperty* error : propertiesOf(event, ICAL_XLICERROR_PROPERTY)) {
+                const QString text = textOrEmpty(icalproperty_get_xlicerror(error)).simplified();
+                const QRegularExpressionMatch match = shape.match(text);
+                if (!match.hasMatch()) {
+                    result.notes.append(QStringLiteral("a line of \"%1\" is not used (\"%2\")").arg(title, text.left(200)));
+                    continue;
+                }
+                const QString value = match.captured(2);
+                const QString upper = value.toUpper();
+                const bool untilAndCount = match.captured(1) == QLatin1String("RRULE") &&
+                                           upper.contains(QLatin1String("UNTIL=")) && upper.contains(QLatin1String("COUNT="));
+                result.notes.append(QStringLiteral("the %1 \"%2\" of \"%3\" is not used (%4)")
+                                        .arg(match.captured(1), value.left(200), title,
+                                             untilAndCount ? QStringLiteral("it gives both UNTIL and COUNT")
+                                                           : QStringLiteral("it can't be read")));
+            }
+        };
+        const auto noteNotADate = [&](icalproperty* property, const char* name, const QString& title) {
+            char* value = icalproperty_get_value_as_string_r(property);
+            result.notes.append(QStringLiteral("the %1 \"%2\" of \"%3\" is not used (it is not a date)")
+                                    .arg(QLatin1String(name), textOrEmpty(value).left(200), title));
+            icalmemory_free_buffer(value);
+        };
+
+        // An event's start, length and what its occurrences show.
+        struct EventTimes {
+            icaltimetype dtstart{};
+            TimeBasis basis;
+            Date start;
+            std::optional<double> length;  // none: a timed event with neither an end nor a duration
+            CalendarOccurrence base;
+        };
+        const auto timesOf = [&](icalcomponent* event) -> std::optional<EventTimes> {
+            const auto dtstart = startOf(event);
+            if (!dtstart) {
+                return std::nullopt;
+            }
+            EventTimes times;
+            times.dtstart = dtstart->first;
+            times.basis = basisOf(times.dtstart, dtstart->second);
+            times.start = instantOf(times.dtstart, times.basis);
+            const bool allDay = times.dtstart.is_date != 0;
+            // Length: DTEND, else DURATION, else one day for a date and none for a time.
+            if (std::optional<Date> end = propertyTime(event, ICAL_DTEND_PROPERTY)) {
+                times.length = std::max(0.0, end->secondsSince(times.start));
+            } else if (icalproperty* duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+                const icaldurationtype d = icalproperty_get_duration(duration);
+                if (!icaldurationtype_is_bad_duration(d)) {
+                    times.length = std::max(0.0, static_cast<double>(icaldurationtype_as_int(d)));
+                }
+            } else if (allDay) {
+                times.length = 86400.0;
+            }
+            times.base.title = textOrEmpty(icalcomponent_get_summary(event));
+            times.base.location = textOrEmpty(icalcomponent_get_location(event));
+            times.base.isAllDay = allDay;
+            return times;
+        };
+        // A wall time of the zone of `basis` at an instant.
+        const auto wallIn = [&](const TimeBasis& basis, Date at) -> WallTime {
+            switch (basis.kind) {
+            case TimeBasis::Kind::utc:
+                return utc_.wallTime(at);
+            case TimeBasis::Kind::zone:
+                return basis.zone->wallTime(at);
+            case TimeBasis::Kind::vtimezone:
+                return wallOf(icaltime_from_timet_with_zone(static_cast<time_t>(std::floor(at.toUnix())), 0,
+                                                            basis.vtimezone));
+            case TimeBasis::Kind::local:
+                break;
+            }
+            return local_.wallTime(at);
+        };
+
+        ZoneComponents zones;
+        bool zonesGathered = false;
+        const std::vector<icalcomponent*> alone;
+
+        for (std::size_t componentAt = 0; componentAt < components.size(); ++componentAt) {
             if (cancelled()) {
                 stopped = true;
                 break;
             }
-            const int eventIndex = result.eventCount++;
-            if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) {
+            const Component& component = components[componentAt];
+            icalcomponent* event = component.event;
+            if (!standing[componentAt]) {
+                continue;  // an earlier revision
+            }
+            noteUnread(event, textOrEmpty(icalcomponent_get_summary(event)));
+            if (changesSeries(component) || leftOut(event)) {
+                continue;  // read with its series
+            }
+            const std::optional<EventTimes> times = timesOf(event);
+            if (!times) {
                 continue;
             }
-            if (!options_.email.isEmpty()) {
-                bool declined = false;
-                for (icalproperty* attendee = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY);
-                     attendee != nullptr; attendee = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
-                    QString address = textOrEmpty(icalproperty_get_attendee(attendee)).trimmed();
-                    if (address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
-                        address.remove(0, 7);
-                    }
-                    if (address.compare(options_.email, Qt::CaseInsensitive) != 0) {
-                        continue;
-                    }
-                    icalparameter* status = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
-                    declined = status != nullptr && icalparameter_get_partstat(status) == ICAL_PARTSTAT_DECLINED;
-                    break;  // only the first attendee that is the user counts
-                }
-                if (declined) {
-                    continue;
-                }
-            }
-
-            icalproperty* startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
-            if (startProperty == nullptr || icalproperty_get_value(startProperty) == nullptr) {
-                continue;
-            }
-            const icaltimetype dtstart = icalvalue_get_datetime(icalproperty_get_value(startProperty));
-            if (!plausible(dtstart)) {
-                continue;
-            }
+            const icaltimetype& dtstart = times->dtstart;
+            const TimeBasis& basis = times->basis;
+            const Date start = times->start;
             const bool allDay = dtstart.is_date != 0;
-            const TimeBasis basis = basisOf(dtstart, startProperty);
-            const Date start = instantOf(dtstart, basis);
 
-            // Length: DTEND, else DURATION, else one day for a date and none for a time.
-            std::optional<double> length;
-            if (std::optional<Date> end = propertyTime(event, ICAL_DTEND_PROPERTY)) {
-                length = std::max(0.0, end->secondsSince(start));
-            } else if (icalproperty* duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
-                const icaldurationtype d = icalproperty_get_duration(duration);
-                if (!icaldurationtype_is_bad_duration(d)) {
-                    length = std::max(0.0, static_cast<double>(icaldurationtype_as_int(d)));
-                }
-            } else if (allDay) {
-                length = 86400.0;
-            }
+            // The event's answer comes in parts: the series up to its first instance that changes it
+            // from itself on, then each such instance with the series' occurrences after it.
+            struct Part {
+                const Component* component = nullptr;
+                CalendarOccurrence base;
+                std::optional<double> length;
+                double from = -std::numeric_limits<double>::infinity();  // original starts from here on
+                qint64 wallShift = 0;  // seconds its own start moves each original wall time
+                bool dropped = false;  // cancelled or declined from here on
+                std::vector<CalendarOccurrence> found;
+                std::optional<double> cappedFrom;
+                std::optional<Beat> beat;  // a capped part's, when it has one
+            };
+            std::vector<Part> parts(1);
+            parts.front().component = &component;
+            parts.front().base = times->base;
+            parts.front().length = times->length;
 
-            CalendarOccurrence base;
-            base.title = textOrEmpty(icalcomponent_get_summary(event));
-            base.location = textOrEmpty(icalcomponent_get_location(event));
-            base.isAllDay = allDay;
-
-            std::vector<CalendarOccurrence> found;
-            std::optional<double> cappedFrom;
-            std::optional<Beat> beat;  // a capped event's, when it has one
-            const auto capped = [&] {
-                double last = found.front().start->secondsSinceReference;
-                for (const CalendarOccurrence& o : found) {
+            const auto capped = [&](Part& part) {
+                double last = part.found.front().start->secondsSinceReference;
+                for (const CalendarOccurrence& o : part.found) {
                     last = std::max(last, o.start->secondsSinceReference);
                 }
-                cappedFrom = last;
+                part.cappedFrom = last;
             };
-            // The event's result, when it has occurrences in the window.
-            const auto keep = [&] {
-                if (found.empty()) {
+            // The part's result, when it has occurrences in the window.
+            const auto keep = [&](Part& part) {
+                if (part.found.empty()) {
                     return;
                 }
                 IcsEventResult kept;
-                kept.index = eventIndex;
-                kept.occurrences = std::move(found);
-                if (cappedFrom) {
+                kept.index = part.component->index;
+                kept.occurrences = std::move(part.found);
+                if (part.cappedFrom) {
                     kept.capped = true;
-                    kept.cappedFrom = *cappedFrom;
-                    kept.source = eventSource(calendar, event, std::min(maxSourceBytes, sourceBudget));
-                    sourceBudget -= kept.source.size();
-                    if (beat) {
-                        kept.beatSeconds = beat->seconds;
-                        kept.beatUntil = beat->until;
-                        kept.beatEnds = beat->ends;
+                    kept.cappedFrom = *part.cappedFrom;
+                    if (!zonesGathered) {
+                        zones = zoneComponentsOf(calendar);
+                        zonesGathered = true;
                     }
-                    result.cappedFrom = result.capped ? std::min(result.cappedFrom, *cappedFrom) : *cappedFrom;
+                    auto series = seriesParts.find(part.component->uid);
+                    kept.source = eventSource(part.component->event, series == seriesParts.end() ? alone : series->second,
+                                              zones, std::min(maxSourceBytes, sourceBudget));
+                    sourceBudget -= kept.source.size();
+                    if (part.beat) {
+                        kept.beatSeconds = part.beat->seconds;
+                        kept.beatUntil = part.beat->until;
+                        kept.beatEnds = part.beat->ends;
+                    }
+                    result.cappedFrom = result.capped ? std::min(result.cappedFrom, *part.cappedFrom) : *part.cappedFrom;
                     result.capped = true;
                 }
                 result.events.push_back(std::move(kept));
             };
-            const auto consider = [&](Date occurrenceStart, double occurrenceLength) {
+            const auto consider = [&](Part& part, Date occurrenceStart, double occurrenceLength) {
                 const double s = occurrenceStart.secondsSinceReference;
-                const bool overlaps = length ? (s < windowEnd && s + occurrenceLength > windowStart)
-                                             : (s < windowEnd && s >= windowStart);
+                const bool overlaps = part.length ? (s < windowEnd && s + occurrenceLength > windowStart)
+                                                  : (s < windowEnd && s >= windowStart);
                 if (!overlaps) {
                     return;
                 }
-                if (static_cast<int>(found.size()) >= maxOccurrencesPerEvent) {
-                    capped();
+                if (static_cast<int>(part.found.size()) >= maxOccurrencesPerEvent) {
+                    capped(part);
                     return;
                 }
-                CalendarOccurrence occurrence = base;
+                CalendarOccurrence occurrence = part.base;
                 occurrence.start = occurrenceStart;
-                if (length) {
+                if (part.length) {
                     occurrence.end = occurrenceStart.adding(occurrenceLength);
                 }
-                found.push_back(std::move(occurrence));
+                part.found.push_back(std::move(occurrence));
             };
             // The length of an all-day occurrence follows the local calendar (23 or 25 hours across
             // a clock change), so its end is the local midnight that many days later.
-            const auto lengthAt = [&](const icaltimetype& occurrence, Date occurrenceStart) {
-                if (!allDay || !length) {
-                    return length.value_or(0.0);
+            const auto lengthAt = [&](const Part& part, const icaltimetype& occurrence, Date occurrenceStart) {
+                if (!part.base.isAllDay || !part.length || !occurrence.is_date) {
+                    return part.length.value_or(0.0);
                 }
                 const QDate day = QDate(occurrence.year, occurrence.month, occurrence.day)
-                                      .addDays(static_cast<qint64>(std::llround(*length / 86400.0)));
+                                      .addDays(static_cast<qint64>(std::llround(*part.length / 86400.0)));
                 const Date end = local_.instant(WallTime{day.year(), day.month(), day.day()});
                 return std::max(0.0, end.secondsSince(occurrenceStart));
             };
 
-            const bool isOverride = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
-            icalproperty* rule = isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
-            icalproperty* rdate = isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
-            if (rule == nullptr && rdate == nullptr) {
-                consider(start, lengthAt(dtstart, start));
-                keep();
+            const bool isInstance = component.instanceId != nullptr;
+            const std::vector<icalproperty*> rules = isInstance ? std::vector<icalproperty*>{} : propertiesOf(event, ICAL_RRULE_PROPERTY);
+            const std::vector<icalproperty*> rdates = isInstance ? std::vector<icalproperty*>{} : propertiesOf(event, ICAL_RDATE_PROPERTY);
+            const std::vector<icalproperty*> exdates = isInstance ? std::vector<icalproperty*>{} : propertiesOf(event, ICAL_EXDATE_PROPERTY);
+            bool seriesStands = false;
+            if (auto series = seriesOf.find(component.uid); series != seriesOf.end()) {
+                seriesStands = series->second == componentAt;
+            }
+            if (auto from = changedFrom.find(component.uid); seriesStands && from != changedFrom.end()) {
+                for (std::size_t at : from->second) {
+                    const Component& instance = components[at];
+                    const std::optional<EventTimes> own = timesOf(instance.event);
+                    Part part;
+                    part.component = &instance;
+                    part.from = *instance.instance;
+                    part.dropped = leftOut(instance.event);
+                    part.base = own ? own->base : times->base;
+                    part.length = own ? own->length : times->length;
+                    if (own) {
+                        part.wallShift = wallSeconds(wallIn(basis, own->start)) -
+                                         wallSeconds(wallIn(basis, Date{*instance.instance}));
+                    }
+                    parts.push_back(std::move(part));
+                }
+            }
+            if (rules.empty() && rdates.empty() && parts.size() == 1) {
+                consider(parts.front(), start, lengthAt(parts.front(), dtstart, start));
+                keep(parts.front());
                 continue;
             }
+            const auto partFor = [&](double key) -> Part& {
+                std::size_t at = 0;
+                while (at + 1 < parts.size() && parts[at + 1].from <= key) {
+                    ++at;
+                }
+                return parts[at];
+            };
+            // Each instance that changes the series from itself on is an occurrence of its own part.
+            for (std::size_t p = 1; p < parts.size(); ++p) {
+                if (!parts[p].dropped) {
+                    if (const std::optional<EventTimes> own = timesOf(parts[p].component->event)) {
+                        consider(parts[p], own->start, lengthAt(parts[p], own->dtstart, own->start));
+                    }
+                }
+            }
 
-            // Instants left out: EXDATE and the instances a separate VEVENT replaces.
+            // Instants left out: EXDATE and the instances separate VEVENTs stand for.
             std::set<double> skipped;
-            if (auto it = replaced.find(textOrEmpty(icalcomponent_get_uid(event))); it != replaced.end()) {
+            if (auto it = replaced.find(component.uid); it != replaced.end() && seriesStands) {
                 skipped = it->second;
             }
-            for (icalproperty* ex = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); ex != nullptr;
-                 ex = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+            for (icalproperty* ex : exdates) {
                 const icaltimetype t = icalproperty_get_exdate(ex);
                 if (plausible(t)) {
-                    skipped.insert(std::round(instantOf(t, t.is_date ? TimeBasis{} : basisOf(t, ex)).secondsSinceReference));
+                    skipped.insert(instanceKey(t, ex, allDay));
+                } else {
+                    noteNotADate(ex, "EXDATE", parts.front().base.title);
                 }
             }
             std::set<double> starts;  // occurrence starts seen, so RRULE and RDATE never double one
-            const auto offer = [&](const icaltimetype& t, const TimeBasis& b) {
+            // An occurrence of the series at wall time `t`: in the part its original start falls in,
+            // moved as that part moves it.
+            const auto offer = [&](const icaltimetype& t, const TimeBasis& b, std::optional<double> ownLength) {
                 const Date s = instantOf(t, b);
                 const double key = std::round(s.secondsSinceReference);
                 if (skipped.contains(key) || !starts.insert(key).second) {
                     return;
                 }
-                consider(s, lengthAt(t, s));
+                Part& part = partFor(key);
+                if (part.dropped) {
+                    return;
+                }
+                icaltimetype moved = t;
+                Date at = s;
+                if (part.wallShift != 0) {
+                    setWallSeconds(moved, wallSeconds(wallOf(t)) + part.wallShift);
+                    at = instantOf(moved, b);
+                }
+                consider(part, at, ownLength ? *ownLength : lengthAt(part, moved, at));
             };
 
-            offer(dtstart, basis);  // the start is always the first instance
+            offer(dtstart, basis, std::nullopt);  // the start is always the first instance
             // The earliest start whose occurrence can reach into the window, less an hour for a
-            // clock change (a day when the zone is the file's own, read here as local time).
+            // clock change (a day when the zone is the file's own, read here as local time), and
+            // less what a part moves its occurrences by.
+            double longest = 0;
+            qint64 moves = 0;
+            for (const Part& part : parts) {
+                longest = std::max(longest, part.length.value_or(0.0));
+                moves = std::max(moves, std::abs(part.wallShift));
+            }
             const double slack = basis.kind == TimeBasis::Kind::vtimezone ? 86400.0 : 3600.0;
-            const double earliest = windowStart - length.value_or(0.0) - slack;
+            const double earliest = windowStart - longest - slack - double(moves);
             long eventSteps = 0;
             bool eventCut = false;
-            for (icalproperty* r = rule; r != nullptr && !stopped && !eventCut;
-                 r = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
-                const icalrecurrencetype recurrence = icalproperty_get_rrule(r);
+            for (icalproperty* r : rules) {
+                if (stopped || eventCut) {
+                    break;
+                }
+                icalrecurrencetype recurrence = icalproperty_get_rrule(r);
                 if (recurrence.freq == ICAL_NO_RECURRENCE) {
                     continue;
+                }
+                // UNTIL is an instant: given in UTC for a start in a zone (as most writers give it),
+                // it is the wall time of the start's zone there, which libical compares the starts with.
+                if (basis.kind != TimeBasis::Kind::utc && icaltime_is_utc(recurrence.until) &&
+                    !recurrence.until.is_date && plausible(recurrence.until)) {
+                    const WallTime end = wallIn(basis, utc_.instant(wallOf(recurrence.until)));
+                    icaltimetype until = icaltime_null_time();
+                    until.year = end.year;
+                    until.month = end.month;
+                    until.day = end.day;
+                    until.hour = end.hour;
+                    until.minute = end.minute;
+                    until.second = end.second;
+                    recurrence.until = until;
                 }
                 icaltimetype first = dtstart;
                 first.zone = nullptr;
                 if (std::optional<QString> reason = unexpandableRuleReason(recurrence, first)) {
                     result.notes.append(QStringLiteral("the rule of \"%1\" is not read (%2); only its first occurrence "
-                                                       "is kept").arg(base.title, *reason));
+                                                       "is kept").arg(parts.front().base.title, *reason));
                     continue;
                 }
                 const auto moreTime = [&] { return !stopped && !eventCut; };
-                std::unique_ptr<icalrecur_iterator, IteratorFree> it(
-                    icalrecur_iterator_new(recurrence, first));
+                std::unique_ptr<icalrecur_iterator, IteratorFree> it(icalrecur_iterator_new(recurrence, first));
                 if (!it || !moreTime()) {
                     continue;
                 }
@@ -621,7 +911,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 const qint64 unit = first.is_date ? 0 : subDailyUnit(recurrence);
                 double from = earliest;
                 if (unit > 0 && basis.kind != TimeBasis::Kind::vtimezone) {
-                    const double atWindow = windowStart - length.value_or(0.0);
+                    const double atWindow = windowStart - longest - double(moves);
                     if (basis.kind == TimeBasis::Kind::utc ||
                         clock.offsetAt(Date{atWindow - 3600.0}) == clock.offsetAt(Date{atWindow})) {
                         from = atWindow;
@@ -669,11 +959,8 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 }
                 // Wall times are compared as numbers first; only those near the window are
                 // turned into instants (a day of slack either side covers any zone offset).
-                const ZoneClock& wallClock = basis.kind == TimeBasis::Kind::zone ? *basis.zone
-                                             : basis.kind == TimeBasis::Kind::utc ? utc_
-                                                                                  : local_;
-                const qint64 nearKey = wallKey(wallClock.wallTime(Date{from}));
-                const qint64 pastKey = wallKey(wallClock.wallTime(Date{windowEnd + 86400.0}));
+                const qint64 nearKey = wallKey(clock.wallTime(Date{from}));
+                const qint64 pastKey = wallKey(clock.wallTime(Date{windowEnd + 86400.0 + double(moves)}));
                 const auto next = [&] { return icalrecur_iterator_next(it.get()); };
                 for (icaltimetype t = next(); !icaltime_is_null_time(t) && moreTime(); t = next()) {
                     if (!plausible(t) || !spend(1)) {
@@ -684,7 +971,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                         cut = true;
                         result.notes.append(QStringLiteral("the recurrences of \"%1\" were cut short after %2 steps; "
                                                            "some of its occurrences are left out")
-                                                .arg(base.title)
+                                                .arg(parts.front().base.title)
                                                 .arg(stepBudgetPerEvent));
                         break;
                     }
@@ -696,31 +983,58 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                     if (key > pastKey) {
                         break;
                     }
-                    if (static_cast<int>(found.size()) >= maxOccurrencesPerEvent) {
-                        capped();
-                        break;
+                    if (key < nearKey) {
+                        continue;
                     }
-                    if (key >= nearKey) {
-                        offer(t, basis);
+                    Part& part = parts.size() == 1 ? parts.front()
+                                                   : partFor(std::round(instantOf(t, basis).secondsSinceReference));
+                    if (static_cast<int>(part.found.size()) >= maxOccurrencesPerEvent) {
+                        capped(part);
+                        if (&part == &parts.back()) {
+                            break;
+                        }
+                        continue;
                     }
+                    offer(t, basis, std::nullopt);
                 }
             }
-            for (icalproperty* r = rdate; r != nullptr; r = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+            for (icalproperty* r : rdates) {
                 const icaldatetimeperiodtype period = icalproperty_get_rdate(r);
-                const icaltimetype t = icaltime_is_null_time(period.time) ? period.period.start : period.time;
-                if (plausible(t)) {
-                    offer(t, t.is_date ? TimeBasis{} : basisOf(t, r));
+                const bool isPeriod = icaltime_is_null_time(period.time);
+                const icaltimetype t = isPeriod ? period.period.start : period.time;
+                if (!plausible(t)) {
+                    noteNotADate(r, "RDATE", parts.front().base.title);
+                    continue;
                 }
+                const TimeBasis b = t.is_date ? TimeBasis{} : basisOf(t, r);
+                // A period ends where it says, or after its own duration.
+                std::optional<double> ownLength;
+                if (isPeriod && plausible(period.period.end)) {
+                    ownLength = std::max(0.0, instantOf(period.period.end, b).secondsSince(instantOf(t, b)));
+                } else if (isPeriod && !icaldurationtype_is_bad_duration(period.period.duration) &&
+                           !icaldurationtype_is_null_duration(period.period.duration)) {
+                    ownLength = std::max(0.0, static_cast<double>(icaldurationtype_as_int(period.period.duration)));
+                }
+                offer(t, b, ownLength);
             }
-            std::stable_sort(found.begin(), found.end(),
-                             [](const CalendarOccurrence& a, const CalendarOccurrence& b) { return *a.start < *b.start; });
-            if (cappedFrom && rule != nullptr && rdate == nullptr && skipped.empty() &&
-                icalcomponent_count_properties(event, ICAL_RRULE_PROPERTY) == 1) {
-                beat = beatOf(icalproperty_get_rrule(rule), basis, start, found, *cappedFrom);
+            for (Part& part : parts) {
+                std::stable_sort(part.found.begin(), part.found.end(),
+                                 [](const CalendarOccurrence& a, const CalendarOccurrence& b) { return *a.start < *b.start; });
             }
-            keep();
+            Part& series = parts.front();
+            if (series.cappedFrom && parts.size() == 1 && rules.size() == 1 && rdates.empty() && skipped.empty()) {
+                icalrecurrencetype recurrence = icalproperty_get_rrule(rules.front());
+                series.beat = beatOf(recurrence, basis, start, series.found, *series.cappedFrom);
+            }
+            for (Part& part : parts) {
+                keep(part);
+            }
         }
     }
+    // The events in the file's order (an instance that changes its series from itself on is read
+    // with the series).
+    std::stable_sort(result.events.begin(), result.events.end(),
+                     [](const IcsEventResult& a, const IcsEventResult& b) { return a.index < b.index; });
     result.complete = !stopped && !cut;
     return result;
 }

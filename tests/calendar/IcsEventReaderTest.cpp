@@ -1,0 +1,194 @@
+// The calendar reader against small calendars in the shapes real exporters write: the series, its
+// revisions and its instances read as RFC 5545 has them.
+#include "calendar/IcsEventReader.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace kestrevane;
+
+namespace {
+
+Date utcAt(int y, int mo, int d, int h, int mi = 0) {
+    return Date::fromQDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC));
+}
+
+// Sunday 1 March 2026 to Sunday 15 March 2026, UTC.
+const Date readerWindowStart = utcAt(2026, 3, 1, 0);
+const Date readerWindowEnd = utcAt(2026, 3, 15, 0);
+
+QByteArray vcalendar(const QByteArray& body) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+// Each occurrence as "title dd HH:mm dd HH:mm" in UTC, in time order.
+QStringList listed(const IcsFileEvents& events) {
+    std::vector<CalendarOccurrence> all = events.occurrences();
+    std::stable_sort(all.begin(), all.end(), [](const CalendarOccurrence& a, const CalendarOccurrence& b) {
+        return *a.start < *b.start;
+    });
+    QStringList out;
+    for (const CalendarOccurrence& o : all) {
+        out.append(QStringLiteral("%1 %2 %3%4")
+                       .arg(o.title, o.start->toQDateTime().toUTC().toString(QStringLiteral("dd HH:mm")),
+                            o.end ? o.end->toQDateTime().toUTC().toString(QStringLiteral("dd HH:mm")) : QStringLiteral("-"),
+                            o.isAllDay ? QStringLiteral(" all-day") : QString()));
+    }
+    return out;
+}
+
+// A zone of the file's own that ICU does not know by name: nine hours east of UTC all year.
+const QByteArray eastZone = "BEGIN:VTIMEZONE\r\nTZID:Custom East\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                            "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nTZNAME:CE\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+
+// Outlook's block for its Windows zone name.
+const QByteArray outlookZone = "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\nBEGIN:STANDARD\r\n"
+                               "DTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+                               "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+                               "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+                               "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+// An all-day daily series of five days from Monday 2 March, and Outlook's moved instance of
+// Wednesday 4 March (to Friday 13 March) given by `recurrenceId`.
+QByteArray outlookAllDay(const QByteArray& recurrenceId) {
+    return outlookZone +
+           "BEGIN:VEVENT\r\nUID:040000008200E00074C5B7101A82E00800000000\r\nSUMMARY:Offsite\r\n"
+           "DTSTART;VALUE=DATE:20260302\r\nDTEND;VALUE=DATE:20260303\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+           "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\r\nSEQUENCE:0\r\nEND:VEVENT\r\n"
+           "BEGIN:VEVENT\r\nUID:040000008200E00074C5B7101A82E00800000000\r\nSUMMARY:Offsite moved\r\n" +
+           recurrenceId + "\r\nDTSTART;VALUE=DATE:20260313\r\nDTEND;VALUE=DATE:20260314\r\n"
+           "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\r\nSEQUENCE:1\r\nEND:VEVENT\r\n";
+}
+
+} // namespace
+
+// One row a shape: the occurrences in the window (UTC) and, where the file holds what the reader
+// cannot use, the note that says so.
+TEST(IcsEventReader, ReadsSeriesRevisionsAndInstancesAsTheStandardHasThem) {
+    struct Case {
+        const char* what;
+        const char* zone;  // the user's
+        QByteArray body;
+        QStringList expected;
+        const char* note = nullptr;  // a fragment of the one note expected; none: no note
+    };
+    const Case cases[] = {
+        {"UNTIL in UTC, a start east of UTC: the last start is UNTIL itself (Thunderbird)", "Europe/Berlin",
+         "BEGIN:VEVENT\r\nUID:tb-1\r\nSUMMARY:Stand-up\r\nDTSTART;TZID=Asia/Tokyo:20260303T090000\r\n"
+         "DTEND;TZID=Asia/Tokyo:20260303T091500\r\nRRULE:FREQ=DAILY;UNTIL=20260308T000000Z\r\nEND:VEVENT\r\n",
+         {"Stand-up 03 00:00 03 00:15", "Stand-up 04 00:00 04 00:15", "Stand-up 05 00:00 05 00:15",
+          "Stand-up 06 00:00 06 00:15", "Stand-up 07 00:00 07 00:15", "Stand-up 08 00:00 08 00:15"}},
+        {"UNTIL in UTC, a zone of the file's own east of UTC", "UTC",
+         eastZone + "BEGIN:VEVENT\r\nUID:own-1\r\nSUMMARY:East\r\nDTSTART;TZID=Custom East:20260303T090000\r\n"
+                    "DURATION:PT30M\r\nRRULE:FREQ=DAILY;UNTIL=20260305T000000Z\r\nEND:VEVENT\r\n",
+         {"East 03 00:00 03 00:30", "East 04 00:00 04 00:30", "East 05 00:00 05 00:30"}},
+        {"UNTIL in UTC, a start west of UTC: nothing after it (Nextcloud)", "America/New_York",
+         "BEGIN:VEVENT\r\nUID:nc-1\r\nSUMMARY:Twice daily\r\nDTSTART;TZID=America/New_York:20260303T090000\r\n"
+         "DTEND;TZID=America/New_York:20260303T093000\r\nRRULE:FREQ=DAILY;BYHOUR=9,12;UNTIL=20260305T140000Z\r\n"
+         "END:VEVENT\r\n",
+         {"Twice daily 03 14:00 03 14:30", "Twice daily 03 17:00 03 17:30", "Twice daily 04 14:00 04 14:30",
+          "Twice daily 04 17:00 04 17:30", "Twice daily 05 14:00 05 14:30"}},
+        {"two RDATE lines", "UTC",
+         "BEGIN:VEVENT\r\nUID:r-1\r\nSUMMARY:Dates\r\nDTSTART:20260303T090000Z\r\nDURATION:PT1H\r\n"
+         "RDATE:20260304T090000Z\r\nRDATE:20260306T090000Z\r\nEND:VEVENT\r\n",
+         {"Dates 03 09:00 03 10:00", "Dates 04 09:00 04 10:00", "Dates 06 09:00 06 10:00"}},
+        {"an RRULE, RDATEs on one line and EXDATEs on one line and on another", "Europe/Berlin",
+         "BEGIN:VEVENT\r\nUID:x-1\r\nSUMMARY:Mixed\r\nDTSTART;TZID=Europe/Berlin:20260302T100000\r\n"
+         "DTEND;TZID=Europe/Berlin:20260302T110000\r\nRRULE:FREQ=DAILY;COUNT=7\r\n"
+         "EXDATE;TZID=Europe/Berlin:20260303T100000,20260304T100000\r\n"
+         "RDATE;TZID=Europe/Berlin:20260310T100000,20260311T100000\r\n"
+         "EXDATE;TZID=Europe/Berlin:20260306T100000\r\nEND:VEVENT\r\n",
+         {"Mixed 02 09:00 02 10:00", "Mixed 05 09:00 05 10:00", "Mixed 07 09:00 07 10:00", "Mixed 08 09:00 08 10:00",
+          "Mixed 10 09:00 10 10:00", "Mixed 11 09:00 11 10:00"}},
+        {"two SEQUENCEs of one UID: the higher stands, wherever it is in the file", "UTC",
+         "BEGIN:VEVENT\r\nUID:s-1\r\nSEQUENCE:2\r\nSUMMARY:Review v2\r\nDTSTART:20260302T150000Z\r\nDURATION:PT1H\r\n"
+         "RRULE:FREQ=DAILY;COUNT=4\r\nEXDATE:20260304T150000Z\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:s-1\r\nSEQUENCE:1\r\nSUMMARY:Review\r\nDTSTART:20260302T140000Z\r\nDURATION:PT1H\r\n"
+         "RRULE:FREQ=DAILY;COUNT=6\r\nEND:VEVENT\r\n",
+         {"Review v2 02 15:00 02 16:00", "Review v2 03 15:00 03 16:00", "Review v2 05 15:00 05 16:00"}},
+        {"two overrides of one instance: the higher SEQUENCE stands", "UTC",
+         "BEGIN:VEVENT\r\nUID:o-1\r\nSUMMARY:Sync\r\nDTSTART:20260302T100000Z\r\nDURATION:PT30M\r\n"
+         "RRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:o-1\r\nSEQUENCE:2\r\nRECURRENCE-ID:20260303T100000Z\r\nSUMMARY:Sync late\r\n"
+         "DTSTART:20260303T160000Z\r\nDURATION:PT30M\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:o-1\r\nSEQUENCE:1\r\nRECURRENCE-ID:20260303T100000Z\r\nSUMMARY:Sync early\r\n"
+         "DTSTART:20260303T080000Z\r\nDURATION:PT30M\r\nEND:VEVENT\r\n",
+         {"Sync 02 10:00 02 10:30", "Sync late 03 16:00 03 16:30", "Sync 04 10:00 04 10:30"}},
+        {"two overrides of one instance with one SEQUENCE: the later in the file stands", "UTC",
+         "BEGIN:VEVENT\r\nUID:o-2\r\nSUMMARY:Sync\r\nDTSTART:20260302T100000Z\r\nDURATION:PT30M\r\n"
+         "RRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:o-2\r\nRECURRENCE-ID:20260303T100000Z\r\nSUMMARY:Sync first\r\n"
+         "DTSTART:20260303T160000Z\r\nDURATION:PT30M\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:o-2\r\nRECURRENCE-ID;TZID=Europe/Berlin:20260303T110000\r\nSUMMARY:Sync second\r\n"
+         "DTSTART:20260303T080000Z\r\nDURATION:PT30M\r\nEND:VEVENT\r\n",
+         {"Sync 02 10:00 02 10:30", "Sync second 03 08:00 03 08:30", "Sync 04 10:00 04 10:30"}},
+        {"Outlook's all-day instance named by a time in its zone", "America/New_York",
+         outlookAllDay("RECURRENCE-ID;TZID=W. Europe Standard Time:20260304T000000"),
+         {"Offsite 02 05:00 03 05:00 all-day", "Offsite 03 05:00 04 05:00 all-day", "Offsite 05 05:00 06 05:00 all-day",
+          "Offsite 06 05:00 07 05:00 all-day", "Offsite moved 13 04:00 14 04:00 all-day"}},
+        {"Outlook's all-day instance named by a time in UTC", "Asia/Tokyo",
+         outlookAllDay("RECURRENCE-ID:20260304T000000Z"),
+         {"Offsite 01 15:00 02 15:00 all-day", "Offsite 02 15:00 03 15:00 all-day", "Offsite 04 15:00 05 15:00 all-day",
+          "Offsite 05 15:00 06 15:00 all-day", "Offsite moved 12 15:00 13 15:00 all-day"}},
+        {"an all-day series' EXDATE given as a time in the writer's zone", "America/New_York",
+         outlookZone + "BEGIN:VEVENT\r\nUID:ad-1\r\nSUMMARY:Leave\r\nDTSTART;VALUE=DATE:20260302\r\n"
+                       "DTEND;VALUE=DATE:20260303\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                       "EXDATE;TZID=W. Europe Standard Time:20260303T000000\r\nEND:VEVENT\r\n",
+         {"Leave 02 05:00 03 05:00 all-day", "Leave 04 05:00 05 05:00 all-day"}},
+        {"THISANDFUTURE: the instance's changes hold for every later one", "Europe/Berlin",
+         "BEGIN:VEVENT\r\nUID:f-1\r\nSUMMARY:Planning\r\nDTSTART;TZID=Europe/Berlin:20260302T100000\r\n"
+         "DTEND;TZID=Europe/Berlin:20260302T110000\r\nRRULE:FREQ=DAILY;COUNT=6\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:f-1\r\nSEQUENCE:1\r\nRECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:20260304T100000\r\n"
+         "SUMMARY:Planning (new room)\r\nLOCATION:Room 2\r\nDTSTART;TZID=Europe/Berlin:20260304T113000\r\n"
+         "DTEND;TZID=Europe/Berlin:20260304T130000\r\nEND:VEVENT\r\n",
+         {"Planning 02 09:00 02 10:00", "Planning 03 09:00 03 10:00", "Planning (new room) 04 10:30 04 12:00",
+          "Planning (new room) 05 10:30 05 12:00", "Planning (new room) 06 10:30 06 12:00",
+          "Planning (new room) 07 10:30 07 12:00"}},
+        {"THISANDFUTURE, then one later instance moved on its own", "UTC",
+         "BEGIN:VEVENT\r\nUID:f-2\r\nSUMMARY:Daily\r\nDTSTART:20260302T100000Z\r\nDURATION:PT1H\r\n"
+         "RRULE:FREQ=DAILY;COUNT=5\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:f-2\r\nRECURRENCE-ID:20260305T100000Z\r\nSUMMARY:Daily moved\r\n"
+         "DTSTART:20260305T170000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:f-2\r\nRECURRENCE-ID;RANGE=THISANDFUTURE:20260303T100000Z\r\nSUMMARY:Daily later\r\n"
+         "DTSTART:20260303T120000Z\r\nDURATION:PT30M\r\nEND:VEVENT\r\n",
+         {"Daily 02 10:00 02 11:00", "Daily later 03 12:00 03 12:30", "Daily later 04 12:00 04 12:30",
+          "Daily moved 05 17:00 05 18:00", "Daily later 06 12:00 06 12:30"}},
+        {"THISANDFUTURE cancelled: the series ends there", "UTC",
+         "BEGIN:VEVENT\r\nUID:f-3\r\nSUMMARY:Course\r\nDTSTART:20260302T100000Z\r\nDURATION:PT1H\r\n"
+         "RRULE:FREQ=DAILY;COUNT=5\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:f-3\r\nRECURRENCE-ID;RANGE=THISANDFUTURE:20260304T100000Z\r\nSTATUS:CANCELLED\r\n"
+         "SUMMARY:Course\r\nDTSTART:20260304T100000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n",
+         {"Course 02 10:00 02 11:00", "Course 03 10:00 03 11:00"}},
+        {"RDATE periods end where they say", "UTC",
+         "BEGIN:VEVENT\r\nUID:p-1\r\nSUMMARY:Slots\r\nDTSTART:20260303T090000Z\r\nDURATION:PT1H\r\n"
+         "RDATE;VALUE=PERIOD:20260305T130000Z/20260305T160000Z,20260306T080000Z/PT30M\r\nEND:VEVENT\r\n",
+         {"Slots 03 09:00 03 10:00", "Slots 05 13:00 05 16:00", "Slots 06 08:00 06 08:30"}},
+        {"a rule with both UNTIL and COUNT is not used, and said", "UTC",
+         "BEGIN:VEVENT\r\nUID:u-1\r\nSUMMARY:Both ends\r\nDTSTART:20260303T090000Z\r\nDURATION:PT1H\r\n"
+         "RRULE:FREQ=DAILY;UNTIL=20260310T090000Z;COUNT=3\r\nEND:VEVENT\r\n",
+         {"Both ends 03 09:00 03 10:00"}, "RRULE \"FREQ=DAILY;UNTIL=20260310T090000Z;COUNT=3\" of \"Both ends\" is not "
+                                          "used (it gives both UNTIL and COUNT)"},
+        {"a misspelled part: the rule is not used, and said", "UTC",
+         "BEGIN:VEVENT\r\nUID:u-2\r\nSUMMARY:Typo\r\nDTSTART:20260303T090000Z\r\nDURATION:PT1H\r\n"
+         "RRULE:FREQ=WEEKLY;BYDAYS=TU,TH\r\nEND:VEVENT\r\n",
+         {"Typo 03 09:00 03 10:00"}, "RRULE \"FREQ=WEEKLY;BYDAYS=TU,TH\" of \"Typo\" is not used (it can't be read)"},
+        {"an RDATE that is not a date is said, the others kept", "UTC",
+         "BEGIN:VEVENT\r\nUID:u-3\r\nSUMMARY:Extra\r\nDTSTART:20260303T090000Z\r\nDURATION:PT1H\r\n"
+         "RDATE:next tuesday\r\nRDATE:20260305T090000Z\r\nEND:VEVENT\r\n",
+         {"Extra 03 09:00 03 10:00", "Extra 05 09:00 05 10:00"}, "RDATE \"next tuesday\" of \"Extra\" is not used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IcsEventReader reader({readerWindowStart, readerWindowEnd, QString::fromUtf8(c.zone), QString()});
+        const IcsFileEvents events = reader.read(vcalendar(c.body));
+        ASSERT_TRUE(events.ok) << events.error.toStdString();
+        EXPECT_TRUE(events.complete);
+        EXPECT_EQ(listed(events).join(QStringLiteral("; ")).toStdString(), c.expected.join(QStringLiteral("; ")).toStdString());
+        if (c.note == nullptr) {
+            EXPECT_TRUE(events.notes.isEmpty()) << events.notes.join(QStringLiteral("; ")).toStdString();
+        } else {
+            ASSERT_EQ(events.notes.size(), 1) << events.notes.join(QStringLiteral("; ")).toStdString();
+            EXPECT_TRUE(events.notes.front().contains(QString::fromUtf8(c.note))) << events.notes.front().toStdString();
+        }
+    }
+}
