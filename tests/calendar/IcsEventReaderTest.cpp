@@ -2,6 +2,10 @@
 // revisions and its instances read as RFC 5545 has them.
 #include "calendar/IcsEventReader.h"
 
+#include "support/TestSupport.h"
+
+#include <QFile>
+
 #include <QDateTime>
 #include <gtest/gtest.h>
 
@@ -191,4 +195,84 @@ TEST(IcsEventReader, ReadsSeriesRevisionsAndInstancesAsTheStandardHasThem) {
             EXPECT_TRUE(events.notes.front().contains(QString::fromUtf8(c.note))) << events.notes.front().toStdString();
         }
     }
+}
+
+// Files in the shapes Thunderbird, Nextcloud, Outlook and Google Calendar write (their zones, X-
+// properties, UNTIL in UTC, EXDATE lists, moved and cancelled instances, SEQUENCE), read for a user
+// east and a user west of them.
+TEST(IcsEventReader, ReadsWhatCalendarAppsWrite) {
+    struct Case {
+        const char* file;
+        const char* zone;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // The last start is UNTIL itself, nine hours east of UTC; one day left out, one moved.
+        {"thunderbird.ics", "Europe/Berlin",
+         {"Stand-up 02 00:00 02 00:15", "Stand-up 03 00:00 03 00:15", "Stand-up 04 00:00 04 00:15",
+          "Stand-up (late) 06 02:30 06 02:45", "Stand-up 07 00:00 07 00:15", "Stand-up 08 00:00 08 00:15"}},
+        // West of UTC, the last start (UNTIL) after the zone's clock change; EXDATE and RDATE one a line.
+        {"nextcloud.ics", "America/New_York",
+         {"Review 03 01:00 03 01:30", "Review 07 18:00 07 18:30", "Review 08 17:00 08 17:30", "Review 10 00:00 10 00:30"}},
+        // An all-day instance named by a time in Outlook's zone, read in another; two EXDATEs on one line.
+        {"outlook.ics", "America/New_York",
+         {"Offsite 02 05:00 03 05:00 all-day", "Daily check-in 02 08:30 02 09:00", "Offsite 03 05:00 04 05:00 all-day",
+          "Daily check-in 04 08:30 04 09:00", "Offsite 05 05:00 06 05:00 all-day", "Offsite 06 05:00 07 05:00 all-day",
+          "Daily check-in 06 08:30 06 09:00", "Offsite (moved) 10 04:00 11 04:00 all-day"}},
+        {"outlook.ics", "Asia/Tokyo",
+         {"Offsite 01 15:00 02 15:00 all-day", "Daily check-in 02 08:30 02 09:00", "Offsite 02 15:00 03 15:00 all-day",
+          "Daily check-in 04 08:30 04 09:00", "Offsite 04 15:00 05 15:00 all-day", "Offsite 05 15:00 06 15:00 all-day",
+          "Daily check-in 06 08:30 06 09:00", "Offsite (moved) 09 15:00 10 15:00 all-day"}},
+        // A moved instance, a cancelled one, a yearly all-day event and a weekly rule ending in UTC.
+        {"google.ics", "Europe/Berlin",
+         {"Triage 02 16:00 02 16:30", "Triage 03 16:00 03 16:30", "Triage (moved) 04 17:00 04 17:30",
+          "Birthday 05 23:00 06 23:00 all-day", "Triage 06 16:00 06 16:30", "1:1 12 14:00 12 15:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " in " + c.zone);
+        QFile file(testsupport::fixturePath(QStringLiteral("calendar/exporters/") + QString::fromUtf8(c.file)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        IcsEventReader reader({readerWindowStart, readerWindowEnd, QString::fromUtf8(c.zone), QString()});
+        const IcsFileEvents events = reader.read(file.readAll());
+        ASSERT_TRUE(events.ok) << events.error.toStdString();
+        EXPECT_TRUE(events.notes.isEmpty()) << events.notes.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(listed(events).join(QStringLiteral("; ")).toStdString(), c.expected.join(QStringLiteral("; ")).toStdString());
+    }
+}
+
+// A capped event's kept text, read alone, gives what the file gave it: the series as it stands
+// (not an earlier revision) and a part changed from one instance on, each the text's first event.
+TEST(IcsEventReader, AKeptTextReadsAsItsFileDid) {
+    const QByteArray text = vcalendar(
+        "BEGIN:VEVENT\r\nUID:tick\r\nSEQUENCE:1\r\nSUMMARY:Old tick\r\nDTSTART:20260301T000000Z\r\nDURATION:PT1M\r\n"
+        "RRULE:FREQ=MINUTELY;INTERVAL=5\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:tick\r\nSEQUENCE:3\r\nSUMMARY:Tick\r\nDTSTART;TZID=Europe/Berlin:20260302T000000\r\n"
+        "DURATION:PT1M\r\nRRULE:FREQ=MINUTELY;INTERVAL=10\r\nEXDATE;TZID=Europe/Berlin:20260302T001000\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:tick\r\nSEQUENCE:3\r\nRECURRENCE-ID;TZID=Europe/Berlin:20260302T002000\r\n"
+        "SUMMARY:Tick moved\r\nDTSTART;TZID=Europe/Berlin:20260302T002500\r\nDURATION:PT1M\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:tick\r\nSEQUENCE:3\r\nRECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:20260302T120000\r\n"
+        "SUMMARY:Tock\r\nDTSTART;TZID=Europe/Berlin:20260302T120300\r\nDURATION:PT2M\r\nEND:VEVENT\r\n"
+        // The kept texts take no more than their file: room for both.
+        "BEGIN:VEVENT\r\nUID:other\r\nSUMMARY:Other\r\nDTSTART:20250101T000000Z\r\nDESCRIPTION:" +
+        QByteArray(2000, 'x') + "\r\nEND:VEVENT\r\n");
+    IcsEventReader reader({readerWindowStart, readerWindowEnd, QStringLiteral("UTC"), QString()});
+    const IcsFileEvents events = reader.read(text);
+    ASSERT_EQ(events.events.size(), 3u);  // the series, its moved instance, the part from noon on
+    int capped = 0;
+    for (const IcsEventResult& event : events.events) {
+        if (!event.capped) {
+            continue;
+        }
+        ++capped;
+        SCOPED_TRACE(event.occurrences.front().title.toStdString());
+        EXPECT_FALSE(event.source.contains("Old tick"));
+        const IcsFileEvents alone = reader.read(event.source);
+        ASSERT_FALSE(alone.events.empty());
+        EXPECT_EQ(alone.events.front().index, 0);
+        EXPECT_EQ(alone.events.front().occurrences, event.occurrences);
+    }
+    EXPECT_EQ(capped, 2);
+    EXPECT_EQ(events.events[2].occurrences.front().title, QStringLiteral("Tock"));
+    EXPECT_EQ(events.events[2].occurrences[1].start->toQDateTime().toUTC().toString(QStringLiteral("dd HH:mm")),
+              QStringLiteral("02 11:13"));
 }
