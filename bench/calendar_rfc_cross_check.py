@@ -83,7 +83,11 @@ def main():
     for path in args.files:
         text = open(path, "rb").read()
         reader, notes = by_reader(args.reader, text, args.zone, start, end)
-        library = by_library(text, args.zone, start, end)
+        try:
+            library = by_library(text, args.zone, start, end)
+        except Exception as error:  # the library gives up on some files the reader reads
+            print(f"== {path}: the library could not read it ({type(error).__name__}: {error})")
+            library = []
         print(f"== {path} ({args.zone})")
         for line in sorted(set(reader) | set(library)):
             mark = "  " if line in reader and line in library else ("R " if line in reader else " L")
