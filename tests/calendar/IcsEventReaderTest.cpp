@@ -191,8 +191,8 @@ TEST(IcsEventReader, ReadsSeriesRevisionsAndInstancesAsTheStandardHasThem) {
         if (c.note == nullptr) {
             EXPECT_TRUE(events.notes.isEmpty()) << events.notes.join(QStringLiteral("; ")).toStdString();
         } else {
-            ASSERT_EQ(events.notes.size(), 1) << events.notes.join(QStringLiteral("; ")).toStdString();
-            EXPECT_TRUE(events.notes.front().contains(QString::fromUtf8(c.note))) << events.notes.front().toStdString();
+            EXPECT_EQ(events.notes.size(), 1) << events.notes.join(QStringLiteral("; ")).toStdString();
+            EXPECT_TRUE(events.notes.value(0).contains(QString::fromUtf8(c.note))) << events.notes.value(0).toStdString();
         }
     }
 }
