@@ -6,8 +6,8 @@ side by side in the same minutes. The work per event should not grow with the fi
     bench/calendar_reader_capped.py --reader before=/work/wt/base/build/release/app/kestrevane-calendar-reader \
         --reader after=build/release/app/kestrevane-calendar-reader [--events 1000,4000,16000,33228]
 
-Each event is a five-minute rule of its own UID with a moved instance beside it; the reader runs
-once per file and build (CPU time: user and system of the reader process, from the OS).
+Each event is a five-minute rule of its own UID (with --moved, and a moved instance beside it); the
+reader runs once per file and build (CPU time: user and system of the reader process, from the OS).
 """
 import argparse
 import datetime as dt
@@ -20,14 +20,15 @@ import time
 REFERENCE = dt.datetime(2001, 1, 1, tzinfo=dt.timezone.utc)
 
 
-def calendar(events):
+def calendar(events, moved):
     parts = [b"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//capped//EN\r\n"]
     for i in range(events):
         uid = b"capped-%d" % i
         parts.append(b"BEGIN:VEVENT\r\nUID:" + uid + b"\r\nSUMMARY:Capped %d\r\n" % i +
                      b"DTSTART:20260301T000000Z\r\nDURATION:PT1M\r\nRRULE:FREQ=MINUTELY;INTERVAL=5\r\nEND:VEVENT\r\n")
-        parts.append(b"BEGIN:VEVENT\r\nUID:" + uid + b"\r\nRECURRENCE-ID:20260301T001000Z\r\n"
-                     b"SUMMARY:Moved\r\nDTSTART:20260301T001100Z\r\nDURATION:PT1M\r\nEND:VEVENT\r\n")
+        if moved:
+            parts.append(b"BEGIN:VEVENT\r\nUID:" + uid + b"\r\nRECURRENCE-ID:20260301T001000Z\r\n"
+                         b"SUMMARY:Moved\r\nDTSTART:20260301T001100Z\r\nDURATION:PT1M\r\nEND:VEVENT\r\n")
     parts.append(b"END:VCALENDAR\r\n")
     return b"".join(parts)
 
@@ -53,13 +54,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--reader", action="append", required=True, help="name=path")
     parser.add_argument("--events", default="1000,4000,16000,33228")
+    parser.add_argument("--moved", action="store_true", help="a moved instance beside each event")
     args = parser.parse_args()
     readers = [r.split("=", 1) for r in args.reader]
     print(f"load: {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f} {os.getloadavg()[2]:.2f}   "
           f"{time.strftime('%H:%M:%S', time.gmtime())} UTC")
     print(f"{'events':>8} " + " ".join(f"{name + ' s':>12} {name + ' us/event':>16}" for name, _ in readers) + "  capped")
     for events in [int(n) for n in args.events.split(",")]:
-        data = request(calendar(events))
+        data = request(calendar(events, args.moved))
         row = f"{events:>8} "
         capped_counts = []
         for _, program in readers:

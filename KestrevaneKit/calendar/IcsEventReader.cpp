@@ -204,40 +204,52 @@ ZoneComponents zoneComponentsOf(icalcomponent* calendar) {
     return zones;
 }
 
+// One component's calendar text.
+QByteArray componentText(icalcomponent* component) {
+    char* text = icalcomponent_as_ical_string_r(component);
+    QByteArray bytes = text == nullptr ? QByteArray() : QByteArray(text);
+    icalmemory_free_buffer(text);
+    return bytes;
+}
+
 // The calendar text of one recurring event alone: `event` first, then `others` (the rest of its
 // series: the series itself and the instances that stand for it), and the VTIMEZONEs their times
 // name, so that reading it again later gives the same occurrences of `event` without the rest of
-// its file. Empty when it would be longer than `most`.
+// its file. Empty when it would be longer than `most`; no more than about `most` bytes are written
+// to find that out.
 QByteArray eventSource(icalcomponent* event, const std::vector<icalcomponent*>& others, const ZoneComponents& zones,
                        qsizetype most) {
-    if (most <= 0) {
+    static const QByteArray head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kestrevane//calendar event//EN\r\n";
+    static const QByteArray tail = "END:VCALENDAR\r\n";
+    qsizetype size = head.size() + tail.size();
+    if (size > most) {
         return {};
     }
-    std::unique_ptr<icalcomponent, ComponentFree> alone(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    icalcomponent_add_property(alone.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(alone.get(), icalproperty_new_prodid("-//Kestrevane//calendar event//EN"));
-    std::vector<icalcomponent*> parts{event};
+    QByteArray events;
+    std::set<QByteArray> named;
+    const auto add = [&](icalcomponent* part) {
+        addNamedZones(part, named);
+        events += componentText(part);
+        return size + events.size() <= most;
+    };
+    if (!add(event)) {
+        return {};
+    }
     for (icalcomponent* other : others) {
-        if (other != event) {
-            parts.push_back(other);
+        if (other != event && !add(other)) {
+            return {};
         }
     }
-    std::set<QByteArray> named;
-    for (icalcomponent* part : parts) {
-        addNamedZones(part, named);
-    }
+    QByteArray zoneTexts;
     for (const QByteArray& name : named) {
         if (auto zone = zones.find(name); zone != zones.end()) {
-            icalcomponent_add_component(alone.get(), icalcomponent_new_clone(zone->second));
+            zoneTexts += componentText(zone->second);
+            if (size + events.size() + zoneTexts.size() > most) {
+                return {};
+            }
         }
     }
-    for (icalcomponent* part : parts) {
-        icalcomponent_add_component(alone.get(), icalcomponent_new_clone(part));
-    }
-    char* text = icalcomponent_as_ical_string_r(alone.get());
-    QByteArray source = text == nullptr ? QByteArray() : QByteArray(text);
-    icalmemory_free_buffer(text);
-    return source.size() > most ? QByteArray() : source;
+    return head + zoneTexts + events + tail;
 }
 
 // How the times of one event turn into instants: the zone of its DTSTART.
@@ -578,12 +590,12 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
             std::stable_sort(from.begin(), from.end(),
                              [&](std::size_t a, std::size_t b) { return *components[a].instance < *components[b].instance; });
         }
-        const auto changesSeries = [&](const Component& c) {
-            auto from = changedFrom.find(c.uid);
-            return c.fromHereOn && from != changedFrom.end() &&
-                   std::find_if(from->second.begin(), from->second.end(),
-                                [&](std::size_t i) { return components[i].event == c.event; }) != from->second.end();
-        };
+        std::vector<bool> readWithSeries(components.size(), false);
+        for (const auto& [uid, from] : changedFrom) {
+            for (std::size_t i : from) {
+                readWithSeries[i] = true;
+            }
+        }
 
         // What one property of an event gave that is not used, said once per property.
         const auto noteUnread = [&](icalcomponent* event, const QString& title) {
@@ -665,6 +677,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
 
         ZoneComponents zones;
         bool zonesGathered = false;
+        std::map<QString, qsizetype> tooLongFor;  // UID → the room its series' text did not fit in
         const std::vector<icalcomponent*> alone;
 
         for (std::size_t componentAt = 0; componentAt < components.size(); ++componentAt) {
@@ -678,7 +691,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 continue;  // an earlier revision
             }
             noteUnread(event, textOrEmpty(icalcomponent_get_summary(event)));
-            if (changesSeries(component) || leftOut(event)) {
+            if (readWithSeries[componentAt] || leftOut(event)) {
                 continue;  // read with its series
             }
             const std::optional<EventTimes> times = timesOf(event);
@@ -730,9 +743,19 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                         zones = zoneComponentsOf(calendar);
                         zonesGathered = true;
                     }
-                    auto series = seriesParts.find(part.component->uid);
-                    kept.source = eventSource(part.component->event, series == seriesParts.end() ? alone : series->second,
-                                              zones, std::min(maxSourceBytes, sourceBudget));
+                    // A series' text is the same whichever of its parts comes first: one too long
+                    // for the room left is not written again for less.
+                    const QString& uid = part.component->uid;
+                    const qsizetype room = std::min(maxSourceBytes, sourceBudget);
+                    auto tooLong = uid.isEmpty() ? tooLongFor.end() : tooLongFor.find(uid);
+                    if (tooLong == tooLongFor.end() || room > tooLong->second) {
+                        auto series = seriesParts.find(uid);
+                        kept.source = eventSource(part.component->event,
+                                                  series == seriesParts.end() ? alone : series->second, zones, room);
+                        if (kept.source.isEmpty() && !uid.isEmpty()) {
+                            tooLongFor[uid] = room;
+                        }
+                    }
                     sourceBudget -= kept.source.size();
                     if (part.beat) {
                         kept.beatSeconds = part.beat->seconds;
@@ -804,12 +827,11 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 keep(parts.front());
                 continue;
             }
+            // The part an original start falls in: the last that begins at or before it.
             const auto partFor = [&](double key) -> Part& {
-                std::size_t at = 0;
-                while (at + 1 < parts.size() && parts[at + 1].from <= key) {
-                    ++at;
-                }
-                return parts[at];
+                auto after = std::upper_bound(parts.begin() + 1, parts.end(), key,
+                                              [](double k, const Part& part) { return k < part.from; });
+                return *(after - 1);
             };
             // Each instance that changes the series from itself on is an occurrence of its own part.
             for (std::size_t p = 1; p < parts.size(); ++p) {
@@ -860,13 +882,15 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
             // clock change (a day when the zone is the file's own, read here as local time), and
             // less what a part moves its occurrences by.
             double longest = 0;
-            qint64 moves = 0;
+            qint64 movesLater = 0;    // the most a part moves its occurrences later
+            qint64 movesEarlier = 0;  // and earlier
             for (const Part& part : parts) {
                 longest = std::max(longest, part.length.value_or(0.0));
-                moves = std::max(moves, std::abs(part.wallShift));
+                movesLater = std::max(movesLater, part.wallShift);
+                movesEarlier = std::max(movesEarlier, -part.wallShift);
             }
             const double slack = basis.kind == TimeBasis::Kind::vtimezone ? 86400.0 : 3600.0;
-            const double earliest = windowStart - longest - slack - double(moves);
+            const double earliest = windowStart - longest - slack - double(movesLater);
             long eventSteps = 0;
             bool eventCut = false;
             for (icalproperty* r : rules) {
@@ -911,7 +935,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 const qint64 unit = first.is_date ? 0 : subDailyUnit(recurrence);
                 double from = earliest;
                 if (unit > 0 && basis.kind != TimeBasis::Kind::vtimezone) {
-                    const double atWindow = windowStart - longest - double(moves);
+                    const double atWindow = windowStart - longest - double(movesLater);
                     if (basis.kind == TimeBasis::Kind::utc ||
                         clock.offsetAt(Date{atWindow - 3600.0}) == clock.offsetAt(Date{atWindow})) {
                         from = atWindow;
@@ -960,7 +984,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 // Wall times are compared as numbers first; only those near the window are
                 // turned into instants (a day of slack either side covers any zone offset).
                 const qint64 nearKey = wallKey(clock.wallTime(Date{from}));
-                const qint64 pastKey = wallKey(clock.wallTime(Date{windowEnd + 86400.0 + double(moves)}));
+                const qint64 pastKey = wallKey(clock.wallTime(Date{windowEnd + 86400.0 + double(movesEarlier)}));
                 const auto next = [&] { return icalrecur_iterator_next(it.get()); };
                 for (icaltimetype t = next(); !icaltime_is_null_time(t) && moreTime(); t = next()) {
                     if (!plausible(t) || !spend(1)) {

@@ -1,10 +1,13 @@
 // The calendar reader against small calendars in the shapes real exporters write: the series, its
 // revisions and its instances read as RFC 5545 has them.
+#include "calendar/CalendarFolderStore.h"
 #include "calendar/IcsEventReader.h"
 
+#include "core/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -157,6 +160,14 @@ TEST(IcsEventReader, ReadsSeriesRevisionsAndInstancesAsTheStandardHasThem) {
          "DTSTART:20260303T120000Z\r\nDURATION:PT30M\r\nEND:VEVENT\r\n",
          {"Daily 02 10:00 02 11:00", "Daily later 03 12:00 03 12:30", "Daily later 04 12:00 04 12:30",
           "Daily moved 05 17:00 05 18:00", "Daily later 06 12:00 06 12:30"}},
+        {"THISANDFUTURE three days earlier: the window's end filled from past it", "UTC",
+         "BEGIN:VEVENT\r\nUID:f-4\r\nSUMMARY:Run\r\nDTSTART:20260309T100000Z\r\nDURATION:PT30M\r\n"
+         "RRULE:FREQ=DAILY;COUNT=12\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:f-4\r\nRECURRENCE-ID;RANGE=THISANDFUTURE:20260311T100000Z\r\nSUMMARY:Run early\r\n"
+         "DTSTART:20260308T100000Z\r\nDURATION:PT30M\r\nEND:VEVENT\r\n",
+         {"Run early 08 10:00 08 10:30", "Run 09 10:00 09 10:30", "Run early 09 10:00 09 10:30", "Run 10 10:00 10 10:30",
+          "Run early 10 10:00 10 10:30", "Run early 11 10:00 11 10:30", "Run early 12 10:00 12 10:30",
+          "Run early 13 10:00 13 10:30", "Run early 14 10:00 14 10:30"}},
         {"THISANDFUTURE cancelled: the series ends there", "UTC",
          "BEGIN:VEVENT\r\nUID:f-3\r\nSUMMARY:Course\r\nDTSTART:20260302T100000Z\r\nDURATION:PT1H\r\n"
          "RRULE:FREQ=DAILY;COUNT=5\r\nEND:VEVENT\r\n"
@@ -275,4 +286,43 @@ TEST(IcsEventReader, AKeptTextReadsAsItsFileDid) {
     EXPECT_EQ(events.events[2].occurrences.front().title, QStringLiteral("Tock"));
     EXPECT_EQ(events.events[2].occurrences[1].start->toQDateTime().toUTC().toString(QStringLiteral("dd HH:mm")),
               QStringLiteral("02 11:13"));
+}
+
+// What the reader cannot use reaches the app's log through the reader program: one line for the
+// file and reason however many events share it, not again while the file is unchanged, again once
+// it changes.
+TEST(IcsEventReader, WhatTheReaderCannotUseIsLoggedOnceAFileChange) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/invitations.ics");
+    const auto write = [&](int events) {
+        QByteArray body;
+        for (int i = 0; i < events; ++i) {
+            body += "BEGIN:VEVENT\r\nUID:both-" + QByteArray::number(i) + "\r\nSUMMARY:Both " + QByteArray::number(i) +
+                    "\r\nDTSTART:20260303T090000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;UNTIL=20260310T090000Z;COUNT=" +
+                    QByteArray::number(3 + i) + "\r\nEND:VEVENT\r\n";
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(vcalendar(body));
+    };
+    CalendarReaderChild::Options program;
+    program.program = QStringLiteral(KESTREVANE_CALENDAR_READER);
+#if defined(__SANITIZE_ADDRESS__)
+    program.addressSpaceBytes = 0;
+#endif
+    CalendarFolderStore store({[] { return QStringLiteral("en_US"); }, [] { return QStringLiteral("UTC"); }, QString(),
+                               program});
+    const Date at = utcAt(2026, 3, 2, 10);
+    testsupport::LogCapture log;
+    const auto logged = [&] { return log.count(path + QStringLiteral(": the RRULE")); };
+    write(40);
+    store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "UTC"), nullptr);
+    ASSERT_EQ(logged(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("it gives both UNTIL and COUNT) (39 more)")), 1)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    store.occurrences(dir.path(), at.adding(60), CalendarFolderStore::windowEnd(at.adding(60), "UTC"), nullptr);
+    EXPECT_EQ(logged(), 1);
+    write(41);
+    store.occurrences(dir.path(), at.adding(120), CalendarFolderStore::windowEnd(at.adding(120), "UTC"), nullptr);
+    EXPECT_EQ(logged(), 2);
 }
