@@ -509,22 +509,32 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                 seriesOf[components[i].uid] = i;
             }
         }
-        const auto allDaySeries = [&](const QString& uid) {
+        // The start of the series of a UID as it stands, and the zone its times are read in.
+        const auto seriesStart = [&](const QString& uid) -> std::optional<std::pair<icaltimetype, TimeBasis>> {
             auto series = seriesOf.find(uid);
             if (series == seriesOf.end()) {
-                return false;
+                return std::nullopt;
             }
             const auto start = startOf(components[series->second].event);
-            return start && start->first.is_date != 0;
+            if (!start) {
+                return std::nullopt;
+            }
+            return std::pair(start->first, basisOf(start->first, start->second));
         };
         // The instance a RECURRENCE-ID or an EXDATE names, as the series' occurrences are keyed: an
         // instant, or for an all-day series the local midnight of the day written (some writers give
-        // the day as a time in their own zone or in UTC).
-        const auto instanceKey = [&](const icaltimetype& t, icalproperty* property, bool allDay) {
-            if (allDay) {
+        // the day as a time in their own zone or in UTC). A time without a zone of its own (or with
+        // one unknown) is the series' wall time.
+        const auto instanceKey = [&](const icaltimetype& t, icalproperty* property,
+                                     const std::optional<std::pair<icaltimetype, TimeBasis>>& series) {
+            if (series && series->first.is_date) {
                 return std::round(local_.instant(WallTime{t.year, t.month, t.day}).secondsSinceReference);
             }
-            return std::round(instantOf(t, t.is_date ? TimeBasis{} : basisOf(t, property)).secondsSinceReference);
+            TimeBasis basis = t.is_date ? TimeBasis{} : basisOf(t, property);
+            if (!t.is_date && basis.kind == TimeBasis::Kind::local && series) {
+                basis = series->second;
+            }
+            return std::round(instantOf(t, basis).secondsSinceReference);
         };
         for (std::size_t i = 0; i < components.size(); ++i) {
             Component& c = components[i];
@@ -533,7 +543,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
             }
             const icaltimetype id = icalvalue_get_datetime(icalproperty_get_value(c.instanceId));
             if (plausible(id)) {
-                c.instance = instanceKey(id, c.instanceId, allDaySeries(c.uid));
+                c.instance = instanceKey(id, c.instanceId, seriesStart(c.uid));
                 revisions[i].uid = c.uid;
                 revisions[i].instance = c.instance;
             }
@@ -701,7 +711,6 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
             const icaltimetype& dtstart = times->dtstart;
             const TimeBasis& basis = times->basis;
             const Date start = times->start;
-            const bool allDay = dtstart.is_date != 0;
 
             // The event's answer comes in parts: the series up to its first instance that changes it
             // from itself on, then each such instance with the series' occurrences after it.
@@ -850,7 +859,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
             for (icalproperty* ex : exdates) {
                 const icaltimetype t = icalproperty_get_exdate(ex);
                 if (plausible(t)) {
-                    skipped.insert(instanceKey(t, ex, allDay));
+                    skipped.insert(instanceKey(t, ex, std::pair(dtstart, basis)));
                 } else {
                     noteNotADate(ex, "EXDATE", parts.front().base.title);
                 }

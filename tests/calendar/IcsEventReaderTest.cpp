@@ -142,6 +142,12 @@ TEST(IcsEventReader, ReadsSeriesRevisionsAndInstancesAsTheStandardHasThem) {
                        "DTEND;VALUE=DATE:20260303\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
                        "EXDATE;TZID=W. Europe Standard Time:20260303T000000\r\nEND:VEVENT\r\n",
          {"Leave 02 05:00 03 05:00 all-day", "Leave 04 05:00 05 05:00 all-day"}},
+        {"an EXDATE and a RECURRENCE-ID without a zone, on a series in one: the series' wall time", "Europe/Berlin",
+         "BEGIN:VEVENT\r\nUID:fl-1\r\nSUMMARY:Call\r\nDTSTART;TZID=America/New_York:20260302T090000\r\nDURATION:PT1H\r\n"
+         "RRULE:FREQ=DAILY;COUNT=4\r\nEXDATE:20260303T090000\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:fl-1\r\nSUMMARY:Call moved\r\nRECURRENCE-ID:20260304T090000\r\n"
+         "DTSTART;TZID=America/New_York:20260304T150000\r\nDURATION:PT1H\r\nEND:VEVENT\r\n",
+         {"Call 02 14:00 02 15:00", "Call moved 04 20:00 04 21:00", "Call 05 14:00 05 15:00"}},
         {"THISANDFUTURE: the instance's changes hold for every later one", "Europe/Berlin",
          "BEGIN:VEVENT\r\nUID:f-1\r\nSUMMARY:Planning\r\nDTSTART;TZID=Europe/Berlin:20260302T100000\r\n"
          "DTEND;TZID=Europe/Berlin:20260302T110000\r\nRRULE:FREQ=DAILY;COUNT=6\r\nEND:VEVENT\r\n"
