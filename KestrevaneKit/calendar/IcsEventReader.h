@@ -1,8 +1,12 @@
 #pragma once
-// Reads the events of one iCalendar file (libical) that overlap a window: recurrences expanded
-// (RRULE, RDATE, EXDATE and moved or cancelled instances), cancelled events and events the
-// current user declined left out. Times with a zone name go through ICU (IANA or Windows names),
-// then through the file's own VTIMEZONE; floating times and dates are local.
+// Reads the events of one iCalendar file (libical) that overlap a window, as RFC 5545 has them:
+// recurrences expanded (every RRULE, RDATE and EXDATE line, UNTIL as an instant, RDATE periods with
+// their own ends), one revision of each event and of each instance standing (the highest SEQUENCE),
+// moved or cancelled instances in place of those they name (an all-day series' by the day written),
+// an instance with RANGE=THISANDFUTURE changing the series from itself on; cancelled events and
+// events the current user declined left out. Times with a zone name go through ICU (IANA or Windows
+// names), then through the file's own VTIMEZONE; floating times and dates are local. What it cannot
+// use (a line libical cannot parse, a date that is none) is a note.
 //
 // Files come from outside: every input gives a result, never a crash. A rule that would run
 // without end is bounded by the window and by budgets of steps per event and per file. What one
@@ -54,7 +58,9 @@ struct IcsEventResult {
 struct IcsFileEvents {
     bool ok = true;
     QString error;  // why the file was not read (when not ok)
-    std::vector<IcsEventResult> events;  // the events with occurrences in the window, in the file's order
+    // The events with occurrences in the window, in the file's order. An instance that changes its
+    // series from itself on is an event of its own: its occurrence and the series' later ones.
+    std::vector<IcsEventResult> events;
     int eventCount = 0;     // VEVENTs looked at
     QStringList notes;      // what was left out or read differently, one line each, for the log
     bool complete = true;   // false: a budget ran out or the read was cancelled, so events may be missing
