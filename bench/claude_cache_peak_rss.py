@@ -15,6 +15,10 @@ by side in one run. The shapes (--shape, repeatable; all by default):
   buckets-other     the same under another root
   ledger-roots      a Codex cost ledger of the reader's own root (written first) and six other roots,
                     each one rollout of 190,000 turns (1.33 M turns, 121 MB)
+  buckets-under     256 records of 64 days of 8 models under the reader's root: 131,072 buckets, as
+                    many as a file holds (kept)
+  ledger-under      a Codex cost ledger of the reader's own root and one other root of 200,000 turns
+                    each: 400,000 turns, as many as a file holds (kept)
 
 Each run starts the app on its own private X server (Xvfb), D-Bus session and home (with an empty
 ~/.claude/projects and ~/.codex/sessions), waits for its first window and then until its processor
@@ -157,10 +161,14 @@ def write_shape(shape, data, projects, ids, codex):
         claude_buckets(claude, other, 300, 400, 8)
     elif shape == "ledger-roots":
         codex_roots(os.path.join(data, "codex-cost-ledger.json"), codex, 6, 190_000)
+    elif shape == "buckets-under":
+        claude_buckets(claude, projects, 256, 64, 8)
+    elif shape == "ledger-under":
+        codex_roots(os.path.join(data, "codex-cost-ledger.json"), codex, 1, 200_000)
 
 
 SHAPES = ("one-record-own", "one-record-other", "records-own", "records-other", "records-zone", "ledger-other",
-          "buckets-own", "buckets-other", "ledger-roots")
+          "buckets-own", "buckets-other", "ledger-roots", "buckets-under", "ledger-under")
 
 
 def cpu_seconds(pid):
