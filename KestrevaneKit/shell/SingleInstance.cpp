@@ -194,16 +194,7 @@ bool SingleInstance::listen() {
         return false;
     }
     listening_ = true;
-    if (!folderWatch_) {
-        folderWatch_ = std::make_unique<QFileSystemWatcher>();
-        // A change in the folder is looked at on the next check, not at once: the server removes
-        // its file as it stops for want of descriptors, and they are not back yet.
-        connect(folderWatch_.get(), &QFileSystemWatcher::directoryChanged, this, [this] {
-            if (!listenCheck_.isActive()) {
-                listenCheck_.start();
-            }
-        });
-    }
+    makeWatch();
     // We hold the runtime folder's lock on this data folder, so any socket file of its name left
     // behind belongs to a copy that has ended: listening replaces it.
     if (!server_.listen(socketPath())) {
@@ -224,45 +215,60 @@ bool SingleInstance::listen() {
 
 void SingleInstance::stopListening() {
     listening_ = false;
+    watchingData_ = false;
     listenCheck_.stop();
+    dataCheck_.stop();
     server_.close();
     folderWatch_.reset();
-    dataCheck_.stop();
-    dataWatch_.reset();
+}
+
+void SingleInstance::makeWatch() {
+    if (folderWatch_) {
+        return;
+    }
+    // One watch (one inotify instance) for the runtime folder and the data folder's two.
+    folderWatch_ = std::make_unique<QFileSystemWatcher>();
+    connect(folderWatch_.get(), &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+        if (path == folder_) {
+            // Looked at on the next check, not at once: the server removes its file as it stops
+            // for want of descriptors, and they are not back yet.
+            if (listening_ && !listenCheck_.isActive()) {
+                listenCheck_.start();
+            }
+        } else if (watchingData_ && !dataCheck_.isActive()) {
+            // A burst of changes (a removal, then the making anew) is checked once, soon after.
+            dataCheck_.start(dataCheckMs);
+        }
+    });
 }
 
 void SingleInstance::watchDataFolder() {
     if (dataFolder_.isEmpty() || lost_) {
         return;
     }
-    if (!dataWatch_) {
-        dataWatch_ = std::make_unique<QFileSystemWatcher>();
-        // A burst of changes (a removal, then the making anew) is checked once, soon after.
-        connect(dataWatch_.get(), &QFileSystemWatcher::directoryChanged, this, [this] {
-            if (!dataCheck_.isActive()) {
-                dataCheck_.start(dataCheckMs);
-            }
-        });
-    }
+    watchingData_ = true;
+    makeWatch();
     rewatchDataFolder();
 }
 
 void SingleInstance::rewatchDataFolder() {
-    if (!dataWatch_ || lost_) {
+    if (!folderWatch_ || !watchingData_ || lost_) {
         return;
     }
     // The folder itself for its lock file, the folder above for the folder's own name; each as
     // it is now (a watch follows a folder that is moved away).
-    const QStringList watched = dataWatch_->directories();
+    QStringList watched = folderWatch_->directories();
+    watched.removeAll(folder_);
     if (!watched.isEmpty()) {
-        dataWatch_->removePaths(watched);
+        folderWatch_->removePaths(watched);
     }
+    int watching = 0;
     for (const QString& folder : {dataFolder_, QFileInfo(dataFolder_).absolutePath()}) {
-        if (QFileInfo(folder).isDir()) {
-            dataWatch_->addPath(folder);
+        if (folder != folder_ && QFileInfo(folder).isDir() && folderWatch_->addPath(folder)) {
+            ++watching;
         }
     }
-    if (dataWatch_->directories().isEmpty() && !dataCheck_.isActive()) {
+    if (watching == 0 && !dataCheck_.isActive()) {
         dataCheck_.start(listenCheckMs);
     }
 }

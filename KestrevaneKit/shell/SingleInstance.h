@@ -119,7 +119,9 @@ private:
     // checks once it listens on its own file.
     void checkListening();
     // Whether the folder's change notices arrive (the watch is dropped when the folder goes).
-    bool watchesFolder() const { return folderWatch_ && !folderWatch_->directories().isEmpty(); }
+    bool watchesFolder() const { return folderWatch_ && folderWatch_->directories().contains(folder_); }
+    // Makes the folders' watch, when there is none yet.
+    void makeWatch();
     // Watches the data folder and the folder above it as they are now.
     void rewatchDataFolder();
     // Stops writing and says why, once.
@@ -137,12 +139,13 @@ private:
     QTimer listenCheck_;
     // Refused connections: at most one line of each kind a minute, however many come.
     ThrottledLog refusals_;
-    // Made when listening starts: its inotify notifier needs the application's event dispatcher.
+    // The runtime folder's and the data folder's watch, made when listening or watching starts:
+    // its inotify notifier needs the application's event dispatcher.
     std::unique_ptr<QFileSystemWatcher> folderWatch_;
     ino_t socketInode_ = 0;  // the socket file the server made
     bool listening_ = false;  // asked to listen (and not stopped)
-    // The data folder's watch and the check it starts.
-    std::unique_ptr<QFileSystemWatcher> dataWatch_;
+    // The data folder's check, which its watch starts.
+    bool watchingData_ = false;
     QTimer dataCheck_;
     bool lost_ = false;
 };
