@@ -10,6 +10,15 @@ by side in one run. The shapes (--shape, repeatable; all by default):
   records-other     60 records of 1,000,000 ids each (120 MB), under another root
   records-zone      the records of records-own, of another time zone
   ledger-other      a Codex cost ledger whose other root holds one rollout of 600,000 turns
+  buckets-own       300 records of 400 days of 8 models each (960,000 day-model buckets, 97 MB), each
+                    record within a log's bounds, under the reader's root
+  buckets-other     the same under another root
+  ledger-roots      a Codex cost ledger of the reader's own root (written first) and six other roots,
+                    each one rollout of 190,000 turns (1.33 M turns, 121 MB)
+  buckets-under     256 records of 64 days of 8 models under the reader's root: 131,072 buckets, as
+                    many as a file holds (kept)
+  ledger-under      a Codex cost ledger of the reader's own root and one other root of 200,000 turns
+                    each: 400,000 turns, as many as a file holds (kept)
 
 Each run starts the app on its own private X server (Xvfb), D-Bus session and home (with an empty
 ~/.claude/projects and ~/.codex/sessions), waits for its first window and then until its processor
@@ -79,6 +88,39 @@ def codex_ledger(path, turns):
         handle.write(b'],"complete":true}}}}')
 
 
+def claude_buckets(path, root, records, days, models):
+    """A Claude cache (version and zone first) whose one root holds `records` records of `days` days of
+    `models` models each: every record within a log's bounds."""
+    tokens = b'{"cacheCreate":0,"cacheCreate1h":0,"cacheRead":0,"input":1,"output":1,"pricingComplete":true}'
+    day_models = b"{" + b",".join(b'"m%d":' % model + tokens for model in range(models)) + b"}"
+    with open(path, "wb") as handle:
+        handle.write(('{"timeZone":"UTC","version":1,"roots":{"' + root + '":{').encode())
+        for record in range(records):
+            handle.write((("," if record else "") + '"' + root + f'/-home-dev-p/{record}.jsonl":'
+                          '{"byDayModel":[').encode())
+            handle.write(b",".join(b"%d," % (788000000 - 86400 * day) + day_models for day in range(days)))
+            handle.write(b'],"claims":[],"headEnd":0,"headOffset":0,"ids":[' + RECORD_TAIL)
+        handle.write(b"}}}")
+
+
+def codex_roots(path, own, others, turns):
+    """A Codex cost ledger of the root `own` (first) and `others` other roots, each one rollout of
+    `turns` turns."""
+    entry = b'{"id":"%015d","date":788000000.0,"model":"gpt-5","project":"p","recordedTokens":1.0}'
+    with open(path, "wb") as handle:
+        handle.write(b'{"version":2,"roots":{')
+        for index, root in enumerate([own] + [f"/elsewhere-{n}/.codex" for n in range(others)]):
+            handle.write((("," if index else "") + '"' + root + '":{"' + root + '/sessions/r.jsonl":'
+                          '{"inode":1,"size":0,"offset":0,"modified":0.0,"model":"gpt-5","project":"p","entries":[')
+                         .encode())
+            for start in range(0, turns, 100_000):
+                handle.write(b",".join(entry % (index * turns + n) for n in range(start, min(turns, start + 100_000))))
+                if start + 100_000 < turns:
+                    handle.write(b",")
+            handle.write(b'],"complete":true}}')
+        handle.write(b"}}")
+
+
 def write_rollout(sessions):
     """One Codex session of today with one turn, so that the ledger is updated and saved at start."""
     now = time.gmtime()
@@ -98,7 +140,7 @@ def write_rollout(sessions):
         handle.write("\n".join(lines) + "\n")
 
 
-def write_shape(shape, data, projects, ids):
+def write_shape(shape, data, projects, ids, codex):
     claude = os.path.join(data, "claude-usage-cache.json")
     other = "/elsewhere/.claude/projects"
     if shape == "one-record-own":
@@ -113,9 +155,20 @@ def write_shape(shape, data, projects, ids):
         claude_records(claude, projects, 14, 1_000_000, True, zone="Europe/Paris")
     elif shape == "ledger-other":
         codex_ledger(os.path.join(data, "codex-cost-ledger.json"), 600_000)
+    elif shape == "buckets-own":
+        claude_buckets(claude, projects, 300, 400, 8)
+    elif shape == "buckets-other":
+        claude_buckets(claude, other, 300, 400, 8)
+    elif shape == "ledger-roots":
+        codex_roots(os.path.join(data, "codex-cost-ledger.json"), codex, 6, 190_000)
+    elif shape == "buckets-under":
+        claude_buckets(claude, projects, 256, 64, 8)
+    elif shape == "ledger-under":
+        codex_roots(os.path.join(data, "codex-cost-ledger.json"), codex, 1, 200_000)
 
 
-SHAPES = ("one-record-own", "one-record-other", "records-own", "records-other", "records-zone", "ledger-other")
+SHAPES = ("one-record-own", "one-record-other", "records-own", "records-other", "records-zone", "ledger-other",
+          "buckets-own", "buckets-other", "ledger-roots", "buckets-under", "ledger-under")
 
 
 def cpu_seconds(pid):
@@ -143,7 +196,7 @@ class Run:
         write_rollout(os.path.join(self.root, "home", ".codex", "sessions"))
         data = os.path.join(self.root, "data", "Kestrevane")
         os.makedirs(data, mode=0o700)
-        write_shape(shape, data, projects, ids)
+        write_shape(shape, data, projects, ids, os.path.join(self.root, "home", ".codex"))
         self.log = open(os.path.join(self.root, "app.log"), "w+", encoding="utf-8")
         self.started = time.monotonic()
         self.app = subprocess.Popen([app], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)

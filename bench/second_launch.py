@@ -20,8 +20,12 @@ system that takes `chattr +i`):
   - an empty app.lock made immutable, then 3 launches;
   - the data folder made immutable (no app.lock in it), then 3 launches;
   - copies of two data folders A and B sharing one runtime folder, then B launched again: which copy
-    was asked to reopen, and what the launch said.
-Goal: one copy in each of the first three, and B (or a line saying B could not be reached) in the last.
+    was asked to reopen, and what the launch said;
+  - with a copy running, its app.lock removed and made anew, then 3 launches without XDG_RUNTIME_DIR;
+  - with a copy running, the data folder moved aside and made anew, then 3 launches: and whether
+    anything wrote the moved folder after that (the copies are then ended with SIGTERM, which saves).
+Goal: one copy in each of the first three and the last two, B (or a line saying B could not be
+reached) in the fourth, and the moved folder not written.
 """
 
 import argparse
@@ -83,9 +87,11 @@ class Launches:
     def data_folder(self, data="data"):
         return self.session.path(data, "Kestrevane")
 
-    def launch(self, data="data"):
+    def launch(self, data="data", runtime=True):
         log = open(self.session.path(f"launch-{len(self.launched)}.log"), "w+", encoding="utf-8")
         env = dict(self.session.env, XDG_DATA_HOME=self.session.path(data))
+        if not runtime:
+            env["XDG_RUNTIME_DIR"] = ""
         os.makedirs(env["XDG_DATA_HOME"], exist_ok=True)
         process = subprocess.Popen([self.app], env=env, stdout=log, stderr=subprocess.STDOUT)
         self.session.processes.append(process)
@@ -109,8 +115,8 @@ class Launches:
             time.sleep(0.05)
         return process.poll() is None
 
-    def launch_settled(self, data="data"):
-        process, log = self.launch(data)
+    def launch_settled(self, data="data", runtime=True):
+        process, log = self.launch(data, runtime)
         return self.settle(process, log), log
 
     def make_immutable(self, path):
@@ -176,16 +182,68 @@ def shape_two_data_folders(launches):
     return f"{launches.running()} running; reopened: {' '.join(whom) or 'none'}"
 
 
+def wait_for_check(launches, first):
+    """Gives the first copy a few seconds to check its data folder again (a build that does so says
+    so, or quits)."""
+    process, log = first
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline and process.poll() is None:
+        text = launches.text(log)
+        if "changed under this copy" in text:
+            return
+        time.sleep(0.05)
+
+
+def shape_lock_replaced(launches):
+    assert launches.launch_settled()[0], "the first copy did not start"
+    first = launches.launched[-1]
+    lock = os.path.join(launches.data_folder(), "app.lock")
+    os.remove(lock)
+    open(lock, "w", encoding="utf-8").close()
+    for _ in range(3):
+        launches.launch_settled(runtime=False)
+    wait_for_check(launches, first)
+    return f"{launches.running()} running"
+
+
+def folder_contents(folder):
+    return {name: (os.lstat(os.path.join(folder, name)).st_size, os.lstat(os.path.join(folder, name)).st_mtime_ns)
+            for name in sorted(os.listdir(folder))}
+
+
+def shape_folder_moved(launches):
+    assert launches.launch_settled()[0], "the first copy did not start"
+    first = launches.launched[-1]
+    folder = launches.data_folder()
+    os.rename(folder, folder + ".moved")
+    os.mkdir(folder, 0o700)
+    for _ in range(3):
+        launches.launch_settled()
+    wait_for_check(launches, first)
+    running = launches.running()
+    kept = folder_contents(folder + ".moved")
+    for process, _ in launches.launched:
+        if process.poll() is None:
+            process.terminate()
+            process.wait(timeout=60)
+    written = folder_contents(folder + ".moved") != kept
+    return f"{running} running; moved folder {'written' if written else 'not written'} after that"
+
+
 SHAPES = (("hard link to the held app.lock, 3 launches", shape_hard_link),
           ("immutable empty app.lock, 3 launches", shape_immutable_lock),
           ("immutable data folder, 3 launches", shape_immutable_folder),
-          ("data folders A and B, B launched again", shape_two_data_folders))
+          ("data folders A and B, B launched again", shape_two_data_folders),
+          ("app.lock made anew, 3 launches without XDG_RUNTIME_DIR", shape_lock_replaced),
+          ("data folder moved aside and made anew, 3 launches", shape_folder_moved))
 
 
-def run_shapes(builds):
+def run_shapes(builds, only=None):
     load = os.getloadavg()
     print(f"lock shapes; load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} on {os.cpu_count()} cores")
     for name, shape in SHAPES:
+        if only and not any(word in name for word in only):
+            continue
         for label, app in builds:
             launches = Launches(app)
             try:
@@ -193,9 +251,9 @@ def run_shapes(builds):
                 said = launches.lines()
             finally:
                 launches.stop()
-            print(f"{name:<44} {label:<8} {outcome}")
+            print(f"{name:<54} {label:<8} {outcome}")
             for line in said:
-                print(f"{'':<53}exited: {line}")
+                print(f"{'':<63}exited: {line}")
     return 0
 
 
@@ -205,10 +263,11 @@ def main():
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--warmup", type=int, default=2)
     parser.add_argument("--shapes", action="store_true", help="count the copies the lock's shapes let run")
+    parser.add_argument("--shape", action="append", help="with --shapes, only the shapes whose name holds this")
     options = parser.parse_args()
     if options.shapes:
         return run_shapes([(label or path, os.path.abspath(path))
-                           for label, _, path in (given.rpartition("=") for given in options.app)])
+                           for label, _, path in (given.rpartition("=") for given in options.app)], options.shape)
     copies = []
     try:
         for given in options.app:

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,12 @@
 namespace kestrevane {
 
 namespace {
+
+std::atomic<bool> writesStopped{false};
+
+QString stoppedText(const QString& path) {
+    return QStringLiteral("%1: the data folder belongs to another copy now; nothing is written").arg(path);
+}
 
 QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
@@ -199,9 +206,18 @@ DataFileWrite writeDataFile(const QString& path, const QByteArray& bytes, mode_t
         permissions, replace);
 }
 
+void stopDataFileWrites() { writesStopped.store(true); }
+
+bool dataFileWritesStopped() { return writesStopped.load(); }
+
 DataFileWrite writeDataFileFrom(const QString& path, const std::function<int(int fd)>& writeBody, mode_t permissions,
                                 bool replace) {
     DataFileWrite result;
+    if (dataFileWritesStopped()) {
+        result.refused = true;
+        result.error = stoppedText(path);
+        return result;
+    }
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
     if (::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -230,6 +246,12 @@ DataFileWrite writeDataFileFrom(const QString& path, const std::function<int(int
         written = false;
         code = errno;
     }
+    if (written && dataFileWritesStopped()) {
+        ::unlink(temporary.constData());
+        result.refused = true;
+        result.error = stoppedText(path);
+        return result;
+    }
     // rename replaces a name, never what a link there points to.
     if (written && (replace ? ::rename(temporary.constData(), native.constData())
                             : renameNoReplace(temporary.constData(), native.constData())) != 0) {
@@ -246,6 +268,9 @@ DataFileWrite writeDataFileFrom(const QString& path, const std::function<int(int
 }
 
 std::optional<QString> renameDataFileAside(const QString& path, const QString& newPath) {
+    if (dataFileWritesStopped()) {
+        return stoppedText(newPath);
+    }
     if (renameNoReplace(QFile::encodeName(path).constData(), QFile::encodeName(newPath).constData()) != 0) {
         return QStringLiteral("%1: %2").arg(newPath, errnoText(errno));
     }
@@ -280,6 +305,9 @@ int removeStaleTemporaries(const QString& folder) {
 }
 
 std::optional<QString> makeDataFolder(const QString& folder) {
+    if (dataFileWritesStopped()) {
+        return stoppedText(folder);
+    }
     const QByteArray native = QFile::encodeName(folder);
     struct stat st {};
     if (::stat(native.constData(), &st) == 0) {

@@ -72,6 +72,13 @@ DataFileWrite writeDataFile(const QString& path, const QByteArray& bytes, mode_t
 DataFileWrite writeDataFileFrom(const QString& path, const std::function<int(int fd)>& writeBody,
                                 mode_t permissions = 0600, bool replace = true);
 
+// Ends every write of data files for the rest of the run, from any thread: once the data folder
+// belongs to another running copy, nothing of this one may land in it. From then on a write is
+// refused (before it starts, and before its new file would replace the old one), as are renames
+// aside and folder creation, without a line.
+void stopDataFileWrites();
+bool dataFileWritesStopped();
+
 // Writes all of `bytes` to `fd`: 0, or the errno value of the write that failed.
 int writeToDataFile(int fd, std::string_view bytes);
 

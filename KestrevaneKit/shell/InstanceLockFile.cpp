@@ -105,6 +105,13 @@ InstanceLockFile::~InstanceLockFile() {
     }
 }
 
+bool InstanceLockFile::stillNamed() const {
+    struct stat held {};
+    struct stat named {};
+    return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(QFile::encodeName(path_).constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 InstanceLockFile::Taking InstanceLockFile::take() {
     Taking taking;
     if (fd_ >= 0) {

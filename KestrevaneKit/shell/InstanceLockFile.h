@@ -55,6 +55,9 @@ public:
 
     const QString& path() const { return path_; }
     bool isHeld() const { return fd_ >= 0; }
+    // Whether the file held is still the one under the lock's name (not removed, renamed or
+    // replaced since it was taken); false when none is held.
+    bool stillNamed() const;
 
     // Takes the lock without waiting.
     Taking take();

@@ -88,6 +88,13 @@ int run(int argc, char** argv) {
     if (role == SingleInstance::Role::primary && !instance.listen()) {
         role = SingleInstance::Role::unavailable;
     }
+    // The locks stay the data folder's while it runs; a copy whose folder another copy took writes
+    // nothing more and quits, without the saves of a quit.
+    QObject::connect(&instance, &SingleInstance::folderLost, &app, [](const QString& line) {
+        logLine(line);
+        QCoreApplication::exit(0);
+    });
+    instance.watchDataFolder();
     if (role == SingleInstance::Role::unavailable) {
         logLine(QString::fromUtf8(shelltexts::logReopenUnavailable) + joined(folderError, instance.errorString()));
     } else if (!instance.errorString().isEmpty()) {

@@ -67,6 +67,11 @@ SingleInstance::SingleInstance(QString dataFolder, QString runtimeFolder, QObjec
     connect(&server_, &platform::LocalSocketServer::newConnection, this, &SingleInstance::accept);
     listenCheck_.setInterval(listenCheckMs);
     connect(&listenCheck_, &QTimer::timeout, this, &SingleInstance::checkListening);
+    dataCheck_.setSingleShot(true);
+    connect(&dataCheck_, &QTimer::timeout, this, [this] {
+        checkDataFolder();
+        rewatchDataFolder();
+    });
 }
 
 SingleInstance::~SingleInstance() { server_.close(); }
@@ -112,13 +117,15 @@ SingleInstance::Role SingleInstance::reachHolder(const std::optional<InstanceLoc
         error_.clear();
         return Role::secondary;
     }
-    const QString named = holder ? QStringLiteral("process %1 on %2").arg(holder->pid).arg(holder->host)
-                                 : QStringLiteral("another copy");
-    error_ = QStringLiteral("%1 holds %2").arg(named, lockFile);
+    error_ = QStringLiteral("%1 holds %2").arg(holderText(holder), lockFile);
     if (!folder_.isEmpty()) {
         error_ = QStringLiteral("no copy answered at %1; ").arg(socketPath()) + error_;
     }
     return Role::lockedOut;
+}
+
+QString SingleInstance::holderText(const std::optional<InstanceLockFile::Holder>& holder) {
+    return holder ? QStringLiteral("process %1 on %2").arg(holder->pid).arg(holder->host) : QStringLiteral("another copy");
 }
 
 SingleInstance::Role SingleInstance::takeLock() {
@@ -149,11 +156,11 @@ SingleInstance::Role SingleInstance::takeLock() {
     // copy with a runtime folder holds: it guards a data folder whose own lock can't be had, and
     // says which copy listens on the folder's socket.
     const std::optional<QString> identity = identityOf(dataFolder_);
+    folderIdentity_ = identity.value_or(QString());
     if (folder_.isEmpty() || !identity) {
         error_ = lock_ ? guarded : unguarded + QStringLiteral("; nothing keeps a second copy from starting");
         return Role::unavailable;
     }
-    folderIdentity_ = *identity;
     auto runtimeLock = std::make_unique<InstanceLockFile>(runtimeLockPath());
     const InstanceLockFile::Taking runtimeTaken = take(*runtimeLock);
     switch (runtimeTaken.outcome) {
@@ -186,16 +193,8 @@ bool SingleInstance::listen() {
         error_ = QStringLiteral("the instance lock is not held");
         return false;
     }
-    if (!folderWatch_) {
-        folderWatch_ = std::make_unique<QFileSystemWatcher>();
-        // A change in the folder is looked at on the next check, not at once: the server removes
-        // its file as it stops for want of descriptors, and they are not back yet.
-        connect(folderWatch_.get(), &QFileSystemWatcher::directoryChanged, this, [this] {
-            if (!listenCheck_.isActive()) {
-                listenCheck_.start();
-            }
-        });
-    }
+    listening_ = true;
+    makeWatch();
     // We hold the runtime folder's lock on this data folder, so any socket file of its name left
     // behind belongs to a copy that has ended: listening replaces it.
     if (!server_.listen(socketPath())) {
@@ -215,12 +214,153 @@ bool SingleInstance::listen() {
 }
 
 void SingleInstance::stopListening() {
+    listening_ = false;
+    watchingData_ = false;
     listenCheck_.stop();
+    dataCheck_.stop();
     server_.close();
     folderWatch_.reset();
 }
 
+void SingleInstance::makeWatch() {
+    if (folderWatch_) {
+        return;
+    }
+    // One watch (one inotify instance) for the runtime folder and the data folder's two.
+    folderWatch_ = std::make_unique<QFileSystemWatcher>();
+    connect(folderWatch_.get(), &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+        if (path == folder_) {
+            // Looked at on the next check, not at once: the server removes its file as it stops
+            // for want of descriptors, and they are not back yet.
+            if (listening_ && !listenCheck_.isActive()) {
+                listenCheck_.start();
+            }
+        } else if (watchingData_ && !dataCheck_.isActive()) {
+            // A burst of changes (a removal, then the making anew) is checked once, soon after.
+            dataCheck_.start(dataCheckMs);
+        }
+    });
+}
+
+void SingleInstance::watchDataFolder() {
+    if (dataFolder_.isEmpty() || lost_) {
+        return;
+    }
+    watchingData_ = true;
+    makeWatch();
+    rewatchDataFolder();
+}
+
+void SingleInstance::rewatchDataFolder() {
+    if (!folderWatch_ || !watchingData_ || lost_) {
+        return;
+    }
+    // The folder itself for its lock file, the folder above for the folder's own name; each as
+    // it is now (a watch follows a folder that is moved away).
+    QStringList watched = folderWatch_->directories();
+    watched.removeAll(folder_);
+    if (!watched.isEmpty()) {
+        folderWatch_->removePaths(watched);
+    }
+    int watching = 0;
+    for (const QString& folder : {dataFolder_, QFileInfo(dataFolder_).absolutePath()}) {
+        if (folder != folder_ && QFileInfo(folder).isDir() && folderWatch_->addPath(folder)) {
+            ++watching;
+        }
+    }
+    if (watching == 0 && !dataCheck_.isActive()) {
+        dataCheck_.start(listenCheckMs);
+    }
+}
+
+bool SingleInstance::checkDataFolder() {
+    using Outcome = InstanceLockFile::Taking::Outcome;
+    if (lost_) {
+        return false;
+    }
+    if (dataFolder_.isEmpty() || lockPath_.isEmpty()) {
+        return true;
+    }
+    const bool lockKept = lock_ && lock_->stillNamed();
+    if ((lockKept || !lock_) && identityOf(dataFolder_).value_or(QString()) == folderIdentity_) {
+        return true;
+    }
+    // The folder now under the data folder's name, with its lock file, as a launch takes them;
+    // what this copy held stays held until the new ones are had.
+    std::optional<QString> dataFailure = makeDataFolder(dataFolder_);
+    std::unique_ptr<InstanceLockFile> dataLock;
+    if (!lockKept && !dataFailure) {
+        dataLock = std::make_unique<InstanceLockFile>(lockPath_);
+        const InstanceLockFile::Taking taken = take(*dataLock);
+        if (taken.outcome == Outcome::held) {
+            lose(QStringLiteral("%1 holds %2").arg(holderText(taken.holder), lockPath_));
+            return false;
+        }
+        if (taken.outcome == Outcome::failed) {
+            dataFailure = taken.error;
+            dataLock.reset();
+        }
+    }
+    const std::optional<QString> identity = identityOf(dataFolder_);
+    const bool sameFolder = identity && *identity == folderIdentity_;
+    std::unique_ptr<InstanceLockFile> runtimeLock;
+    std::optional<QString> runtimeFailure;
+    if (!sameFolder && !folder_.isEmpty() && identity) {
+        runtimeLock = std::make_unique<InstanceLockFile>(
+            QDir(folder_).filePath(QStringLiteral("app-%1.lock").arg(*identity)));
+        const InstanceLockFile::Taking taken = take(*runtimeLock);
+        if (taken.outcome == Outcome::held) {
+            lose(QStringLiteral("%1 holds %2").arg(holderText(taken.holder), runtimeLock->path()));
+            return false;
+        }
+        if (taken.outcome == Outcome::failed) {
+            runtimeFailure = QStringLiteral("cannot take %1 (%2)").arg(runtimeLock->path(), taken.error);
+            runtimeLock.reset();
+        }
+    }
+    // The new locks replace the old ones, which are let go.
+    if (!lockKept) {
+        lock_ = std::move(dataLock);
+    }
+    QString said = QStringLiteral("%1 changed under this copy").arg(sameFolder ? lockPath_ : dataFolder_);
+    if (!sameFolder) {
+        const bool listened = listening_;
+        server_.close();
+        socketLock_ = std::move(runtimeLock);
+        folderIdentity_ = identity.value_or(QString());
+        if (listened && socketLock_ && !listen()) {
+            said += QStringLiteral("; ") + error_;
+        }
+    }
+    QStringList held;
+    for (const InstanceLockFile* lock : {lock_.get(), socketLock_.get()}) {
+        if (lock != nullptr) {
+            held << lock->path();
+        }
+    }
+    if (dataFailure) {
+        said += QStringLiteral("; cannot take the instance lock %1 (%2)").arg(lockPath_, *dataFailure);
+    }
+    if (runtimeFailure) {
+        said += QStringLiteral("; ") + *runtimeFailure;
+    }
+    said += held.isEmpty() ? QStringLiteral("; nothing keeps a second copy from starting")
+                           : QStringLiteral("; it holds %1 now").arg(held.join(QStringLiteral(" and ")));
+    logLine(said);
+    return true;
+}
+
+void SingleInstance::lose(const QString& why) {
+    lost_ = true;
+    stopDataFileWrites();
+    stopListening();
+    emit folderLost(QStringLiteral("the data folder is another copy's now (%1); this copy stops writing and quits").arg(why));
+}
+
 void SingleInstance::checkListening() {
+    if (!checkDataFolder()) {
+        return;
+    }
     struct stat st {};
     const bool fileIsOurs = ::lstat(QFile::encodeName(socketPath()).constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
                             st.st_ino == socketInode_;

@@ -18,7 +18,14 @@
 // comes back by itself: when the server stops (a connection it could not accept, with every
 // descriptor in use; the server then removes its socket file) or its socket file goes away or is
 // replaced, the change in the folder starts a check `listenCheckMs` later, repeated until it
-// listens again. At rest nothing runs: no timer, only the folder's change notices.
+// listens again. At rest nothing runs: no timer, only the folders' change notices.
+// A running copy keeps checking that its locks are still the data folder's (`watchDataFolder`):
+// a change in the data folder or the folder above it (and every listen check) compares the file
+// under the lock's name and the data folder's device and inode with those it holds. When either
+// changed (the lock file removed or replaced, the data folder moved aside and made anew) it takes
+// the locks of the folder now there (the lock file, and the runtime folder's lock and socket of
+// the folder's new identity) and says so in one line; when another copy holds one of them, this
+// copy stops every write of the data folder's files and says so once (`folderLost`), to quit.
 #include "core/ThrottledLog.h"
 #include "platform/LocalSocketServer.h"
 #include "shell/InstanceLockFile.h"
@@ -44,6 +51,9 @@ public:
     // How long after a change in the folder the primary checks that it still listens, and how
     // often it tries again while it cannot (or checks, where the folder cannot be watched).
     static constexpr int listenCheckMs = 5000;
+    // How long after a change in the data folder (or the folder above it) its locks are checked:
+    // a removal and the making anew that follows it are checked once.
+    static constexpr int dataCheckMs = 100;
 
     enum class Role {
         primary,      // this copy holds the runtime folder's lock (and the data folder's where it can be
@@ -68,6 +78,12 @@ public:
     bool listen();
     // Stops listening and checking (before the application object goes); the lock stays held.
     void stopListening();
+    // With the application object: checks the data folder's locks on every change in the data
+    // folder or the folder above it (every `listenCheckMs` where neither can be watched).
+    void watchDataFolder();
+    // Compares the lock file and the data folder with those held, taking the new ones when either
+    // changed. False once another copy holds them (`folderLost` was emitted, writes are stopped).
+    bool checkDataFolder();
     QString errorString() const { return error_; }
     // The socket and the runtime folder's lock of this data folder; known after `takeLock`.
     QString socketPath() const;
@@ -84,6 +100,9 @@ public:
 
 signals:
     void reopenRequested();
+    // Another copy holds the data folder now: every write of data files is stopped; `line` says
+    // why, for the log, and the copy quits.
+    void folderLost(const QString& line);
 
 private:
     // Takes `lock`, logging what it set aside.
@@ -100,22 +119,35 @@ private:
     // checks once it listens on its own file.
     void checkListening();
     // Whether the folder's change notices arrive (the watch is dropped when the folder goes).
-    bool watchesFolder() const { return folderWatch_ && !folderWatch_->directories().isEmpty(); }
+    bool watchesFolder() const { return folderWatch_ && folderWatch_->directories().contains(folder_); }
+    // Makes the folders' watch, when there is none yet.
+    void makeWatch();
+    // Watches the data folder and the folder above it as they are now.
+    void rewatchDataFolder();
+    // Stops writing and says why, once.
+    void lose(const QString& why);
+    static QString holderText(const std::optional<InstanceLockFile::Holder>& holder);
 
     QString dataFolder_;
     QString folder_;  // the runtime folder
     QString error_;
     QString lockPath_;
-    QString folderIdentity_;                        // the data folder's "<device>-<inode>"
+    QString folderIdentity_;                        // the data folder's "<device>-<inode>", when taken
     std::unique_ptr<InstanceLockFile> lock_;        // the data folder's, when held
     std::unique_ptr<InstanceLockFile> socketLock_;  // the runtime folder's on the data folder, when held
     platform::LocalSocketServer server_;
     QTimer listenCheck_;
     // Refused connections: at most one line of each kind a minute, however many come.
     ThrottledLog refusals_;
-    // Made when listening starts: its inotify notifier needs the application's event dispatcher.
+    // The runtime folder's and the data folder's watch, made when listening or watching starts:
+    // its inotify notifier needs the application's event dispatcher.
     std::unique_ptr<QFileSystemWatcher> folderWatch_;
     ino_t socketInode_ = 0;  // the socket file the server made
+    bool listening_ = false;  // asked to listen (and not stopped)
+    // The data folder's check, which its watch starts.
+    bool watchingData_ = false;
+    QTimer dataCheck_;
+    bool lost_ = false;
 };
 
 }  // namespace kestrevane

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <map>
 #include <vector>
 
 using namespace kestrevane;
@@ -110,21 +111,31 @@ Overfull claudeRecordBeyond(const QByteArray& replaced, const char* reason, cons
             reason};
 }
 
-// A Claude cache of `records` records of the root `root`, whose arrays `member` hold `perRecord`
-// copies of `element`, and one more record with one: one element over `inAll` in all.
+// A Claude cache of the root `root` whose records' arrays `member` hold `inAll` copies of `element`,
+// `perRecord` a record, then `last` once: just past what a file holds in all of what `element`
+// counts for (`last` counting for one).
 Overfull claudeRecordsBeyond(const QByteArray& root, const QByteArray& member, const QByteArray& element,
-                             std::size_t perRecord, std::size_t inAll, const char* reason) {
+                             std::size_t perRecord, std::size_t inAll, const char* reason, QByteArray last = {}) {
     return {[=](const QString& file) {
                 const QByteArray head = '"' + root + "/p/0.jsonl\":{\"" + member + "\":[";
                 std::vector<Part> records;
                 for (std::size_t record = 0; record < inAll / perRecord; ++record) {
                     records.insert(records.end(), {{head}, {element, perRecord}, {"]," + kRecordRest + ","}});
                 }
-                records.insert(records.end(), {{head}, {element}, {"]," + kRecordRest}});
+                records.push_back({head});
+                if (inAll % perRecord != 0) {
+                    records.push_back({element, inAll % perRecord});
+                    records.push_back({","});
+                }
+                records.insert(records.end(), {{last.isEmpty() ? element : last}, {"]," + kRecordRest}});
                 writeParts(file, claudeCache(root, records));
             },
             reason, true};
 }
+
+// One model's tokens as the cache writes them.
+const QByteArray kClaudeTokens =
+    R"({"cacheCreate":0,"cacheCreate1h":0,"cacheRead":0,"input":1,"output":1,"pricingComplete":true})";
 
 // One of the two caches: its file name, its log name, a load (that may be cancelled and followed)
 // and a save of something, and files that claim too much.
@@ -141,12 +152,29 @@ struct UsageCache {
 
 const QByteArray kCodexEntry = R"({"id":"000000000000000","date":0.0,"model":"m","project":"p","recordedTokens":1.0})";
 
+// A Codex ledger whose roots (each a path and its rollouts) are `roots`.
+void writeCodexRoots(const QString& file, const std::vector<std::pair<QByteArray, std::vector<Part>>>& roots) {
+    std::vector<Part> parts{{R"({"version":2,"roots":{)"}};
+    for (const auto& [root, rollouts] : roots) {
+        parts.push_back({(parts.size() == 1 ? "\"" : ",\"") + root + "\":{"});
+        parts.insert(parts.end(), rollouts.begin(), rollouts.end());
+        parts.push_back({"}"});
+    }
+    parts.push_back({"}}"});
+    writeParts(file, parts);
+}
+
 // A Codex ledger whose root `root` holds the rollouts `rollouts`.
 void writeCodexLedger(const QString& file, const QByteArray& root, const std::vector<Part>& rollouts) {
-    std::vector<Part> parts{{R"({"version":2,"roots":{")" + root + "\":{"}};
-    parts.insert(parts.end(), rollouts.begin(), rollouts.end());
-    parts.push_back({"}}}"});
-    writeParts(file, parts);
+    writeCodexRoots(file, {{root, rollouts}});
+}
+
+// A rollout `name` of `root` holding `turns` copies of `turn`.
+std::vector<Part> codexRollout(const QByteArray& root, const QByteArray& name, std::size_t turns,
+                               const QByteArray& turn = kCodexEntry) {
+    return {{'"' + root + '/' + name + R"(":{"inode":1,"size":0,"offset":0,"modified":0.0,"model":"m","project":"p","entries":[)"},
+            {turn, turns},
+            {R"(],"complete":true})"}};
 }
 
 const UsageCache caches[] = {
@@ -203,6 +231,14 @@ const UsageCache caches[] = {
                           "its records hold more than 131072 recent samples in all, more than a scan keeps"),
       claudeRecordsBeyond(kRoot.toUtf8(), "ids", "7", kClaudeCacheMaxIdsPerLog, kClaudeCacheMaxIdsPerFile,
                           "its records hold more than 2097152 message ids in all, more than a scan keeps"),
+      // Days, each a day's models (none), as many a record as a log may hold.
+      claudeRecordsBeyond("/elsewhere", "byDayModel", "0,{}", kClaudeCacheMaxDaysPerLog, kClaudeCacheMaxDaysPerFile,
+                          "its records hold more than 131072 days in all, more than a scan keeps"),
+      // Days of two models each (the days stay within their bound), then a day of one.
+      claudeRecordsBeyond(kRoot.toUtf8(), "byDayModel", R"(0,{"a":)" + kClaudeTokens + R"(,"b":)" + kClaudeTokens + "}",
+                          kClaudeCacheMaxDaysPerLog, kClaudeCacheMaxBucketsPerFile / 2,
+                          "its records hold more than 131072 day-model buckets in all, more than a scan keeps",
+                          R"(0,{"a":)" + kClaudeTokens + "}"),
       // Another zone is dropped before its roots are read (the record after it never decodes).
       {[](const QString& file) {
            writeText(file, R"({"timeZone":"Mars/Olympus","version":1,"roots":{")" + kRoot.toUtf8() + R"(":{")" +
@@ -239,7 +275,31 @@ const UsageCache caches[] = {
            writeCodexLedger(file, "/elsewhere",
                             {{R"("/elsewhere/rollout-1.jsonl":{"entries":[)"}, {"0", std::size_t(CodexCostLedger::kMaxEntries) + 1}, {"]}"}});
        },
-       "a root holds more than 200000 turns", true}}},
+       "a root holds more than 200000 turns", true},
+      // Roots each within the bounds of an update, more than a file holds together: counted over
+      // every root, the reader's own among them.
+      {[](const QString& file) {
+           std::vector<std::pair<QByteArray, std::vector<Part>>> roots;
+           for (int index = 0; index <= CodexCostLedger::kMaxStoredRoots; ++index) {
+               roots.push_back({"/r" + QByteArray::number(index), {}});
+           }
+           writeCodexRoots(file, roots);
+       },
+       "it holds more than 64 roots", true},
+      {[](const QString& file) {
+           const std::size_t most = CodexCostLedger::kMaxFiles;
+           writeCodexRoots(file, {{"/a", {{R"("/a/r.jsonl":{})", most}}},
+                                  {kRoot.toUtf8(), {{'"' + kRoot.toUtf8() + R"(/r.jsonl":{})", most}}},
+                                  {"/z", {{R"("/z/r.jsonl":{})"}}}});
+       },
+       "its roots hold more than 4000 rollout files in all", true},
+      {[](const QString& file) {
+           const std::size_t most = CodexCostLedger::kMaxEntries;
+           writeCodexRoots(file, {{"/a", {{R"("/a/r.jsonl":{"entries":[)"}, {"0", most}, {"]}"}}},
+                                  {kRoot.toUtf8(), codexRollout(kRoot.toUtf8(), "r.jsonl", most)},
+                                  {"/z", {{R"("/z/r.jsonl":{"entries":[0]})"}}}});
+       },
+       "its roots hold more than 400000 turns in all", true}}},
 };
 
 class UsageCacheFiles : public ::testing::Test {
@@ -459,5 +519,125 @@ TEST_F(UsageCacheFiles, ACancelStopsTheReadWithoutALineAndLeavesTheFileAsItIs) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
         EXPECT_TRUE(cache.loadsSomething(file));
+    }
+}
+
+// A save copies the other roots of the file only while, beside its own, they stay within what a
+// load takes: in the file's order, a root that would take the file past a bound is left out (and
+// the ones after it still considered), so what a save writes loads whole.
+TEST_F(UsageCacheFiles, ASaveKeepsOtherRootsOnlyWhileTheFileStillLoads) {
+    const QByteArray ours = kRoot.toUtf8();
+    struct Case {
+        const char* name;
+        const char* fileName;
+        std::function<void(const QString&)> writeOthers;  // the roots "/a", "/b" and "/c", in that order
+        std::function<bool(const QString&)> saveOurs;
+    };
+    const auto claudeRoot = [](const QByteArray& root, const QByteArray& member, const QByteArray& element,
+                               std::size_t perRecord, std::size_t records) {
+        std::vector<Part> parts{{'"' + root + "\":{"}};
+        for (std::size_t record = 0; record < records; ++record) {
+            parts.insert(parts.end(), {{(record ? ",\"" : "\"") + root + "/p/" + QByteArray::number(qulonglong(record)) +
+                                        ".jsonl\":{\"" + member + "\":["},
+                                       {element, perRecord},
+                                       {"]," + kRecordRest}});
+        }
+        parts.push_back({"}"});
+        return parts;
+    };
+    const auto claudeFile = [](const QString& file, const std::vector<std::vector<Part>>& roots) {
+        std::vector<Part> parts{{R"({"timeZone":"UTC","version":1,"roots":{)"}};
+        for (const std::vector<Part>& root : roots) {
+            if (parts.size() > 1) {
+                parts.push_back({","});
+            }
+            parts.insert(parts.end(), root.begin(), root.end());
+        }
+        parts.push_back({"}}"});
+        writeParts(file, parts);
+    };
+    const QByteArray twoModels = R"(0,{"a":)" + kClaudeTokens + R"(,"b":)" + kClaudeTokens + "}";
+    const Case cases[] = {
+        {"Claude day-model buckets", "claude-usage-cache.json",
+         [&](const QString& file) {
+             // 100,000 buckets, 2, then 2,400: beside the reader's own 38,400, "/a" does not fit.
+             claudeFile(file, {claudeRoot("/a", "byDayModel", twoModels, 400, 125), claudeRoot("/b", "byDayModel", twoModels, 1, 1),
+                               claudeRoot("/c", "byDayModel", twoModels, 400, 3)});
+         },
+         [&](const QString& file) {
+             ClaudeCache cache;
+             for (int record = 0; record < 3; ++record) {
+                 ClaudeFileAgg& agg = cache[kRoot + QStringLiteral("/p/%1.jsonl").arg(record)];
+                 for (int day = 0; day < int(kClaudeCacheMaxDaysPerLog); ++day) {
+                     for (int model = 0; model < int(kClaudeCacheMaxModelsPerDay); ++model) {
+                         agg.byDayModel[Date::fromSecondsSinceReference(86400.0 * day)][std::to_string(model)].input = 1;
+                     }
+                 }
+             }
+             return saveClaudeCache(cache, file, kRoot, Date::fromSecondsSinceReference(762481800), QStringLiteral("UTC"),
+                                    AICalendar{});
+         }},
+        {"Claude message ids", "claude-usage-cache.json",
+         [&](const QString& file) {
+             // As many ids in all as a file holds; beside the reader's own three, "/a" does not fit.
+             claudeFile(file, {claudeRoot("/a", "ids", "7", kClaudeCacheMaxIdsPerLog - 1, 2), claudeRoot("/b", "ids", "7", 1, 1),
+                               claudeRoot("/c", "ids", "7", 1, 1)});
+         },
+         [&](const QString& file) {
+             ClaudeCache cache;
+             cache[kRoot + QStringLiteral("/p/0.jsonl")].ids = {1, 2, 3};
+             return saveClaudeCache(cache, file, kRoot, Date::fromSecondsSinceReference(762481800), QStringLiteral("UTC"),
+                                    AICalendar{});
+         }},
+        {"Codex rollouts", "codex-cost-ledger.json",
+         [&](const QString& file) {
+             writeCodexRoots(file, {{"/a", {{R"("/a/r.jsonl":{})", 2000}}},
+                                    {"/b", {{R"("/b/r.jsonl":{})", 600}}},
+                                    {"/c", {{R"("/c/r.jsonl":{})"}}}});
+         },
+         [&](const QString& file) { return saveCodexRollouts(file, 1500); }},
+        {"Codex turns", "codex-cost-ledger.json",
+         [&](const QString& file) {
+             const std::size_t most = CodexCostLedger::kMaxEntries;
+             // 400,000 turns in all, as many as a file holds.
+             writeCodexRoots(file, {{"/a", {{R"("/a/r.jsonl":{"entries":[)"}, {"0", most}, {"]}"}}},
+                                    {"/b", {{R"("/b/r.jsonl":{"entries":[)"}, {"0", most - 1}, {"]}"}}},
+                                    {"/c", {{R"("/c/r.jsonl":{"entries":[0]})"}}}});
+         },
+         [&](const QString& file) {
+             CodexCostLedger::Files files;
+             for (int turn = 0; turn < 2; ++turn) {
+                 files[kRoot + QStringLiteral("/r.jsonl")].entries.push_back(
+                     CodexCostLedger::Entry{"000000000000000", Date{0}, QStringLiteral("m"), QStringLiteral("p"), 1, std::nullopt});
+             }
+             return CodexCostLedger::save(files, file, kRoot);
+         }},
+    };
+    // Which of "/a", "/b" and "/c" each save keeps.
+    const std::map<std::string, std::string> kept{{"Claude day-model buckets", "bc"},
+                                                   {"Claude message ids", "bc"},
+                                                   {"Codex rollouts", "ac"},
+                                                   {"Codex turns", "ac"}};
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString caseFolder = folder() + QStringLiteral("/save-%1").arg(++index);
+        ASSERT_TRUE(QDir().mkpath(caseFolder));
+        const QString file = caseFolder + QLatin1Char('/') + QLatin1String(c.fileName);
+        c.writeOthers(file);
+        LogCapture log;
+        ASSERT_TRUE(c.saveOurs(file));
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        for (const char root : std::string("abc")) {
+            const bool expected = kept.at(c.name).find(root) != std::string::npos;
+            EXPECT_EQ(text.contains(QByteArray("\"/") + root + "\":"), expected) << root;
+        }
+        const bool claude = std::string_view(c.fileName).starts_with("claude");
+        EXPECT_FALSE((claude ? loadClaudeCache(file, kRoot, QStringLiteral("UTC")).empty()
+                             : CodexCostLedger::load(file, kRoot).empty()));
+        EXPECT_TRUE(log.lines().isEmpty()) << "the file written loads whole: " << log.lines().join(QLatin1Char('\n')).toStdString();
     }
 }

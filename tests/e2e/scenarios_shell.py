@@ -224,6 +224,70 @@ def scenario_one_copy_per_data_folder(session):
     assert first.wait_exit(QUIT_DEADLINE) == 0
 
 
+CHECKED_AGAIN = "changed under this copy"
+DISPLACED = "this copy stops writing and quits"
+
+
+def launches_settled(session, first, extra_env=None, count=3):
+    """After the data folder's lock or the folder itself was replaced under `first`: `count`
+    launches, each waited for until it exits or starts, and `first` waited for until it has
+    checked its folder again (it holds the new locks, or another copy does and it quit). The
+    copies then running."""
+    launches = []
+    for _ in range(count):
+        launch = session.launch(extra_env=extra_env)
+        wait_until(lambda: not launch.running() or "Kestrevane: started" in launch.log(), LAUNCH_TIMEOUT,
+                   "the launch to exit or start")
+        launches.append(launch)
+    wait_until(lambda: CHECKED_AGAIN in first.log() or DISPLACED in first.log(), LAUNCH_TIMEOUT,
+               "the running copy to check its data folder again")
+    if DISPLACED in first.log():
+        assert first.wait_exit(QUIT_DEADLINE) == 0, first.log()
+        assert first.log().count(DISPLACED) == 1, first.log()
+    running = [app for app in [first] + launches if app.running()]
+    assert len(running) == 1, "\n---\n".join(app.log() for app in [first] + launches)
+    wait_until(lambda: session.count_windows("strip") == 1, LAUNCH_TIMEOUT, "one strip")
+    return running[0]
+
+
+def scenario_one_copy_when_the_lock_file_is_replaced(session):
+    # A clean-up or a restore removes the running copy's app.lock and makes it anew, then launches
+    # without a runtime folder (cron, su, ssh) find a file nobody held: one copy runs, whichever
+    # took the new file first (the running copy takes it again on the folder's change, or quits).
+    lock = os.path.join(session.data_home, "Kestrevane", "app.lock")
+    first = session.launch()
+    wait_for_strip(session, first)
+    os.remove(lock)
+    open(lock, "w", encoding="utf-8").close()
+    survivor = launches_settled(session, first, NO_RUNTIME_FOLDER)
+    quit_app(survivor)
+
+
+def folder_contents(folder):
+    """Each file's name, size and modification time, for telling whether anything wrote there."""
+    contents = {}
+    for name in sorted(os.listdir(folder)):
+        info = os.lstat(os.path.join(folder, name))
+        contents[name] = (info.st_size, info.st_mtime_ns)
+    return contents
+
+
+def scenario_one_copy_when_the_data_folder_is_moved_aside(session):
+    # A reset moves the data folder aside and makes it anew under a running copy: one copy runs
+    # after three launches, it alone writes the new folder, and nothing writes the moved one.
+    data = os.path.join(session.data_home, "Kestrevane")
+    moved = data + ".moved"
+    first = session.launch()
+    wait_for_strip(session, first)
+    os.rename(data, moved)
+    os.mkdir(data, 0o700)
+    survivor = launches_settled(session, first)
+    kept = folder_contents(moved)
+    quit_app(survivor)
+    assert os.path.isfile(os.path.join(data, "state.json")), os.listdir(data)
+    assert folder_contents(moved) == kept, (kept, folder_contents(moved))
+
+
 def read_only_runtime_wrapper(session):
     """A launcher that starts the application in a private mount namespace where its runtime folder
     is read-only, or None with the reason this machine refuses one."""

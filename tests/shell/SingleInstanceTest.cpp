@@ -1,6 +1,7 @@
 // One copy per data folder: every copy takes the data folder's lock, a second launch asks the first
 // to reopen or exits; the socket takes only the one word "reopen".
 #include "WaitFor.h"
+#include "core/DataFile.h"
 #include "core/LogCapture.h"
 #include "shell/SingleInstance.h"
 
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 #include <functional>
 #include <memory>
 #include <cstring>
@@ -615,4 +618,132 @@ TEST(SingleInstance, APeerMidWordIsLetGoWhenTheCopyEnds) {
     char byte = 0;
     EXPECT_EQ(::recv(silent, &byte, 1, 0), 0);
     ::close(silent);
+}
+
+namespace {
+
+// What is done under a running copy to its data folder: its lock file removed, replaced or renamed
+// aside, the folder itself moved aside (and made anew).
+struct Replacement {
+    const char* name;
+    std::function<void(const Folders&)> apply;
+    bool folderMoved;
+};
+
+void makeEmptyFile(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+const Replacement replacements[] = {
+    {"app.lock removed", [](const Folders& f) { ASSERT_TRUE(QFile::remove(f.lock())); }, false},
+    {"app.lock removed and made anew",
+     [](const Folders& f) {
+         ASSERT_TRUE(QFile::remove(f.lock()));
+         makeEmptyFile(f.lock());
+     },
+     false},
+    {"app.lock renamed aside and made anew",
+     [](const Folders& f) {
+         ASSERT_TRUE(QFile::rename(f.lock(), f.lock() + QStringLiteral(".old")));
+         makeEmptyFile(f.lock());
+     },
+     false},
+    {"the data folder moved aside and made anew",
+     [](const Folders& f) {
+         ASSERT_TRUE(QDir().rename(f.data, f.data + QStringLiteral(".old")));
+         ASSERT_TRUE(QDir().mkpath(f.data));
+     },
+     true},
+    {"the data folder moved aside", [](const Folders& f) { ASSERT_TRUE(QDir().rename(f.data, f.data + QStringLiteral(".old"))); },
+     true},
+};
+
+}  // namespace
+
+// A running copy notices, through the folders' change notices, that its lock file or data folder
+// was replaced under it, and takes the locks of what is there now (the runtime folder's lock and
+// socket of a new folder's identity too): a launch without a runtime folder is kept out again, one
+// with it reaches the running copy.
+TEST(SingleInstance, ACopyTakesTheLocksOfItsDataFolderAgainWhenTheyAreReplaced) {
+    using Role = SingleInstance::Role;
+    for (const Replacement& replacement : replacements) {
+        SCOPED_TRACE(replacement.name);
+        Folders folders;
+        SingleInstance first(folders.data, folders.runtime);
+        ASSERT_EQ(first.claim(), Role::primary) << first.errorString().toStdString();
+        first.watchDataFolder();
+        int reopened = 0;
+        QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopened; });
+        bool lost = false;
+        QObject::connect(&first, &SingleInstance::folderLost, [&] { lost = true; });
+        const QString runtimeLockBefore = first.runtimeLockPath();
+        const QString socketBefore = first.socketPath();
+
+        testsupport::LogCapture log;
+        replacement.apply(folders);
+        ASSERT_TRUE(shelltest::waitFor([&] { return log.count(QStringLiteral("changed under this copy")) > 0; }, 30000))
+            << "no check followed the change";
+        EXPECT_EQ(log.count(QStringLiteral("changed under this copy; it holds %1").arg(folders.lock())), 1)
+            << log.lines().join('\n').toStdString();
+        EXPECT_FALSE(lost);
+        EXPECT_TRUE(QFileInfo(folders.lock()).isFile());
+        EXPECT_EQ(first.runtimeLockPath() != runtimeLockBefore, replacement.folderMoved);
+        EXPECT_EQ(first.socketPath() != socketBefore, replacement.folderMoved);
+
+        SingleInstance withoutRuntime(folders.data, QString());
+        EXPECT_EQ(withoutRuntime.takeLock(), Role::lockedOut) << withoutRuntime.errorString().toStdString();
+        SingleInstance withRuntime(folders.data, folders.runtime);
+        EXPECT_EQ(withRuntime.takeLock(), Role::secondary) << withRuntime.errorString().toStdString();
+        EXPECT_TRUE(shelltest::waitFor([&] { return reopened == 1; }, 30000));
+        if (replacement.folderMoved) {
+            // The moved folder is no longer this copy's: its runtime lock is let go.
+            kestrevane::InstanceLockFile old(runtimeLockBefore);
+            EXPECT_EQ(old.take().outcome, kestrevane::InstanceLockFile::Taking::Outcome::taken);
+        }
+        EXPECT_EQ(first.checkDataFolder(), true);
+        EXPECT_EQ(log.count(QStringLiteral("changed under this copy")), 1) << "nothing more changed";
+    }
+}
+
+// When another copy took the data folder first (its replaced lock file, or the locks of the folder
+// made anew), the running copy stops every write of data files and says why, once. Run in a child
+// process of its own: the stop lasts for the rest of the run.
+TEST(SingleInstance, ACopyWhoseFolderAnotherTookStopsWriting) {
+    for (const Replacement& replacement : replacements) {
+        if (std::string_view(replacement.name) == "app.lock removed" ||
+            std::string_view(replacement.name) == "the data folder moved aside") {
+            continue;  // nothing another copy could take first without making it anew
+        }
+        SCOPED_TRACE(replacement.name);
+        EXPECT_EXIT(
+            {
+                Folders folders;
+                SingleInstance first(folders.data, folders.runtime);
+                QString said;
+                int lines = 0;
+                QObject::connect(&first, &SingleInstance::folderLost, [&](const QString& line) {
+                    said = line;
+                    ++lines;
+                });
+                const bool claimed = first.claim() == SingleInstance::Role::primary;
+                replacement.apply(folders);
+                // The other copy: without a runtime folder where only the lock file changed, with
+                // it where the folder is new (its runtime lock is then free too).
+                SingleInstance other(folders.data, replacement.folderMoved ? folders.runtime : QString());
+                const SingleInstance::Role role = other.takeLock();
+                const bool otherRuns = role == (replacement.folderMoved ? SingleInstance::Role::primary
+                                                                        : SingleInstance::Role::unavailable);
+                const bool stopped = !first.checkDataFolder() && !first.checkDataFolder();
+                const QString state = QDir(folders.data).filePath(QStringLiteral("state.json"));
+                const auto write = kestrevane::writeDataFile(state, "{}");
+                const bool saidOnce = lines == 1 && said.contains(QStringLiteral(" holds %1").arg(folders.lock())) &&
+                                      said.endsWith(QStringLiteral("this copy stops writing and quits"));
+                std::fprintf(stderr, "claimed %d other %d stopped %d refused %d written %d said %s\n", claimed, otherRuns,
+                             stopped, write.refused, QFileInfo::exists(state), qPrintable(said));
+                std::fflush(stderr);
+                ::_exit(claimed && otherRuns && stopped && write.refused && !QFileInfo::exists(state) && saidOnce ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
@@ -168,9 +169,36 @@ bool isLogPathInside(const QString& path, const QString& rootPath) {
 // What a file of this version and zone holds, decoded one log's record at a time as the parser
 // reaches its end, so that the whole document never sits in memory at once (a cache of tens of
 // thousands of logs would take many times its size as a tree).
+// What records hold together, counted as the load counts it.
+struct Totals {
+    std::size_t logs = 0;
+    std::size_t ids = 0;
+    std::size_t claims = 0;
+    std::size_t recent = 0;
+    std::size_t days = 0;
+    std::size_t buckets = 0;
+
+    Totals& operator+=(const Totals& other) {
+        logs += other.logs;
+        ids += other.ids;
+        claims += other.claims;
+        recent += other.recent;
+        days += other.days;
+        buckets += other.buckets;
+        return *this;
+    }
+    // Within what a load takes of one file.
+    bool loadable() const {
+        return logs <= kClaudeMaxLogs && ids <= kClaudeCacheMaxIdsPerFile && claims <= kClaudeCacheMaxClaimsPerFile &&
+               recent <= kClaudeCacheMaxRecentPerFile && days <= kClaudeCacheMaxDaysPerFile &&
+               buckets <= kClaudeCacheMaxBucketsPerFile;
+    }
+};
+
 struct StoredCache {
     ClaudeCache ours;            // the records of `rootPath`, when asked for
     SortedJson otherRoots;       // every other root, as raw JSON, when asked for
+    std::map<std::string, Totals> otherTotals;  // and what each holds
 };
 
 enum class Keep { ourRecords, otherRoots };
@@ -318,11 +346,10 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
     std::optional<bool> versionOk;
     std::optional<bool> zoneOk;
     std::size_t roots = 0;
-    std::size_t logs = 0;
-    // Totals over every record of the file.
-    std::size_t totalIds = 0;
-    std::size_t totalClaims = 0;
-    std::size_t totalRecent = 0;
+    // Totals over every record of the file, and over those of the other root being read (kept
+    // for a save, which copies that root only while the file it writes stays within them).
+    Totals inAll;
+    Totals* rootTotals = nullptr;
     // The message ids of the record being read, gathered straight into the record's set instead
     // of first into a JSON array of them.
     ClaudeMessageIDs ids;
@@ -339,12 +366,15 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
         tooMany = QStringLiteral("a log's record holds %1, more than a log can").arg(why);
         throw json::StopParse{};
     };
-    const auto countInAll = [&](std::size_t& total, std::size_t bound, const char* name) {
-        if (++total > bound) {
+    const auto countInAll = [&](std::size_t Totals::*total, std::size_t bound, const char* name) {
+        if (++(inAll.*total) > bound) {
             tooMany = QStringLiteral("its records hold more than %1 %2 in all, more than a scan keeps")
                           .arg(bound)
                           .arg(QLatin1String(name));
             throw json::StopParse{};
+        }
+        if (rootTotals != nullptr) {
+            ++(rootTotals->*total);
         }
     };
     const auto checkText = [&](const SortedJson& text, const char* name) {
@@ -403,7 +433,7 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
                     }
                     keys = 0;
                     if (recordMember == "ids") {
-                        countInAll(totalIds, kClaudeCacheMaxIdsPerFile, "message ids");
+                        countInAll(&Totals::ids, kClaudeCacheMaxIdsPerFile, "message ids");
                         try {
                             ids.insert(asUnsigned(parsed));
                         } catch (const DecodeError&) {
@@ -412,9 +442,11 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
                         return false;
                     }
                     if (recordMember == "claims" && elements % 2 == 1) {  // a claim's hash
-                        countInAll(totalClaims, kClaudeCacheMaxClaimsPerFile, "claims");
+                        countInAll(&Totals::claims, kClaudeCacheMaxClaimsPerFile, "claims");
                     } else if (recordMember == "recent") {
-                        countInAll(totalRecent, kClaudeCacheMaxRecentPerFile, "recent samples");
+                        countInAll(&Totals::recent, kClaudeCacheMaxRecentPerFile, "recent samples");
+                    } else if (recordMember == "byDayModel" && elements % 2 == 1) {  // a day
+                        countInAll(&Totals::days, kClaudeCacheMaxDaysPerFile, "days");
                     }
                 }
             } else if (depth == 6) {
@@ -425,6 +457,7 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
                         if (++keys > kClaudeCacheMaxModelsPerDay) {
                             overBound(QStringLiteral("more than %1 models in a day").arg(kClaudeCacheMaxModelsPerDay));
                         }
+                        countInAll(&Totals::buckets, kClaudeCacheMaxBucketsPerFile, "day-model buckets");
                         innerKeys = 0;
                     } else if (++keys > kMaxSmallObjectMembers) {
                         notOfTheShape();
@@ -474,7 +507,7 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
         } else if ((event == Event::object_start || event == Event::array_start) && depth == 1 && !inRoots) {
             return false;  // a version or a zone that is no number or text
         } else if (event == Event::key && (depth == 2 || depth == 3) && inRoots) {
-            if (depth == 2 ? ++roots > kClaudeCacheMaxRoots : ++logs > kClaudeMaxLogs) {
+            if (depth == 2 ? ++roots > kClaudeCacheMaxRoots : ++inAll.logs > kClaudeMaxLogs) {
                 tooMany = depth == 2 ? QStringLiteral("it holds more than %1 log folders").arg(kClaudeCacheMaxRoots)
                                      : QStringLiteral("it holds more than %1 logs, more than a scan reads").arg(kClaudeMaxLogs);
                 throw json::StopParse{};
@@ -483,12 +516,18 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
             if (depth == 3) {
                 logPath = parsed.get_ref<const std::string&>();
                 ids = {};
+                if (rootTotals != nullptr) {
+                    ++rootTotals->logs;
+                }
                 return true;
             }
             rootKey = parsed.get_ref<const std::string&>();
             inOurRoot = rootKey == ourRoot;
+            rootTotals = nullptr;
             if (keep == Keep::otherRoots && !inOurRoot) {
                 stored.otherRoots[rootKey] = SortedJson::object();
+                rootTotals = &stored.otherTotals[rootKey];
+                *rootTotals = {};
             }
             // The records of our own root are rewritten from memory: no need to look at them.
             return !(inOurRoot && keep == Keep::otherRoots);
@@ -894,12 +933,18 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The other roots a save copies, and what each holds.
+struct OtherRoots {
+    SortedJson roots = SortedJson::object();
+    std::map<std::string, Totals> totals;
+};
+
 struct LastWrite {
     QString file;
     QString timeZone;
     std::string root;
     FileIdentity identity;
-    SortedJson otherRoots;
+    OtherRoots otherRoots;
 };
 
 std::mutex lastWriteMutex;
@@ -914,7 +959,7 @@ std::optional<FileIdentity> identityOf(const QString& file) {
                         std::int64_t(st.st_mtim.tv_sec) * 1000000000 + std::int64_t(st.st_mtim.tv_nsec)};
 }
 
-SortedJson otherRootsOf(const QString& file, const QString& timeZone, const std::string& ourRoot, const QString& rootPath,
+OtherRoots otherRootsOf(const QString& file, const QString& timeZone, const std::string& ourRoot, const QString& rootPath,
                         const CancellationToken& cancel) {
     {
         const std::lock_guard<std::mutex> lock(lastWriteMutex);
@@ -924,12 +969,52 @@ SortedJson otherRootsOf(const QString& file, const QString& timeZone, const std:
         }
     }
     if (std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::otherRoots, cancel)) {
-        return std::move(stored->otherRoots);  // other roots survive only when the file decodes fully
+        // Other roots survive only when the file decodes fully.
+        return OtherRoots{std::move(stored->otherRoots), std::move(stored->otherTotals)};
     }
-    return SortedJson::object();
+    return {};
 }
 
-void rememberWrite(const QString& file, const QString& timeZone, const std::string& ourRoot, SortedJson otherRoots) {
+// What `cache` holds as the file would hold it (claims before `claimCutoff` left out).
+Totals totalsOf(const ClaudeCache& cache, Date claimCutoff) {
+    Totals totals;
+    totals.logs = cache.size();
+    for (const auto& [path, record] : cache) {
+        totals.ids += record.ids.size();
+        totals.claims += std::size_t(std::count_if(record.claims.begin(), record.claims.end(),
+                                                   [&](const auto& claim) { return !(claim.second.day < claimCutoff); }));
+        totals.recent += record.recent.size();
+        totals.days += record.byDayModel.size();
+        for (const auto& [day, buckets] : record.byDayModel) {
+            totals.buckets += buckets.size();
+        }
+    }
+    return totals;
+}
+
+// Leaves out, in the file's order, each other root that would take the file past what a load
+// takes: beside `ours`, past kClaudeCacheMaxRoots roots or past the totals of one file.
+void keepWhatLoads(OtherRoots& others, const Totals& ours) {
+    Totals kept = ours;
+    std::size_t roots = 1;
+    for (auto it = others.roots.begin(); it != others.roots.end();) {
+        Totals with = kept;
+        const auto counted = others.totals.find(it.key());
+        if (counted != others.totals.end()) {
+            with += counted->second;
+        }
+        if (roots < kClaudeCacheMaxRoots && with.loadable()) {
+            kept = with;
+            ++roots;
+            ++it;
+        } else {
+            others.totals.erase(it.key());
+            it = others.roots.erase(it);
+        }
+    }
+}
+
+void rememberWrite(const QString& file, const QString& timeZone, const std::string& ourRoot, OtherRoots otherRoots) {
     const std::optional<FileIdentity> identity = identityOf(file);
     const std::lock_guard<std::mutex> lock(lastWriteMutex);
     if (!identity) {
@@ -942,28 +1027,23 @@ void rememberWrite(const QString& file, const QString& timeZone, const std::stri
 bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,
                       const QString& timeZone, const AICalendar& calendar, const CancellationToken& cancel) {
     const std::string ourRoot = rootPath.toStdString();
-    SortedJson otherRoots = otherRootsOf(file, timeZone, ourRoot, rootPath, cancel);
+    OtherRoots otherRoots = otherRootsOf(file, timeZone, ourRoot, rootPath, cancel);
     if (cancel.isCancelled()) {
         return false;  // the other roots may not have been read whole
     }
-    std::size_t logs = cache.size();
-    for (const auto& [path, records] : otherRoots.items()) {
-        logs += records.size();
-    }
-    if (logs > kClaudeMaxLogs || otherRoots.size() >= kClaudeCacheMaxRoots) {
-        otherRoots = SortedJson::object();  // with them, the next load would drop the whole file
-    }
+    const Date claimCutoff = claudeClaimCutoff(calendar, now);
+    // With a root that takes it past what a load takes, the next load would drop the whole file.
+    keepWhatLoads(otherRoots, totalsOf(cache, claimCutoff));
     if (const std::optional<QString> error = makeDataFolder(QFileInfo(file).absolutePath())) {
         logSaveFailure(*error);
         return false;
     }
     bool tooLarge = false;
     std::optional<QString> encodingError;
-    const Date claimCutoff = claudeClaimCutoff(calendar, now);
     const DataFileWrite written = writeDataFileFrom(file, [&](int fd) {
         try {
             BlockWriter writer(fd);
-            if (encodeDocument(writer, cache, otherRoots, ourRoot, claimCutoff, timeZone)) {
+            if (encodeDocument(writer, cache, otherRoots.roots, ourRoot, claimCutoff, timeZone)) {
                 return 0;
             }
             tooLarge = writer.tooLarge();

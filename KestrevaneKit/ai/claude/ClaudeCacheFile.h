@@ -37,12 +37,16 @@ inline constexpr std::size_t kClaudeCacheMaxModelsPerDay = 32;
 inline constexpr std::size_t kClaudeCacheMaxTextBytes = 4096;
 // What all the records of one file can hold together, as the logs of a scan (at most
 // kClaudeMaxLogs of them) can hold it: more counted messages than 35 days of logs hold, more
-// claims than messages of yesterday and today, more recent samples than lines of six hours. Counted
+// claims than messages of yesterday and today, more recent samples than lines of six hours, more
+// days or day-model buckets than the logs of 35 days leave (a bucket is one model's use on one day
+// in one log; a month of heavy use, subagents' logs included, leaves tens of thousands). Counted
 // as the parse meets them, over every root, so that a file of many records each within the bounds
 // above is dropped (with one line) before it costs more than a real cache.
 inline constexpr std::size_t kClaudeCacheMaxIdsPerFile = std::size_t(1) << 21;
 inline constexpr std::size_t kClaudeCacheMaxClaimsPerFile = std::size_t(1) << 17;
 inline constexpr std::size_t kClaudeCacheMaxRecentPerFile = std::size_t(1) << 17;
+inline constexpr std::size_t kClaudeCacheMaxDaysPerFile = std::size_t(1) << 17;
+inline constexpr std::size_t kClaudeCacheMaxBucketsPerFile = std::size_t(1) << 17;
 // The file's "version" and "timeZone" are written before its "roots", and a file of another is
 // dropped before its roots are read. A file whose roots come first (as files were once written)
 // is read whole to find them only when it is at most this large; a larger one is dropped.
@@ -67,8 +71,10 @@ inline Date claudeClaimCutoff(const AICalendar& calendar, Date now) { return cal
 
 // Stores `cache` as the member `rootPath` (keeping the other roots when the file is of the same
 // version and zone), with the claims older than the start of yesterday left out. Non-finite
-// numbers are written as 0; the other roots are left out when, with this one, they would be more
-// than kClaudeCacheMaxRoots or hold more than kClaudeMaxLogs records. Returns true when the file was written (atomically); failures are
+// numbers are written as 0. The other roots are kept, in the file's order, only while with this one
+// they are at most kClaudeCacheMaxRoots and hold no more than a load takes (kClaudeMaxLogs records
+// and the totals above): a root that would go past is left out, so what a save writes always
+// loads. Returns true when the file was written (atomically); failures are
 // logged, an encoding over kClaudeCacheMaxBytes is silently not written, and after a cancel nothing
 // is written.
 bool saveClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,

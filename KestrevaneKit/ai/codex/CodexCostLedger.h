@@ -85,6 +85,12 @@ struct CodexCostLedger {
 
     static constexpr int kMaxFiles = 2000;
     static constexpr int kMaxEntries = 200000;
+    // What the ledger file holds in all, over every root: the roots are Codex folders of one user,
+    // whose sessions of a window are one person's work, so the file holds at most twice what one
+    // update keeps, in at most as many roots as the Claude usage cache.
+    static constexpr int kMaxStoredRoots = 64;
+    static constexpr int kMaxStoredFiles = 2 * kMaxFiles;
+    static constexpr int kMaxStoredEntries = 2 * kMaxEntries;
     static constexpr std::int64_t kServiceByteBudget = 268435456;
     static constexpr std::uint64_t kMaxFileBytes = 134217728;
     static constexpr double kSaveInterval = 300;
@@ -141,12 +147,16 @@ struct CodexCostLedger {
 
     // $XDG_DATA_HOME/Kestrevane/codex-cost-ledger.json
     static QString fileURL();
-    // The stored files of `rootPath`; none when the file is unusable, holds more files or turns than
-    // an update keeps (kMaxFiles, kMaxEntries), or the read was cancelled.
+    // The stored files of `rootPath`; none when the file is unusable, a root of it holds more files
+    // or turns than an update keeps (kMaxFiles, kMaxEntries), all its roots more than a file holds
+    // (kMaxStoredRoots, kMaxStoredFiles, kMaxStoredEntries: counted as the read meets them), or the
+    // read was cancelled.
     // `step`, when given, is called at each member the read checks `cancel` at, right after it.
     static Files load(const QString& file, const QString& rootPath, const CancellationToken* cancel = nullptr,
                       const ReadStep& step = {});
-    // Writes `files` as the root's member, keeping other roots. False (logged) on failure.
+    // Writes `files` as the root's member, keeping the other roots, in the file's order, while with
+    // it they stay within what a load takes (the others are left out of a file past those bounds),
+    // a block at a time. False (logged) on failure.
     static bool save(const Files& files, const QString& file, const QString& rootPath);
 
     // --- costs (CodexCostSummary.cpp)

@@ -10,11 +10,13 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <vector>
 #include <simdjson.h>
+#include <unistd.h>
 
 namespace kestrevane {
 
@@ -218,11 +220,56 @@ std::optional<CodexCostLedger::FileCache> fileFromJson(dom::element json, String
     return file;
 }
 
-// The compact JSON text of the file, written member by member into one growing buffer. A comma
-// goes before every member and array element but the first of its object or array.
+// The compact JSON text of the file, written member by member into a buffer that goes to the new
+// file `fd` a block at a time: the whole text (up to the file's cap) never sits in memory. A comma
+// goes before every member and array element but the first of its object or array. What was
+// written since a `position` can be taken back (`rollBack`), from the buffer or from the file.
 class Writer {
 public:
-    std::string text;
+    explicit Writer(int fd) : fd_(fd) { text.reserve(kBlock + kBlock / 8); }
+
+    std::string text;  // what is not in the file yet
+
+    // A place in the text: the bytes before it, and the last of them.
+    struct Mark {
+        std::uint64_t at = 0;
+        char last = 0;
+    };
+    Mark mark() const { return {flushed_ + text.size(), last()}; }
+    // Takes back what was written after `mark`, from the buffer or from the file.
+    bool rollBack(const Mark& mark) {
+        if (mark.at >= flushed_) {
+            text.resize(std::size_t(mark.at - flushed_));
+            return true;
+        }
+        text.clear();
+        if (::ftruncate(fd_, off_t(mark.at)) != 0 || ::lseek(fd_, off_t(mark.at), SEEK_SET) < 0) {
+            error_ = errno;
+            return false;
+        }
+        flushed_ = mark.at;
+        last_ = mark.last;
+        return true;
+    }
+    // Writes the buffer once it holds a block. False after a failed write or past the file's cap.
+    bool flushIfFull() { return text.size() < kBlock || flush(); }
+    bool flush() {
+        if (error_ != 0) {
+            return false;
+        }
+        if (flushed_ + text.size() > CodexCostLedger::kMaxFileBytes) {
+            error_ = EFBIG;
+            return false;
+        }
+        if (!text.empty()) {
+            last_ = text.back();
+        }
+        error_ = writeToDataFile(fd_, text);
+        flushed_ += text.size();
+        text.clear();
+        return error_ == 0;
+    }
+    int error() const { return error_; }
 
     void raw(std::string_view bytes) { text.append(bytes); }
     // Opens an object or array (`bracket` is '{' or '['), as the next element of its parent.
@@ -244,18 +291,25 @@ public:
         key(name);
         write(value);
     }
-    // A member whose value is stored JSON text, written as it is.
-    void rawField(std::string_view name, std::string_view json) {
+    // A member's key, its value to follow.
+    void member(std::string_view name) {
         separate();
         key(name);
-        text.append(json);
     }
 
 private:
-    std::string utf8_;  // scratch for the UTF-8 form of a string
+    static constexpr std::size_t kBlock = std::size_t(1) << 18;
 
+    std::string utf8_;  // scratch for the UTF-8 form of a string
+    int fd_;
+    std::uint64_t flushed_ = 0;
+    char last_ = 0;  // the last byte in the file
+    int error_ = 0;
+
+    char last() const { return text.empty() ? last_ : text.back(); }
     void separate() {
-        if (!text.empty() && text.back() != '{' && text.back() != '[') {
+        const char before = last();
+        if (before != 0 && before != '{' && before != '[') {
             text.push_back(',');
         }
     }
@@ -303,10 +357,6 @@ private:
     void write(Date value) { write(value.secondsSinceReference); }
     void write(bool value) { text.append(value ? "true" : "false"); }
 };
-
-// Bytes written per entry and per file, to size the buffer once.
-constexpr std::size_t kEntryBytesEstimate = 240;
-constexpr std::size_t kFileBytesEstimate = 320;
 
 void writeEntry(Writer& out, const CodexCostLedger::Entry& entry) {
     out.open('{');
@@ -366,12 +416,21 @@ constexpr std::array<std::string_view, 10> kRolloutScalars{"inode",    "size",  
                                                           "incompleteAt", "inheritsHistory"};
 
 // One rollout's state read from the stream, its turns one at a time: the turns are counted as they
-// come, and the read stops at the first beyond `room` (with `overRoom` set) before it is built.
-// Nothing (the value consumed) when the value is no rollout state; false when the stream is
-// malformed or the read stopped.
+// come (`turns`, every one met, in any array of that name), and the read stops at the first beyond
+// `room` (with `overRoom` set) before it is built. Nothing (the value consumed) when the value is no
+// rollout state; false when the stream is malformed or the read stopped.
 bool readRolloutState(JsonStreamReader& in, dom::parser& parser, StringReuse& reuse, qsizetype room, bool& overRoom,
-                      std::optional<CodexCostLedger::FileCache>& result) {
+                      qsizetype& turns, std::optional<CodexCostLedger::FileCache>& result) {
     result.reset();
+    turns = 0;
+    const auto countTurn = [&] {
+        if (turns >= room) {
+            overRoom = true;
+            return false;
+        }
+        ++turns;
+        return true;
+    };
     if (in.peek() != '{') {
         return in.value(nullptr);
     }
@@ -393,8 +452,7 @@ bool readRolloutState(JsonStreamReader& in, dom::parser& parser, StringReuse& re
                 return in.value(nullptr);
             }
             return in.elements([&] {
-                if (entries.size() >= room) {
-                    overRoom = true;
+                if (!countTurn()) {
                     return false;
                 }
                 const std::optional<std::string_view> value = in.valueView(scratch);
@@ -414,6 +472,9 @@ bool readRolloutState(JsonStreamReader& in, dom::parser& parser, StringReuse& re
                 }
                 return true;
             });
+        }
+        if (*key == "entries" && in.peek() == '[') {
+            return in.elements([&] { return countTurn() && in.value(nullptr); });
         }
         const auto known = std::find(kRolloutScalars.begin(), kRolloutScalars.end(), *key);
         if (known == kRolloutScalars.end() || seen[std::size_t(known - kRolloutScalars.begin())]) {
@@ -464,18 +525,39 @@ bool appendMinified(std::string& out, std::string_view value, dom::parser& parse
     return true;
 }
 
-// One root's rollouts as the stream passes them, counted (rollouts and turns) as they come: no
-// update of any root keeps more than kMaxFiles rollouts or kMaxEntries turns, so a root that holds
-// more stops the read at the first one beyond (`tooMany` set), before it costs more. With `copy`,
-// the root's text is copied there, each value minified, or left out (`copy` emptied) when one does
-// not parse; without, nothing is built at all. False when the stream is malformed or stopped.
-bool passRoot(JsonStreamReader& in, dom::parser& parser, std::string* copy, std::optional<QString>& tooMany) {
+// What the roots of a stored file hold, counted as a read meets them.
+struct StoredCounts {
+    int roots = 0;
+    qsizetype rollouts = 0;
+    qsizetype turns = 0;
+};
+
+// The reason a count over the whole file is past what a load takes, or none.
+std::optional<QString> pastTheFilesBounds(const StoredCounts& inAll) {
+    if (inAll.roots > CodexCostLedger::kMaxStoredRoots) {
+        return QStringLiteral("it holds more than %1 roots").arg(CodexCostLedger::kMaxStoredRoots);
+    }
+    if (inAll.rollouts > CodexCostLedger::kMaxStoredFiles) {
+        return QStringLiteral("its roots hold more than %1 rollout files in all").arg(CodexCostLedger::kMaxStoredFiles);
+    }
+    if (inAll.turns > CodexCostLedger::kMaxStoredEntries) {
+        return QStringLiteral("its roots hold more than %1 turns in all").arg(CodexCostLedger::kMaxStoredEntries);
+    }
+    return std::nullopt;
+}
+
+// One root's rollouts as the stream passes them, counted (rollouts and turns, into `root` and
+// `inAll`) as they come: no update of any root keeps more than kMaxFiles rollouts or kMaxEntries
+// turns, and no file of the reader holds more than its bounds in all, so a file past either stops
+// the read at the first one beyond (`tooMany` set), before it costs more. With `copy`, the root's
+// text is written there, each value minified, `usable` cleared when one does not parse; without,
+// nothing is built at all. False when the stream is malformed, stopped or the copy failed.
+bool passRoot(JsonStreamReader& in, dom::parser& parser, Writer* copy, StoredCounts& inAll, StoredCounts& root,
+              bool& usable, std::optional<QString>& tooMany) {
     if (in.peek() != '{') {
+        usable = false;
         return in.value(nullptr);
     }
-    int rollouts = 0;
-    int turns = 0;
-    bool usable = true;
     std::string scratch;
     const auto pass = [&]() {
         if (copy == nullptr) {
@@ -485,19 +567,28 @@ bool passRoot(JsonStreamReader& in, dom::parser& parser, std::string* copy, std:
         if (!value) {
             return false;
         }
-        usable = usable && appendMinified(*copy, *value, parser);
-        return true;
+        usable = usable && appendMinified(copy->text, *value, parser);
+        return copy->flushIfFull();
     };
     const auto append = [&](std::string_view text) {
         if (copy != nullptr) {
-            copy->append(text);
+            copy->text.append(text);
         }
+    };
+    // One more rollout or turn: within the root's bound and the file's.
+    const auto count = [&](qsizetype StoredCounts::*field, qsizetype rootBound, const char* name) {
+        if (++(root.*field) > rootBound) {
+            tooMany = QStringLiteral("a root holds more than %1 %2").arg(rootBound).arg(QLatin1String(name));
+            return false;
+        }
+        ++(inAll.*field);
+        tooMany = pastTheFilesBounds(inAll);
+        return !tooMany;
     };
     bool firstRollout = true;
     append("{");
     const bool read = in.members([&](std::string_view pathText) {
-        if (++rollouts > CodexCostLedger::kMaxFiles) {
-            tooMany = QStringLiteral("a root holds more than %1 rollout files").arg(CodexCostLedger::kMaxFiles);
+        if (!count(&StoredCounts::rollouts, CodexCostLedger::kMaxFiles, "rollout files")) {
             return false;
         }
         append(firstRollout ? "" : ",");
@@ -525,8 +616,7 @@ bool passRoot(JsonStreamReader& in, dom::parser& parser, std::string* copy, std:
             bool firstTurn = true;
             append("[");
             const bool elements = in.elements([&] {
-                if (++turns > CodexCostLedger::kMaxEntries) {
-                    tooMany = QStringLiteral("a root holds more than %1 turns").arg(CodexCostLedger::kMaxEntries);
+                if (!count(&StoredCounts::turns, CodexCostLedger::kMaxEntries, "turns")) {
                     return false;
                 }
                 append(firstTurn ? "" : ",");
@@ -540,23 +630,21 @@ bool passRoot(JsonStreamReader& in, dom::parser& parser, std::string* copy, std:
         return members;
     });
     append("}");
-    if (copy != nullptr && !usable) {
-        copy->clear();
-    }
     return read;
 }
 
 // Walks the stored ledger `file` when it is a version 2 ledger file of at most the size cap:
 // `ours` gets each member of the root `rootKey` (a rollout's path, to read its value from the
 // stream) and `others` every other root (its key, to read its value from the stream); either may
-// be absent to pass them over, and either may stop the walk.
+// be absent to pass them over, and either may stop the walk. The roots are counted into `inAll`;
+// one past kMaxStoredRoots stops the walk with `tooMany` set.
 // The file is streamed (JsonStreamReader) and each value parsed on its own with `parser`, so
 // loading touches little more memory than the largest file's entries. False (with one log line
 // when the file is there but unusable) when nothing can be used; the callers then drop whatever
 // the callbacks collected.
 bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser& parser, const StreamedMember* ours,
-                      const StreamedMember* others, const CancellationToken* cancel = nullptr,
-                      const ReadStep& step = {}) {
+                      const StreamedMember* others, StoredCounts& inAll, std::optional<QString>& tooMany,
+                      const CancellationToken* cancel = nullptr, const ReadStep& step = {}) {
     const QString what = QStringLiteral("Codex cost ledger");
     // A read with room for no byte: the file's kind and size, checked and logged as every
     // rebuildable file is.
@@ -612,6 +700,11 @@ bool walkStoredLedger(const QString& file, std::string_view rootKey, dom::parser
             }
             const std::optional<std::string> key = decodedString(keyText, parser);
             if (!key) {
+                return false;
+            }
+            ++inAll.roots;
+            if ((tooMany = pastTheFilesBounds(inAll))) {
+                stopped = true;
                 return false;
             }
             if (*key == rootKey && !ownSeen) {
@@ -679,18 +772,31 @@ CodexCostLedger::Files CodexCostLedger::load(const QString& file, const QString&
     StringReuse reuse;
     const QByteArray rootKey = rootPath.toUtf8();
     qsizetype entries = 0;
+    StoredCounts inAll;
     std::optional<QString> tooMany;
     const StreamedMember ours = [&](std::string_view path, JsonStreamReader& in) {
-        // No update keeps more files or entries than this: a file that claims more is not ours.
+        // No update keeps more files or entries than this, and no file of the reader holds more in
+        // all: a file that claims more is not ours.
         if (files.size() >= std::size_t(kMaxFiles)) {
             tooMany = QStringLiteral("it holds more than %1 rollout files").arg(kMaxFiles);
             return false;
         }
+        ++inAll.rollouts;
+        if ((tooMany = pastTheFilesBounds(inAll))) {
+            return false;
+        }
+        const qsizetype ownRoom = kMaxEntries - entries;
+        const qsizetype roomInAll = kMaxStoredEntries - inAll.turns;
         bool overRoom = false;
+        qsizetype turns = 0;
         std::optional<FileCache> cache;
-        if (!readRolloutState(in, parser, reuse, kMaxEntries - entries, overRoom, cache)) {
+        const bool read = readRolloutState(in, parser, reuse, std::min(ownRoom, roomInAll), overRoom, turns, cache);
+        inAll.turns += turns;
+        if (!read) {
             if (overRoom) {
-                tooMany = QStringLiteral("it holds more than %1 turns").arg(kMaxEntries);
+                tooMany = ownRoom <= roomInAll
+                              ? QStringLiteral("it holds more than %1 turns").arg(kMaxEntries)
+                              : QStringLiteral("its roots hold more than %1 turns in all").arg(kMaxStoredEntries);
             }
             return false;
         }
@@ -704,11 +810,13 @@ CodexCostLedger::Files CodexCostLedger::load(const QString& file, const QString&
     // Every other root is held to the same bounds as it streams past, building nothing: a file
     // that holds more is not of this reader, whichever root holds it.
     const StreamedMember others = [&](std::string_view, JsonStreamReader& in) {
-        return passRoot(in, parser, nullptr, tooMany);
+        StoredCounts root;
+        bool usable = true;
+        return passRoot(in, parser, nullptr, inAll, root, usable, tooMany);
     };
     if (!walkStoredLedger(file, std::string_view(rootKey.constData(), static_cast<std::size_t>(rootKey.size())), parser,
-                          &ours, &others, cancel, step)) {
-        if (tooMany) {
+                          &ours, &others, inAll, tooMany, cancel, step)) {
+        if (tooMany && !(cancel != nullptr && cancel->isCancelled())) {
             logRebuildableFileDropped(file, QStringLiteral("Codex cost ledger"), *tooMany);
         }
         return {};
@@ -719,51 +827,63 @@ CodexCostLedger::Files CodexCostLedger::load(const QString& file, const QString&
 bool CodexCostLedger::save(const Files& files, const QString& file, const QString& rootPath) {
     const QByteArray rootBytes = rootPath.toUtf8();
     const std::string_view rootKey(rootBytes.constData(), static_cast<std::size_t>(rootBytes.size()));
-    Writer out;
-    std::size_t entryCount = 0;
+    // What this root holds; the other roots are kept beside it only while the file stays within
+    // what a load takes.
+    StoredCounts ours{1, qsizetype(files.size()), 0};
     for (const auto& [path, cache] : files) {
-        entryCount += static_cast<std::size_t>(cache.entries.size());
+        ours.turns += cache.entries.size();
     }
-    out.text.reserve(files.size() * kFileBytesEstimate + entryCount * kEntryBytesEstimate + 4096);
-    out.open('{');
-    out.field("version", static_cast<std::uint64_t>(kFormatVersion));
-    out.open("roots", '{');
-    // The other roots of the stored file are kept as they are (minified), copied a value at a
-    // time as they stream past and held to the bounds of an update; a file over them keeps none.
-    dom::parser parser;
-    std::vector<std::pair<std::string, std::string>> otherRoots;
-    std::optional<QString> tooMany;
-    const StreamedMember others = [&](std::string_view key, JsonStreamReader& in) {
-        std::string copy;
-        if (!passRoot(in, parser, &copy, tooMany)) {
-            return false;
-        }
-        if (!copy.empty()) {
-            otherRoots.emplace_back(std::string(key), std::move(copy));
-        }
-        return true;
-    };
-    if (walkStoredLedger(file, rootKey, parser, nullptr, &others)) {
-        for (const auto& [key, value] : otherRoots) {
-            out.rawField(key, value);
-        }
-    } else if (tooMany) {
-        logRebuildableFileDropped(file, QStringLiteral("Codex cost ledger"), *tooMany);
-    }
-    otherRoots = {};
-    out.open(rootKey, '{');
-    for (const auto& [path, cache] : files) {
-        writeFileCache(out, path, cache);
-    }
-    out.raw("}}}");
-    const std::string& bytes = out.text;
-
     if (const std::optional<QString> error = makeDataFolder(QFileInfo(file).absolutePath())) {
         logLine(CodexTexts::ledgerSaveFailed(*error));
         return false;
     }
-    const DataFileWrite written =
-        writeDataFile(file, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    std::optional<QString> tooMany;
+    const DataFileWrite written = writeDataFileFrom(file, [&](int fd) {
+        Writer out(fd);
+        out.open('{');
+        out.field("version", static_cast<std::uint64_t>(kFormatVersion));
+        out.open("roots", '{');
+        // The other roots of the stored file are kept as they are (minified), copied a value at a
+        // time as they stream past, in the file's order; one that does not parse, or would take
+        // the file past what a load takes, is taken back out. A stored file past the bounds of an
+        // update or of a file keeps none.
+        const Writer::Mark othersStart = out.mark();
+        dom::parser parser;
+        StoredCounts inAll;
+        StoredCounts kept = ours;
+        const StreamedMember others = [&](std::string_view key, JsonStreamReader& in) {
+            const Writer::Mark rootStart = out.mark();
+            out.member(key);
+            StoredCounts root;
+            bool usable = true;
+            if (!passRoot(in, parser, &out, inAll, root, usable, tooMany)) {
+                return false;
+            }
+            const StoredCounts with{kept.roots + 1, kept.rollouts + root.rollouts, kept.turns + root.turns};
+            if (usable && !pastTheFilesBounds(with)) {
+                kept = with;
+                return true;
+            }
+            return out.rollBack(rootStart);
+        };
+        if (!walkStoredLedger(file, rootKey, parser, nullptr, &others, inAll, tooMany)) {
+            if (out.error() != 0 || !out.rollBack(othersStart)) {
+                return out.error();
+            }
+        }
+        out.open(rootKey, '{');
+        for (const auto& [path, cache] : files) {
+            writeFileCache(out, path, cache);
+            if (!out.flushIfFull()) {
+                return out.error();
+            }
+        }
+        out.raw("}}}");
+        return out.flush() ? 0 : out.error();
+    });
+    if (tooMany) {
+        logRebuildableFileDropped(file, QStringLiteral("Codex cost ledger"), *tooMany);
+    }
     if (!written.ok && !written.refused) {  // a refusal is logged once by the writer
         logLine(CodexTexts::ledgerSaveFailed(written.error));
     }
