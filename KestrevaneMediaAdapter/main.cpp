@@ -1,6 +1,8 @@
 // kestrevane-media-adapter: `stream` writes one JSON line for every change of the playing track of
-// the MPRIS players on the session bus; `send <word>` sends togglePlayPause, nextTrack or
-// previousTrack to the player the stream follows.
+// the MPRIS players on the session bus, and sends each word read from its standard input
+// (togglePlayPause, nextTrack or previousTrack, one a line) to the player it follows; `send <word>`
+// sends one such command to the player the stream would follow, and ends.
+#include "CommandInput.h"
 #include "MprisSend.h"
 #include "MprisStream.h"
 
@@ -42,6 +44,12 @@ int main(int argc, char** argv) {
         if (!stream.start()) {
             return fail(QStringLiteral("no session bus"), 1);
         }
+        const CommandInput commands(STDIN_FILENO, [&stream](const QByteArray& line) {
+            const QString word = QString::fromUtf8(line);
+            if (!stream.command(word)) {
+                fail(QStringLiteral("unknown command \"%1\"").arg(word.left(64)), 0);
+            }
+        });
         return app.exec();
     }
     if (arguments.size() == 2 && arguments[0] == QLatin1StringView("send")) {
