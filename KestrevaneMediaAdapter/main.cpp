@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -28,6 +29,11 @@ constexpr const char* usage = "usage: kestrevane-media-adapter stream | send tog
 } // namespace
 
 int main(int argc, char** argv) {
+    // Started with its input closed, the first file opened (the bus's socket) would take its
+    // place and be read as commands: the input is the null device then.
+    if (fcntl(STDIN_FILENO, F_GETFD) < 0) {
+        open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.size() == 1 && arguments[0] == QLatin1StringView("stream")) {

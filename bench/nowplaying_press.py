@@ -19,10 +19,12 @@ keyboard focus put on Pause with Tab, as a keyboard user does.
    goes to the press that started it. "net" takes off the tree's resting CPU over the same time,
    measured over 5 s before the presses, the builds side by side. (perf slows the sampled app:
    take figures from a run without --perf.)
-2. A burst: --burst presses of Space --burst-delay ms apart (xdotool key --repeat) on the focused
-   button, then one AT-SPI question to the application (the extents of its play/pause button, which
-   the app itself answers); the figure is the time from the burst's last press to the answer. The
-   player's state after the burst is printed: an even burst leaves it as it was.
+2. Two bursts: --burst presses of Space --burst-delay ms apart (xdotool key --repeat) on the
+   focused button, then AT-SPI asks the application: after the first, one question (the extents
+   of its play/pause button, which the app itself answers); after the second, a walk of its whole
+   tree (every node's role, name, states and extents). The figure is the time from the burst's
+   last press to the answer, beside the same at rest. The player's state after each burst is
+   printed: an even burst leaves it as it was.
 
 With --perf, `perf record -g` samples every thread of the last build's app (and of what it starts)
 during the presses (`perf report -i FILE --no-children --sort dso,sym` says where the time goes).
@@ -56,13 +58,17 @@ def load():
 # --- the probe: one AT-SPI client per session, run under the system Python --------------------
 
 def probe():
-    """Finds the application's play/pause button, says "ready", then answers every line on its
-    input with one question the application answers itself (the button's extents)."""
+    """Finds the application's play/pause button, says "ready", then answers each line on its
+    input: "ask" with one question the application answers itself (the button's extents), "walk"
+    with a walk of the application's whole tree (each node's role, name, state and extents)."""
     import pyatspi
 
-    def find_button():
+    def applications():
         desktop = pyatspi.Registry.getDesktop(0)
-        waiting = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
+        return [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
+
+    def find_button():
+        waiting = applications()
         while waiting:
             node = waiting.pop()
             if node is None:
@@ -75,17 +81,36 @@ def probe():
                 continue
         return None
 
+    def walk(node):
+        count = 1
+        node.getRoleName(), node.name, node.getState()
+        try:
+            node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        except NotImplementedError:
+            pass
+        for index in range(node.childCount):
+            child = node.getChildAtIndex(index)
+            if child is not None:
+                count += walk(child)
+        return count
+
     button = None
     while button is None:
         button = find_button()
         if button is None:
             time.sleep(0.1)
+    application = button
+    while application.parent is not None and application.parent.getRoleName() != "desktop frame":
+        application = application.parent
     print("ready", flush=True)
-    for _ in sys.stdin:
+    for line in sys.stdin:
         try:
-            extents = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            print(f"answer {extents.x},{extents.y}", flush=True)
-        except Exception as error:  # the button went away: the whole tree is asked instead
+            if line.strip() == "walk":
+                print(f"answer {walk(application)} nodes", flush=True)
+            else:
+                extents = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                print(f"answer {extents.x},{extents.y}", flush=True)
+        except Exception as error:  # a node went away while it was asked: asked again next time
             button = find_button()
             print(f"answer again ({error.__class__.__name__})", flush=True)
 
@@ -211,10 +236,11 @@ class Build:
         self.playing = not self.playing
         self.player.wait_for("PlayPause " + ("Playing" if self.playing else "Paused"))
 
-    def ask(self):
-        """Seconds until the application answers one AT-SPI question."""
+    def ask(self, what="ask"):
+        """Seconds until the application answers one AT-SPI question ("ask") or until its whole
+        tree has been walked ("walk")."""
         started = time.monotonic()
-        self.probe.stdin.write("ask\n")
+        self.probe.stdin.write(what + "\n")
         self.probe.stdin.flush()
         line = self.probe.stdout.readline()
         assert line.startswith("answer"), line
@@ -315,31 +341,37 @@ def main():
                   f"{statistics.median(build.net_ms):.1f} ms", flush=True)
         print(f"processes that left the trees (reaped and counted here): {orphans.count}", flush=True)
 
-        # The burst, one build after the other (both at once would share the machine's worst second).
+        # The bursts, one build after the other (both at once would share the machine's worst
+        # second): after the first the app is asked one question, after the second its whole tree
+        # is walked.
         for build in builds:
-            time.sleep(2)
-            quiet = build.ask()
-            tree, orphan = build.tree_ns(), build.orphans.ns
-            wall = time.monotonic()
-            build.session.run(["xdotool", "key", "--delay", str(arguments.burst_delay), "--repeat",
-                               str(arguments.burst), "space"])
-            sent = time.monotonic()
-            answered = build.ask()
-            expected = "Playing" if (arguments.presses + arguments.burst) % 2 == 0 else "Paused"
-            # The player's reports say whether every press reached it and where they left it.
-            def reports():
-                return [line for line in build.player.seen if line.startswith("PlayPause ")]
-            while len(reports()) < arguments.presses + arguments.burst:
-                build.player.wait_for("PlayPause", timeout=120)
-            settled = time.monotonic() - sent
-            build.orphans.reap(own, wait_seconds=30)
-            used = build.tree_ns() - tree + build.orphans.ns - orphan
-            print(f"burst of {arguments.burst} presses {arguments.burst_delay} ms apart, {build.name}, load {load()}: "
-                  f"sent in {sent - wall:.2f} s; the app answered AT-SPI {answered:.3f} s after the last press "
-                  f"(at rest {quiet:.3f} s); the player got all {arguments.burst} presses "
-                  f"{settled:.2f} s after the last and is {reports()[-1].split()[-1]} "
-                  f"(expected {expected}); {used / 1e6:.0f} ms of CPU over {time.monotonic() - wall:.1f} s",
-                  flush=True)
+            expected = "Playing" if arguments.presses % 2 == 0 else "Paused"
+            for what in ("ask", "walk"):
+                time.sleep(2)
+                quiet = build.ask(what)
+                tree, orphan = build.tree_ns(), build.orphans.ns
+                wall = time.monotonic()
+                build.session.run(["xdotool", "key", "--delay", str(arguments.burst_delay), "--repeat",
+                                   str(arguments.burst), "space"])
+                sent = time.monotonic()
+                answered = build.ask(what)
+                # The player's reports say whether every press reached it and where they left it.
+                reports = build.player.seen
+                wanted = len([line for line in reports if line.startswith("PlayPause ")]) + arguments.burst
+                while len([line for line in reports if line.startswith("PlayPause ")]) < wanted:
+                    build.player.wait_for("PlayPause", timeout=300)
+                settled = time.monotonic() - sent
+                build.orphans.reap(own, wait_seconds=30)
+                used = build.tree_ns() - tree + build.orphans.ns - orphan
+                last = [line for line in reports if line.startswith("PlayPause ")][-1].split()[-1]
+                if arguments.burst % 2:
+                    expected = "Paused" if expected == "Playing" else "Playing"
+                question = "one AT-SPI question" if what == "ask" else "a walk of its whole AT-SPI tree"
+                print(f"burst of {arguments.burst} presses {arguments.burst_delay} ms apart, {build.name}, load "
+                      f"{load()}: sent in {sent - wall:.2f} s; the app answered {question} {answered:.3f} s after "
+                      f"the last press (at rest {quiet:.3f} s); the player got all {arguments.burst} presses "
+                      f"{settled:.2f} s after the last and is {last} (expected {expected}); "
+                      f"{used / 1e6:.0f} ms of CPU over {time.monotonic() - wall:.1f} s", flush=True)
     finally:
         for build in builds:
             try:
