@@ -208,6 +208,7 @@ def scenario_held_space_on_play_pause(session):
         assert [line.split()[-1] for line in reports] == ["Paused", "Playing"] * 20, reports
         tree.wait_for(role="push button", name="Pause", timeout=LAUNCH_TIMEOUT,
                       what="the panel's button naming the player's last state")
+        session.screenshot("now-playing-after-held-space.png")
         quit_app(app)
     finally:
         player.stop()
