@@ -3,6 +3,7 @@
 #include "AdapterLine.h"
 #include "ArtworkFile.h"
 #include "MprisCallTimeout.h"
+#include "MprisSend.h"
 #include "PlayerChoice.h"
 #include "nowplaying/MprisNames.h"
 
@@ -163,7 +164,7 @@ void MprisStream::onSeeked(const QDBusMessage& message) {
     publish();
 }
 
-void MprisStream::askPosition() {
+std::optional<QString> MprisStream::followedPlayer() const {
     std::vector<mpris::PlayerProperties> properties;
     std::vector<QString> names;
     for (const auto& [name, player] : players_) {
@@ -171,10 +172,27 @@ void MprisStream::askPosition() {
         properties.push_back(player.properties);
     }
     const auto chosen = choosePlayer(properties);
-    if (!chosen) {
+    return chosen ? std::optional<QString>(names[*chosen]) : std::nullopt;
+}
+
+bool MprisStream::command(const QString& word) {
+    const auto method = mprisMethodFor(word);
+    if (!method) {
+        return false;
+    }
+    if (const auto name = followedPlayer()) {
+        // Sent without waiting for a reply; its effect comes back as the player's signals.
+        bus_.send(QDBusMessage::createMethodCall(*name, mpris::objectPath, mpris::playerInterface, *method));
+    }
+    return true;
+}
+
+void MprisStream::askPosition() {
+    const auto followed = followedPlayer();
+    if (!followed) {
         return;
     }
-    const QString name = names[*chosen];
+    const QString name = *followed;
     QDBusMessage call = QDBusMessage::createMethodCall(name, mpris::objectPath, mpris::propertiesInterface,
                                                        QStringLiteral("Get"));
     call << mpris::playerInterface << QStringLiteral("Position");

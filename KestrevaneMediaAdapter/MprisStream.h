@@ -1,7 +1,8 @@
 #pragma once
 // The adapter's stream mode: follows the MPRIS players on the bus through their name changes and
 // property signals, and writes a line whenever what the followed player shows changes. While it
-// plays, its position is asked about once a second; otherwise nothing runs between signals.
+// plays, its position is asked about once a second; otherwise nothing runs between signals. A
+// transport command goes to the followed player as a call that waits for no reply.
 #include "nowplaying/MprisMetadata.h"
 
 #include <QDBusConnection>
@@ -21,6 +22,9 @@ public:
     MprisStream(const QDBusConnection& bus, std::function<void(const QByteArray&)> write);
     // Subscribes and reads the players already there; false without a bus.
     bool start();
+    // Sends togglePlayPause, nextTrack or previousTrack to the followed player; false for any
+    // other word. Without a player the command is dropped.
+    bool command(const QString& word);
 
 private slots:
     void onPropertiesChanged(const QDBusMessage& message);
@@ -41,6 +45,8 @@ private:
     void askIdentity(const QString& name);
     void askPosition();
     QString playerOf(const QString& owner) const;
+    // The bus name of the player the stream follows, or nothing.
+    std::optional<QString> followedPlayer() const;
     void publish();
 
     QDBusConnection bus_;

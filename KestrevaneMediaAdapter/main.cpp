@@ -1,6 +1,8 @@
 // kestrevane-media-adapter: `stream` writes one JSON line for every change of the playing track of
-// the MPRIS players on the session bus; `send <word>` sends togglePlayPause, nextTrack or
-// previousTrack to the player the stream follows.
+// the MPRIS players on the session bus, and sends each word read from its standard input
+// (togglePlayPause, nextTrack or previousTrack, one a line) to the player it follows; `send <word>`
+// sends one such command to the player the stream would follow, and ends.
+#include "CommandInput.h"
 #include "MprisSend.h"
 #include "MprisStream.h"
 
@@ -9,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -26,6 +29,11 @@ constexpr const char* usage = "usage: kestrevane-media-adapter stream | send tog
 } // namespace
 
 int main(int argc, char** argv) {
+    // Started with its input closed, the first file opened (the bus's socket) would take its
+    // place and be read as commands: the input is the null device then.
+    if (fcntl(STDIN_FILENO, F_GETFD) < 0) {
+        open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.size() == 1 && arguments[0] == QLatin1StringView("stream")) {
@@ -42,6 +50,12 @@ int main(int argc, char** argv) {
         if (!stream.start()) {
             return fail(QStringLiteral("no session bus"), 1);
         }
+        const CommandInput commands(STDIN_FILENO, [&stream](const QByteArray& line) {
+            const QString word = QString::fromUtf8(line);
+            if (!stream.command(word)) {
+                fail(QStringLiteral("unknown command \"%1\"").arg(word.left(64)), 0);
+            }
+        });
         return app.exec();
     }
     if (arguments.size() == 2 && arguments[0] == QLatin1StringView("send")) {

@@ -31,9 +31,9 @@ void AdapterStream::launch() {
     process_->setProgram(program_);
     process_->setArguments(arguments_);
     process_->setStandardErrorFile(QProcess::nullDevice());
-    process_->setInputChannelMode(QProcess::ForwardedInputChannel);
     connect(process_, &QProcess::readyReadStandardOutput, this, &AdapterStream::readOutput);
-    process_->start(QIODevice::ReadOnly);
+    // Its input carries the media commands.
+    process_->start(QIODevice::ReadWrite);
     if (!process_->waitForStarted()) {
         process_->disconnect(this);
         if (!terminated_ && sinks_.launchFailed) {
@@ -73,6 +73,14 @@ void AdapterStream::readOutput() {
             sinks_.snapshot(withHeldArtwork(std::move(*update), heldArtwork_));
         }
     }
+}
+
+void AdapterStream::send(const QByteArray& line) {
+    if (process_ == nullptr || terminated_ || process_->state() != QProcess::Running ||
+        process_->bytesToWrite() > pendingInputCap) {
+        return;
+    }
+    process_->write(line);
 }
 
 void AdapterStream::terminate() {

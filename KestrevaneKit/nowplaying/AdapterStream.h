@@ -1,8 +1,8 @@
 #pragma once
 // One run of the media adapter in stream mode, living on the provider's stream thread: it starts
 // the adapter by absolute path with an argument list (no shell), cuts its output into lines,
-// parses them there and hands each snapshot on. Created, driven and deleted on that thread by
-// AdapterStreamHost.
+// parses them there and hands each snapshot on; media commands go to the running adapter as lines
+// on its standard input. Created, driven and deleted on that thread by AdapterStreamHost.
 #include "core/NowPlayingSnapshot.h"
 #include "nowplaying/NowPlayingLineAccumulator.h"
 
@@ -18,6 +18,8 @@ namespace kestrevane {
 class AdapterStream : public QObject {
     Q_OBJECT
 public:
+    static constexpr qint64 pendingInputCap = 4096;
+
     struct Sinks {
         std::function<void(NowPlayingSnapshot)> snapshot;  // one call per parsed line, in order
         std::function<void()> launchFailed;
@@ -30,6 +32,9 @@ public:
 
     // Starts the adapter; a failure is reported through `launchFailed`.
     void launch();
+    // Writes `line` to the adapter's input, without waiting; dropped when the adapter is not
+    // running or has left more than pendingInputCap bytes unread.
+    void send(const QByteArray& line);
     // Asks the adapter to end without waiting for it and reports nothing more but `done` once the
     // adapter is gone.
     void terminate();

@@ -33,6 +33,15 @@ void AdapterStreamHost::launch(std::uint64_t id, QString program, QStringList ar
     });
 }
 
+void AdapterStreamHost::send(std::uint64_t id, QByteArray line) {
+    QMetaObject::invokeMethod(anchor_, [this, id, line = std::move(line)] {
+        const auto found = streams_.find(id);
+        if (found != streams_.end()) {
+            found->second->send(line);
+        }
+    });
+}
+
 void AdapterStreamHost::terminate(std::uint64_t id) {
     QMetaObject::invokeMethod(anchor_, [this, id] {
         const auto found = streams_.find(id);

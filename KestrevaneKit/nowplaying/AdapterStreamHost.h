@@ -20,6 +20,8 @@ public:
     AdapterStreamHost& operator=(const AdapterStreamHost&) = delete;
 
     void launch(std::uint64_t id, QString program, QStringList arguments, AdapterStream::Sinks sinks);
+    // Writes `line` to the input of run `id`, if it still runs.
+    void send(std::uint64_t id, QByteArray line);
     void terminate(std::uint64_t id);
 
 private:

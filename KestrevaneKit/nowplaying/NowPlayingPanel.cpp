@@ -11,6 +11,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int artworkSide = 62;
 constexpr double artworkRadius = 10;
+const ShadowLayers artworkShadow{ShadowLayer{QColor::fromRgbF(0, 0, 0, 0.35), 7, 0, 4}};
 
 // Paints the speaker glyph beside the volume slider; hidden from screen readers.
 class SpeakerView : public QWidget {
@@ -180,17 +182,37 @@ void NowPlayingPanel::loadArtwork(const std::optional<QString>& key) {
     }
 }
 
-void NowPlayingPanel::paintEvent(QPaintEvent*) {
+void NowPlayingPanel::paintEvent(QPaintEvent* event) {
     if (!store_) {
+        return;
+    }
+    // The panel draws only the artwork tile and its shadow; a child's repaint (a pressed button,
+    // the moving progress) that doesn't reach them draws nothing here.
+    const QRectF tile = QRectF(artworkTile_->geometry());
+    // (The blur's faint rim lies a little past the nominal extent.)
+    const QRectF reach = tile.marginsAdded(shadowExtent(artworkShadow) + QMarginsF(3, 3, 3, 3));
+    if (!event->region().intersects(reach.toAlignedRect())) {
         return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF tile = QRectF(artworkTile_->geometry());
+    // The blurred shadow is made once per size and scale, not at every repaint.
+    const qreal scale = devicePixelRatioF();
+    const QSize pixels = (reach.size() * scale).toSize();
+    if (shadow_.size() != pixels || shadow_.devicePixelRatio() != scale) {
+        shadow_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        shadow_.setDevicePixelRatio(scale);
+        shadow_.fill(Qt::transparent);
+        QPainter cache(&shadow_);
+        cache.setRenderHint(QPainter::Antialiasing);
+        QPainterPath local;
+        local.addRoundedRect(tile.translated(-reach.topLeft()), artworkRadius, artworkRadius);
+        paintShadowLayers(cache, local, artworkShadow);
+    }
+    painter.drawImage(reach.topLeft(), shadow_);
     QPainterPath shape;
     shape.addRoundedRect(tile, artworkRadius, artworkRadius);
-    paintShadowLayers(painter, shape, {ShadowLayer{QColor::fromRgbF(0, 0, 0, 0.35), 7, 0, 4}});
     painter.save();
     painter.setClipPath(shape);
     const NowPlayingSnapshot& snapshot = store_->nowPlaying();

@@ -50,6 +50,7 @@ private:
     PanelCallbacks callbacks_;
     nowplayingpanel::VolumeControl volume_;
     std::optional<CachedArtwork> cachedArtwork_;
+    QImage shadow_;  // the artwork tile's shadow, drawn once per size and scale
     QElapsedTimer clock_;
     QWidget* artworkTile_ = nullptr;
     NowPlayingTrackText* text_ = nullptr;

@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrevane {
@@ -145,15 +145,16 @@ void NowPlayingProvider::streamTerminated(std::uint64_t streamId) {
 // --- media commands ----------------------------------------------------------------------------
 
 void NowPlayingProvider::sendAdapterCommand(const QString& word) {
-    if (!adapterPath_) {
+    // The running stream carries the command on its input: a press costs the app one write on the
+    // stream thread, not a process launched and a bus connection made for it. With no stream
+    // (stopped, or ended and the fallback in charge) there is no adapter to carry it.
+    const bool oneWord = !word.isEmpty() && std::all_of(word.cbegin(), word.cend(), [](QChar c) {
+        return c.isLetter() && c.unicode() < 0x80;
+    });
+    if (!streamId_ || !oneWord) {
         return;
     }
-    QProcess process;
-    process.setProgram(*adapterPath_);
-    process.setArguments({QStringLiteral("send"), word});
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.startDetached();
+    streams_->send(*streamId_, word.toLatin1() + '\n');
 }
 
 void NowPlayingProvider::sendScriptCommand(const QString& command) {

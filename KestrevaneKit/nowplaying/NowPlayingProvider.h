@@ -3,7 +3,8 @@
 // running executable) in stream mode and publishes each line's snapshot; when the adapter is
 // missing, cannot start, stays silent past the watchdog or ends, the fallback asks the players
 // itself on a timer whose period follows the media interest. Media commands go to whichever of
-// the two feeds the reading; volume only through the fallback.
+// the two feeds the reading (to the adapter as a line on the running stream's input); volume only
+// through the fallback.
 //
 // Main thread only; the adapter's output is read and parsed on a stream thread, and the
 // fallback's questions and commands run one at a time on a worker of their own.
@@ -63,6 +64,7 @@ public:
     void stop() override;
 
     // --- media commands (fire and forget)
+    // Writes the word (ASCII letters only) to the running stream's input; nothing without one.
     void sendAdapterCommand(const QString& word);
     void sendScriptCommand(const QString& command);
     void setVolume(double value);

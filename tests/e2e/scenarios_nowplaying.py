@@ -22,6 +22,7 @@ class Player:
         self.process = subprocess.Popen([path, name], env=session.env(), stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.seen = []
+        self._unread = b""  # read from the pipe, not yet split into lines
         self.wait_for("ready")
 
     def tell(self, *commands):
@@ -31,18 +32,23 @@ class Player:
             self.wait_for("ok " + command.split(" ")[0])
 
     def wait_for(self, text, timeout=LAUNCH_TIMEOUT):
-        """Reads the player's report lines until one contains `text`."""
+        """Reads the player's report lines until one contains `text`. The pipe is read as it comes
+        (a burst of reports arrives in one read; a buffered reader would hold the rest where select
+        can't see them)."""
         deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([self.process.stdout], [], [], max(0.0, deadline - time.monotonic()))
-            if not ready:
+        descriptor = self.process.stdout.fileno()
+        while True:
+            while b"\n" in self._unread:
+                line, self._unread = self._unread.split(b"\n", 1)
+                line = line.decode(errors="replace").strip()
+                self.seen.append(line)
+                if text in line:
+                    return line
+            ready, _, _ = select.select([descriptor], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(descriptor, 65536) if ready else b""
+            if not chunk:
                 break
-            line = self.process.stdout.readline().decode(errors="replace").strip()
-            if not line:
-                break
-            self.seen.append(line)
-            if text in line:
-                return line
+            self._unread += chunk
         raise AssertionError(f"the player never said {text!r}; it said {self.seen}")
 
     def stop(self):
@@ -162,3 +168,48 @@ def scenario_panel_keyboard_rings_and_return_presses(session):
             quit_app(app)
     finally:
         player.stop()
+
+
+SESSION_held_space_on_play_pause = {"screen": (1280, 800), "state": ONLY_NOW_PLAYING, "window_manager": True}
+
+
+def scenario_held_space_on_play_pause(session):
+    """Space held on the focused play/pause button (40 presses as fast as a key repeats): every press
+    reaches the player, in order, so it ends playing as it began, and the app's button names the
+    player's last state when the accessibility tree is next read."""
+    from accessibility import Accessibility
+
+    player = Player(session)
+    try:
+        player.tell("title Harbour Lights", "artist The Quiet Band", "length 240000000", "play")
+        app = session.launch(accessible=True)
+        tree = Accessibility(session)
+        tree.wait_for(role="push button", name="Now Playing", contains="Harbour Lights", timeout=LAUNCH_TIMEOUT,
+                      what="the title on the Now Playing item")
+        tree.press("Now Playing", role="push button")
+        panel = session.wait_for_window("panel")
+        tree.wait_for(role="push button", name="Pause", timeout=LAUNCH_TIMEOUT, what="the panel's pause button")
+        session.run(["xdotool", "windowfocus", "--sync", panel])
+        for _ in range(6):
+            focused = tree.focused()
+            if focused and focused["name"] == "Pause":
+                break
+            previous = (focused or {}).get("path")
+            session.key("Tab")
+            wait_until(lambda: (tree.focused() or {}).get("path") != previous, LAUNCH_TIMEOUT,
+                       "Tab to move the keyboard focus in the panel")
+        assert tree.focused()["name"] == "Pause", tree.focused()
+
+        session.run(["xdotool", "key", "--delay", "30", "--repeat", "40", "space"])
+        reports = []
+        while len(reports) < 40:
+            reports.append(player.wait_for("PlayPause"))
+        assert reports[-1].endswith("PlayPause Playing"), reports
+        assert [line.split()[-1] for line in reports] == ["Paused", "Playing"] * 20, reports
+        tree.wait_for(role="push button", name="Pause", timeout=LAUNCH_TIMEOUT,
+                      what="the panel's button naming the player's last state")
+        session.screenshot("now-playing-after-held-space.png")
+        quit_app(app)
+    finally:
+        player.stop()
+

@@ -181,6 +181,46 @@ TEST_F(BusWithPlayer, StreamFollowsThePlayerAndSendReachesIt) {
     EXPECT_TRUE(nextSnapshot([](const NowPlayingSnapshot& s) { return s.available && !s.hasTrack; }));
 }
 
+TEST_F(BusWithPlayer, CommandsOnTheStreamsInputReachTheFollowedPlayerInOrder) {
+    tell("title Held Key");
+    tell("play");
+    stream_.setProcessEnvironment(environment_);
+    stream_.start(adapterPath, {QStringLiteral("stream")});
+    ASSERT_TRUE(nextSnapshot([](const NowPlayingSnapshot& s) { return s.isPlaying; }));
+
+    // One press.
+    stream_.write("togglePlayPause\n");
+    ASSERT_TRUE(stream_.waitForBytesWritten());
+    ASSERT_TRUE(waitForLine(player_, "PlayPause Paused"));
+    EXPECT_TRUE(nextSnapshot([](const NowPlayingSnapshot& s) { return !s.isPlaying; }));
+
+    // A held key: 41 presses in one write, with a word the adapter doesn't know and an overlong
+    // line among them, then a skip. Every press reaches the player, in order; the others are
+    // dropped and the stream goes on.
+    QByteArray burst;
+    for (int i = 0; i < 41; ++i) {
+        burst += "togglePlayPause\n";
+        if (i == 10) {
+            burst += "rm -rf\n" + QByteArray(100000, 'x') + "togglePlayPause\n";
+        }
+    }
+    stream_.write(burst + "nextTrack\n");
+    while (stream_.bytesToWrite() > 0) {
+        ASSERT_TRUE(stream_.waitForBytesWritten());
+    }
+    int presses = 0;
+    QByteArray last;
+    while (presses < 41 && waitForLine(player_, "PlayPause", &last)) {
+        ++presses;
+    }
+    EXPECT_EQ(presses, 41);
+    EXPECT_TRUE(last.contains("PlayPause Playing")) << last.constData();
+    ASSERT_TRUE(waitForLine(player_, "Next", &last));
+    EXPECT_EQ(last.trimmed(), "Next");
+    EXPECT_TRUE(nextSnapshot([](const NowPlayingSnapshot& s) { return s.isPlaying; }));
+    EXPECT_EQ(stream_.state(), QProcess::Running);
+}
+
 TEST_F(BusWithPlayer, ANameThatCameTooLateIsAskedAgainAtThePlayersNextChange) {
     tell("hold-name");
     stream_.setProcessEnvironment(environment_);

@@ -114,6 +114,10 @@ TEST(NowPlayingPanelSheet, EveryStateDarkAndLight) {
         // The decoded artwork fills its tile; bytes that are no image show the placeholder.
         EXPECT_TRUE(themetest::near(a.image.pixelColor(a.artwork), QColor(220, 30, 30), 8));
         EXPECT_FALSE(themetest::near(b.image.pixelColor(b.artwork), QColor(220, 30, 30), 40));
+        // The tile's shadow falls below it, darker than the same row beside it.
+        const QColor under = a.image.pixelColor(a.artwork + QPoint(0, 31 + 5));
+        const QColor beside = a.image.pixelColor(QPoint(a.image.width() - 40, a.artwork.y() + 31 + 5));
+        EXPECT_LT(under.lightness() + 3, beside.lightness()) << under.name().toStdString();
         // The empty seed's placeholder is the same in every empty state.
         EXPECT_EQ(d.image.pixelColor(d.artwork + QPoint(-20, -20)), f.image.pixelColor(f.artwork + QPoint(-20, -20)));
         EXPECT_EQ(a.playButton, QStringLiteral("Pause"));

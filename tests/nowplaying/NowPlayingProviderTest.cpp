@@ -71,14 +71,39 @@ TEST(NowPlayingProvider, RecordedLinesArePublishedAndCommandsGoToTheAdapter) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(f.provider->fallbackActive());
 
-    f.provider->sendTransport(MediaTransport::playPause);
-    ASSERT_TRUE(waitFor([&] { return !f.sent().isEmpty(); }));
-    EXPECT_EQ(f.sent(), QStringLiteral("send togglePlayPause"));
     // Volume only goes through the fallback: nothing runs while the adapter is the source.
     f.provider->setVolume(0.5);
     f.provider->stop();
     ASSERT_TRUE(f.provider->waitForFallbackIdle(10000));
     EXPECT_TRUE(f.runner->commands().empty());
+}
+
+TEST(NowPlayingProvider, CommandsRideOnTheRunningStreamsInputAndNoProcessIsStarted) {
+    // The stand-in records every word on its input; its send mode would record "send <word>".
+    Fixture f("printf '%s\\n' '{\"title\":\"Held\",\"playing\":true}'\n"
+              "while read -r word; do echo \"input $word\" >> \"$(dirname \"$0\")/sent\"; done\nexec sleep 30");
+    f.provider->start(f.store, f.state);
+    ASSERT_TRUE(waitFor([&] { return f.provider->adapterProducing(); }));
+
+    // A held key: 40 presses, then a skip each way; a word that is not one word is not written.
+    for (int i = 0; i < 40; ++i) {
+        f.provider->sendTransport(MediaTransport::playPause);
+    }
+    f.provider->sendAdapterCommand(QStringLiteral("togglePlayPause\nnextTrack"));
+    f.provider->sendAdapterCommand(QStringLiteral("rm -rf"));
+    f.provider->sendTransport(MediaTransport::next);
+    f.provider->sendTransport(MediaTransport::previous);
+    QStringList expected(40, QStringLiteral("input togglePlayPause"));
+    expected << QStringLiteral("input nextTrack") << QStringLiteral("input previousTrack");
+    ASSERT_TRUE(waitFor([&] { return f.sent().contains(QStringLiteral("previousTrack")); }));
+    EXPECT_EQ(f.sent().toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+
+    // Without a stream there is nothing to carry a command, and nothing is started for it.
+    f.provider->stop();
+    f.provider->sendTransport(MediaTransport::playPause);
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.sent().toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
 TEST(NowPlayingProvider, SilenceStartsTheFallbackAfterTheWatchdogAndALineEndsIt) {
