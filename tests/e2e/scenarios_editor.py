@@ -2,7 +2,7 @@
 imitation bar changes the order in state.json and the live strip follows; the "More" menu is read
 and chosen through the accessibility tree, as a screen reader user would."""
 
-from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, quit_app, wait_until
+from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, only, quit_app, wait_until
 
 THREE_ITEMS = {"schemaVersion": 2, "order": ["cpu", "mem", "dash"], "hidden": [], "prefs": {"hasOnboarded": True}}
 
@@ -139,7 +139,7 @@ def scenario_editor_in_dark_appearance(session):
     quit_app(app)
 
 
-SESSION_items_reached_moved_and_opened_by_keyboard = {"screen": (1280, 800), "state": THREE_ITEMS}
+SESSION_items_reached_moved_and_opened_by_keyboard = {"screen": (1280, 800), "state": only("cpu", "mem", "dash")}
 
 
 def scenario_items_reached_moved_and_opened_by_keyboard(session):
@@ -177,9 +177,10 @@ def scenario_items_reached_moved_and_opened_by_keyboard(session):
         return all(sum(abs(a - b) for a, b in zip(rgb_at(session, before, x, y), rgb_at(session, after, x, y))) > 60
                    for x, y in ring_probes(cpu["extents"]))
     wait_until(ringed, LAUNCH_TIMEOUT, "the focus ring around the stage's CPU item")
-    assert [move("Tab")["name"] for _ in range(3)] == ["Memory", "Dashboard", "More"]
-    for name in ("Dashboard", "Memory", "CPU"):
-        assert move("shift+Tab")["name"] == name
+    onward = [move("Tab")["name"] for _ in range(3)]
+    assert onward == ["Memory", "Dashboard", "More"], onward
+    back = [move("shift+Tab")["name"] for _ in range(3)]
+    assert back == ["Dashboard", "Memory", "CPU"], back
 
     # Right: CPU after Memory in the state file, and the keyboard still on CPU.
     session.key("Right")

@@ -258,30 +258,28 @@ def scenario_controls_are_named_for_what_they_are(session):
                 return parent["name"]
         return None
 
-    def walk(tab, most=30):
-        """(role, name, group) of each Tab stop of the page, from its rail entry round to it."""
+    def walk(tab, most=40):
+        """(role, name, group) of each Tab stop of the page, once round."""
         tree.press(tab)
         tree.wait_for(name=tab, role="radio button", what=f"the {tab} tab")
         heard = []
-        start = None
+        first = None
         for _ in range(most):
             at = (tree.focused() or {}).get("path")
             session.key("Tab")
             node = wait_until(lambda: (lambda now: now if now and now["path"] != at else None)(tree.focused()),
                               LAUNCH_TIMEOUT, f"Tab to move the focus in {tab}")
-            if node["name"] == tab and node["role"] == "radio button":
-                if start is not None:
-                    return heard
-                start = node["path"]
-                continue
+            if node["path"] == first:
+                return heard
+            first = first or node["path"]
             heard.append((node["role"], node["name"], group_of(node, tree.nodes())))
-        raise AssertionError(f"Tab never came round to {tab}: {heard}")
+        raise AssertionError(f"Tab never came round in {tab}: {heard}")
 
     general = walk("General")
     accent = [stop for stop in general if stop[1] == "blue"]
     assert accent and accent[0][2] == "Accent", general
     clock = [stop for stop in general if stop[0] == "combo box"]
     assert [stop[1] for stop in clock] == ["Menu bar clock"], general
-    polls = [stop for stop in walk("AI Accounts") if stop[0] == "radio button"]
+    polls = [stop for stop in walk("AI Accounts") if stop[0] == "radio button" and stop[1] in ("2s", "5s", "15s")]
     assert [stop[2] for stop in polls] == ["Claude Code poll interval", "Codex poll interval"], polls
     quit_app(app)

@@ -186,7 +186,8 @@ def scenario_onboarding_and_about_by_keyboard(session):
     opened_on = wait_until(lambda: focused_in(tree, title), LAUNCH_TIMEOUT, "onboarding's own focus")
     assert opened_on["name"] == "Continue", opened_on
     session.key("Return")
-    tree.wait_for(name="Grant", role="push button", timeout=LAUNCH_TIMEOUT, what="the permissions page")
+    wait_until(lambda: any("showing" in node["states"] for node in tree.find(name="Grant", role="push button")),
+               LAUNCH_TIMEOUT, "Return on Continue to show the permissions page")
     before = session.screenshot("onboarding-permissions-before-tab.png")
     ringed = set()
     for _ in range(3):
@@ -212,11 +213,11 @@ def scenario_onboarding_and_about_by_keyboard(session):
                "the AI usage page")
     session.key("Return")
     tree.wait_for(name="Open Kestrevane", role="push button", timeout=LAUNCH_TIMEOUT, what="the last page")
-    before = session.screenshot("onboarding-last-before-tab.png")
+    # The keyboard has been on the forward button all along: its ring is there already.
     ringed = set()
     for _ in range(3):
         node = focus_moved(session, tree, "Tab", title)
-        expect_ring(session, node, before, "light")
+        expect_ring(session, node, None, "light")
         ringed.add(node["name"])
     assert ringed == {"Open Settings", "Back", "Open Kestrevane"}, ringed
     while (focused_in(tree, title) or {}).get("name") != "Open Kestrevane":

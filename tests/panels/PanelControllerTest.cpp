@@ -652,11 +652,11 @@ TEST_F(PanelControllerTest, LeftAndRightOnAFocusedSliderChangeItsValueAndKeepThe
     pressNow(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), slider);
     pressNow(Qt::Key_Right);
-    EXPECT_EQ(state.active(), ModuleID::mus);
+    ASSERT_EQ(state.active(), ModuleID::mus); // (another panel would have taken the slider away)
     EXPECT_EQ(slider->value(), 6);
     pressNow(Qt::Key_Left);
     pressNow(Qt::Key_Left);
-    EXPECT_EQ(state.active(), ModuleID::mus);
+    ASSERT_EQ(state.active(), ModuleID::mus);
     EXPECT_EQ(slider->value(), 4);
     // Off the slider, the arrows step panels again.
     controller->host()->setFocus(Qt::OtherFocusReason);
