@@ -173,6 +173,8 @@ PermissionsPage::PermissionsPage(AppState& state, std::function<void()> onGrantC
         if (onGrantCalendar) {
             onGrantCalendar();
         }
+        // A request that started nothing (no calendar source) leaves nothing to come back from.
+        returnFocus_ = returnFocus_ && state_.calendarAccessIsBusy();
     });
     control->addWidget(grant_);
     calendarRow->addLayout(control);
