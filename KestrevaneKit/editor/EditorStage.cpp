@@ -6,6 +6,7 @@
 #include "editor/EditorSymbols.h"
 #include "editor/EditorTexts.h"
 #include "editor/MenuBarEditor.h"
+#include "editor/StageItemStop.h"
 #include "editor/StagePainting.h"
 #include "strip/MenuBarItemPreview.h"
 #include "strip/MenuText.h"
@@ -21,7 +22,9 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace kestrevane {
 
@@ -90,7 +93,66 @@ void EditorStage::invalidateItems() {
     hint_.reset();
     followTargets();
     shown_ = shown();
+    syncStops();
     update();
+}
+
+StageItemStop* EditorStage::itemStop(ModuleID module) const {
+    const auto found = stops_.find(module);
+    return found == stops_.end() ? nullptr : found->second;
+}
+
+void EditorStage::syncStops() {
+    const std::vector<ModuleID> visible = editor_.state().visibleModules();
+    const auto inBar = [&visible](ModuleID module) {
+        return std::find(visible.begin(), visible.end(), module) != visible.end();
+    };
+    for (auto it = stops_.begin(); it != stops_.end();) {
+        if (inBar(it->first)) {
+            ++it;
+            continue;
+        }
+        StageItemStop* gone = it->second;
+        it = stops_.erase(it);
+        if (gone->hasFocus()) {
+            // The item that took its place, else the one before it; with none left, whatever
+            // follows in the window's Tab order.
+            const auto at = std::find(stopOrder_.begin(), stopOrder_.end(), gone->module());
+            StageItemStop* heir = nullptr;
+            for (auto next = at == stopOrder_.end() ? at : std::next(at); next != stopOrder_.end() && heir == nullptr; ++next) {
+                heir = inBar(*next) ? itemStop(*next) : nullptr;
+            }
+            for (auto before = at; before != stopOrder_.begin() && heir == nullptr;) {
+                --before;
+                heir = inBar(*before) ? itemStop(*before) : nullptr;
+            }
+            if (heir != nullptr) {
+                heir->setFocus(Qt::OtherFocusReason);
+            }
+        }
+        // The stop may be the receiver of the key that took its item out (Delete).
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (const ModuleID module : visible) {
+        if (stops_.count(module) == 0) {
+            auto* stop = new StageItemStop(editor_, module, this);
+            stops_[module] = stop;
+            stop->show();
+        }
+    }
+    stopOrder_ = visible;
+    placeStops();
+}
+
+void EditorStage::placeStops() {
+    for (const auto& [module, stop] : stops_) {
+        const auto drawn = shown_.items.find(module);
+        // The item being dragged has no place on the stage: its stop stays where it was.
+        if (drawn != shown_.items.end()) {
+            stop->setGeometry(drawn->second.toAlignedRect());
+        }
+    }
 }
 
 void EditorStage::repaintDragChanges() {
@@ -166,7 +228,11 @@ QRegion EditorStage::difference(const Shown& before, const Shown& after) const {
 void EditorStage::repaintChanges() {
     Shown now = shown();
     const QRegion damage = difference(shown_, now);
+    const bool moved = now.items != shown_.items;
     shown_ = std::move(now);
+    if (moved) {
+        placeStops();
+    }
     if (!damage.isEmpty()) {
         update(damage);
     }

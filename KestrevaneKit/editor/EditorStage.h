@@ -2,7 +2,8 @@
 // The editor's stage: a small imitation of the top bar with the app's mark at the left, the
 // visible items against the controls glyph at the right, and a hint below. It draws what the
 // editor's geometry says and routes the mouse: hover, click (select), a press that moves 3 points
-// or more drags the item, the context menu. Its items are buttons in the accessibility tree.
+// or more drags the item, the context menu. Each visible item has a Tab stop laid over it
+// (`StageItemStop`), which is the item's button in the accessibility tree.
 //
 // What never changes while the editor is open (the gradient, the bar, the app's mark and the
 // controls glyph) and the border are drawn once per size, appearance, device pixel ratio and drop
@@ -25,12 +26,14 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 class QMenu;
 
 namespace kestrevane {
 
 class MenuBarEditor;
+class StageItemStop;
 
 class EditorStage : public QWidget {
     Q_OBJECT
@@ -41,6 +44,8 @@ public:
     // The frame of a visible item (not the one being dragged) in the stage's coordinates.
     std::optional<QRectF> itemRect(ModuleID module) const;
     std::optional<ModuleID> itemAt(const QPointF& point) const;
+    // The Tab stop laid over a visible item; none for a module that is not in the bar.
+    StageItemStop* itemStop(ModuleID module) const;
     // The item's context menu: "Change Look…" and "Remove from Menu Bar".
     QMenu* createContextMenu(ModuleID module, QWidget* parent);
 
@@ -84,6 +89,10 @@ private:
     QRegion difference(const Shown& before, const Shown& after) const;
     // Repaints where the stage now differs from what it last showed.
     void repaintChanges();
+    // Makes a Tab stop for every visible item and takes away those of items gone from the bar (a
+    // focused one hands the focus to its neighbour first); lays each over its item as drawn.
+    void syncStops();
+    void placeStops();
     // The left edge (unscaled row coordinates) at which the item is drawn now.
     double drawnLeft(ModuleID module, const stage::BarSlots& layout) const;
     QRectF hintArea() const;
@@ -138,6 +147,8 @@ private:
     FixedKey fixedKey_;
     QPixmap fixed_;
     Shown shown_;
+    std::map<ModuleID, StageItemStop*> stops_;
+    std::vector<ModuleID> stopOrder_; // the visible items the stops were last made for
     QTimer animation_;
     QElapsedTimer animationClock_;
 };

@@ -1,160 +1,106 @@
 // The stage in the accessibility tree: a container labelled "Menu bar" with one button per
-// visible item (its name, "Shows this item's options", selected while its options are open), whose
-// default action selects it and whose named actions move it or take it out of the bar.
+// visible item, in the bar's order (each item's Tab stop: its name, "Shows this item's options",
+// focused while the keyboard is on it, selected while its options are open), whose default action
+// selects it and whose named actions move it or take it out of the bar.
 #include "core/AppState.h"
-#include "core/ModuleMeta.h"
 #include "editor/EditorStage.h"
 #include "editor/EditorTexts.h"
 #include "editor/MenuBarEditor.h"
+#include "editor/StageItemStop.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QPointer>
 
 #include <algorithm>
-#include <map>
 
 namespace kestrevane {
 
 namespace {
 
-std::vector<ModuleID> stageItems(const EditorStage* stage) {
-    return stage == nullptr ? std::vector<ModuleID>{} : stage->editor().state().visibleModules();
-}
-
-class StageItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class StageItemAccessible : public QAccessibleWidget {
 public:
-    StageItemAccessible(EditorStage* stage, ModuleID module) : stage_(stage), module_(module) {}
+    explicit StageItemAccessible(StageItemStop* stop) : QAccessibleWidget(stop, QAccessible::Button) {}
 
-    bool isValid() const override {
-        const std::vector<ModuleID> items = stageItems(stage_.data());
-        return std::find(items.begin(), items.end(), module_) != items.end();
-    }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return stage_ ? stage_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(stage_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    StageItemStop* stop() const { return static_cast<StageItemStop*>(widget()); }
 
-    QString text(QAccessible::Text t) const override {
-        if (!isValid()) {
-            return {};
-        }
-        switch (t) {
-        case QAccessible::Name: return meta(module_).name;
-        case QAccessible::Description: return QString::fromUtf8(editortexts::itemHint);
-        default: return {};
-        }
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-
-    QRect rect() const override {
-        if (!isValid()) {
-            return {};
-        }
-        const QRect local = stage_->itemRect(module_).value_or(QRectF()).toAlignedRect();
-        return QRect(stage_->mapToGlobal(local.topLeft()), local.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
-        QAccessible::State s;
+        QAccessible::State s = QAccessibleWidget::state();
         s.focusable = true;
         s.selectable = true;
-        if (isValid()) {
-            s.selected = stage_->editor().selected() == module_;
-        } else {
-            s.invalid = true;
-        }
+        s.selected = stop()->editor().selected() == stop()->module();
         return s;
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
     QStringList actionNames() const override {
         return {pressAction(), QString::fromUtf8(editortexts::moveLeft), QString::fromUtf8(editortexts::moveRight),
                 QString::fromUtf8(editortexts::removeAction)};
     }
     void doAction(const QString& name) override {
-        if (!isValid()) {
-            return;
-        }
-        MenuBarEditor& editor = stage_->editor();
+        MenuBarEditor& editor = stop()->editor();
+        const ModuleID module = stop()->module();
         if (name == pressAction()) {
-            editor.select(module_);
+            editor.select(module);
         } else if (name == QString::fromUtf8(editortexts::moveLeft)) {
-            editor.moveItem(module_, -1);
+            editor.moveItem(module, -1);
         } else if (name == QString::fromUtf8(editortexts::moveRight)) {
-            editor.moveItem(module_, 1);
+            editor.moveItem(module, 1);
         } else if (name == QString::fromUtf8(editortexts::removeAction)) {
-            editor.remove(module_);
+            editor.remove(module);
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    QPointer<EditorStage> stage_;
-    ModuleID module_;
 };
 
 class StageAccessible : public QAccessibleWidget {
 public:
     explicit StageAccessible(EditorStage* stage) : QAccessibleWidget(stage, QAccessible::Grouping) {}
-    ~StageAccessible() override {
-        for (const auto& [module, id] : ids_) {
-            (void)module;
-            QAccessible::deleteAccessibleInterface(id);
-        }
-    }
 
     EditorStage* stage() const { return static_cast<EditorStage*>(widget()); }
 
-    int childCount() const override { return static_cast<int>(stageItems(stage()).size()); }
-    QAccessibleInterface* child(int index) const override {
-        const std::vector<ModuleID> items = stageItems(stage());
-        if (index < 0 || index >= static_cast<int>(items.size())) {
-            return nullptr;
-        }
-        return itemInterface(items[static_cast<std::size_t>(index)]);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        const std::vector<ModuleID> items = stageItems(stage());
-        for (const auto& [module, id] : ids_) {
-            if (QAccessible::accessibleInterface(id) == child) {
-                const auto it = std::find(items.begin(), items.end(), module);
-                return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+    // The items in the bar's order (the ring the focus shows is no child of note).
+    std::vector<StageItemStop*> items() const {
+        std::vector<StageItemStop*> stops;
+        for (const ModuleID module : stage()->editor().state().visibleModules()) {
+            if (StageItemStop* stop = stage()->itemStop(module)) {
+                stops.push_back(stop);
             }
         }
-        return -1;
+        return stops;
+    }
+    int childCount() const override { return static_cast<int>(items().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<StageItemStop*> stops = items();
+        if (index < 0 || index >= static_cast<int>(stops.size())) {
+            return nullptr;
+        }
+        return QAccessible::queryAccessibleInterface(stops[static_cast<std::size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<StageItemStop*> stops = items();
+        const auto it = std::find(stops.begin(), stops.end(), child != nullptr ? child->object() : nullptr);
+        return it == stops.end() ? -1 : static_cast<int>(it - stops.begin());
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const std::optional<ModuleID> module = stage()->itemAt(stage()->mapFromGlobal(QPoint(x, y)));
-        return module ? itemInterface(*module) : nullptr;
+        StageItemStop* stop = module ? stage()->itemStop(*module) : nullptr;
+        return stop != nullptr ? QAccessible::queryAccessibleInterface(stop) : nullptr;
     }
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name ? QString::fromUtf8(editortexts::stageName) : QAccessibleWidget::text(t);
     }
-
-private:
-    QAccessibleInterface* itemInterface(ModuleID module) const {
-        const auto found = ids_.find(module);
-        if (found != ids_.end()) {
-            return QAccessible::accessibleInterface(found->second);
-        }
-        auto* item = new StageItemAccessible(stage(), module);
-        ids_[module] = QAccessible::registerAccessibleInterface(item);
-        return item;
-    }
-
-    mutable std::map<ModuleID, QAccessible::Id> ids_;
 };
 
 QAccessibleInterface* stageFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("kestrevane::EditorStage") && object != nullptr && object->isWidgetType()) {
+    if (object == nullptr || !object->isWidgetType()) {
+        return nullptr;
+    }
+    if (className == QLatin1String("kestrevane::EditorStage")) {
         if (auto* stage = qobject_cast<EditorStage*>(object)) {
             return new StageAccessible(stage);
+        }
+    }
+    if (className == QLatin1String("kestrevane::StageItemStop")) {
+        if (auto* stop = qobject_cast<StageItemStop*>(object)) {
+            return new StageItemAccessible(stop);
         }
     }
     return nullptr;

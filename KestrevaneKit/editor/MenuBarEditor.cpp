@@ -12,6 +12,7 @@
 #include "editor/PaletteTile.h"
 #include "editor/SpaceRow.h"
 #include "editor/SpaceSection.h"
+#include "editor/StageItemStop.h"
 #include "history/HistoryPaint.h"
 #include "platform/PowerSupplyReader.h"
 #include "strip/MenuBarItemPreview.h"
@@ -479,6 +480,7 @@ void MenuBarEditor::refresh() {
     }
     rebuildCard();
     stage_->invalidateItems();
+    orderTabs();
     ghost_->invalidate();
     repaintDrag();
 }
@@ -516,10 +518,17 @@ void MenuBarEditor::rebuildCard() {
     }
     cardStale_ = false;
     if (card_ != nullptr) {
+        // The keyboard in the card goes back to the card's item as the card closes.
+        QWidget* focused = QApplication::focusWidget();
+        StageItemStop* item = cardModule_ ? stage_->itemStop(*cardModule_) : nullptr;
+        if (focused != nullptr && card_->isAncestorOf(focused) && item != nullptr && item->isVisible()) {
+            item->setFocus(Qt::OtherFocusReason);
+        }
         // The card may be the sender of what removed it (its own "Remove" or close button).
         card_->hide();
         card_->deleteLater();
         card_ = nullptr;
+        cardStops_.clear();
     }
     cardModule_ = wanted;
     if (wanted) {
@@ -529,8 +538,43 @@ void MenuBarEditor::rebuildCard() {
         card_ = new OptionsCard(*this, options, cardHolder_);
         cardHolder_->layout()->addWidget(card_);
         card_->show();
+        // Read once, while the card's controls still stand together in the window's chain.
+        for (QWidget* w = card_->nextInFocusChain(); w != card_; w = w->nextInFocusChain()) {
+            if (card_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) != 0) {
+                cardStops_.emplace_back(w);
+            }
+        }
     }
     cardHolder_->setVisible(card_ != nullptr);
+    orderTabs();
+}
+
+void MenuBarEditor::orderTabs() {
+    std::vector<QWidget*> chain;
+    for (const ModuleID module : state_.visibleModules()) {
+        if (StageItemStop* stop = stage_->itemStop(module)) {
+            chain.push_back(stop);
+            if (card_ != nullptr && cardModule_ == module) {
+                for (const QPointer<QWidget>& control : cardStops_) {
+                    if (control != nullptr) {
+                        chain.push_back(control);
+                    }
+                }
+            }
+        }
+    }
+    if (chain.empty()) {
+        return;
+    }
+    // The stage stands before the controls under it in the window's chain: the items follow it.
+    // Qt orders only widgets that take the focus, so it does for as long as this takes.
+    stage_->setFocusPolicy(Qt::TabFocus);
+    QWidget* previous = stage_;
+    for (QWidget* next : chain) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+    stage_->setFocusPolicy(Qt::NoFocus);
 }
 
 void MenuBarEditor::resizeEvent(QResizeEvent* event) {

@@ -18,6 +18,7 @@
 #include "editor/StageGeometry.h"
 #include "theme/ViewEnvironment.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -130,6 +131,9 @@ private:
     void watchDrag(bool on);
     void rebuildCard();
     void setSelected(std::optional<ModuleID> module);
+    // The keyboard's order: the stage's items in the bar's order, the open options right after
+    // their item, then the controls under the stage and the palette.
+    void orderTabs();
 
     MetricStore& store_;
     AppState& state_;
@@ -162,6 +166,7 @@ private:
     SpaceSection* space_ = nullptr;
     QWidget* cardHolder_ = nullptr;
     QWidget* card_ = nullptr;
+    std::vector<QPointer<QWidget>> cardStops_; // the card's controls in their Tab order
     QWidget* hairline_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     std::map<ModuleID, PaletteTile*> tiles_;

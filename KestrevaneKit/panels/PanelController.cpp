@@ -20,6 +20,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QAbstractSlider>
 #include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
@@ -606,6 +607,7 @@ PanelEvent PanelController::describe(QObject* watched, QEvent* event) const {
         described.editing = described.inPanel && isTextEditor(window_->focusWidget());
         if (described.inPanel && (described.key == Qt::Key_Left || described.key == Qt::Key_Right)) {
             described.choiceAhead = choiceLiesToward(window_->focusWidget(), described.key == Qt::Key_Right);
+            described.slider = qobject_cast<const QAbstractSlider*>(window_->focusWidget()) != nullptr;
         }
         break;
     }

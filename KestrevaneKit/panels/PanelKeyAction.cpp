@@ -46,7 +46,7 @@ PanelEventDecision panelKeyAction(const PanelEvent& event) {
     if (event.key == Qt::Key_Escape) {
         return consumed(PanelEventAction::close);
     }
-    if (event.editing || event.choiceAhead) {
+    if (event.editing || event.choiceAhead || event.slider) {
         return {};
     }
     if (event.key == Qt::Key_Right) {

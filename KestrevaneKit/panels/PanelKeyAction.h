@@ -29,6 +29,8 @@ struct PanelEvent {
     // The focused control is a choice with another of its group the arrow's way (for Left and
     // Right): the arrow moves among the choices, and at the group's end it steps modules again.
     bool choiceAhead = false;
+    // The focused control is a slider: Left and Right change its value, as they do for any slider.
+    bool slider = false;
 };
 
 struct PanelEventDecision {

@@ -37,6 +37,10 @@ void PanelWindow::setViewport(PanelViewport* viewport, const ViewEnvironment& en
     viewport_ = viewport;
     backdrop_ = chromeBackground(environment.theme);
     layout()->addWidget(viewport_);
+    // Shown now, not a turn of the event loop later as a layout shows what it is given in a shown
+    // window: a key already waiting behind the one that switched the panel (Tab right after Right)
+    // then finds the new panel's controls to move to.
+    viewport_->show();
     update();
 }
 

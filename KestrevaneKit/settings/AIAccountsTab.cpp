@@ -8,6 +8,7 @@
 #include "theme/Chip.h"
 #include "theme/Dot.h"
 #include "theme/GlyphPainter.h"
+#include "theme/AccessibleNaming.h"
 #include "theme/SegmentedControl.h"
 
 #include <QFocusEvent>
@@ -166,7 +167,7 @@ AIAccountCard::AIAccountCard(Reader reader, MetricStore& store, AppState& state,
                                   {QVariant(qint64(5)), QStringLiteral("5s")},
                                   {QVariant(qint64(15)), QStringLiteral("15s")}},
                                  QVariant(), 10, 4, environment, this);
-    poll_->setAccessibleName((claude ? texts::claudeCode() : texts::codex()) + QLatin1Char(' ') + texts::pollInterval());
+    nameAccessibleGroup(poll_, texts::toolPollInterval(claude ? texts::claudeCode() : texts::codex()));
     connect(poll_, &SegmentedControl::selectionChanged, this, [this](const QVariant& v) {
         const qint64 seconds = v.toLongLong();
         state_.modifyPrefs([this, seconds](Prefs& prefs) {

@@ -5,6 +5,7 @@
 #include "settings/SettingsSharedViews.h"
 #include "settings/SettingsTexts.h"
 #include "settings/WorldClocksEditor.h"
+#include "theme/AccessibleNaming.h"
 #include "theme/SegmentedControl.h"
 #include "theme/ToggleSwitch.h"
 
@@ -45,7 +46,11 @@ GeneralTab::GeneralTab(AppState& state, LoginItemControl loginItem, WorldClockSo
     const auto segmented = [&](std::vector<SegmentOption> options, double hPad) {
         return new SegmentedControl(std::move(options), QVariant(), hPad, 4, environment, content);
     };
+    // A row's choices are read as one group named by the row's label.
     const auto row = [&](const QString& key, const QString& desc, QWidget* control) {
+        if (control->accessibleName().isEmpty()) {
+            nameAccessibleGroup(control, key);
+        }
         auto* settingRow = new SettingRow(key, desc, control, environment, content);
         column->addWidget(settingRow);
         return settingRow;
@@ -105,7 +110,7 @@ GeneralTab::GeneralTab(AppState& state, LoginItemControl loginItem, WorldClockSo
     clockRow->setContentsMargins(0, 0, 0, 0);
     clockRow->setSpacing(10);
     clock_ = new QComboBox(clockControl);
-    clock_->setAccessibleName(texts::menuBarClock());
+    nameComboBox(clock_, texts::menuBarClock());
     clock_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (ClockLayout layout : allClockLayouts) {
         clock_->addItem(title(layout), value(layout));

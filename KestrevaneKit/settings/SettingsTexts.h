@@ -76,6 +76,8 @@ inline QString codex() { return QStringLiteral("Codex"); }
 inline QString localUsageData() { return QStringLiteral("Local usage data"); }
 inline QString monthlyBudget() { return QStringLiteral("Monthly budget"); }
 inline QString pollInterval() { return QStringLiteral("Poll interval"); }
+// The poll interval's choices as a screen reader hears them named, by the tool they poll.
+inline QString toolPollInterval(const QString& tool) { return QStringLiteral("%1 poll interval").arg(tool); }
 inline QString claudeBudgetLabel() { return QStringLiteral("Claude monthly budget"); }
 inline QString codexBudgetLabel() { return QStringLiteral("Codex monthly budget"); }
 inline QString budgetPlaceholder() { return QStringLiteral("0"); }

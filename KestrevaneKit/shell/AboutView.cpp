@@ -3,14 +3,17 @@
 #include "core/AddressOpener.h"
 #include "core/ColorOpacity.h"
 #include "core/Luminance.h"
+#include "shell/DialogKeys.h"
 #include "shell/PrivacyView.h"
 #include "shell/SupportContact.h"
 #include "shell/WindowButtons.h"
 #include "shell/WindowLabels.h"
 #include "shell/WindowTexts.h"
+#include "theme/FocusRing.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -58,7 +61,27 @@ AboutView::AboutView(const ViewEnvironment& environment, AddressOpener& opener, 
     column->setAlignment(actions, Qt::AlignHCenter);
     column->addStretch(1);
 
+    focusRing_ = new FocusRing(this, environment);
     setEnvironment(environment);
+    focusDefault();
+}
+
+void AboutView::focusDefault() { ok_->setFocus(Qt::OtherFocusReason); }
+
+void AboutView::keyPressEvent(QKeyEvent* event) {
+    auto* focused = qobject_cast<QAbstractButton*>(window()->focusWidget());
+    const bool buttonFocused = focused != nullptr && isAncestorOf(focused) && focused->isEnabled();
+    switch (dialogKey(event->key(), event->modifiers(), buttonFocused, true)) {
+    case DialogKey::pressFocused: focused->click(); break;
+    case DialogKey::pressDefault: ok_->click(); break;
+    case DialogKey::dismiss:
+        if (onClose_) {
+            onClose_();
+        }
+        break;
+    case DialogKey::none: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
 }
 
 void AboutView::setEnvironment(const ViewEnvironment& environment) {
@@ -75,6 +98,7 @@ void AboutView::setEnvironment(const ViewEnvironment& environment) {
     }
     privacy_->setLook(f.label(11.5, QFont::Medium), t.sub);
     ok_->setStyle(PillStyle{f.label(13, QFont::Medium), inkForFill(t.accent), t.accent, QMargins(22, 6, 22, 6)});
+    focusRing_->setEnvironment(environment);
     if (privacySheet_ != nullptr) {
         if (auto* view = privacySheet_->findChild<PrivacyView*>()) {
             view->setAppearance(t.appearance);

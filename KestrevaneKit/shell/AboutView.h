@@ -1,6 +1,7 @@
 #pragma once
 // The About window's content: the mark, name, version line, description, tagline, and a row with
-// Support, Privacy (the privacy statement as a window-modal sheet) and OK (closes the window).
+// Support, Privacy (the privacy statement as a window-modal sheet) and OK (closes the window). It
+// opens with the keyboard on OK; the theme's ring shows the button the keyboard is on.
 #include "core/BundleInfo.h"
 #include "theme/ViewEnvironment.h"
 
@@ -17,6 +18,7 @@ namespace kestrevane {
 class AddressOpener;
 class AppIconView;
 class CaptionButton;
+class FocusRing;
 class PillButton;
 
 class AboutView : public QWidget, public EnvironmentAware {
@@ -28,6 +30,8 @@ public:
               const BundleInfo& info = BundleInfo::main(), QWidget* parent = nullptr);
 
     void setEnvironment(const ViewEnvironment& environment) override;
+    // Puts the keyboard on OK, as the window opens.
+    void focusDefault();
 
     // Shows the privacy statement as a sheet over this view's window (a new one each time).
     void showPrivacy();
@@ -41,6 +45,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Return and Enter press the focused button (OK when none is), Escape closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ViewEnvironment environment_;
@@ -56,6 +62,7 @@ private:
     CaptionButton* privacy_;
     PillButton* ok_;
     QPointer<QDialog> privacySheet_;
+    FocusRing* focusRing_;
 };
 
 }  // namespace kestrevane

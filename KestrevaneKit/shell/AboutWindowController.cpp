@@ -32,6 +32,7 @@ void AboutWindowController::show() {
         }
         window_->centre();
     }
+    view()->focusDefault();
     window_->present();
 }
 

@@ -168,10 +168,13 @@ PermissionsPage::PermissionsPage(AppState& state, std::function<void()> onGrantC
     grant_ = new PillButton(windowtexts::grant(), calendarCard_);
     // Until the calendar source exists the state's request does nothing; the calendar service
     // installs the real request (a folder chooser) in AppState.requestCalendarAccess.
-    connect(grant_, &QAbstractButton::clicked, this, [onGrantCalendar = std::move(onGrantCalendar)] {
+    connect(grant_, &QAbstractButton::clicked, this, [this, onGrantCalendar = std::move(onGrantCalendar)] {
+        returnFocus_ = true;
         if (onGrantCalendar) {
             onGrantCalendar();
         }
+        // A request that started nothing (no calendar source) leaves nothing to come back from.
+        returnFocus_ = returnFocus_ && state_.calendarAccessIsBusy();
     });
     control->addWidget(grant_);
     calendarRow->addLayout(control);
@@ -225,6 +228,16 @@ void PermissionsPage::refresh() {
     grant_->setText(busy ? windowtexts::requesting() : windowtexts::grant());
     grant_->setEnabled(!busy);
     grant_->updateGeometry();
+    if (wasBusy_ && !busy && returnFocus_) {
+        // The folder chooser is gone and Grant takes the keyboard again: the window it was
+        // opened from is made the active one, so the focus is one a screen reader sees too.
+        returnFocus_ = false;
+        if (grant_->isVisible()) {
+            grant_->window()->activateWindow();
+            grant_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    wasBusy_ = busy;
     const std::optional<QString>& message = state_.calendarAccessMessage();
     message_->setText(message.value_or(QString()));
     message_->setVisible(message.has_value());

@@ -85,6 +85,9 @@ private:
     QLabel* playingTitle_;
     QLabel* playingDetail_;
     QLabel* playingNote_;
+    // Grant asked for the folder: once the request is over, the keyboard comes back to it.
+    bool returnFocus_ = false;
+    bool wasBusy_ = false;
 };
 
 class AIUsagePage : public OnboardingPage {

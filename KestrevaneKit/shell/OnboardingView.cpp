@@ -2,14 +2,17 @@
 
 #include "core/AppState.h"
 #include "core/ColorOpacity.h"
+#include "shell/DialogKeys.h"
 #include "shell/OnboardingPages.h"
 #include "shell/OnboardingRules.h"
 #include "shell/WindowButtons.h"
 #include "shell/StateEnvironment.h"
 #include "shell/WindowLabels.h"
 #include "shell/WindowTexts.h"
+#include "theme/FocusRing.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -90,8 +93,22 @@ OnboardingView::OnboardingView(AppState& state, OnboardingCallbacks callbacks, i
     bar->addWidget(forward_, 0, Qt::AlignVCenter);
     column->addLayout(bar);
 
+    focusRing_ = new FocusRing(this, environmentOf(state_));
     setEnvironment(environmentOf(state_));
     updateNavigation();
+    forward_->setFocus(Qt::OtherFocusReason);
+}
+
+void OnboardingView::keyPressEvent(QKeyEvent* event) {
+    auto* focused = qobject_cast<QAbstractButton*>(window()->focusWidget());
+    const bool buttonFocused = focused != nullptr && isAncestorOf(focused) && focused->isEnabled() && focused->isVisible();
+    switch (dialogKey(event->key(), event->modifiers(), buttonFocused, false)) {
+    case DialogKey::pressFocused: focused->click(); break;
+    case DialogKey::pressDefault: forward_->click(); break;
+    case DialogKey::dismiss:
+    case DialogKey::none: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
 }
 
 void OnboardingView::setEnvironment(const ViewEnvironment& environment) {
@@ -101,6 +118,7 @@ void OnboardingView::setEnvironment(const ViewEnvironment& environment) {
     }
     back_->setStyle(onboardingButtonStyle(environment, false, false));
     forward_->setStyle(onboardingButtonStyle(environment, false, true));
+    focusRing_->setEnvironment(environment);
     updateNavigation();
     update();
 }

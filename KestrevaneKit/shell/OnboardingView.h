@@ -1,6 +1,7 @@
 #pragma once
 // The first-run onboarding: four pages shown one at a time, step dots, Back and Continue; the last
-// step's forward button reads "Open Kestrevane" and ends onboarding.
+// step's forward button reads "Open Kestrevane" and ends onboarding. It opens with the keyboard on
+// the forward button; the theme's ring shows the button the keyboard is on.
 #include "theme/ViewEnvironment.h"
 
 #include <QWidget>
@@ -16,6 +17,7 @@ class AllSetPage;
 class AIUsagePage;
 class OnboardingPage;
 class PermissionsPage;
+class FocusRing;
 class PillButton;
 
 struct OnboardingCallbacks {
@@ -46,6 +48,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Return and Enter press the focused button, or the forward button when none is focused.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void goForward();
@@ -64,6 +68,7 @@ private:
     QWidget* dots_;
     PillButton* back_;
     PillButton* forward_;
+    FocusRing* focusRing_;
 };
 
 }  // namespace kestrevane

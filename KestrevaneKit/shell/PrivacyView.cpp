@@ -66,6 +66,9 @@ PrivacyView::PrivacyView(Appearance appearance, AddressOpener& opener, std::func
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->viewport()->setAutoFillBackground(false);
+    // The sheet opens with the keyboard on the statement (its arrows scroll it), named by its title.
+    scroll->setAccessibleName(windowtexts::privacyTitle());
+    scroll->setFocusPolicy(Qt::StrongFocus);
     auto* body = new QWidget(scroll);
     body->setAutoFillBackground(false);
     // The text wraps to the width beside the scroll bar and never runs under it.
@@ -98,6 +101,7 @@ PrivacyView::PrivacyView(Appearance appearance, AddressOpener& opener, std::func
     sections->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
+    scroll->setFocus(Qt::OtherFocusReason);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

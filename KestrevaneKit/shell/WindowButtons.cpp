@@ -16,6 +16,8 @@ PillButton::PillButton(const QString& title, QWidget* parent) : QAbstractButton(
 
 void PillButton::setStyle(const PillStyle& style) {
     style_ = style;
+    // The window's focus ring follows the pill's corners.
+    setProperty("focusRingRadius", style.radius);
     setFont(style.font);
     updateGeometry();
     update();
@@ -53,6 +55,7 @@ void PillButton::paintEvent(QPaintEvent*) {
 CaptionButton::CaptionButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
     setText(title);
     setCursor(Qt::PointingHandCursor);
+    setProperty("focusRingRadius", 4);
 }
 
 void CaptionButton::setLook(const QFont& font, const QColor& color) {

@@ -2,7 +2,7 @@
 imitation bar changes the order in state.json and the live strip follows; the "More" menu is read
 and chosen through the accessibility tree, as a screen reader user would."""
 
-from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, quit_app, wait_until
+from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, only, quit_app, wait_until
 
 THREE_ITEMS = {"schemaVersion": 2, "order": ["cpu", "mem", "dash"], "hidden": [], "prefs": {"hasOnboarded": True}}
 
@@ -136,4 +136,70 @@ def scenario_editor_in_dark_appearance(session):
     assert roles == {title: "radio button" for title in CLOCK_LAYOUTS}, roles
     checked = [title for title, node in cells.items() if "checked" in node["states"]]
     assert checked == ["Time"], checked
+    quit_app(app)
+
+
+SESSION_items_reached_moved_and_opened_by_keyboard = {"screen": (1280, 800), "state": only("cpu", "mem", "dash")}
+
+
+def scenario_items_reached_moved_and_opened_by_keyboard(session):
+    """Tab from the Menu Bar tab reaches the stage's first item (read by its name, ringed) before the
+    controls under the stage; Right moves it as a drag does (state.json); Return opens its options as
+    the next Tab stop, and their Close gives the keyboard back to the item."""
+    from scenarios_nowplaying import rgb_at, ring_probes
+
+    app, tree = show_menu_bar_tab(session, "editor-before-keyboard.png")
+    settings = session.wait_for_window("settings")
+    session.run(["xdotool", "windowfocus", "--sync", settings])
+    frame = session.geometry(settings)
+    before = session.screenshot("editor-before-tab.png")
+
+    def move(key):
+        at = (tree.focused() or {}).get("path")
+        session.key(key)
+        return wait_until(lambda: (lambda now: now if now and now["path"] != at else None)(tree.focused()),
+                          LAUNCH_TIMEOUT, f"{key} to move the keyboard focus")
+
+    stops = []
+    for _ in range(12):
+        landed = move("Tab")
+        stops.append(landed["name"])
+        if landed["name"] == "CPU" or landed["name"] == "More":
+            break
+    assert stops[-1] == "CPU", f"Tab went {stops} before reaching the stage's first item"
+    cpu = landed
+    assert cpu["role"] == "push button" and cpu["extents"] and cpu["extents"][2] > 0, cpu
+    assert cpu["extents"][1] > frame["y"], cpu
+    # The ring around the item where the screen shows it: the stage's gradient is blue itself, so
+    # the probes are read against the picture before the Tab.
+    def ringed():
+        after = session.screenshot("editor-item-focused.png")
+        return all(sum(abs(a - b) for a, b in zip(rgb_at(session, before, x, y), rgb_at(session, after, x, y))) > 60
+                   for x, y in ring_probes(cpu["extents"]))
+    wait_until(ringed, LAUNCH_TIMEOUT, "the focus ring around the stage's CPU item")
+    onward = [move("Tab")["name"] for _ in range(3)]
+    assert onward == ["Memory", "Dashboard", "More"], onward
+    back = [move("shift+Tab")["name"] for _ in range(3)]
+    assert back == ["Dashboard", "Memory", "CPU"], back
+
+    # Right: CPU after Memory in the state file, and the keyboard still on CPU.
+    session.key("Right")
+
+    def reordered():
+        order = [module for module in session.read_state().get("order", []) if module in ("cpu", "mem", "dash")]
+        return order == ["mem", "cpu", "dash"]
+    wait_until(reordered, LAUNCH_TIMEOUT, "cpu after mem in state.json")
+    assert (tree.focused() or {}).get("name") == "CPU", tree.focused()
+
+    # Return: its options open; the next Tab stop is in them, and their Close hands the keyboard back.
+    session.key("Return")
+    tree.wait_for(name="Close options", what="CPU's options")
+    remove = move("Tab")
+    assert remove["name"] == "Remove", remove
+    session.screenshot("editor-options-by-keyboard.png", (frame["x"], frame["y"], frame["width"], frame["height"]))
+    close = move("Tab")
+    assert close["name"] == "Close options", close
+    session.key("Return")
+    wait_until(lambda: not tree.find(name="Close options"), LAUNCH_TIMEOUT, "the options to close")
+    wait_until(lambda: (tree.focused() or {}).get("name") == "CPU", LAUNCH_TIMEOUT, "the keyboard back on CPU")
     quit_app(app)

@@ -9,7 +9,7 @@ from datetime import datetime, timezone
 
 from harness import LAUNCH_TIMEOUT, ScenarioFailure, only, quit_app, wait_until
 from scenarios_ai import write_claude_home, write_codex_home
-from scenarios_nowplaying import accent_blue, rgb_at, ring_probes
+from scenarios_nowplaying import ONLY_NOW_PLAYING, Player, accent_blue, rgb_at, ring_probes
 
 # The dashboard's cards say which panel they open.
 CARD_OPENS = "Opens the "
@@ -110,8 +110,9 @@ def tab_to(session, tree, title, name, most=24):
 
 
 def expect_ring(session, node, before, appearance, accent=True):
-    """The focus ring shows around the node's extents on the screen (and did not in `before`): the
-    accent's blue, or for a control filled with the accent (a selected segment) the text's colour."""
+    """The focus ring shows around the node's extents on the screen (and did not in `before`, when
+    given): the accent's blue, or for a control filled with the accent (a selected segment) the
+    text's colour."""
     probes = ring_probes(node["extents"])
 
     def text_coloured(rgb):
@@ -122,6 +123,8 @@ def expect_ring(session, node, before, appearance, accent=True):
         shot = session.screenshot(f"ring-{appearance}-{label}.png")
         return all((accent_blue if accent else text_coloured)(rgb_at(session, shot, x, y)) for x, y in probes)
     wait_until(ringed, LAUNCH_TIMEOUT, f"the focus ring around {node['name']!r} in {appearance}")
+    if before is None:
+        return
     early = [point for point in probes if accent_blue(rgb_at(session, before, *point))]
     if accent and early:
         raise ScenarioFailure(f"a ring around {node['name']!r} before the keyboard came, at {early}")
@@ -184,6 +187,9 @@ def walk(session, appearance):
     stops = tab_round(session, tree, panel, "Claude Code")
     names = [stop["name"] for stop in stops]
     assert names[-2:] == ["Reset size", "Close"] and "Limits" not in names, names
+    # The project picker says what it picks (its value is the project shown).
+    pickers = [stop for stop in stops if stop["role"] == "combo box"]
+    assert [picker["name"] for picker in pickers] == ["Project"], [(stop["role"], stop["name"]) for stop in stops]
     assert (focused_in(tree, "Claude Code") or {}).get("name") == "Costs", focused_in(tree, "Claude Code")
     session.key("Left")
     wait_for_focus(tree, "Claude Code", "Left to move back onto Limits", moved_from=costs["path"], name="Limits")
@@ -279,3 +285,76 @@ def scenario_choice_focused_as_its_panel_is_replaced(session):
     wait_for_panel(session, "Claude Code")
     expect_running(app, "when the pointer replaced the panel without the accessibility bridge")
     quit_app(app)
+
+
+SESSION_key_right_behind_a_panel_switch = {"screen": (1280, 800), "state": only("cpu", "cc", "mem")}
+
+
+def scenario_key_right_behind_a_panel_switch(session):
+    """Tab sent right behind the Right that switches the panel (at once, or 12 ms later) lands in the
+    new panel, each time: the Claude Code panel, built anew on each switch, on its checked "Limits"."""
+    from accessibility import Accessibility
+
+    now = datetime.now(timezone.utc)
+    write_claude_home(session.home, now)
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    landed_on = []
+    for delay in (0, 12, 0, 12, 0, 12):
+        open_from_strip(session, tree, "CPU")
+        # The two keys at once, and 12 ms apart (xdotool's own pace), as a quick hand sends them.
+        session.run(["xdotool", "key", "--delay", str(delay), "Right", "Tab"])
+        wait_for_panel(session, "Claude Code")
+        node = wait_for_focus(tree, "Claude Code", "the focus in the Claude Code panel")
+        if node["name"] == "Claude Code":
+            # Still on the panel's own content: give a late Tab its time before judging.
+            try:
+                node = wait_for_focus(tree, "Claude Code", "the Tab to land", moved_from=node["path"])
+            except ScenarioFailure:
+                pass
+        landed_on.append(node["name"])
+        session.key("Escape")
+        wait_until(lambda: session.find_window("panel") is None, LAUNCH_TIMEOUT, "Escape to close the panel")
+    assert landed_on == ["Limits"] * 6, f"Tab right behind Right landed on {landed_on}"
+    quit_app(app)
+
+
+SESSION_volume_slider_keeps_its_arrows = {"screen": (1280, 800), "state": ONLY_NOW_PLAYING}
+
+
+def scenario_volume_slider_keeps_its_arrows(session):
+    """On the Now Playing volume slider Right and Left change the volume (its value, read through
+    AT-SPI), and the panel stays."""
+    from accessibility import Accessibility
+
+    player = Player(session)
+    try:
+        player.tell("title Harbour Lights", "artist The Quiet Band", "length 240000000", "volume 0.5", "play")
+        app = session.launch(accessible=True)
+        tree = Accessibility(session)
+        tree.wait_for(role="push button", name="Now Playing", contains="Harbour Lights", timeout=LAUNCH_TIMEOUT,
+                      what="the title on the Now Playing item")
+        panel, _ = open_from_strip(session, tree, "Now Playing")
+        title = "Now Playing"
+        slider = None
+        for _ in range(8):
+            at = (focused_in(tree, title) or {}).get("path")
+            session.key("Tab")
+            node = wait_for_focus(tree, title, "Tab in the Now Playing panel", moved_from=at)
+            if node["role"] == "slider":
+                slider = node
+                break
+        assert slider is not None, "Tab never reached the volume slider"
+        start = tree.value(slider)["current"]
+        session.key("Right")
+        wait_until(lambda: tree.value(slider)["current"] > start, LAUNCH_TIMEOUT, "Right to raise the volume")
+        assert panel_titled(session, title), "Right on the slider left the Now Playing panel"
+        assert (focused_in(tree, title) or {}).get("role") == "slider", focused_in(tree, title)
+        raised = tree.value(slider)["current"]
+        session.key("Left")
+        wait_until(lambda: tree.value(slider)["current"] < raised, LAUNCH_TIMEOUT, "Left to lower the volume")
+        assert panel_titled(session, title), "Left on the slider left the Now Playing panel"
+        expect_running(app, "after the arrows on the volume slider")
+        quit_app(app)
+    finally:
+        player.stop()

@@ -231,3 +231,55 @@ def scenario_threshold_stepper_is_a_value_a_screen_reader_sets(session):
         tree.wait_for(timeout=LAUNCH_TIMEOUT, what=f"the spin button showing {kept}%", role="spin button",
                       name="CPU activity threshold", contains=f"{kept}%")
     quit_app(app)
+
+
+SESSION_controls_are_named_for_what_they_are = {"screen": (1280, 800), "state": ONBOARDED}
+
+
+def scenario_controls_are_named_for_what_they_are(session):
+    """Walked with Tab as a screen reader hears it: in General the accent's swatches are a group named
+    "Accent" and the clock's menu is named "Menu bar clock" (its value the layout); in AI Accounts each
+    poll interval's choices are a group named by its tool."""
+    from accessibility import Accessibility
+
+    app = session.launch(accessible=True)
+    session.wait_for_strip()
+    tree = Accessibility(session)
+    settings = open_settings(session)
+    session.run(["xdotool", "windowfocus", "--sync", settings])
+
+    def group_of(node, nodes):
+        """The nearest enclosing group (an AT-SPI panel) with a name."""
+        path = node["path"]
+        while "." in path:
+            path = path.rsplit(".", 1)[0]
+            parent = next((other for other in nodes if other["path"] == path), None)
+            if parent and parent["role"] == "panel" and parent["name"].strip():
+                return parent["name"]
+        return None
+
+    def walk(tab, most=40):
+        """(role, name, group) of each Tab stop of the page, once round."""
+        tree.press(tab)
+        tree.wait_for(name=tab, role="radio button", what=f"the {tab} tab")
+        heard = []
+        first = None
+        for _ in range(most):
+            at = (tree.focused() or {}).get("path")
+            session.key("Tab")
+            node = wait_until(lambda: (lambda now: now if now and now["path"] != at else None)(tree.focused()),
+                              LAUNCH_TIMEOUT, f"Tab to move the focus in {tab}")
+            if node["path"] == first:
+                return heard
+            first = first or node["path"]
+            heard.append((node["role"], node["name"], group_of(node, tree.nodes())))
+        raise AssertionError(f"Tab never came round in {tab}: {heard}")
+
+    general = walk("General")
+    accent = [stop for stop in general if stop[1] == "blue"]
+    assert accent and accent[0][2] == "Accent", general
+    clock = [stop for stop in general if stop[0] == "combo box"]
+    assert [stop[1] for stop in clock] == ["Menu bar clock"], general
+    polls = [stop for stop in walk("AI Accounts") if stop[0] == "radio button" and stop[1] in ("2s", "5s", "15s")]
+    assert [stop[2] for stop in polls] == ["Claude Code poll interval", "Codex poll interval"], polls
+    quit_app(app)

@@ -155,3 +155,93 @@ def scenario_window_left_on_another_workspace_comes_back(session):
     wait_until(lambda: settings not in session.windows(), LAUNCH_TIMEOUT + RELEASE_DELAY,
                "the withdrawn Settings window to be freed")
     quit_app(app)
+
+
+def focus_moved(session, tree, key, window_name):
+    """Presses `key` and returns the focused node once it is another one inside the window called
+    `window_name`."""
+    from scenarios_keyboard import focused_in
+
+    at = (focused_in(tree, window_name) or {}).get("path")
+    session.key(key)
+    return wait_until(lambda: (lambda now: now if now and now["path"] != at else None)(focused_in(tree, window_name)),
+                      LAUNCH_TIMEOUT, f"{key} to move the keyboard focus in {window_name}")
+
+
+SESSION_onboarding_and_about_by_keyboard = {"screen": (1280, 800), "window_manager": True}
+
+
+def scenario_onboarding_and_about_by_keyboard(session):
+    """On a first run, onboarding opens on "Continue", which Return presses; every button the
+    keyboard reaches shows the theme's ring; after the calendar's folder chooser a named control
+    holds the focus (Grant, which opened it). Then About: it opens on OK, Tab rings each of its
+    buttons, Escape closes it."""
+    from scenarios_keyboard import expect_ring, focused_in
+
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    onboarding = session.wait_for_window("onboarding")
+    title = session.property(onboarding, "_NET_WM_NAME").split('"')[1]
+    session.run(["xdotool", "windowactivate", "--sync", onboarding], check=False)
+    opened_on = wait_until(lambda: focused_in(tree, title), LAUNCH_TIMEOUT, "onboarding's own focus")
+    assert opened_on["name"] == "Continue", opened_on
+    session.key("Return")
+    wait_until(lambda: any("showing" in node["states"] for node in tree.find(name="Grant", role="push button")),
+               LAUNCH_TIMEOUT, "Return on Continue to show the permissions page")
+    before = session.screenshot("onboarding-permissions-before-tab.png")
+    ringed = set()
+    for _ in range(3):
+        node = focus_moved(session, tree, "Tab", title)
+        expect_ring(session, node, before, "light")
+        ringed.add(node["name"])
+    assert ringed == {"Grant", "Back", "Continue"}, ringed
+
+    # Grant opens the folder chooser; once it is gone, the focus is on a named control again.
+    while (focused_in(tree, title) or {}).get("name") != "Grant":
+        focus_moved(session, tree, "Tab", title)
+    session.key("Return")
+    tree.wait_for(name="Cancel", role="push button", timeout=LAUNCH_TIMEOUT, what="the folder chooser")
+    session.key("Escape")
+    wait_until(lambda: not tree.find(name="Cancel", role="push button"), LAUNCH_TIMEOUT, "the chooser to close")
+    back_on = wait_until(lambda: focused_in(tree, title), LAUNCH_TIMEOUT, "a focused control in onboarding")
+    assert back_on["name"] == "Grant", back_on
+    # Onward with Return on the focused forward button, to the last page.
+    while (focused_in(tree, title) or {}).get("name") != "Continue":
+        focus_moved(session, tree, "Tab", title)
+    session.key("Return")
+    wait_until(lambda: not any("showing" in node["states"] for node in tree.find(name="Grant")), LAUNCH_TIMEOUT,
+               "the AI usage page")
+    session.key("Return")
+    tree.wait_for(name="Open Kestrevane", role="push button", timeout=LAUNCH_TIMEOUT, what="the last page")
+    # The keyboard has been on the forward button all along: its ring is there already.
+    ringed = set()
+    for _ in range(3):
+        node = focus_moved(session, tree, "Tab", title)
+        expect_ring(session, node, None, "light")
+        ringed.add(node["name"])
+    assert ringed == {"Open Settings", "Back", "Open Kestrevane"}, ringed
+    while (focused_in(tree, title) or {}).get("name") != "Open Kestrevane":
+        focus_moved(session, tree, "Tab", title)
+    session.key("KP_Enter")
+    wait_until_onboarded(session)
+
+    # About, from the app menu: opened on OK; Tab rings each button; Escape closes it.
+    tree.press("Kestrevane menu", role="push button")
+    panel = session.wait_for_window("panel")
+    session.run(["xdotool", "windowfocus", "--sync", panel])
+    tree.press("About Kestrevane")
+    about = session.wait_for_window("about")
+    about_title = session.property(about, "_NET_WM_NAME").split('"')[1]
+    session.run(["xdotool", "windowactivate", "--sync", about], check=False)
+    opened_on = wait_until(lambda: focused_in(tree, about_title), LAUNCH_TIMEOUT, "About's own focus")
+    assert opened_on["name"] == "OK", opened_on
+    before = session.screenshot("about-before-tab.png")
+    ringed = set()
+    for _ in range(3):
+        node = focus_moved(session, tree, "Tab", about_title)
+        expect_ring(session, node, before, "light")
+        ringed.add(node["name"])
+    assert ringed == {"Support", "Privacy", "OK"}, ringed
+    session.key("Escape")
+    wait_until(lambda: session.count_windows("about") == 0, LAUNCH_TIMEOUT, "Escape to close About")
+    quit_app(app)

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -583,4 +584,82 @@ TEST_F(PanelControllerTest, ArrowsMoveAmongAChoicesButStepModulesAtItsEnds) {
     controller->show(ModuleID::cpu);
     EXPECT_EQ(state.active(), ModuleID::cpu);
     EXPECT_EQ(QApplication::focusWidget(), controller->host());
+}
+
+namespace {
+
+// Opens `module`'s panel and waits until its window is active with its content shown and focused.
+void openShown(PanelController& controller, ModuleID module) {
+    controller.show(module);
+    ASSERT_TRUE(controller.isOpen());
+    QWidget* window = controller.panelWindow();
+    const QDeadlineTimer deadline(5000);
+    while ((!window->isActiveWindow() || !controller.host()->isVisible()) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(window->isActiveWindow());
+    ASSERT_EQ(QApplication::focusWidget(), controller.host());
+}
+
+// A key press and release sent to the focused widget, with no turn of the event loop after it (as
+// keys waiting one behind the other are handled).
+void pressNow(int code) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : target, &up);
+}
+
+} // namespace
+
+TEST_F(PanelControllerTest, ATabRightBehindTheArrowThatSwitchedThePanelMovesInTheNewPanel) {
+    state.setOrder({ModuleID::cpu, ModuleID::cc, ModuleID::mem});
+    layout.frames[ModuleID::cc] = QRectF(104, 0, 80, 24);
+    layout.frames[ModuleID::mem] = QRectF(184, 0, 116, 24);
+    SegmentedControl* choice = nullptr;
+    PanelBodies bodies;
+    bodies[ModuleID::cc] = [&](const PanelBodyContext& context, QWidget* parent) -> QWidget* {
+        choice = new SegmentedControl({{QVariant(0), QStringLiteral("Limits")}, {QVariant(1), QStringLiteral("Costs")}},
+                                      QVariant(0), 12, 4, context.environment, parent);
+        return choice;
+    };
+    controller->setPanelBodies(bodies);
+    openShown(*controller, ModuleID::cpu);
+    pressNow(Qt::Key_Right);
+    ASSERT_EQ(state.active(), ModuleID::cc);
+    pressNow(Qt::Key_Tab);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), choice->segmentButton(0));
+}
+
+TEST_F(PanelControllerTest, LeftAndRightOnAFocusedSliderChangeItsValueAndKeepThePanel) {
+    state.setOrder({ModuleID::cpu, ModuleID::mus, ModuleID::mem});
+    layout.frames[ModuleID::mus] = QRectF(104, 0, 80, 24);
+    layout.frames[ModuleID::mem] = QRectF(184, 0, 116, 24);
+    QSlider* slider = nullptr;
+    PanelBodies bodies;
+    bodies[ModuleID::mus] = [&](const PanelBodyContext&, QWidget* parent) -> QWidget* {
+        slider = new QSlider(Qt::Horizontal, parent);
+        slider->setRange(0, 10);
+        slider->setValue(5);
+        slider->setFocusPolicy(Qt::StrongFocus);
+        return slider;
+    };
+    controller->setPanelBodies(bodies);
+    openShown(*controller, ModuleID::mus);
+    pressNow(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), slider);
+    pressNow(Qt::Key_Right);
+    ASSERT_EQ(state.active(), ModuleID::mus); // (another panel would have taken the slider away)
+    EXPECT_EQ(slider->value(), 6);
+    pressNow(Qt::Key_Left);
+    pressNow(Qt::Key_Left);
+    ASSERT_EQ(state.active(), ModuleID::mus);
+    EXPECT_EQ(slider->value(), 4);
+    // Off the slider, the arrows step panels again.
+    controller->host()->setFocus(Qt::OtherFocusReason);
+    pressNow(Qt::Key_Right);
+    EXPECT_EQ(state.active(), ModuleID::mem);
 }

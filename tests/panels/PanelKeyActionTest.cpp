@@ -24,6 +24,13 @@ PanelEvent onChoice(int code) {
     return e;
 }
 
+// A key while the focus is on a slider.
+PanelEvent onSlider(int code) {
+    PanelEvent e = key(code);
+    e.slider = true;
+    return e;
+}
+
 PanelEvent click(bool inPanel, bool inStatusItem, bool related) {
     PanelEvent e;
     e.kind = PanelEventKind::mouseDown;
@@ -74,6 +81,9 @@ TEST(PanelKeyAction, Table) {
         {"Right to another choice of the focused group moves to it", onChoice(Qt::Key_Right), A::pass, true},
         {"Left to another choice of the focused group moves to it", onChoice(Qt::Key_Left), A::pass, true},
         {"Escape on a choice closes", onChoice(Qt::Key_Escape), A::close, false},
+        {"Right on a slider raises its value", onSlider(Qt::Key_Right), A::pass, true},
+        {"Left on a slider lowers its value", onSlider(Qt::Key_Left), A::pass, true},
+        {"Escape on a slider closes", onSlider(Qt::Key_Escape), A::close, false},
         {"other key passes", key(Qt::Key_A), A::pass, true},
     };
     for (const auto& row : rows) {

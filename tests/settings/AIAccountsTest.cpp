@@ -9,6 +9,7 @@
 #include "settings/SettingsRules.h"
 #include "theme/SegmentedControl.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -127,4 +128,20 @@ TEST(AIAccountsTest, CardsFollowTheStoreAndAccessErrors) {
     state->setClaudeAccessError(QStringLiteral("Kestrevane can't read ~/.claude"));
     EXPECT_EQ(tab.claudeCard()->statusLabel()->text(), QStringLiteral("Kestrevane can't read ~/.claude"));
     EXPECT_FALSE(tab.claudeCard()->statusOk());
+}
+
+TEST(AIAccountsTest, EachPollIntervalIsAGroupNamedByItsTool) {
+    auto state = makeState();
+    MetricStore store;
+    AIAccountsTab tab(store, *state, {}, environmentFor(*state));
+    const std::vector<std::pair<SegmentedControl*, QString>> groups{
+        {tab.claudeCard()->pollInterval(), QStringLiteral("Claude Code poll interval")},
+        {tab.codexCard()->pollInterval(), QStringLiteral("Codex poll interval")},
+    };
+    for (const auto& [group, name] : groups) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(group);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->role(), QAccessible::Grouping);
+        EXPECT_EQ(read->text(QAccessible::Name), name);
+    }
 }

@@ -10,6 +10,8 @@
 #include "theme/SegmentedControl.h"
 #include "theme/ToggleSwitch.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -215,4 +217,24 @@ TEST(GeneralTabTest, ShowingThePageAgainReadsTheLoginItem) {
         EXPECT_EQ(page.tab->launchSwitch()->isOn(), enabled);
         EXPECT_EQ(page.state->prefs().launchAtLogin, enabled);
     }
+}
+
+TEST(GeneralTab, GroupsAndTheClockMenuAreReadByTheirLabels) {
+    Page page;
+    page.open();
+    GeneralTab& tab = *page.tab;
+    // The accent's swatches are one group named by its row; each swatch keeps its own name.
+    QAccessibleInterface* accent = QAccessible::queryAccessibleInterface(tab.accentPicker());
+    ASSERT_NE(accent, nullptr);
+    EXPECT_EQ(accent->role(), QAccessible::Grouping);
+    EXPECT_EQ(accent->text(QAccessible::Name), QStringLiteral("Accent"));
+    // The clock's menu: named by its label, the layout its value.
+    QAccessibleInterface* clock = QAccessible::queryAccessibleInterface(tab.clockPicker());
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->role(), QAccessible::ComboBox);
+    EXPECT_EQ(clock->text(QAccessible::Name), QStringLiteral("Menu bar clock"));
+    EXPECT_EQ(clock->text(QAccessible::Value), tab.clockPicker()->currentText());
+    EXPECT_FALSE(tab.clockPicker()->currentText().isEmpty());
+    ASSERT_EQ(clock->childCount(), 1);
+    EXPECT_EQ(clock->child(0)->object(), tab.clockPicker()->view());
 }

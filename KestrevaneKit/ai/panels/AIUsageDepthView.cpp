@@ -3,6 +3,7 @@
 #include "ai/panels/AIPanelTexts.h"
 #include "ai/panels/AIProjectPicker.h"
 #include "ai/panels/AIRows.h"
+#include "theme/AccessibleNaming.h"
 #include "theme/SectionHeader.h"
 
 #include <QSignalBlocker>
@@ -35,7 +36,7 @@ AIUsageDepthView::AIUsageDepthView(const ViewEnvironment& environment, QWidget* 
     projects_ = sectionWidget(this, projectColumn);
     projectColumn->addWidget(new SectionHeader(tx::projectsMonthToDate(), 2, environment, projects_));
     picker_ = new AIProjectPicker(environment, projects_);
-    picker_->setAccessibleName(tx::projectPicker());
+    nameComboBox(picker_, tx::projectPicker());
     projectColumn->addWidget(picker_);
     connect(picker_, &QComboBox::activated, this, [this](int index) { pickProject(picker_->itemText(index)); });
     projectCard_ = new AICard(AICard::Style::tile, 7, environment, projects_);

@@ -1,0 +1,13 @@
+#pragma once
+// The keys of the application's small dialog-like windows (About, onboarding), as a pure rule:
+// Return and the keypad's Enter press the focused button, or the window's default one when no
+// button holds the focus; Escape closes a window that may be closed that way.
+#include <Qt>
+
+namespace kestrevane {
+
+enum class DialogKey { none, pressFocused, pressDefault, dismiss };
+
+DialogKey dialogKey(int key, Qt::KeyboardModifiers modifiers, bool buttonFocused, bool escapeCloses);
+
+} // namespace kestrevane
