@@ -106,6 +106,18 @@ def accent_blue(rgb):
     return blue - red >= 60 and blue >= green
 
 
+def open_playing_panel(session, tree):
+    """Waits for the playing track on the Now Playing item, opens its panel and gives the panel the
+    keyboard; returns the panel's window id."""
+    tree.wait_for(role="push button", name="Now Playing", contains="Harbour Lights", timeout=LAUNCH_TIMEOUT,
+                  what="the title on the Now Playing item")
+    tree.press("Now Playing", role="push button")
+    panel = session.wait_for_window("panel")
+    tree.wait_for(role="push button", name="Pause", timeout=LAUNCH_TIMEOUT, what="the panel's pause button")
+    session.run(["xdotool", "windowfocus", "--sync", panel])
+    return panel
+
+
 SESSION_panel_keyboard_rings_and_return_presses = {"screen": (1280, 800), "state": ONLY_NOW_PLAYING}
 
 
@@ -121,12 +133,7 @@ def scenario_panel_keyboard_rings_and_return_presses(session):
         for appearance in ("light", "dark"):
             app = session.launch(accessible=True, extra_env={"KESTREVANE_APPEARANCE": appearance})
             tree = Accessibility(session)
-            tree.wait_for(role="push button", name="Now Playing", contains="Harbour Lights", timeout=LAUNCH_TIMEOUT,
-                          what="the title on the Now Playing item")
-            tree.press("Now Playing", role="push button")
-            panel = session.wait_for_window("panel")
-            tree.wait_for(role="push button", name="Pause", timeout=LAUNCH_TIMEOUT, what="the panel's pause button")
-            session.run(["xdotool", "windowfocus", "--sync", panel])
+            open_playing_panel(session, tree)
             window = tree.window_of(tree.find(role="push button", name="Pause")[0], tree.nodes())
             assert not tree.unnamed_focus_stops(window), tree.unnamed_focus_stops(window)
             opened_on = tree.focused()
@@ -184,12 +191,7 @@ def scenario_held_space_on_play_pause(session):
         player.tell("title Harbour Lights", "artist The Quiet Band", "length 240000000", "play")
         app = session.launch(accessible=True)
         tree = Accessibility(session)
-        tree.wait_for(role="push button", name="Now Playing", contains="Harbour Lights", timeout=LAUNCH_TIMEOUT,
-                      what="the title on the Now Playing item")
-        tree.press("Now Playing", role="push button")
-        panel = session.wait_for_window("panel")
-        tree.wait_for(role="push button", name="Pause", timeout=LAUNCH_TIMEOUT, what="the panel's pause button")
-        session.run(["xdotool", "windowfocus", "--sync", panel])
+        open_playing_panel(session, tree)
         for _ in range(6):
             focused = tree.focused()
             if focused and focused["name"] == "Pause":

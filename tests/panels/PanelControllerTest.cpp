@@ -62,6 +62,25 @@ protected:
         QApplication::sendEvent(target, &press);
     }
 
+    // The strip as CPU, Claude Code and Memory, the Claude Code panel's body one Limits/Costs choice
+    // (set in `choice` once built); a choice that follows its own selection if `follows`.
+    void claudeCodeAsAChoice(SegmentedControl*& choice, bool follows) {
+        state.setOrder({ModuleID::cpu, ModuleID::cc, ModuleID::mem});
+        layout.frames[ModuleID::cc] = QRectF(104, 0, 80, 24);
+        layout.frames[ModuleID::mem] = QRectF(184, 0, 116, 24);
+        PanelBodies bodies;
+        bodies[ModuleID::cc] = [&choice, follows](const PanelBodyContext& context, QWidget* parent) -> QWidget* {
+            choice = new SegmentedControl({{QVariant(0), QStringLiteral("Limits")}, {QVariant(1), QStringLiteral("Costs")}},
+                                          QVariant(0), 12, 4, context.environment, parent);
+            if (follows) {
+                QObject::connect(choice, &SegmentedControl::selectionChanged, choice,
+                                 [built = choice](const QVariant& value) { built->setSelection(value); });
+            }
+            return choice;
+        };
+        controller->setPanelBodies(bodies);
+    }
+
     MetricStore store;
     AppState state{false};
     StripLayout layout;
@@ -518,19 +537,8 @@ TEST_F(PanelControllerTest, APanelWithoutAResizeHandleIgnoresASavedSize) {
 // elsewhere, replacing the panel, focused choice and all; the next panel opens with its content
 // focused, named by the panel's title.
 TEST_F(PanelControllerTest, ArrowsMoveAmongAChoicesButStepModulesAtItsEnds) {
-    state.setOrder({ModuleID::cpu, ModuleID::cc, ModuleID::mem});
-    layout.frames[ModuleID::cc] = QRectF(104, 0, 80, 24);
-    layout.frames[ModuleID::mem] = QRectF(184, 0, 116, 24);
     SegmentedControl* choice = nullptr;
-    PanelBodies bodies;
-    bodies[ModuleID::cc] = [&](const PanelBodyContext& context, QWidget* parent) -> QWidget* {
-        choice = new SegmentedControl({{QVariant(0), QStringLiteral("Limits")}, {QVariant(1), QStringLiteral("Costs")}},
-                                      QVariant(0), 12, 4, context.environment, parent);
-        QObject::connect(choice, &SegmentedControl::selectionChanged, choice,
-                         [choice = choice](const QVariant& value) { choice->setSelection(value); });
-        return choice;
-    };
-    controller->setPanelBodies(bodies);
+    claudeCodeAsAChoice(choice, true);
     const auto press = [](int code) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
@@ -615,17 +623,8 @@ void pressNow(int code) {
 } // namespace
 
 TEST_F(PanelControllerTest, ATabRightBehindTheArrowThatSwitchedThePanelMovesInTheNewPanel) {
-    state.setOrder({ModuleID::cpu, ModuleID::cc, ModuleID::mem});
-    layout.frames[ModuleID::cc] = QRectF(104, 0, 80, 24);
-    layout.frames[ModuleID::mem] = QRectF(184, 0, 116, 24);
     SegmentedControl* choice = nullptr;
-    PanelBodies bodies;
-    bodies[ModuleID::cc] = [&](const PanelBodyContext& context, QWidget* parent) -> QWidget* {
-        choice = new SegmentedControl({{QVariant(0), QStringLiteral("Limits")}, {QVariant(1), QStringLiteral("Costs")}},
-                                      QVariant(0), 12, 4, context.environment, parent);
-        return choice;
-    };
-    controller->setPanelBodies(bodies);
+    claudeCodeAsAChoice(choice, false);
     openShown(*controller, ModuleID::cpu);
     pressNow(Qt::Key_Right);
     ASSERT_EQ(state.active(), ModuleID::cc);
