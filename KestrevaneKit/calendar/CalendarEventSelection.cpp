@@ -20,16 +20,53 @@ bool CalendarEventSelection::isLong(bool allDay, const std::optional<Date>& star
     return allDay || (start && end && end->secondsSince(*start) >= 86400.0);
 }
 
+bool CalendarEventSelection::listedAt(const CalendarOccurrence& occurrence, Date at) {
+    return !occurrence.end || *occurrence.end > at;
+}
+
+void CalendarEventSelection::offerSeries(const std::vector<CalendarOccurrence>& series, Date listedUntil,
+                                         std::vector<CalendarOccurrence>& out) {
+    if (series.empty()) {
+        return;
+    }
+    out.push_back(series.front());
+    if (listedAt(series.front(), listedUntil)) {
+        return;
+    }
+    const auto lasting = std::find_if(series.begin() + 1, series.end(),
+                                      [&](const CalendarOccurrence& o) { return listedAt(o, listedUntil); });
+    if (lasting != series.end()) {
+        out.push_back(*lasting);
+    }
+}
+
 std::vector<CalendarOccurrence> CalendarEventSelection::keptEvents(const std::vector<CalendarOccurrence>& sorted,
-                                                                   int shortLimit, int longLimit) {
-    std::vector<CalendarOccurrence> kept;
+                                                                   int shortLimit, int longLimit, Date listedUntil) {
+    std::vector<bool> taken(sorted.size(), false);
     int shortOnes = 0;
     int longOnes = 0;
-    for (const CalendarOccurrence& occurrence : sorted) {
-        int& count = isLongOccurrence(occurrence) ? longOnes : shortOnes;
-        if (count < (isLongOccurrence(occurrence) ? longLimit : shortLimit)) {
+    // The earliest short ones listed until the next read first, then the earliest of the rest.
+    for (std::size_t i = 0; i < sorted.size() && shortOnes < std::min(lastingKept, shortLimit); ++i) {
+        if (!isLongOccurrence(sorted[i]) && listedAt(sorted[i], listedUntil)) {
+            taken[i] = true;
+            ++shortOnes;
+        }
+    }
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (taken[i]) {
+            continue;
+        }
+        const bool isLongOne = isLongOccurrence(sorted[i]);
+        int& count = isLongOne ? longOnes : shortOnes;
+        if (count < (isLongOne ? longLimit : shortLimit)) {
             ++count;
-            kept.push_back(occurrence);
+            taken[i] = true;
+        }
+    }
+    std::vector<CalendarOccurrence> kept;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (taken[i]) {
+            kept.push_back(sorted[i]);
         }
     }
     return kept;
@@ -94,7 +131,8 @@ std::vector<CalendarSnapshot::Event> CalendarEventSelection::snapshotEvents(std:
     sortByStart(occurrences);
     std::vector<CalendarSnapshot::Event> events;
     int position = 0;
-    for (const CalendarOccurrence& occurrence : keptEvents(occurrences, shortKept, longKept)) {
+    for (const CalendarOccurrence& occurrence :
+         keptEvents(occurrences, shortKept, longKept, now.adding(listedForSeconds))) {
         CalendarSnapshot::Event event;
         event.title = occurrence.title;
         event.location = occurrence.location;

@@ -688,7 +688,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                                                 .arg(stepBudgetPerEvent));
                         break;
                     }
-                    if ((eventSteps & 1023) == 0 && cancelled()) {
+                    if (cancelled()) {
                         stopped = true;
                         break;
                     }
