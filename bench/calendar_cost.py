@@ -64,7 +64,7 @@ budget:        for each shape, a folder of that shape beside one ordinary event 
                                      each lasting an hour;
                  sync                5,000 one-event files (a zone, an organiser, three attendees),
                                      the meeting in one of them;
-                 bound-early         a 3.9 MiB file early in the walk whose 12,500 events every
+                 bound-early         a 3.3 MiB file early in the walk whose 12,500 events every
                                      seven minutes fill the folder's kept occurrences, then the
                                      personal calendar (these shapes hold the meeting themselves).
                Goals: under 4 s in the first 75 s (the new shapes: 5 s and 0.5 ms a file), under
@@ -355,15 +355,19 @@ def shape_personal_dense(folder, now):
 
 
 def shape_sync(folder, now):
+    from zoneinfo import ZoneInfo
+
     berlin = zone("Europe/Berlin")
+    local = ZoneInfo("Europe/Berlin")
     files = {}
     for f in range(5000):
-        start = now + datetime.timedelta(days=(f % 60) - 40, hours=f % 7)
-        title = MEETING if f == 2500 else f"Synced {f}"
+        # The others from 40 days ago to 20 days ahead, none in the three hours from now.
+        start = now + datetime.timedelta(days=(f % 60) - 40, hours=3 + f % 7)
+        title = f"Synced {f}"
         if f == 2500:
-            start = now + datetime.timedelta(hours=1)
-        wall = start.strftime("%Y%m%dT%H%M%S")
-        end = (start + datetime.timedelta(minutes=30)).strftime("%Y%m%dT%H%M%S")
+            start, title = now + datetime.timedelta(hours=1), MEETING
+        wall = start.astimezone(local).strftime("%Y%m%dT%H%M%S")
+        end = (start + datetime.timedelta(minutes=30)).astimezone(local).strftime("%Y%m%dT%H%M%S")
         files[f"{f * 7919 % 100000:05d}-event.ics"] = calendar([berlin, "\r\n".join([
             "BEGIN:VEVENT", f"UID:sync-{f}@bench", "DTSTAMP:20250101T000000Z", f"SUMMARY:{title}",
             f"DTSTART;TZID=Europe/Berlin:{wall}", f"DTEND;TZID=Europe/Berlin:{end}",
@@ -381,7 +385,7 @@ BOUND_FILE = "a-bound.ics"
 def shape_bound_early(folder, now):
     start = now.replace(hour=0, minute=0, second=0).strftime(STAMP)
     events = [raw_event(f"fill-{i}", [f"DTSTART:{start}", "DURATION:PT1M", "RRULE:FREQ=MINUTELY;INTERVAL=7",
-                                      "LOCATION:" + "l" * 60]).replace(f"SUMMARY:fill-{i}", f"SUMMARY:fill-{i} " + "t" * 160)
+                                      "LOCATION:" + "l" * 40]).replace(f"SUMMARY:fill-{i}", f"SUMMARY:fill-{i} " + "t" * 100)
               for i in range(12500)]
     write(folder, {BOUND_FILE: calendar(events)})
     personal_calendar(folder, now, "z-personal.ics")
@@ -513,11 +517,15 @@ def time_to_list(builds, shapes, seconds, now):
         if not cpu:
             time.sleep(max(0.0, 75 - (time.monotonic() - launched)))
             cpu = {key: tree_ns(app.pid) for key, app in apps.items()}
-        back = {}
+        back, before_removal = {}, {}
         for label, shape, session in runs:
             if shape != "bound-early":
                 continue
             key = (label, shape)
+            try:
+                before_removal[key] = bool(trees[key].find(contains=MEETING))
+            except (ScenarioFailure, OSError, ValueError):
+                before_removal[key] = False
             os.remove(os.path.join(session.home, "calendars", BOUND_FILE))
             removed = time.monotonic()
             tree = trees[key]
@@ -535,8 +543,9 @@ def time_to_list(builds, shapes, seconds, now):
             when = f"listed after {listed[key]:.0f} s" if key in listed else f"NOT listed within {seconds} s"
             extra = ""
             if shape == "bound-early":
-                extra = (f"; filling file removed: every file back after {back[key]:.0f} s" if key in back
-                         else "; filling file removed: NOT back within 200 s")
+                extra = (f"; meeting {'still' if before_removal[key] else 'NOT'} listed at {seconds} s, beside the file"
+                         " filling the bound; that file removed: "
+                         + (f"every file back after {back[key]:.0f} s" if key in back else "NOT back within 200 s"))
             print(f"{label} {shape}: meeting {when}; first 75 s {cpu[key] / 1e9:.2f} s of CPU "
                   f"(goal {5 + 0.0005 * files:.2f} s for {files} files); RSS {rss_mib(apps[key].pid):.0f} MiB"
                   f"{extra}; too costly {apps[key].log().count('too costly to read')}; load {load_average()}", flush=True)

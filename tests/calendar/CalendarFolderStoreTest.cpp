@@ -983,11 +983,14 @@ TEST(CalendarFolderStore, TheUsersCalendarIsReadFirstWhateverElseTheFolderHolds)
         const char* name;
         int files;
         std::function<QByteArray(int)> text;
+        bool meetingInLastFile = false;  // else in the user's own, larger file
+        qint64 grantNs = CalendarCpuAllowance::Rate{}.perNewFileNs;
     };
     const Case cases[] = {
         {"dozens of small costly invitations", 40, [&](int) { return calendarText(costly); }},
         {"hundreds of small costly invitations", 300, [&](int) { return calendarText(costly); }},
-        {"a synced folder of one-event files", 1500, synced},
+        // Without the grant for first reads: what the files cost is what counts, not how many they are.
+        {"a synced folder of one-event files", 2000, synced, true, 0},
     };
     // The user's calendar: many past events and a meeting in an hour, larger than any file above.
     QByteArray personal;
@@ -996,17 +999,28 @@ TEST(CalendarFolderStore, TheUsersCalendarIsReadFirstWhateverElseTheFolderHolds)
                     "\r\nDTSTART:2025" + QByteArray::number(1001 + i % 28) + "T090000Z\r\nDURATION:PT1H\r\n"
                     "DESCRIPTION:An ordinary meeting long past\r\nEND:VEVENT\r\n";
     }
-    personal += "BEGIN:VEVENT\r\nUID:meeting\r\nSUMMARY:Meeting\r\nDTSTART:20260302T110000Z\r\nDURATION:PT1H\r\n"
-                "END:VEVENT\r\n";
+    const QByteArray meeting =
+        "BEGIN:VEVENT\r\nUID:meeting\r\nSUMMARY:Meeting\r\nDTSTART:20260302T110000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n";
+    // One of the files, as the meeting: last in the walk, of their size.
+    const auto asMeeting = [](QByteArray text) {
+        const qsizetype at = text.indexOf("SUMMARY:");
+        text.replace(at, text.indexOf("\r\n", at) - at, "SUMMARY:Meeting");
+        return text.replace("20250101T090000", "20260302T120000").replace("20250101T093000", "20260302T123000");
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         for (int i = 0; i < c.files; ++i) {
-            writeFile(dir.path() + QStringLiteral("/a%1.ics").arg(i, 5, 10, QLatin1Char('0')), c.text(i));
+            writeFile(dir.path() + QStringLiteral("/a%1.ics").arg(i, 5, 10, QLatin1Char('0')),
+                      c.meetingInLastFile && i == c.files - 1 ? asMeeting(c.text(i)) : c.text(i));
         }
-        writeFile(dir.path() + QStringLiteral("/personal.ics"), calendarText(personal));
+        if (!c.meetingInLastFile) {
+            writeFile(dir.path() + QStringLiteral("/personal.ics"), calendarText(personal + meeting));
+        }
         testsupport::LogCapture log;
-        CalendarFolderStore store(berlin());
+        CalendarFolderStore::Environment environment = berlin();
+        environment.allowance.perNewFileNs = c.grantNs;
+        CalendarFolderStore store(std::move(environment));
         QStringList meetings;
         for (const CalendarOccurrence& o :
              store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr)) {
