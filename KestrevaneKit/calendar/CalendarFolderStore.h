@@ -20,7 +20,7 @@
 // - plan: what each file needs (its kept events as they are, some read again alone, or a read of
 //   the whole file) and in what order and with what slice of CPU files are read whole
 //   (CalendarReadPlan: a small first slice for every file before any gets more; a file cut short
-//   goes behind the others with a larger one next time);
+//   goes behind the others, with all it may take next time);
 // - run: the reader's jobs, in runs that go on while files cut short have a larger slice to take
 //   and the allowance lasts; work that does not fit waits for a later read, blaming no file (a
 //   changed file keeps what it gave before until then);
@@ -89,8 +89,9 @@ public:
         qint64 perMiBNs = 1'000'000'000;
         qint64 forBytes(qint64 bytes) const { return baseNs + perMiBNs * bytes / (1024 * 1024); }
     };
-    // Runs of the reader one read makes at most (each file cut short gets a larger slice in the next).
-    static constexpr int maxRunsPerRead = 8;
+    // Runs of the reader one read makes at most (a file cut short at its first slice has all it may
+    // take in the next).
+    static constexpr int maxRunsPerRead = 4;
     // An event read again alone must last at least this long with what one read gives.
     static constexpr double minFollowSeconds = 120;
     // Lines of the calendar's file notes logged in a run at most, and of them, lines that tell of

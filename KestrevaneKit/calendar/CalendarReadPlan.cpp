@@ -7,13 +7,13 @@
 namespace kestrevane {
 
 qint64 CalendarReadPlan::slice(const Slices& slices, qint64 bytes, int tries, qint64 mostNs) {
-    long double ns = static_cast<long double>(slices.baseNs) +
-                     static_cast<long double>(slices.perMiBNs) * static_cast<long double>(std::max<qint64>(0, bytes)) /
-                         (1024.0L * 1024.0L);
-    for (int i = 0; i < tries && ns < static_cast<long double>(mostNs); ++i) {
-        ns *= std::max(2, slices.growth);
+    if (tries > 0) {
+        return mostNs;
     }
-    return std::min<qint64>(mostNs, static_cast<qint64>(std::min(ns, static_cast<long double>(mostNs))));
+    const long double first = static_cast<long double>(slices.baseNs) +
+                              static_cast<long double>(slices.perMiBNs) *
+                                  static_cast<long double>(std::max<qint64>(0, bytes)) / (1024.0L * 1024.0L);
+    return static_cast<qint64>(std::min(first, static_cast<long double>(mostNs)));
 }
 
 std::vector<std::size_t> CalendarReadPlan::order(const std::vector<Candidate>& candidates) {

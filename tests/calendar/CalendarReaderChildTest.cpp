@@ -76,12 +76,12 @@ TEST(CalendarReaderChild, BlamesAJobOnlyForItsOwnEnd) {
 // the calendar reader stops it itself and stays (no new reader); a reader that does not stop it is
 // ended a little past the slice. At its whole budget a job is too costly as before.
 TEST(CalendarReaderChild, CutsAJobAtItsSliceBlamingItNot) {
-    // Every Monday that is a 29 February, 400 times: libical searches decades for each.
+    // 16 events every fourth hour on the hour, counted from 1970: each step searches minute by minute.
     QByteArray costly = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 16; ++i) {
         costly += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i) +
-                  "\r\nSUMMARY:Costly\r\nDTSTART:20260303T090000Z\r\nRRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO\r\n"
-                  "END:VEVENT\r\n";
+                  "\r\nSUMMARY:Costly\r\nDTSTART:19700101T000000Z\r\nDURATION:PT1M\r\n"
+                  "RRULE:FREQ=MINUTELY;BYHOUR=0,4,8,12,16,20;BYMINUTE=0;COUNT=2000000000\r\nEND:VEVENT\r\n";
     }
     costly += "END:VCALENDAR\r\n";
     const QByteArray plain = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:p\r\nSUMMARY:Plain\r\n"
@@ -92,12 +92,12 @@ TEST(CalendarReaderChild, CutsAJobAtItsSliceBlamingItNot) {
     options.addressSpaceBytes = 0;
 #endif
     CalendarReaderChild child(options);
-    const std::vector<CalendarJob> batch{{costly, 30'000'000'000, 5'000'000}, {plain, 30'000'000'000, 5'000'000}};
+    const std::vector<CalendarJob> batch{{costly, 30'000'000'000, 20'000'000}, {plain, 30'000'000'000, 0}};
     const auto outcomes = child.run(request, batch, 60'000'000'000, nullptr);
     EXPECT_EQ(statuses(outcomes), "deferred read ");
     EXPECT_TRUE(outcomes[0].cut && outcomes[0].sliced);
-    EXPECT_EQ(child.runsStarted(), 1);  // the reader stopped the job itself (within one of libical's searches)
-    EXPECT_LT(outcomes[0].cpuNs, 250'000'000);
+    EXPECT_EQ(child.runsStarted(), 1);  // the reader stopped the job itself
+    EXPECT_LT(outcomes[0].cpuNs, CalendarReaderRun::sliceGraceNs(20'000'000));
 
     StandInReader stubborn({"ok"}, 300);  // never stops at a slice
     CalendarReaderChild other(stubborn.options());
