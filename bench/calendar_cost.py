@@ -64,9 +64,10 @@ budget:        for each shape, a folder of that shape beside one ordinary event 
                                      each lasting an hour;
                  sync                5,000 one-event files (a zone, an organiser, three attendees),
                                      the meeting in one of them;
-                 bound-early         a 3.3 MiB file early in the walk whose 12,500 events every
-                                     seven minutes fill the folder's kept occurrences, then the
-                                     personal calendar (these shapes hold the meeting themselves).
+                 bound-early         two files early in the walk (3.9 MiB) whose 1,000 titles of
+                                     4,000 characters take the folder's kept characters exactly,
+                                     then the personal calendar (these shapes hold the meeting
+                                     themselves).
                Goals: under 4 s in the first 75 s (the new shapes: 5 s and 0.5 ms a file), under
                100 ms per 60 s after, under 64 MiB, the ordinary event listed and the line shown.
 time-to-list:  for each shape (by default the new ones above), each build at once: seconds from
@@ -383,11 +384,16 @@ BOUND_FILE = "a-bound.ics"
 
 
 def shape_bound_early(folder, now):
-    start = now.replace(hour=0, minute=0, second=0).strftime(STAMP)
-    events = [raw_event(f"fill-{i}", [f"DTSTART:{start}", "DURATION:PT1M", "RRULE:FREQ=MINUTELY;INTERVAL=7",
-                                      "LOCATION:" + "l" * 40]).replace(f"SUMMARY:fill-{i}", f"SUMMARY:fill-{i} " + "t" * 100)
-              for i in range(12500)]
-    write(folder, {BOUND_FILE: calendar(events)})
+    # Two files early in the walk whose events' titles take the folder's 4,000,000 characters
+    # exactly (980 and 20 titles of 4,000 characters, three days on), then the personal calendar.
+    day = (now + datetime.timedelta(days=3)).replace(hour=9, minute=0, second=0)
+
+    def titled(prefix, count):
+        return calendar([raw_event(f"{prefix}-{i}", [f"DTSTART:{(day + datetime.timedelta(minutes=i)).strftime(STAMP)}",
+                                                     "DURATION:PT30M"]).replace(f"SUMMARY:{prefix}-{i}",
+                                                                                "SUMMARY:" + f"{prefix}-{i} ".ljust(4000, "t"))
+                         for i in range(count)])
+    write(folder, {BOUND_FILE: titled("fill", 980), "a-bound-2.ics": titled("more", 20)})
     personal_calendar(folder, now, "z-personal.ics")
 
 

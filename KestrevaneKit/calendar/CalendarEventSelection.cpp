@@ -5,6 +5,7 @@
 #include "core/ClockFormatters.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kestrevane {
 
@@ -22,22 +23,6 @@ bool CalendarEventSelection::isLong(bool allDay, const std::optional<Date>& star
 
 bool CalendarEventSelection::listedAt(const CalendarOccurrence& occurrence, Date at) {
     return !occurrence.end || *occurrence.end > at;
-}
-
-void CalendarEventSelection::offerSeries(const std::vector<CalendarOccurrence>& series, Date listedUntil,
-                                         std::vector<CalendarOccurrence>& out) {
-    if (series.empty()) {
-        return;
-    }
-    out.push_back(series.front());
-    if (listedAt(series.front(), listedUntil)) {
-        return;
-    }
-    const auto lasting = std::find_if(series.begin() + 1, series.end(),
-                                      [&](const CalendarOccurrence& o) { return listedAt(o, listedUntil); });
-    if (lasting != series.end()) {
-        out.push_back(*lasting);
-    }
 }
 
 std::vector<CalendarOccurrence> CalendarEventSelection::keptEvents(const std::vector<CalendarOccurrence>& sorted,
@@ -70,6 +55,53 @@ std::vector<CalendarOccurrence> CalendarEventSelection::keptEvents(const std::ve
         }
     }
     return kept;
+}
+
+void CalendarEventSelection::Earliest::keep(std::vector<Entry>& into, std::size_t most, Entry entry) {
+    const auto later = [](const Entry& a, const Entry& b) {
+        return a.start != b.start ? a.start < b.start : a.order < b.order;
+    };
+    if (into.size() < most) {
+        into.push_back(std::move(entry));
+        return;
+    }
+    const auto latest = std::max_element(into.begin(), into.end(), later);
+    if (latest != into.end() && later(entry, *latest)) {
+        *latest = std::move(entry);
+    }
+}
+
+void CalendarEventSelection::Earliest::offer(const CalendarOccurrence& occurrence) {
+    Entry entry{occurrence.start ? occurrence.start->secondsSinceReference : std::numeric_limits<double>::infinity(),
+                offered_++, occurrence};
+    if (isLongOccurrence(occurrence)) {
+        keep(long_, std::size_t(longKept), std::move(entry));
+        return;
+    }
+    if (listedAt(occurrence, listedUntil_)) {
+        keep(lasting_, std::size_t(lastingKept), entry);
+    }
+    keep(short_, std::size_t(shortKept), std::move(entry));
+}
+
+std::vector<CalendarOccurrence> CalendarEventSelection::Earliest::take() const {
+    std::vector<const Entry*> all;
+    for (const std::vector<Entry>* list : {&short_, &long_, &lasting_}) {
+        for (const Entry& entry : *list) {
+            if (std::none_of(all.begin(), all.end(), [&](const Entry* e) { return e->order == entry.order; })) {
+                all.push_back(&entry);
+            }
+        }
+    }
+    std::sort(all.begin(), all.end(), [](const Entry* a, const Entry* b) {
+        return a->start != b->start ? a->start < b->start : a->order < b->order;
+    });
+    std::vector<CalendarOccurrence> sorted;
+    sorted.reserve(all.size());
+    for (const Entry* entry : all) {
+        sorted.push_back(entry->occurrence);
+    }
+    return keptEvents(sorted, shortKept, longKept, listedUntil_);
 }
 
 std::vector<CalendarOccurrence> CalendarEventSelection::selectEvents(const std::vector<CalendarOccurrence>& sorted,

@@ -43,16 +43,35 @@ struct CalendarEventSelection {
     // Whether it is still listed at `at` (it has not ended; one with no end is listed all along).
     static bool listedAt(const CalendarOccurrence& occurrence, Date at);
 
-    // Of one series' occurrences (in start order), those the snapshot may keep: its first, and its
-    // first listed at `listedUntil` (the next read).
-    static void offerSeries(const std::vector<CalendarOccurrence>& series, Date listedUntil,
-                            std::vector<CalendarOccurrence>& out);
-
     // Of `sorted` occurrences (by start), `shortLimit` short and `longLimit` long ones, in that order:
     // the earliest, except that the earliest `lastingKept` short ones still listed at `listedUntil`
     // are among them.
     static std::vector<CalendarOccurrence> keptEvents(const std::vector<CalendarOccurrence>& sorted, int shortLimit,
                                                       int longLimit, Date listedUntil);
+
+    // What `keptEvents` would keep of the occurrences offered, gathered one at a time in bounded
+    // room (the earliest short, long and lasting short ones), so that the work of a read does not
+    // grow with what the folder keeps. `offer` takes them in any order.
+    class Earliest {
+    public:
+        explicit Earliest(Date listedUntil) : listedUntil_(listedUntil) {}
+        void offer(const CalendarOccurrence& occurrence);
+        // The kept ones, by start (ties in the order offered).
+        std::vector<CalendarOccurrence> take() const;
+
+    private:
+        struct Entry {
+            double start = 0;
+            std::size_t order = 0;
+            CalendarOccurrence occurrence;
+        };
+        static void keep(std::vector<Entry>& into, std::size_t most, Entry entry);
+        Date listedUntil_;
+        std::size_t offered_ = 0;
+        std::vector<Entry> short_;
+        std::vector<Entry> long_;
+        std::vector<Entry> lasting_;
+    };
 
     // The snapshot events: those `keptEvents` keeps of `occurrences` (sorted here) until the next
     // read after `now`, labelled, hues by their place (0, 1, 2, 0, …).

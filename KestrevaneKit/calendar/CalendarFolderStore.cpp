@@ -614,7 +614,6 @@ void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadStat
         std::vector<std::pair<std::size_t, std::optional<std::size_t>>> owners;  // file, and event
         // A file cut short before is read from disk only when the allowance holds its next slice, so
         // that waiting costs no more than the walk.
-        qint64 retriesPlanned = 0;
         for (std::size_t i : read.order) {
             CalendarFileWork& work = files[i];
             if (!work.pending || read.isCancelled()) {
@@ -622,11 +621,8 @@ void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadStat
             }
             const qint64 most = mostFor(work.size);
             const qint64 slice = CalendarReadPlan::slice(environment_.slices, work.size, work.tries, most);
-            if (work.tries > 0) {
-                if (retriesPlanned + slice > available) {
-                    continue;
-                }
-                retriesPlanned += slice;
+            if (work.tries > 0 && slice > available) {
+                continue;
             }
             if (!open(work, read)) {
                 continue;
@@ -850,8 +846,13 @@ void CalendarFolderStore::applyKeptBounds(std::vector<CalendarFileWork>& files, 
 std::vector<CalendarOccurrence> CalendarFolderStore::collect(const std::vector<CalendarFileWork>& files,
                                                              ReadState& read, bool earliestOnly) {
     std::vector<CalendarOccurrence> all;
-    std::vector<CalendarOccurrence> inside;
     const Date listedUntil = read.start.adding(CalendarEventSelection::listedForSeconds);
+    CalendarEventSelection::Earliest earliest(listedUntil);
+    const auto inside = [&read](const CalendarOccurrence& o) {
+        const double s = o.start->secondsSinceReference;
+        return o.end ? (s < read.windowEnd && o.end->secondsSinceReference > read.windowStart)
+                     : (s < read.windowEnd && s >= read.windowStart);
+    };
     long events = 0;
     qint64 sourcesKept = 0;
     for (const CalendarFileWork& work : files) {
@@ -872,19 +873,30 @@ std::vector<CalendarOccurrence> CalendarFolderStore::collect(const std::vector<C
                 event.result.source.squeeze();
             }
             sourcesKept += event.result.source.size();
-            inside.clear();
-            appendInside(event.result.occurrences, read.windowStart, read.windowEnd, earliestOnly ? inside : all);
-            if (earliestOnly) {
-                CalendarEventSelection::offerSeries(inside, listedUntil, all);
+            if (!earliestOnly) {
+                appendInside(event.result.occurrences, read.windowStart, read.windowEnd, all);
+                continue;
+            }
+            // One series offers its first occurrence and its first still listed at the next read.
+            const CalendarOccurrence* first = nullptr;
+            for (const CalendarOccurrence& o : event.result.occurrences) {
+                if (!inside(o)) {
+                    continue;
+                }
+                if (first == nullptr) {
+                    first = &o;
+                    earliest.offer(o);
+                }
+                if (CalendarEventSelection::listedAt(o, listedUntil)) {
+                    if (&o != first) {
+                        earliest.offer(o);
+                    }
+                    break;
+                }
             }
         }
     }
-    if (earliestOnly) {
-        CalendarEventSelection::sortByStart(all);
-        all = CalendarEventSelection::keptEvents(all, CalendarEventSelection::shortKept,
-                                                 CalendarEventSelection::longKept, listedUntil);
-    }
-    return all;
+    return earliestOnly ? earliest.take() : all;
 }
 
 void CalendarFolderStore::finishRead(const QString& folder, const std::vector<CalendarFileWork>& files,

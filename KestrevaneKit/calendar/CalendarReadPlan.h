@@ -3,7 +3,8 @@
 // much CPU each may take this time.
 //
 // Every such file first gets a small slice (a base and a share of its size: what a plain file of
-// that size costs the reader, with room to spare) before any file gets more. A file cut short at
+// that size costs the reader, with room to spare; the base no more than the allowance grants a new
+// file, so that a first pass over any number of files is paid for) before any file gets more. A file cut short at
 // its slice goes behind the files not yet tried, and its next try gets all it may take: its own
 // budget, or what the calendar's allowance holds at most (cut short there, it is too costly). So a
 // costly file costs little more than its budget, and a cheap one only what it took. Files with as
@@ -17,7 +18,7 @@ namespace kestrevane {
 
 struct CalendarReadPlan {
     struct Slices {
-        qint64 baseNs = 1'000'000;
+        qint64 baseNs = 300'000;
         qint64 perMiBNs = 150'000'000;
     };
     struct Candidate {

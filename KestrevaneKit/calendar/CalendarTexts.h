@@ -55,6 +55,5 @@ inline constexpr const char* logFullLog = "calendar file notes: too many to log;
 inline constexpr const char* folderBoundLog = "calendar folder read stopped at its bound of %1; %2 files left out";
 inline constexpr const char* folderBytesBound = "%1 MiB of files";
 inline constexpr const char* folderEventsBound = "%1 events";
-inline constexpr const char* folderKeptBound = "%1 occurrences or %2 characters of titles and places kept";
 
 } // namespace kestrevane::calendartexts

@@ -991,6 +991,14 @@ TEST(CalendarFolderStore, TheUsersCalendarIsReadFirstWhateverElseTheFolderHolds)
         {"hundreds of small costly invitations", 300, [&](int) { return calendarText(costly); }},
         // Without the grant for first reads: what the files cost is what counts, not how many they are.
         {"a synced folder of one-event files", 2000, synced, true, 0},
+        // Each a whole step budget; the meeting's file, of their size, last in the walk.
+        {"thousands of small costly files of the meeting's size", 2000,
+         [](int i) {
+             return calendarText("BEGIN:VEVENT\r\nUID:m" + QByteArray::number(i) +
+                                 "\r\nSUMMARY:Many\r\nDTSTART:19700101T000000Z\r\nDURATION:PT1S\r\n"
+                                 "RRULE:FREQ=SECONDLY;BYSECOND=0,30;COUNT=2000000000\r\nEND:VEVENT\r\n");
+         },
+         true},
     };
     // The user's calendar: many past events and a meeting in an hour, larger than any file above.
     QByteArray personal;
@@ -1001,11 +1009,11 @@ TEST(CalendarFolderStore, TheUsersCalendarIsReadFirstWhateverElseTheFolderHolds)
     }
     const QByteArray meeting =
         "BEGIN:VEVENT\r\nUID:meeting\r\nSUMMARY:Meeting\r\nDTSTART:20260302T110000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n";
-    // One of the files, as the meeting: last in the walk, of their size.
-    const auto asMeeting = [](QByteArray text) {
-        const qsizetype at = text.indexOf("SUMMARY:");
-        text.replace(at, text.indexOf("\r\n", at) - at, "SUMMARY:Meeting");
-        return text.replace("20250101T090000", "20260302T120000").replace("20250101T093000", "20260302T123000");
+    // The meeting in a file of the others' size, last in the walk.
+    const auto asMeeting = [&](const QByteArray& other) {
+        QByteArray text = calendarText(meeting);
+        const qsizetype pad = std::max<qsizetype>(0, other.size() - text.size() - 14);
+        return text.replace("END:VEVENT", "DESCRIPTION:" + QByteArray(pad, 'x') + "\r\nEND:VEVENT");
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
