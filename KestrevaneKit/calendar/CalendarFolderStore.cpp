@@ -411,9 +411,6 @@ void CalendarFolderStore::visitFile(FolderHandle& at, const ListedEntry& file, K
     CalendarFileWork work;
     work.path = path;
     work.name = file.name;
-    for (FolderHandle* up = &at; up != nullptr && up->name != nullptr; up = up->parent) {
-        work.folders.prepend(QByteArray(up->name));
-    }
     if (auto it = files_.find(path); it != files_.end() && known != Known::changed && !it->stale) {
         FileEntry& entry = *it;
         if (known == Known::unknown && !looked) {
@@ -462,6 +459,9 @@ void CalendarFolderStore::visitFile(FolderHandle& at, const ListedEntry& file, K
         work.work = CalendarFileWork::Work::whole;
         work.size = qint64(state.st_size);
         work.pending = true;
+        for (FolderHandle* up = &at; up != nullptr && up->name != nullptr; up = up->parent) {
+            work.folders.prepend(QByteArray(up->name));
+        }
         files.push_back(std::move(work));
         return;
     }
@@ -527,6 +527,13 @@ void CalendarFolderStore::readmitWithinBounds(std::vector<CalendarFileWork>& fil
             CalendarFileWork& work = files[index[k]];
             work.work = CalendarFileWork::Work::whole;
             work.pending = true;
+            // Its folders from the granted one, as the walk named them.
+            QStringList parts = work.path.mid(grantedFolder_.size() + 1).split(QLatin1Char('/'));
+            parts.removeLast();
+            work.folders.clear();
+            for (const QString& part : parts) {
+                work.folders.append(QFile::encodeName(part));
+            }
         }
     }
 }
