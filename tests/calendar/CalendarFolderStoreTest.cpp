@@ -984,13 +984,18 @@ TEST(CalendarFolderStore, TheUsersCalendarIsReadFirstWhateverElseTheFolderHolds)
         int files;
         std::function<QByteArray(int)> text;
         bool meetingInLastFile = false;  // else in the user's own, larger file
+        // The allowance's grant for a new file, burst and the first slice's base: the usual ones, or
+        // (with the sanitizers' slower reader in mind) larger ones that keep the base within the grant.
         qint64 grantNs = CalendarCpuAllowance::Rate{}.perNewFileNs;
+        qint64 burstNs = CalendarCpuAllowance::Rate{}.burstNs;
+        qint64 baseNs = CalendarReadPlan::Slices{}.baseNs;
     };
     const Case cases[] = {
         {"dozens of small costly invitations", 40, [&](int) { return calendarText(costly); }},
         {"hundreds of small costly invitations", 300, [&](int) { return calendarText(costly); }},
-        // Without the grant for first reads: what the files cost is what counts, not how many they are.
-        {"a synced folder of one-event files", 2000, synced, true, 0},
+        // Without the grant for first reads, with a burst that would serve 1,250 files at 2 ms each:
+        // what the files cost is what counts, not how many they are.
+        {"a synced folder of one-event files", 1400, synced, true, 0, CalendarCpuAllowance::Rate{}.burstNs, 3'000'000},
         // Each a whole step budget; the meeting's file, of their size, last in the walk.
         {"thousands of small costly files of the meeting's size", 2000,
          [](int i) {
@@ -998,7 +1003,7 @@ TEST(CalendarFolderStore, TheUsersCalendarIsReadFirstWhateverElseTheFolderHolds)
                                  "\r\nSUMMARY:Many\r\nDTSTART:19700101T000000Z\r\nDURATION:PT1S\r\n"
                                  "RRULE:FREQ=SECONDLY;BYSECOND=0,30;COUNT=2000000000\r\nEND:VEVENT\r\n");
          },
-         true},
+         true, 3'000'000, CalendarCpuAllowance::Rate{}.burstNs, 1'000'000},
     };
     // The user's calendar: many past events and a meeting in an hour, larger than any file above.
     QByteArray personal;
@@ -1028,6 +1033,8 @@ TEST(CalendarFolderStore, TheUsersCalendarIsReadFirstWhateverElseTheFolderHolds)
         testsupport::LogCapture log;
         CalendarFolderStore::Environment environment = berlin();
         environment.allowance.perNewFileNs = c.grantNs;
+        environment.allowance.burstNs = c.burstNs;
+        environment.slices.baseNs = c.baseNs;
         CalendarFolderStore store(std::move(environment));
         QStringList meetings;
         for (const CalendarOccurrence& o :
@@ -1036,7 +1043,9 @@ TEST(CalendarFolderStore, TheUsersCalendarIsReadFirstWhateverElseTheFolderHolds)
                 meetings.append(o.title);
             }
         }
-        EXPECT_EQ(meetings, QStringList{QStringLiteral("Meeting")});
+        EXPECT_EQ(meetings, QStringList{QStringLiteral("Meeting")})
+            << "files parsed " << store.filesParsedLastRead() << ", waiting " << store.filesWaitingLastRead()
+            << ", reader runs " << store.readerRunsLastRead();
         EXPECT_EQ(log.count(QStringLiteral("personal.ics")), 0);
     }
 }
