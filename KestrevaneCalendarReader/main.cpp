@@ -249,6 +249,10 @@ int main(int argc, char**) {
                                                       QString::fromUtf8(*email), slice.flag()});
     };
     IcsEventReader reader = readerFor(*bounds);
+    // What the first read of any text sets up (the parser, the zones) is done before the first job,
+    // so that it counts against the reader's start, not against that job's slice.
+    reader.read("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:start\r\nDTSTART:20000101T000000Z\r\n"
+                "DURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=2\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     // Jobs are counted from the last window line (a run of the app's).
     for (int job = 0;;) {
         const std::optional<QByteArray> line = input.line(128);

@@ -537,7 +537,9 @@ def time_to_list(builds, shapes, seconds, now):
             tree = trees[key]
             while time.monotonic() - removed < 200:
                 try:
-                    if tree.find(contains=MEETING) and not tree.find(contains="couldn't be read"):
+                    nodes = tree.nodes()
+                    shown = [n for n in tree.find(contains="couldn't be read", nodes=nodes) if "showing" in n["states"]]
+                    if tree.find(contains=MEETING, nodes=nodes) and not shown:
                         back[key] = time.monotonic() - removed
                         break
                 except (ScenarioFailure, OSError, ValueError):
@@ -549,7 +551,9 @@ def time_to_list(builds, shapes, seconds, now):
             when = f"listed after {listed[key]:.0f} s" if key in listed else f"NOT listed within {seconds} s"
             extra = ""
             if shape == "bound-early":
-                extra = (f"; meeting {'still' if before_removal[key] else 'NOT'} listed at {seconds} s, beside the file"
+                lines = [line[line.find("calendar"):][:100] for line in apps[key].log().splitlines()
+                         if "left out" in line or "couldn't" in line]
+                extra = (f"; log: {lines[:4]}; meeting {'still' if before_removal[key] else 'NOT'} listed at {seconds} s, beside the file"
                          " filling the bound; that file removed: "
                          + (f"every file back after {back[key]:.0f} s" if key in back else "NOT back within 200 s"))
             print(f"{label} {shape}: meeting {when}; first 75 s {cpu[key] / 1e9:.2f} s of CPU "
