@@ -41,14 +41,18 @@ std::vector<CalendarJobOutcome> CalendarReaderChild::run(const calendarreader::R
                                                          const std::vector<CalendarJob>& jobs, qint64 allowanceNs,
                                                          const std::atomic<bool>* cancelled) {
     reapEnded();
-    if (kept_ && (keptZone_ != request.zone || keptEmail_ != request.email)) {
-        kept_.reset();  // it serves another zone or address
+    // Not one that serves another zone or address, nor one idle for so long that it may end by
+    // itself just as it is given work.
+    if (kept_ && (keptZone_ != request.zone || keptEmail_ != request.email ||
+                  keptSince_.elapsed() > calendarreader::readerIdleMs / 2)) {
+        kept_.reset();
     }
     CalendarReaderRun run({options_.program, options_.addressSpaceBytes, options_.wallDeadlineMs, options_.pollMs,
                            options_.maxOutputBytes},
                           request, jobs, allowanceNs, cancelled);
     run.run(std::move(kept_));
     kept_ = run.takeReader();
+    keptSince_.start();
     keptZone_ = request.zone;
     keptEmail_ = request.email;
     runs_ = run.readersStarted();

@@ -13,6 +13,7 @@
 #include "calendar/CalendarReaderProtocol.h"
 #include "calendar/CalendarReaderRun.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <atomic>
@@ -62,6 +63,7 @@ public:
 private:
     Options options_;
     std::unique_ptr<CalendarReaderProcess> kept_;  // the reader kept from the run before, while it lives
+    QElapsedTimer keptSince_;                      // since its last run ended
     QString keptZone_;
     QString keptEmail_;
     int runs_ = 0;
