@@ -8,9 +8,16 @@
 #include "calendar/CalendarReaderProtocol.h"
 #include "calendar/IcsEventReader.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
+#include <ctime>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -135,6 +142,74 @@ void say(const QByteArray& line) {
     }
 }
 
+// A job's slice of CPU: once the reading thread has spent it, `cut` is set and the read stops at its
+// next check (between events, and every so many steps of a rule).
+class SliceWatch {
+public:
+    SliceWatch() {
+        if (::pthread_getcpuclockid(::pthread_self(), &clock_) != 0) {
+            clock_ = CLOCK_PROCESS_CPUTIME_ID;
+        }
+        thread_ = std::thread([this] { watch(); });
+    }
+    ~SliceWatch() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    SliceWatch(const SliceWatch&) = delete;
+    SliceWatch& operator=(const SliceWatch&) = delete;
+
+    // From now, `sliceNs` more of the reading thread's CPU (0: no slice).
+    void start(qint64 sliceNs) {
+        cut_.store(false);
+        {
+            std::lock_guard lock(mutex_);
+            armed_ = sliceNs > 0;
+            deadlineNs_ = cpuNs() + sliceNs;
+        }
+        wake_.notify_one();
+    }
+    void stop() {
+        std::lock_guard lock(mutex_);
+        armed_ = false;
+    }
+    const std::atomic<bool>* flag() const { return &cut_; }
+    bool cut() const { return cut_.load(); }
+
+private:
+    qint64 cpuNs() const {
+        timespec now{};
+        ::clock_gettime(clock_, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!quit_) {
+            if (!armed_) {
+                wake_.wait(lock);
+            } else if (cpuNs() >= deadlineNs_) {
+                cut_.store(true);
+                armed_ = false;
+            } else {
+                wake_.wait_for(lock, std::chrono::microseconds(200));
+            }
+        }
+    }
+
+    clockid_t clock_{};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool armed_ = false;
+    bool quit_ = false;
+    qint64 deadlineNs_ = 0;
+    std::atomic<bool> cut_{false};
+    std::thread thread_;
+};
+
 int fail(const char* message) {
     std::fprintf(stderr, "kestrevane-calendar-reader: %s\n", message);
     return 2;
@@ -168,11 +243,16 @@ int main(int argc, char**) {
     if (!bounds || !zone || !email) {
         return fail("not a calendar request");
     }
+    SliceWatch slice;
     const auto readerFor = [&](const std::pair<double, double>& w) {
         return IcsEventReader(IcsEventReader::Options{Date{w.first}, Date{w.second}, QString::fromUtf8(*zone),
-                                                      QString::fromUtf8(*email)});
+                                                      QString::fromUtf8(*email), slice.flag()});
     };
     IcsEventReader reader = readerFor(*bounds);
+    // What the first read of any text sets up (the parser, the zones) is done before the first job,
+    // so that it counts against the reader's start, not against that job's slice.
+    reader.read("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:start\r\nDTSTART:20000101T000000Z\r\n"
+                "DURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=2\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     // Jobs are counted from the last window line (a run of the app's).
     for (int job = 0;;) {
         const std::optional<QByteArray> line = input.line(128);
@@ -188,12 +268,16 @@ int main(int argc, char**) {
             job = 0;
             continue;
         }
-        const std::optional<QByteArray> text = blockOf(input, *line, "job", calendarreader::maxJobBytes);
+        const auto head = calendarreader::parseJobHead(*line);
+        const std::optional<QByteArray> text = head ? input.bytes(head->first) : std::nullopt;
         if (!text) {
             return fail("not a calendar job");
         }
         say(calendarreader::fileLine(job));
+        slice.start(head->second);
         const IcsFileEvents events = reader.read(*text);
+        slice.stop();
+        const bool cut = slice.cut() && !events.complete;
         for (const QString& note : events.notes) {
             say(calendarreader::noteLine(note));
         }
@@ -203,7 +287,7 @@ int main(int argc, char**) {
         for (const IcsEventResult& event : events.events) {
             say(calendarreader::eventLine(event));
         }
-        say(calendarreader::doneLine(job, events.eventCount, events.complete));
+        say(calendarreader::doneLine(job, events.eventCount, events.complete, cut));
         ++job;
     }
 }

@@ -8,6 +8,7 @@ same minutes. Run by hand (Release builds, not in CI):
     bench/calendar_cost.py many-past --app before=… --app after=…
     bench/calendar_cost.py budget --app before=… --app after=… [--shapes fault1,fault2,…] [--minutes 3]
     bench/calendar_cost.py flood --app before=… --app after=… [--seconds 90]
+    bench/calendar_cost.py time-to-list --app before=… --app after=… [--shapes personal-dozens,…] [--seconds 240]
     (never-ending and rest take --baseline: each build also runs with an empty calendar folder, and
     the figures less that run's are what the calendar costs)
 
@@ -54,8 +55,26 @@ budget:        for each shape, a folder of that shape beside one ordinary event 
                  cap       the folder at its bounds: six files of 4.0 MB (23.8 MiB), 49,980 events
                            with 300-character titles, every 7 minutes from today 00:00 UTC (each
                            capped, its text kept).
-               Goals: under 4 s in the first 75 s, under 100 ms per 60 s after, under 64 MiB, the
-               ordinary event listed and the line shown.
+                 personal-dozens     a personal calendar of about 150 KB (past events and a meeting
+                                     in an hour) beside 60 small costly invitations (16 events
+                                     every minute at fixed hours counted from 1970, each past
+                                     what the reader may spend on one file);
+                 personal-thousands  the same beside 2,000 of them;
+                 personal-dense      the same beside one invitation every 3 seconds for 50 minutes,
+                                     each lasting an hour;
+                 sync                5,000 one-event files (a zone, an organiser, three attendees),
+                                     the meeting in one of them;
+                 bound-early         two files early in the walk (3.9 MiB) whose 1,000 titles of
+                                     4,000 characters take the folder's kept characters exactly,
+                                     then the personal calendar (these shapes hold the meeting
+                                     themselves).
+               Goals: under 4 s in the first 75 s (the new shapes: 5 s and 0.5 ms a file), under
+               100 ms per 60 s after, under 64 MiB, the ordinary event listed and the line shown.
+time-to-list:  for each shape (by default the new ones above), each build at once: seconds from
+               launch until the clock panel lists the meeting (read as a screen reader reads it),
+               and the tree's CPU in the first 75 s. For bound-early, once the meeting is listed (or
+               after `--seconds`) the filling file is removed and the seconds until the left-out
+               line is gone are given too. Goal: listed within 90 s; back within two reads.
 kill-reader:   the many-past file (3.6 MiB, ordinary); the calendar reader is killed (SIGKILL, from
                outside) 300 ms into its read. Reports whether the file's last meetings are listed
                within 60 s after. Goal: listed (the file is read again, not left out).
@@ -294,9 +313,96 @@ def shape_cap_single(folder, now):
                                               "DURATION:PT1M"])
 
 
+MEETING = "Ordinary meeting"
+
+
+def personal_calendar(folder, now, name="personal.ics"):
+    # About 150 KB: 500 past events with descriptions and places, and the meeting in an hour.
+    events = []
+    for i in range(500):
+        day = (now - datetime.timedelta(days=400 - i % 390, hours=i % 9)).strftime(STAMP)
+        events.append(raw_event(f"past-{i}", [f"DTSTART:{day}", "DURATION:PT45M", f"LOCATION:Room {i % 30}",
+                                              "DESCRIPTION:" + "Notes of an ordinary meeting long past. " * 4])
+                      .replace(f"SUMMARY:past-{i}", f"SUMMARY:Past meeting {i}"))
+    events.append(raw_event("meeting", [f"DTSTART:{(now + datetime.timedelta(hours=1)).strftime(STAMP)}", "DURATION:PT30M"])
+                  .replace("SUMMARY:meeting", f"SUMMARY:{MEETING}"))
+    write(folder, {name: calendar(events)})
+
+
+def costly_invitations(folder, count):
+    events = [raw_event(f"inv-{i}", ["DTSTART:19700101T000000Z", "DURATION:PT1M",
+                                      "RRULE:FREQ=MINUTELY;BYHOUR=0,4,8,12,16,20;BYMINUTE=0;COUNT=2000000000"])
+              for i in range(16)]
+    text = calendar(events)
+    write(folder, {f"invitation-{f:05d}.ics": text.replace("inv-", f"inv{f}-") for f in range(count)})
+
+
+def shape_personal_dozens(folder, now):
+    costly_invitations(folder, 60)
+    personal_calendar(folder, now)
+
+
+def shape_personal_thousands(folder, now):
+    costly_invitations(folder, 2000)
+    personal_calendar(folder, now)
+
+
+def shape_personal_dense(folder, now):
+    start = now.replace(second=0)
+    until = (start + datetime.timedelta(minutes=50)).strftime(STAMP)
+    write(folder, {"dense-invitation.ics": calendar([raw_event("dense", [f"DTSTART:{start.strftime(STAMP)}", "DURATION:PT1H",
+                                                                          f"RRULE:FREQ=SECONDLY;INTERVAL=3;UNTIL={until}"])])})
+    personal_calendar(folder, now)
+
+
+def shape_sync(folder, now):
+    from zoneinfo import ZoneInfo
+
+    berlin = zone("Europe/Berlin")
+    local = ZoneInfo("Europe/Berlin")
+    files = {}
+    for f in range(5000):
+        # The others from 40 days ago to 20 days ahead, none in the three hours from now.
+        start = now + datetime.timedelta(days=(f % 60) - 40, hours=3 + f % 7)
+        title = f"Synced {f}"
+        if f == 2500:
+            start, title = now + datetime.timedelta(hours=1), MEETING
+        wall = start.astimezone(local).strftime("%Y%m%dT%H%M%S")
+        end = (start + datetime.timedelta(minutes=30)).astimezone(local).strftime("%Y%m%dT%H%M%S")
+        files[f"{f * 7919 % 100000:05d}-event.ics"] = calendar([berlin, "\r\n".join([
+            "BEGIN:VEVENT", f"UID:sync-{f}@bench", "DTSTAMP:20250101T000000Z", f"SUMMARY:{title}",
+            f"DTSTART;TZID=Europe/Berlin:{wall}", f"DTEND;TZID=Europe/Berlin:{end}",
+            "ORGANIZER;CN=Organiser:mailto:organiser@example.org",
+            "ATTENDEE;CUTYPE=INDIVIDUAL;ROLE=REQ-PARTICIPANT;PARTSTAT=ACCEPTED;CN=One:mailto:one@example.org",
+            "ATTENDEE;CUTYPE=INDIVIDUAL;ROLE=REQ-PARTICIPANT;PARTSTAT=NEEDS-ACTION;CN=Two:mailto:two@example.org",
+            "ATTENDEE;CUTYPE=INDIVIDUAL;ROLE=OPT-PARTICIPANT;PARTSTAT=TENTATIVE;CN=Three:mailto:three@example.org",
+            "LOCATION:Meeting room", "END:VEVENT"])])
+    write(folder, files)
+
+
+BOUND_FILE = "a-bound.ics"
+
+
+def shape_bound_early(folder, now):
+    # Two files early in the walk whose events' titles take the folder's 4,000,000 characters
+    # exactly (980 and 20 titles of 4,000 characters, three days on), then the personal calendar.
+    day = (now + datetime.timedelta(days=3)).replace(hour=9, minute=0, second=0)
+
+    def titled(prefix, count):
+        return calendar([raw_event(f"{prefix}-{i}", [f"DTSTART:{(day + datetime.timedelta(minutes=i)).strftime(STAMP)}",
+                                                     "DURATION:PT30M"]).replace(f"SUMMARY:{prefix}-{i}",
+                                                                                "SUMMARY:" + f"{prefix}-{i} ".ljust(4000, "t"))
+                         for i in range(count)])
+    write(folder, {BOUND_FILE: titled("fill", 980), "a-bound-2.ics": titled("more", 20)})
+    personal_calendar(folder, now, "z-personal.ics")
+
+
+OWN_MEETING = {"personal-dozens": shape_personal_dozens, "personal-thousands": shape_personal_thousands,
+               "personal-dense": shape_personal_dense, "sync": shape_sync, "bound-early": shape_bound_early}
+
 SHAPES = {"fault1": shape_fault1, "counted": shape_counted, "fault2": shape_fault2, "fault3": shape_fault3,
           "many": shape_many, "heavy": shape_heavy, "slow": shape_slow, "cap": shape_cap,
-          "cap-hourly": shape_cap_hourly, "cap-single": shape_cap_single}
+          "cap-hourly": shape_cap_hourly, "cap-single": shape_cap_single, **OWN_MEETING}
 
 
 def rss_mib(pid, field="VmRSS"):
@@ -337,7 +443,8 @@ def budget(builds, shapes, minutes, now):
         for shape in shapes:
             def fill(folder, when, shape=shape):
                 SHAPES[shape](folder, when)
-                ordinary_file(folder, when)
+                if shape not in OWN_MEETING:
+                    ordinary_file(folder, when)
             runs.append((label, shape, start_accessible(path, f"{label}-{shape}", fill, now)))
     try:
         print(f"load at launch: {load_average()}; {len(runs)} apps", flush=True)
@@ -375,6 +482,83 @@ def budget(builds, shapes, minutes, now):
                   f"over the empty folder (peak {peak[key]:.0f} MiB, {peak[key] - peak[empty]:+.0f} MiB); log: too costly {log.count('too costly to read')}, "
                   f"too often {log.count('too often to follow')}; {panel_lists(session)}; load {load_average()}",
                   flush=True)
+    finally:
+        for _, _, session in runs:
+            session.stop()
+            shutil.rmtree(session.root, ignore_errors=True)
+            shutil.rmtree(session.artifacts, ignore_errors=True)
+
+
+def time_to_list(builds, shapes, seconds, now):
+    from accessibility import Accessibility
+    from harness import ScenarioFailure
+
+    runs = []
+    for label, path in builds:
+        for shape in shapes:
+            runs.append((label, shape, start_accessible(path, f"{label}-{shape}", SHAPES[shape], now)))
+    try:
+        print(f"load at launch: {load_average()}; {len(runs)} apps", flush=True)
+        apps, trees, listed, opened, cpu = {}, {}, {}, {}, {}
+        for label, shape, session in runs:
+            apps[(label, shape)] = session.launch(accessible=True)
+        launched = time.monotonic()
+        while time.monotonic() - launched < seconds and len(listed) < len(runs):
+            for label, shape, session in runs:
+                key = (label, shape)
+                if key in listed:
+                    continue
+                tree = trees.setdefault(key, Accessibility(session))
+                try:
+                    if key not in opened:
+                        tree.press("Clock & Calendar", role="push button", timeout=10)
+                        opened[key] = True
+                    if tree.find(contains=MEETING):
+                        listed[key] = time.monotonic() - launched
+                except (ScenarioFailure, OSError, ValueError):
+                    pass
+            if time.monotonic() - launched >= 75 and not cpu:
+                cpu = {key: tree_ns(app.pid) for key, app in apps.items()}
+            time.sleep(1)
+        if not cpu:
+            time.sleep(max(0.0, 75 - (time.monotonic() - launched)))
+            cpu = {key: tree_ns(app.pid) for key, app in apps.items()}
+        back, before_removal = {}, {}
+        for label, shape, session in runs:
+            if shape != "bound-early":
+                continue
+            key = (label, shape)
+            try:
+                before_removal[key] = bool(trees[key].find(contains=MEETING))
+            except (ScenarioFailure, OSError, ValueError):
+                before_removal[key] = False
+            os.remove(os.path.join(session.home, "calendars", BOUND_FILE))
+            removed = time.monotonic()
+            tree = trees[key]
+            while time.monotonic() - removed < 200:
+                try:
+                    nodes = tree.nodes()
+                    shown = [n for n in tree.find(contains="couldn't be read", nodes=nodes) if "showing" in n["states"]]
+                    if tree.find(contains=MEETING, nodes=nodes) and not shown:
+                        back[key] = time.monotonic() - removed
+                        break
+                except (ScenarioFailure, OSError, ValueError):
+                    pass
+                time.sleep(1)
+        for label, shape, session in runs:
+            key = (label, shape)
+            files = sum(len(names) for _, _, names in os.walk(os.path.join(session.home, "calendars")))
+            when = f"listed after {listed[key]:.0f} s" if key in listed else f"NOT listed within {seconds} s"
+            extra = ""
+            if shape == "bound-early":
+                lines = [line[line.find("calendar"):][:100] for line in apps[key].log().splitlines()
+                         if "left out" in line or "couldn't" in line]
+                extra = (f"; log: {lines[:4]}; meeting {'still' if before_removal[key] else 'NOT'} listed at {seconds} s, beside the file"
+                         " filling the bound; that file removed: "
+                         + (f"every file back after {back[key]:.0f} s" if key in back else "NOT back within 200 s"))
+            print(f"{label} {shape}: meeting {when}; first 75 s {cpu[key] / 1e9:.2f} s of CPU "
+                  f"(goal {5 + 0.0005 * files:.2f} s for {files} files); RSS {rss_mib(apps[key].pid):.0f} MiB"
+                  f"{extra}; too costly {apps[key].log().count('too costly to read')}; load {load_average()}", flush=True)
     finally:
         for _, _, session in runs:
             session.stop()
@@ -520,23 +704,27 @@ def many_past(session, label):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("mode", choices=["hostile", "never-ending", "rest", "many-past", "budget", "flood",
-                                           "kill-reader"])
-    parser.add_argument("--shapes", default=",".join(SHAPES), help="the budget mode's shapes, comma-separated")
-    parser.add_argument("--seconds", type=int, default=90, help="how long the flood mode rewrites its file")
+                                           "kill-reader", "time-to-list"])
+    parser.add_argument("--shapes", default=None, help="the budget or time-to-list mode's shapes, comma-separated")
+    parser.add_argument("--seconds", type=int, default=None,
+                        help="how long the flood mode rewrites its file (90), or time-to-list waits (240)")
     parser.add_argument("--app", action="append", required=True, help="label=path of a kestrevane build")
     parser.add_argument("--minutes", type=int, default=5)
     parser.add_argument("--baseline", action="store_true",
                         help="also run each build with an empty calendar folder and give the difference")
     args = parser.parse_args()
     builds = [tuple(a.split("=", 1)) for a in args.app]
-    if args.mode in ("budget", "flood", "kill-reader"):
+    if args.mode in ("budget", "flood", "kill-reader", "time-to-list"):
         now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+        shapes = [s for s in (args.shapes or ",".join(OWN_MEETING if args.mode == "time-to-list" else SHAPES)).split(",") if s]
         if args.mode == "kill-reader":
             kill_reader(builds, now)
         elif args.mode == "budget":
-            budget(builds, [s for s in args.shapes.split(",") if s], args.minutes, now)
+            budget(builds, shapes, args.minutes, now)
+        elif args.mode == "time-to-list":
+            time_to_list(builds, shapes, args.seconds or 240, now)
         else:
-            flood(builds, args.seconds, now)
+            flood(builds, args.seconds or 90, now)
         return
     if args.baseline and args.mode in ("never-ending", "rest"):
         builds += [(f"{label}-empty", path) for label, path in builds]

@@ -32,6 +32,11 @@ qint64 CalendarCpuAllowance::availableNs() {
     return tokensNs_;
 }
 
+void CalendarCpuAllowance::grant(qint64 ns) {
+    fill();
+    tokensNs_ += std::max<qint64>(0, ns);
+}
+
 void CalendarCpuAllowance::charge(qint64 ns) {
     fill();
     // A debt is kept to at most one burst, so that a clock or a measure gone wrong cannot stop the

@@ -5,6 +5,11 @@
 // left (a reader's start, the last poll of a job); nothing is started again until it is paid back.
 // So whatever the folder holds, the reader spends at most `burstNs` plus one overrun at first and
 // `refillNs` a period over time (50 ms a minute: with the app's own work for a read, under 100 ms).
+//
+// The first read of a file the folder has not held before is paid for apart: `grant` adds what such
+// files may take (the store grants `perNewFileNs` for each file past the most the folder has held),
+// above the burst if need be, so that a folder of many small files is read at once while what is
+// read again at rest still comes out of the slow fill.
 #include <QtGlobal>
 
 #include <functional>
@@ -17,6 +22,7 @@ public:
         qint64 burstNs = 2'500'000'000;
         qint64 refillNs = 50'000'000;
         qint64 refillPeriodNs = 60'000'000'000;
+        qint64 perNewFileNs = 400'000;
     };
     // `clockNs`: a monotonic clock in nanoseconds.
     CalendarCpuAllowance(Rate rate, std::function<qint64()> clockNs);
@@ -24,6 +30,8 @@ public:
     // What may be spent now (negative while an overrun is paid back).
     qint64 availableNs();
     void charge(qint64 ns);
+    // Adds `ns` for first reads, whatever the burst.
+    void grant(qint64 ns);
     const Rate& rate() const { return rate_; }
 
 private:

@@ -5,6 +5,7 @@
 #include "core/ClockFormatters.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kestrevane {
 
@@ -20,19 +21,87 @@ bool CalendarEventSelection::isLong(bool allDay, const std::optional<Date>& star
     return allDay || (start && end && end->secondsSince(*start) >= 86400.0);
 }
 
+bool CalendarEventSelection::listedAt(const CalendarOccurrence& occurrence, Date at) {
+    return !occurrence.end || *occurrence.end > at;
+}
+
 std::vector<CalendarOccurrence> CalendarEventSelection::keptEvents(const std::vector<CalendarOccurrence>& sorted,
-                                                                   int shortLimit, int longLimit) {
-    std::vector<CalendarOccurrence> kept;
+                                                                   int shortLimit, int longLimit, Date listedUntil) {
+    std::vector<bool> taken(sorted.size(), false);
     int shortOnes = 0;
     int longOnes = 0;
-    for (const CalendarOccurrence& occurrence : sorted) {
-        int& count = isLongOccurrence(occurrence) ? longOnes : shortOnes;
-        if (count < (isLongOccurrence(occurrence) ? longLimit : shortLimit)) {
+    // The earliest short ones listed until the next read first, then the earliest of the rest.
+    for (std::size_t i = 0; i < sorted.size() && shortOnes < std::min(lastingKept, shortLimit); ++i) {
+        if (!isLongOccurrence(sorted[i]) && listedAt(sorted[i], listedUntil)) {
+            taken[i] = true;
+            ++shortOnes;
+        }
+    }
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (taken[i]) {
+            continue;
+        }
+        const bool isLongOne = isLongOccurrence(sorted[i]);
+        int& count = isLongOne ? longOnes : shortOnes;
+        if (count < (isLongOne ? longLimit : shortLimit)) {
             ++count;
-            kept.push_back(occurrence);
+            taken[i] = true;
+        }
+    }
+    std::vector<CalendarOccurrence> kept;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (taken[i]) {
+            kept.push_back(sorted[i]);
         }
     }
     return kept;
+}
+
+void CalendarEventSelection::Earliest::keep(std::vector<Entry>& into, std::size_t most, Entry entry) {
+    const auto later = [](const Entry& a, const Entry& b) {
+        return a.start != b.start ? a.start < b.start : a.order < b.order;
+    };
+    if (into.size() < most) {
+        into.push_back(std::move(entry));
+        return;
+    }
+    const auto latest = std::max_element(into.begin(), into.end(), later);
+    if (latest != into.end() && later(entry, *latest)) {
+        *latest = std::move(entry);
+    }
+}
+
+void CalendarEventSelection::Earliest::offer(const CalendarOccurrence& occurrence) {
+    Entry entry{occurrence.start ? occurrence.start->secondsSinceReference : std::numeric_limits<double>::infinity(),
+                offered_++, occurrence};
+    if (isLongOccurrence(occurrence)) {
+        keep(long_, std::size_t(longKept), std::move(entry));
+        return;
+    }
+    if (listedAt(occurrence, listedUntil_)) {
+        keep(lasting_, std::size_t(lastingKept), entry);
+    }
+    keep(short_, std::size_t(shortKept), std::move(entry));
+}
+
+std::vector<CalendarOccurrence> CalendarEventSelection::Earliest::take() const {
+    std::vector<const Entry*> all;
+    for (const std::vector<Entry>* list : {&short_, &long_, &lasting_}) {
+        for (const Entry& entry : *list) {
+            if (std::none_of(all.begin(), all.end(), [&](const Entry* e) { return e->order == entry.order; })) {
+                all.push_back(&entry);
+            }
+        }
+    }
+    std::sort(all.begin(), all.end(), [](const Entry* a, const Entry* b) {
+        return a->start != b->start ? a->start < b->start : a->order < b->order;
+    });
+    std::vector<CalendarOccurrence> sorted;
+    sorted.reserve(all.size());
+    for (const Entry* entry : all) {
+        sorted.push_back(entry->occurrence);
+    }
+    return keptEvents(sorted, shortKept, longKept, listedUntil_);
 }
 
 std::vector<CalendarOccurrence> CalendarEventSelection::selectEvents(const std::vector<CalendarOccurrence>& sorted,
@@ -94,7 +163,8 @@ std::vector<CalendarSnapshot::Event> CalendarEventSelection::snapshotEvents(std:
     sortByStart(occurrences);
     std::vector<CalendarSnapshot::Event> events;
     int position = 0;
-    for (const CalendarOccurrence& occurrence : keptEvents(occurrences, shortKept, longKept)) {
+    for (const CalendarOccurrence& occurrence :
+         keptEvents(occurrences, shortKept, longKept, now.adding(listedForSeconds))) {
         CalendarSnapshot::Event event;
         event.title = occurrence.title;
         event.location = occurrence.location;

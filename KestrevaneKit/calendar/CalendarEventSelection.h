@@ -16,6 +16,14 @@ struct CalendarEventSelection {
     // and `longKept` long ones, so that the panel can show three while some end between reads).
     static constexpr int shortKept = 6;
     static constexpr int longKept = 3;
+    // The snapshot is read again within this long (the provider reads every 60 s): what it keeps
+    // should still be listable until then. Of the short ones kept, `lastingKept` (where there are
+    // so many) are the earliest that last so long.
+    static constexpr double listedForSeconds = 90;
+    static constexpr int lastingKept = 3;
+    // One series (an event and its recurrences) gives the snapshot at most its first occurrence and
+    // its first that lasts until the next read, so that it can't push every other event out.
+    static constexpr int perSeriesKept = 2;
     // All-day, or both dates and 24 hours or longer.
     static bool isLong(bool allDay, const std::optional<Date>& start, const std::optional<Date>& end);
 
@@ -32,13 +40,41 @@ struct CalendarEventSelection {
     static QString eventLabel(const CalendarOccurrence& occurrence, Date now, const QString& locale,
                               const QString& zone);
 
-    // The first `shortLimit` short occurrences (already sorted by start) and the first `longLimit`
-    // long ones, in that order.
-    static std::vector<CalendarOccurrence> keptEvents(const std::vector<CalendarOccurrence>& sorted, int shortLimit,
-                                                      int longLimit);
+    // Whether it is still listed at `at` (it has not ended; one with no end is listed all along).
+    static bool listedAt(const CalendarOccurrence& occurrence, Date at);
 
-    // The snapshot events: those `keptEvents` keeps of `occurrences` (sorted here), labelled, hues by
-    // their place (0, 1, 2, 0, …).
+    // Of `sorted` occurrences (by start), `shortLimit` short and `longLimit` long ones, in that order:
+    // the earliest, except that the earliest `lastingKept` short ones still listed at `listedUntil`
+    // are among them.
+    static std::vector<CalendarOccurrence> keptEvents(const std::vector<CalendarOccurrence>& sorted, int shortLimit,
+                                                      int longLimit, Date listedUntil);
+
+    // What `keptEvents` would keep of the occurrences offered, gathered one at a time in bounded
+    // room (the earliest short, long and lasting short ones), so that the work of a read does not
+    // grow with what the folder keeps. `offer` takes them in any order.
+    class Earliest {
+    public:
+        explicit Earliest(Date listedUntil) : listedUntil_(listedUntil) {}
+        void offer(const CalendarOccurrence& occurrence);
+        // The kept ones, by start (ties in the order offered).
+        std::vector<CalendarOccurrence> take() const;
+
+    private:
+        struct Entry {
+            double start = 0;
+            std::size_t order = 0;
+            CalendarOccurrence occurrence;
+        };
+        static void keep(std::vector<Entry>& into, std::size_t most, Entry entry);
+        Date listedUntil_;
+        std::size_t offered_ = 0;
+        std::vector<Entry> short_;
+        std::vector<Entry> long_;
+        std::vector<Entry> lasting_;
+    };
+
+    // The snapshot events: those `keptEvents` keeps of `occurrences` (sorted here) until the next
+    // read after `now`, labelled, hues by their place (0, 1, 2, 0, …).
     static std::vector<CalendarSnapshot::Event> snapshotEvents(std::vector<CalendarOccurrence> occurrences,
                                                                Date now, const QString& locale, const QString& zone);
 };

@@ -149,6 +149,7 @@ CalendarFolderStore::CalendarFolderStore(Environment environment)
     : environment_(std::move(environment)),
       watch_(std::make_unique<platform::FolderChangeWatch>()),
       allowance_(environment_.allowance, environment_.clockNs ? environment_.clockNs : std::function<qint64()>(monotonicNs)),
+      clockNs_(environment_.clockNs ? environment_.clockNs : std::function<qint64()>(monotonicNs)),
       reader_(environment_.reader) {}
 
 CalendarFolderStore::~CalendarFolderStore() = default;
@@ -236,6 +237,39 @@ void CalendarFolderStore::walk(FolderHandle& folder, const QString& path, int de
     }
 }
 
+// One read under way: its window, and what it counts as it goes.
+struct CalendarFolderStore::ReadState {
+    quint64 number = 0;
+    double windowStart = 0;
+    double windowEnd = 0;
+    Date start;
+    Date readEnd;  // files are read for a day more than asked, so their occurrences serve that day's reads
+    QString zone;
+    const std::atomic<bool>* cancelled = nullptr;
+    qint64 bytes = 0;       // of the files it goes through, against the folder's bound
+    int pastFolderBound = 0;  // files past the folder's bytes or events
+    const char* bound = nullptr;  // the folder's bound that left them out
+    int leftOutUnlisted = 0;  // files left out that keep no entry (not regular, not readable)
+    std::vector<std::size_t> order;  // of the files read whole
+    int parsed = 0;
+    int readAgain = 0;
+    int waiting = 0;  // files with nothing to show yet
+    QString firstWaiting;
+    CalendarReaderFailure failure = CalendarReaderFailure::none;
+
+    bool isCancelled() const { return cancelled != nullptr && cancelled->load(); }
+};
+
+namespace {
+
+QString identityOf(dev_t device, ino_t inode, qint64 size, qint64 modifiedNs, qint64 changedNs) {
+    return QStringLiteral("%1:%2:%3:%4:%5").arg(device).arg(inode).arg(size).arg(modifiedNs).arg(changedNs);
+}
+
+qint64 timeNs(const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+} // namespace
+
 std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& folder, Date start, Date end,
                                                                  QStringList* watched,
                                                                  const std::atomic<bool>* cancelled, bool earliestOnly) {
@@ -245,14 +279,41 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         files_.clear();
         filesZone_ = zone;
     }
-    const double windowStart = start.secondsSinceReference;
-    const double windowEnd = end.secondsSinceReference;
-    // Files are read for a day more than asked, so their occurrences serve the reads of that day.
-    const Date readEnd = end.adding(86400.0);
+    ReadState read;
+    read.number = ++reads_;
+    read.start = start;
+    read.windowStart = start.secondsSinceReference;
+    read.windowEnd = end.secondsSinceReference;
+    read.readEnd = end.adding(86400.0);
+    read.zone = zone;
+    read.cancelled = cancelled;
+    reader_.reapEnded();
 
-    // What changed since the last read, as the folders' watches tell it. Where a watch is missing or
-    // lost changes, the folder is listed and its files looked at; each read also lists the folders
-    // and looks at the files of its turn of the rolling check.
+    takeWatchChanges();
+    std::vector<CalendarFileWork> files = walkFiles(folder, read, watched);
+    if (folder != grantedFolder_) {
+        grantedFolder_ = folder;
+        mostFiles_ = 0;
+    }
+    // The first reads of files the folder has not held before are granted apart from the allowance.
+    const long held = std::min<long>(long(files.size()), maxFolderEvents);
+    if (held > mostFiles_) {
+        allowance_.grant(qint64(held - mostFiles_) * environment_.allowance.perNewFileNs);
+        mostFiles_ = held;
+    }
+    readmitWithinBounds(files);
+    planOrder(files, read);
+    runJobs(files, read);
+    applyKeptBounds(files, read);
+    std::vector<CalendarOccurrence> all = collect(files, read, earliestOnly);
+    finishRead(folder, files, read);
+    return all;
+}
+
+// What changed since the last read, as the folders' watches tell it. Where a watch is missing or
+// lost changes, the folder is listed and its files looked at; each read also lists the folders and
+// looks at the files of its turn of the rolling check.
+void CalendarFolderStore::takeWatchChanges() {
     platform::FolderChangeWatch::Changes changes = watch_->take();
     checkTurn_ = (checkTurn_ + 1) % fullCheckEvery;
     for (auto& [path, listing] : listings_) {
@@ -274,185 +335,21 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
             listing.trusted = true;
         }
     }
+}
 
-    qint64 bytes = 0;
-    int leftOut = 0;
-    const char* bound = nullptr;  // the folder's bound that left files out
-    const quint64 thisRead = ++reads_;
-    // The files read whole (not read yet, or changed) in one read: as many as the allowance could
-    // serve at the least a job costs, so that a read's own work follows from the allowance too.
-    const qint64 available = allowance_.availableNs();
-    qint64 wholeFilesLeft = available <= 0 ? 0 : std::max<qint64>(1, available / minJobCostNs);
+std::vector<CalendarFileWork> CalendarFolderStore::walkFiles(const QString& folder, ReadState& read,
+                                                             QStringList* watched) {
+    std::vector<CalendarFileWork> files;
     QStringList filePaths;
-    if (watched != nullptr) {
-        filePaths.reserve(files_.size());
-    }
-    // The files in walk order whose entries give this read's occurrences, and what goes to the
-    // calendar reader: whole files (their entry is made from the outcome) and single events of
-    // kept files.
-    struct Visited {
-        QString path;
-        int job = -1;  // 0: read whole now, or -1: its kept entry
-    };
-    std::vector<Visited> visited;
-    // What each job is: a whole file (its bytes as read) or one kept event of a file.
-    struct JobInfo {
-        QString path;
-        std::optional<std::size_t> event;
-        DataFileRead data;
-        qint64 changedNs = 0;
-    };
-    std::vector<std::pair<CalendarJob, JobInfo>> fileJobs;
-    // A file to read whole: its path, name, the folders from the granted one to it, and its size.
-    struct Candidate {
-        QString path;
-        QByteArray name;
-        QByteArrayList folders;
-        qint64 size = 0;
-    };
-    std::vector<Candidate> candidates;
-    std::vector<std::pair<CalendarJob, JobInfo>> eventJobs;
-    int leftOutNow = 0;  // files left out in all or in part
-    // A file whose read waits for the next one: what it gave before stands, and it is read again then
-    // whatever the watches say; one that gave nothing yet counts as left out for now.
-    const auto waitForNextRead = [&](const QString& path) {
-        if (auto it = files_.find(path); it != files_.end()) {
-            it->lastRead = thisRead;
-            it->stale = true;
-        } else {
-            ++leftOutNow;
-            logOnce(path + QStringLiteral("|waiting"), QString::fromUtf8(calendartexts::fileWaitingLog) + path);
-        }
-    };
-    // A file of `size` bytes would pass the folder's bytes (then it is left out), else it counts.
-    const auto pastBytes = [&](qint64 size) {
-        if (size > maxFileBytes) {
-            return false;  // skipped as too large, at no cost
-        }
-        if (bytes + size > maxFolderBytes) {
-            ++leftOut;
-            bound = "bytes";
-            return true;
-        }
-        bytes += size;
-        return false;
-    };
-    const auto budgetFor = [this](qint64 size) { return environment_.budget.forBytes(size); };
-    const auto identityOf = [](const FileEntry& entry) {
-        return QStringLiteral("%1:%2:%3:%4:%5")
-            .arg(entry.device)
-            .arg(entry.inode)
-            .arg(entry.size)
-            .arg(entry.modifiedNs)
-            .arg(entry.changedNs);
-    };
-    const VisitFile visit = [&](FolderHandle& at, const ListedEntry& file, Known known, bool listedNow) {
-        const QString& path = file.path;
-        if (watched != nullptr) {
-            filePaths.append(path);
-        }
-        if (cancelled != nullptr && cancelled->load()) {
-            return;
-        }
-        // Its state now: as listed, or looked at when a kept entry needs it, or from the opened file.
-        bool looked = file.looked && listedNow;
-        struct stat state {};
-        if (looked) {
-            state.st_dev = file.device;
-            state.st_ino = file.inode;
-            state.st_size = file.size;
-            state.st_mtim.tv_sec = file.modifiedNs / 1000000000;
-            state.st_mtim.tv_nsec = file.modifiedNs % 1000000000;
-            state.st_ctim.tv_sec = file.changedNs / 1000000000;
-            state.st_ctim.tv_nsec = file.changedNs % 1000000000;
-            state.st_mode = file.mode;
-        }
-        if (auto it = files_.find(path); it != files_.end() && known != Known::changed && !it->stale) {
-            FileEntry& entry = *it;
-            if (known == Known::unknown && !looked) {
-                if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
-                    return;  // gone since the listing
-                }
-                looked = true;
-            }
-            const bool same = known == Known::unchanged ||
-                              (S_ISREG(state.st_mode) && entry.device == state.st_dev && entry.inode == state.st_ino &&
-                               entry.size == qint64(state.st_size) &&
-                               entry.modifiedNs == qint64(state.st_mtim.tv_sec) * 1000000000 + state.st_mtim.tv_nsec &&
-                               entry.changedNs == qint64(state.st_ctim.tv_sec) * 1000000000 + state.st_ctim.tv_nsec);
-            if (same && entry.kind != FileEntry::Kind::read) {
-                entry.lastRead = thisRead;  // unreadable or too costly until it changes: nothing to do
-                ++leftOutNow;
-                return;
-            }
-            if (same && entry.windowStart <= windowStart && entry.windowEnd >= windowEnd) {
-                // Its events: kept, or read again alone when their kept occurrences ran out.
-                std::vector<std::size_t> again;
-                bool whole = false;
-                for (std::size_t i = 0; i < entry.kept.size() && !whole; ++i) {
-                    KeptEvent& event = entry.kept[i];
-                    if (event.leftOut) {
-                        continue;
-                    }
-                    if (event.windowStart > windowStart) {
-                        whole = true;  // the clock went back
-                    } else if (event.result.capped && windowStart >= event.result.cappedFrom) {
-                        if (std::optional<IcsEventResult> next =
-                                EventBeat::continued(event.result, windowStart, readEnd.secondsSinceReference)) {
-                            event.result = std::move(*next);  // carried on along its beat, with no reader
-                            event.windowStart = windowStart;
-                        } else if (event.result.source.isEmpty() ||
-                                   event.result.cappedFrom - event.windowStart < minFollowSeconds) {
-                            leaveOut(path, entry, event);
-                        } else {
-                            again.push_back(i);
-                        }
-                    }
-                }
-                if (!whole) {
-                    if (pastBytes(entry.size)) {
-                        return;
-                    }
-                    for (std::size_t i : again) {
-                        eventJobs.push_back({{entry.kept[i].result.source, budgetFor(entry.kept[i].result.source.size())},
-                                             {path, i, {}, 0}});
-                    }
-                    entry.lastRead = thisRead;
-                    visited.push_back({path, -1});
-                    return;
-                }
-            }
-        }
-        if (!looked && file.mode != 0 && S_ISREG(file.mode)) {
-            if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
-                return;  // gone since the listing
-            }
-            looked = true;
-        }
-        const mode_t mode = looked ? state.st_mode : file.mode;
-        if (S_ISLNK(mode)) {
-            return;  // replaced by a link since the listing: never followed
-        }
-        if (looked && S_ISREG(mode) && pastBytes(qint64(state.st_size))) {
-            return;
-        }
-        if (S_ISREG(mode)) {
-            // Read after the walk, smallest first, as many as the allowance would serve.
-            Candidate candidate{path, file.name, {}, qint64(state.st_size)};
-            for (FolderHandle* up = &at; up != nullptr && up->name != nullptr; up = up->parent) {
-                candidate.folders.prepend(QByteArray(up->name));
-            }
-            candidates.push_back(std::move(candidate));
-            visited.push_back({path, 0});
-            return;
-        }
-        DataFileRead data;
-        data.status = S_ISDIR(mode) ? DataFileRead::Status::directory : DataFileRead::Status::notRegular;
-        ++leftOutNow;
-        logOnce(path + QStringLiteral("|skipped|") + QString::number(int(data.status)),
-                QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
-    };
     QStringList folders;
+    const VisitFile visit = [&](FolderHandle& at, const ListedEntry& file, Known known, bool listedNow) {
+        if (watched != nullptr) {
+            filePaths.append(file.path);
+        }
+        if (!read.isCancelled()) {
+            visitFile(at, file, known, listedNow, read, files);
+        }
+    };
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat rootState {};
     if (fd >= 0 && ::fstat(fd, &rootState) == 0) {
@@ -464,62 +361,6 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         }
         folders.append(folder);
     }
-    // The files to read whole, smallest first: those the allowance would serve are read (each
-    // opened again by name from the granted folder, never through a link); the others wait, what
-    // they gave before standing until then.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.size < b.size; });
-    // A file an earlier read cut short for the allowance is read from disk only when the allowance
-    // holds what it needs, so that waiting costs no more than the walk.
-    qint64 heavyPlanned = 0;
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
-        const Candidate& candidate = candidates[c];
-        if (qint64(c) >= wholeFilesLeft || (cancelled != nullptr && cancelled->load())) {
-            waitForNextRead(candidate.path);
-            continue;
-        }
-        if (cutByAllowance_.contains(candidate.path)) {
-            const qint64 need = std::min(budgetFor(candidate.size), allowance_.rate().burstNs);
-            if (heavyPlanned + need > available) {
-                waitForNextRead(candidate.path);
-                continue;
-            }
-            heavyPlanned += need;
-        }
-        int at = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        for (const QByteArray& inner : candidate.folders) {
-            const int next = at < 0 ? -1 : ::openat(at, inner.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (at >= 0) {
-                ::close(at);
-            }
-            at = next;
-        }
-        DataFileRead data = at >= 0 ? readLookedAtDataFile(at, candidate.name.constData(), maxFileBytes) : DataFileRead{};
-        if (!data.ok()) {
-            if (data.status != DataFileRead::Status::missing) {
-                ++leftOutNow;
-                logOnce(candidate.path + QStringLiteral("|skipped|") + QString::number(int(data.status)),
-                        QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(candidate.path, maxFileBytes));
-            }
-            if (at >= 0) {
-                ::close(at);
-            }
-            continue;
-        }
-        // Its status change time, from the file that was read (same identity, size and time);
-        // none when it changed since, so that it is read again.
-        struct stat now {};
-        qint64 changedNs = 0;
-        if (::fstatat(at, candidate.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
-            now.st_dev == data.device && now.st_ino == data.inode && qint64(now.st_size) == data.size &&
-            qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec == data.modifiedNs) {
-            changedNs = qint64(now.st_ctim.tv_sec) * 1000000000 + now.st_ctim.tv_nsec;
-        }
-        ::close(at);
-        const qint64 size = data.size;
-        fileJobs.push_back({{data.bytes, budgetFor(size)}, {candidate.path, std::nullopt, std::move(data), changedNs}});
-    }
-
     // Folders the walk did not go through are gone, or no longer under the granted folder.
     for (auto it = listings_.begin(); it != listings_.end();) {
         if (it->second.seen) {
@@ -534,327 +375,615 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         *watched = std::move(folders);
         *watched += filePaths;
     }
+    return files;
+}
 
-    // What goes to the calendar reader, within the calendar's allowance: the files not read yet or
-    // changed (smallest first), then events read again alone; then files an earlier read cut short
-    // for the allowance, each only when the allowance holds its whole budget.
-    const auto dataIdentity = [](const JobInfo& info) {
-        return QStringLiteral("%1:%2:%3:%4:%5")
-            .arg(info.data.device)
-            .arg(info.data.inode)
-            .arg(info.data.size)
-            .arg(info.data.modifiedNs)
-            .arg(info.changedNs);
+// What a file needs: its kept entry as it is (unchanged, and read for a window that holds this
+// one), or a read of the whole file. Files past the folder's bytes are left out, in walk order.
+void CalendarFolderStore::visitFile(FolderHandle& at, const ListedEntry& file, Known known, bool listedNow,
+                                    ReadState& read, std::vector<CalendarFileWork>& files) {
+    const QString& path = file.path;
+    const auto pastBytes = [&read](qint64 size) {
+        if (size > maxFileBytes) {
+            return false;  // skipped as too large, at no cost
+        }
+        if (read.bytes + size > maxFolderBytes) {
+            ++read.pastFolderBound;
+            read.bound = "bytes";
+            return true;
+        }
+        read.bytes += size;
+        return false;
     };
-    std::vector<CalendarJob> jobs;
-    std::vector<JobInfo> jobInfo;
-    std::vector<std::pair<CalendarJob, JobInfo>> heavy;
-    for (auto& [job, info] : fileJobs) {
-        const auto cut = cutByAllowance_.constFind(info.path);
-        if (cut != cutByAllowance_.constEnd() && *cut == dataIdentity(info)) {
-            heavy.emplace_back(std::move(job), std::move(info));
-        } else {
-            jobs.push_back(std::move(job));
-            jobInfo.push_back(std::move(info));
-        }
+    // Its state now: as listed, or looked at when a kept entry needs it, or from the opened file.
+    bool looked = file.looked && listedNow;
+    struct stat state {};
+    if (looked) {
+        state.st_dev = file.device;
+        state.st_ino = file.inode;
+        state.st_size = file.size;
+        state.st_mtim.tv_sec = file.modifiedNs / 1000000000;
+        state.st_mtim.tv_nsec = file.modifiedNs % 1000000000;
+        state.st_ctim.tv_sec = file.changedNs / 1000000000;
+        state.st_ctim.tv_nsec = file.changedNs % 1000000000;
+        state.st_mode = file.mode;
     }
-    for (auto& [job, info] : eventJobs) {
-        jobs.push_back(std::move(job));
-        jobInfo.push_back(std::move(info));
-    }
-    std::vector<CalendarJobOutcome> outcomes;
-    readerRuns_ = 0;
-    const calendarreader::Request readerRequest{start, readEnd, zone, environment_.email};
-    const auto runJobs = [&](const std::vector<CalendarJob>& batch) {
-        std::vector<CalendarJobOutcome> answered = reader_.run(readerRequest, batch, allowance_.availableNs(), cancelled);
-        allowance_.charge(reader_.cpuSpentNs());
-        readerRuns_ += reader_.runsStarted();
-        return answered;
-    };
-    if (!jobs.empty()) {
-        outcomes = runJobs(jobs);
-    }
-    if (!heavy.empty()) {
-        // Each needs its whole budget, or the whole allowance where its budget is larger: one cut
-        // short again with that much is past what the calendar can spend on it, and too costly.
-        std::vector<CalendarJob> batch;
-        qint64 planned = 0;
-        const qint64 heavyAvailable = allowance_.availableNs();
-        const std::size_t first = jobs.size();
-        for (auto& [job, info] : heavy) {
-            const qint64 need = std::min(job.cpuBudgetNs, allowance_.rate().burstNs);
-            const bool fits = planned + need <= heavyAvailable;
-            if (fits) {
-                planned += need;
-                batch.push_back(job);
+    CalendarFileWork work;
+    work.path = path;
+    work.name = file.name;
+    if (auto it = files_.find(path); it != files_.end() && known != Known::changed && !it->stale) {
+        FileEntry& entry = *it;
+        if (known == Known::unknown && !looked) {
+            if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
+                return;  // gone since the listing
             }
-            jobs.push_back(std::move(job));
-            jobInfo.push_back(std::move(info));
-            CalendarJobOutcome waiting;
-            waiting.status = CalendarJobOutcome::Status::deferred;
-            outcomes.push_back(fits ? CalendarJobOutcome{} : waiting);
+            looked = true;
         }
-        if (!batch.empty()) {
-            std::vector<CalendarJobOutcome> answered = runJobs(batch);
-            std::size_t next = 0;
-            for (std::size_t j = first; j < outcomes.size(); ++j) {
-                if (outcomes[j].status != CalendarJobOutcome::Status::deferred) {
-                    outcomes[j] = std::move(answered[next++]);
-                    if (outcomes[j].cut) {
-                        outcomes[j].status = CalendarJobOutcome::Status::tooCostly;
-                        outcomes[j].cut = false;
-                    }
-                }
-            }
+        const bool same = known == Known::unchanged ||
+                          (S_ISREG(state.st_mode) && entry.device == state.st_dev && entry.inode == state.st_ino &&
+                           entry.size == qint64(state.st_size) && entry.modifiedNs == timeNs(state.st_mtim) &&
+                           entry.changedNs == timeNs(state.st_ctim));
+        work.size = entry.size;
+        if (same && (entry.kind != FileEntry::Kind::read || entry.pastKeptBound)) {
+            entry.lastRead = read.number;  // left out until it changes (or, past the kept bound, until it fits)
+            files.push_back(std::move(work));
+            return;
         }
-    }
-    const bool wasCancelled = cancelled != nullptr && cancelled->load();
-    int parsed = 0;
-    int again = 0;
-    const auto logNotes = [&](const QString& path, const QString& identity, const QStringList& notes) {
-        // One line per reason: the first note of its kind and how many more there are.
-        QHash<QString, std::pair<QString, int>> reasons;
-        QStringList order;
-        static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|[0-9][0-9,.]*"));
-        for (const QString& note : notes) {
-            const QString reason = QString(note).replace(quoted, QStringLiteral("_"));
-            auto found = reasons.find(reason);
-            if (found == reasons.end()) {
-                reasons.insert(reason, {note, 0});
-                order.append(reason);
-            } else {
-                ++found->second;
-            }
-        }
-        for (const QString& reason : order) {
-            const auto& [first, more] = reasons.value(reason);
-            QString line = QString::fromUtf8(calendartexts::fileNoteLog) + path + QStringLiteral(": ") + first;
-            if (more > 0) {
-                line += QString::fromUtf8(calendartexts::moreNotesLog).arg(QLocale(QLocale::English).toString(more));
-            }
-            logOnce(path + QLatin1Char('|') + identity + QLatin1Char('|') + reason, line);
-        }
-    };
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        JobInfo& info = jobInfo[j];
-        CalendarJobOutcome& outcome = outcomes[j];
-        if (outcome.status == CalendarJobOutcome::Status::unanswered) {
-            if (!wasCancelled) {
-                const bool outside = reader_.lastFailure() == CalendarReaderChild::Failure::outsideProtocol;
-                logOnce(QStringLiteral("|reader|") + (outside ? QStringLiteral("protocol|") : QString()) +
-                            environment_.reader.program,
-                        QString::fromUtf8(outside ? calendartexts::readerOutsideProtocolLog
-                                                  : calendartexts::readerFailedLog) +
-                            environment_.reader.program);
-            }
-        }
-        if (outcome.status == CalendarJobOutcome::Status::unanswered ||
-            outcome.status == CalendarJobOutcome::Status::deferred) {
-            if (info.event) {
-                continue;  // tried again at the next read
-            }
-            // Nothing new kept: what the file gave before stands until it is read.
-            if (outcome.cut) {
-                cutByAllowance_.insert(info.path, dataIdentity(info));
-            }
-            waitForNextRead(info.path);
-            continue;
-        }
-        if (info.event) {
-            ++again;
-            auto it = files_.find(info.path);
-            if (it == files_.end() || *info.event >= it->kept.size()) {
-                continue;
-            }
-            KeptEvent& kept = it->kept[*info.event];
-            if (outcome.status == CalendarJobOutcome::Status::tooCostly) {
-                logOnce(info.path + QStringLiteral("|costly-event|") + identityOf(*it) + kept.result.occurrences.front().title,
-                        QString::fromUtf8(calendartexts::eventTooCostlyLog).arg(kept.result.occurrences.front().title, info.path));
-                leaveOut(info.path, *it, kept, false);
-                continue;
-            }
-            const std::optional<IcsEventResult> first =
-                outcome.events.ok && !outcome.events.events.empty() && outcome.events.events.front().index == 0
-                    ? std::optional(outcome.events.events.front())
-                    : std::nullopt;
-            const int index = kept.result.index;
-            if (first) {
-                kept.result = *first;
-                kept.result.index = index;
-            } else {
-                // No more occurrences: none until its file changes.
-                kept.result.capped = false;
-                kept.result.source.clear();
-                kept.result.occurrences.clear();
-            }
-            kept.windowStart = windowStart;
-            continue;
-        }
-        ++parsed;
-        cutByAllowance_.remove(info.path);
-        const DataFileRead& data = info.data;
-        FileEntry entry;
-        entry.device = data.device;
-        entry.inode = data.inode;
-        entry.size = data.size;
-        entry.modifiedNs = data.modifiedNs;
-        entry.changedNs = info.changedNs;
-        entry.windowStart = windowStart;
-        entry.windowEnd = readEnd.secondsSinceReference;
-        entry.lastRead = thisRead;
-        const QString identity = identityOf(entry);
-        if (outcome.status == CalendarJobOutcome::Status::tooCostly) {
-            entry.kind = FileEntry::Kind::tooCostly;
-            logOnce(info.path + QStringLiteral("|costly|") + identity,
-                    QString::fromUtf8(calendartexts::fileTooCostlyLog) + info.path);
-        } else {
-            logNotes(info.path, identity, outcome.events.notes);
-            if (!outcome.events.ok) {
-                entry.kind = FileEntry::Kind::unreadable;
-                logOnce(info.path + QStringLiteral("|unreadable|") + identity,
-                        QString::fromUtf8(calendartexts::fileSkippedLog) + info.path + QStringLiteral(": ") +
-                            outcome.events.error);
-            } else {
-                entry.events = outcome.events.eventCount;
-                entry.kept.reserve(outcome.events.events.size());
-                // The texts kept to read events again take no more than the file itself.
-                qint64 sources = 0;
-                for (IcsEventResult& event : outcome.events.events) {
-                    sources += event.source.size();
-                    if (sources > data.size) {
-                        sources -= event.source.size();
-                        event.source.clear();
-                    }
-                    entry.kept.push_back({std::move(event), windowStart});
-                }
-            }
-        }
-        // A read cancelled part way, or a file that changed while it was read, is not kept.
-        if (!wasCancelled && data.bytes.size() == data.size) {
-            files_.insert(info.path, std::move(entry));
-        }
-    }
-
-    // This read's occurrences, in walk order, within the folder's bound of events.
-    std::vector<CalendarOccurrence> all;
-    // With `earliestOnly`: the earliest short and long ones, by start and then walk order, so that
-    // a read's work after the reader is the same whatever number of occurrences the files keep.
-    struct Earliest {
-        std::vector<std::pair<std::pair<double, std::size_t>, CalendarOccurrence>> kept;
-        std::size_t most = 0;
-        void offer(const CalendarOccurrence& o, std::size_t order) {
-            const std::pair<double, std::size_t> key{o.start->secondsSinceReference, order};
-            if (kept.size() < most) {
-                kept.emplace_back(key, o);
+        if (same && entry.windowStart <= read.windowStart && entry.windowEnd >= read.windowEnd) {
+            if (pastBytes(entry.size)) {
                 return;
             }
-            auto latest = std::max_element(kept.begin(), kept.end(),
-                                           [](const auto& a, const auto& b) { return a.first < b.first; });
-            if (latest != kept.end() && key < latest->first) {
-                *latest = {key, o};
+            planEvents(work, entry, read);
+            if (work.work != CalendarFileWork::Work::whole) {
+                entry.lastRead = read.number;
+                files.push_back(std::move(work));
+                return;
+            }
+            read.bytes -= entry.size;  // counted again below
+        }
+    }
+    if (!looked && file.mode != 0 && S_ISREG(file.mode)) {
+        if (::fstatat(at.get(), file.name.constData(), &state, AT_SYMLINK_NOFOLLOW) != 0) {
+            return;  // gone since the listing
+        }
+        looked = true;
+    }
+    const mode_t mode = looked ? state.st_mode : file.mode;
+    if (S_ISLNK(mode)) {
+        return;  // replaced by a link since the listing: never followed
+    }
+    if (S_ISREG(mode)) {
+        if (looked && pastBytes(qint64(state.st_size))) {
+            return;
+        }
+        work.work = CalendarFileWork::Work::whole;
+        work.size = qint64(state.st_size);
+        work.pending = true;
+        for (FolderHandle* up = &at; up != nullptr && up->name != nullptr; up = up->parent) {
+            work.folders.prepend(QByteArray(up->name));
+        }
+        files.push_back(std::move(work));
+        return;
+    }
+    DataFileRead data;
+    data.status = S_ISDIR(mode) ? DataFileRead::Status::directory : DataFileRead::Status::notRegular;
+    ++read.leftOutUnlisted;
+    logOnce(path + QStringLiteral("|skipped|") + QString::number(int(data.status)),
+            QString::fromUtf8(calendartexts::fileSkippedLog) + data.reason(path, maxFileBytes));
+}
+
+// A kept file's events: kept, carried on along their beat, read again alone when their kept
+// occurrences ran out, or left out when they can't be followed. The whole file is read again when
+// the clock went back.
+void CalendarFolderStore::planEvents(CalendarFileWork& work, FileEntry& entry, ReadState& read) {
+    for (std::size_t i = 0; i < entry.kept.size(); ++i) {
+        KeptEvent& event = entry.kept[i];
+        if (event.leftOut) {
+            continue;
+        }
+        if (event.windowStart > read.windowStart) {
+            work.work = CalendarFileWork::Work::whole;
+            work.events.clear();
+            return;
+        }
+        if (!event.result.capped || read.windowStart < event.result.cappedFrom) {
+            continue;
+        }
+        if (std::optional<IcsEventResult> next =
+                EventBeat::continued(event.result, read.windowStart, read.readEnd.secondsSinceReference)) {
+            event.result = std::move(*next);  // carried on along its beat, with no reader
+            event.windowStart = read.windowStart;
+        } else if (event.result.source.isEmpty() || event.result.cappedFrom - event.windowStart < minFollowSeconds) {
+            leaveOut(work.path, entry, event);
+        } else {
+            work.events.push_back(i);
+        }
+    }
+    work.work = work.events.empty() ? CalendarFileWork::Work::kept : CalendarFileWork::Work::events;
+}
+
+// A file left out past the kept bounds is read again once it would fit beside what the others took.
+void CalendarFolderStore::readmitWithinBounds(std::vector<CalendarFileWork>& files) {
+    std::vector<CalendarKeptBounds::Take> takes;
+    std::vector<std::size_t> outside;  // indices into `takes` of files now past the bound
+    std::vector<std::size_t> index;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto it = files_.constFind(files[i].path);
+        if (it == files_.constEnd() || it->kind != FileEntry::Kind::read || files[i].work == CalendarFileWork::Work::whole) {
+            continue;
+        }
+        if (it->pastKeptBound) {
+            outside.push_back(takes.size());
+        }
+        takes.push_back(it->take);
+        index.push_back(i);
+    }
+    if (outside.empty()) {
+        return;
+    }
+    const std::vector<bool> leftOut = environment_.kept.leftOut(takes);
+    for (std::size_t k : outside) {
+        if (!leftOut[k]) {
+            CalendarFileWork& work = files[index[k]];
+            work.work = CalendarFileWork::Work::whole;
+            work.pending = true;
+            // Its folders from the granted one, as the walk named them.
+            QStringList parts = work.path.mid(grantedFolder_.size() + 1).split(QLatin1Char('/'));
+            parts.removeLast();
+            work.folders.clear();
+            for (const QString& part : parts) {
+                work.folders.append(QFile::encodeName(part));
             }
         }
+    }
+}
+
+qint64 CalendarFolderStore::mostFor(qint64 bytes) const {
+    return std::min(environment_.budget.forBytes(bytes), std::max<qint64>(1, environment_.allowance.burstNs));
+}
+
+// The files to read whole, in the order they go to the reader, each with the tries it had.
+void CalendarFolderStore::planOrder(std::vector<CalendarFileWork>& files, ReadState& read) {
+    std::vector<CalendarReadPlan::Candidate> candidates;
+    std::vector<std::size_t> index;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        CalendarFileWork& work = files[i];
+        if (work.work != CalendarFileWork::Work::whole) {
+            continue;
+        }
+        const auto cut = cut_.constFind(work.path);
+        work.tries = cut != cut_.constEnd() && cut->size == work.size ? cut->tries : 0;
+        candidates.push_back({work.size, work.tries});
+        index.push_back(i);
+    }
+    for (std::size_t k : CalendarReadPlan::order(candidates)) {
+        read.order.push_back(index[k]);
+    }
+}
+
+// Opens a file to read whole again by name from the granted folder, never through a link.
+bool CalendarFolderStore::open(CalendarFileWork& work, ReadState& read) {
+    if (work.opened) {
+        return true;
+    }
+    work.opened = true;
+    int at = ::open(QFile::encodeName(grantedFolder_).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    for (const QByteArray& inner : work.folders) {
+        const int next = at < 0 ? -1 : ::openat(at, inner.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (at >= 0) {
+            ::close(at);
+        }
+        at = next;
+    }
+    work.data = at >= 0 ? readLookedAtDataFile(at, work.name.constData(), maxFileBytes) : DataFileRead{};
+    if (!work.data.ok()) {
+        if (work.data.status != DataFileRead::Status::missing) {
+            ++read.leftOutUnlisted;
+            logOnce(work.path + QStringLiteral("|skipped|") + QString::number(int(work.data.status)),
+                    QString::fromUtf8(calendartexts::fileSkippedLog) + work.data.reason(work.path, maxFileBytes));
+        }
+        if (at >= 0) {
+            ::close(at);
+        }
+        work.pending = false;
+        work.data = {};
+        return false;
+    }
+    // Its status change time, from the file that was read (same identity, size and time); none when
+    // it changed since, so that it is read again.
+    struct stat now {};
+    if (::fstatat(at, work.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
+        now.st_dev == work.data.device && now.st_ino == work.data.inode && qint64(now.st_size) == work.data.size &&
+        timeNs(now.st_mtim) == work.data.modifiedNs) {
+        work.changedNs = timeNs(now.st_ctim);
+    }
+    ::close(at);
+    work.size = work.data.size;
+    const auto cut = cut_.constFind(work.path);
+    const QString identity =
+        identityOf(work.data.device, work.data.inode, work.data.size, work.data.modifiedNs, work.changedNs);
+    work.tries = cut != cut_.constEnd() && cut->identity == identity ? cut->tries : 0;
+    return true;
+}
+
+// Run after run: the files read whole in their planned order with their slices, then the events
+// read again alone; a file cut short at its slice has a larger one in the next run, while the
+// allowance lasts. What is not read waits for a later read.
+void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadState& read) {
+    readerRuns_ = 0;
+    const calendarreader::Request request{read.start, read.readEnd, read.zone, environment_.email};
+    for (int run = 0; run < maxRunsPerRead && !read.isCancelled(); ++run) {
+        const qint64 available = allowance_.availableNs();
+        if (available <= 0) {
+            break;
+        }
+        std::vector<CalendarJob> jobs;
+        std::vector<std::pair<std::size_t, std::optional<std::size_t>>> owners;  // file, and event
+        // A file cut short before is read from disk only when the allowance holds its next slice, so
+        // that waiting costs no more than the walk.
+        for (std::size_t i : read.order) {
+            CalendarFileWork& work = files[i];
+            if (!work.pending || read.isCancelled()) {
+                continue;
+            }
+            const qint64 most = mostFor(work.size);
+            const qint64 slice = CalendarReadPlan::slice(environment_.slices, work.size, work.tries, most);
+            if (work.tries > 0 && slice > available) {
+                continue;
+            }
+            if (!open(work, read)) {
+                continue;
+            }
+            work.sliceNs = CalendarReadPlan::slice(environment_.slices, work.size, work.tries, mostFor(work.size));
+            jobs.push_back({work.data.bytes, environment_.budget.forBytes(work.size), work.sliceNs});
+            owners.emplace_back(i, std::nullopt);
+        }
+        if (run == 0) {
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                const auto it = files_.constFind(files[i].path);
+                if (files[i].work != CalendarFileWork::Work::events || it == files_.constEnd()) {
+                    continue;
+                }
+                for (std::size_t e : files[i].events) {
+                    const QByteArray& source = it->kept[e].result.source;
+                    jobs.push_back({source, environment_.budget.forBytes(source.size()), 0});
+                    owners.emplace_back(i, e);
+                }
+            }
+        }
+        if (jobs.empty()) {
+            break;
+        }
+        std::vector<CalendarJobOutcome> outcomes = reader_.run(request, jobs, available, read.cancelled);
+        allowance_.charge(reader_.cpuSpentNs());
+        readerRuns_ += reader_.runsStarted();
+        if (reader_.lastFailure() != CalendarReaderFailure::none) {
+            read.failure = reader_.lastFailure();
+        }
+        bool again = false;
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            takeAnswer(files[owners[j].first], owners[j].second, outcomes[j], read);
+            again = again || (!owners[j].second && files[owners[j].first].pending);
+        }
+        jobs.clear();
+        outcomes.clear();
+        if (!again || read.failure != CalendarReaderFailure::none) {
+            break;
+        }
+    }
+    for (CalendarFileWork& work : files) {
+        if (work.pending) {
+            waitForNextRead(work, read, read.failure == CalendarReaderFailure::none);
+        }
+        work.data = {};
+    }
+}
+
+// The one place where what the reader gave for a file, or for one of its events, is taken in.
+void CalendarFolderStore::takeAnswer(CalendarFileWork& work, std::optional<std::size_t> event,
+                                     CalendarJobOutcome& outcome, ReadState& read) {
+    if (event) {
+        takeEventAnswer(work, *event, outcome, read);
+    } else {
+        takeFileAnswer(work, outcome, read);
+    }
+}
+
+void CalendarFolderStore::takeFileAnswer(CalendarFileWork& work, CalendarJobOutcome& outcome, ReadState& read) {
+    using Status = CalendarJobOutcome::Status;
+    const DataFileRead& data = work.data;
+    const QString identity = identityOf(data.device, data.inode, data.size, data.modifiedNs, work.changedNs);
+    work.pending = false;
+    if (outcome.status == Status::deferred && outcome.sliced &&
+        !CalendarReadPlan::lastTry(work.sliceNs, mostFor(work.size))) {
+        // Cut short at its slice: behind the others, with a larger one, in this read or a later one.
+        ++work.tries;
+        cut_.insert(work.path, {identity, work.size, work.tries});
+        work.pending = !read.isCancelled();
+        return;
+    }
+    if (outcome.status == Status::unanswered || (outcome.status == Status::deferred && !outcome.sliced)) {
+        // What it gave before stands until it is read; with a failing reader it is not the
+        // allowance it waits for.
+        waitForNextRead(work, read, outcome.status == Status::deferred);
+        return;
+    }
+    ++read.parsed;
+    cut_.remove(work.path);
+    FileEntry entry;
+    entry.device = data.device;
+    entry.inode = data.inode;
+    entry.size = data.size;
+    entry.modifiedNs = data.modifiedNs;
+    entry.changedNs = work.changedNs;
+    entry.windowStart = read.windowStart;
+    entry.windowEnd = read.readEnd.secondsSinceReference;
+    entry.lastRead = read.number;
+    // Cut short at all it may get is past what the calendar can spend on it.
+    if (outcome.status == Status::tooCostly || outcome.status == Status::deferred) {
+        entry.kind = FileEntry::Kind::tooCostly;
+        logOnce(work.path + QStringLiteral("|costly|") + identity,
+                QString::fromUtf8(calendartexts::fileTooCostlyLog) + work.path);
+    } else {
+        logNotes(work.path, identity, outcome.events.notes);
+        if (!outcome.events.ok) {
+            entry.kind = FileEntry::Kind::unreadable;
+            logOnce(work.path + QStringLiteral("|unreadable|") + identity,
+                    QString::fromUtf8(calendartexts::fileSkippedLog) + work.path + QStringLiteral(": ") +
+                        outcome.events.error);
+        } else {
+            entry.events = outcome.events.eventCount;
+            entry.kept.reserve(outcome.events.events.size());
+            // The texts kept to read events again take no more than the file itself.
+            qint64 sources = 0;
+            for (IcsEventResult& event : outcome.events.events) {
+                sources += event.source.size();
+                if (sources > data.size) {
+                    sources -= event.source.size();
+                    event.source.clear();
+                }
+                entry.kept.push_back({std::move(event), read.windowStart});
+            }
+        }
+    }
+    outcome.events = {};
+    // A read cancelled part way, or a file that changed while it was read, is not kept.
+    if (!read.isCancelled() && data.bytes.size() == data.size) {
+        files_.insert(work.path, std::move(entry));
+    }
+}
+
+void CalendarFolderStore::takeEventAnswer(CalendarFileWork& work, std::size_t index, CalendarJobOutcome& outcome,
+                                          ReadState& read) {
+    using Status = CalendarJobOutcome::Status;
+    if (outcome.status == Status::unanswered || outcome.status == Status::deferred) {
+        return;  // tried again at the next read
+    }
+    ++read.readAgain;
+    auto it = files_.find(work.path);
+    if (it == files_.end() || index >= it->kept.size()) {
+        return;
+    }
+    KeptEvent& kept = it->kept[index];
+    if (outcome.status == Status::tooCostly) {
+        const QString identity = identityOf(it->device, it->inode, it->size, it->modifiedNs, it->changedNs);
+        logOnce(work.path + QStringLiteral("|costly-event|") + identity + kept.result.occurrences.front().title,
+                QString::fromUtf8(calendartexts::eventTooCostlyLog).arg(kept.result.occurrences.front().title, work.path));
+        leaveOut(work.path, *it, kept, false);
+        return;
+    }
+    const IcsFileEvents& events = outcome.events;
+    const int keptIndex = kept.result.index;
+    if (events.ok && !events.events.empty() && events.events.front().index == 0) {
+        kept.result = events.events.front();
+        kept.result.index = keptIndex;
+    } else {
+        // No more occurrences: none until its file changes.
+        kept.result.capped = false;
+        kept.result.source.clear();
+        kept.result.occurrences.clear();
+    }
+    kept.windowStart = read.windowStart;
+}
+
+// A file whose read waits for a later one: what it gave before stands, and it is read again then
+// whatever the watches say; one that gave nothing yet waits with nothing to show (not left out).
+void CalendarFolderStore::waitForNextRead(CalendarFileWork& work, ReadState& read, bool forAllowance) {
+    work.pending = false;
+    work.waits = true;
+    if (auto it = files_.find(work.path); it != files_.end()) {
+        it->lastRead = read.number;
+        it->stale = true;
+    } else if (forAllowance) {
+        if (read.waiting++ == 0) {
+            read.firstWaiting = work.path;
+        }
+    }
+}
+
+// What the kept events of the files this read keeps take, against the folder's kept bounds: the
+// largest takers are left out (what they gave let go), whatever their place in the walk.
+void CalendarFolderStore::applyKeptBounds(std::vector<CalendarFileWork>& files, ReadState& read) {
+    std::vector<CalendarKeptBounds::Take> takes;
+    std::vector<FileEntry*> entries;
+    std::vector<const QString*> paths;
+    for (const CalendarFileWork& work : files) {
+        const auto it = files_.find(work.path);
+        if (it == files_.end() || it->lastRead != read.number || it->kind != FileEntry::Kind::read) {
+            continue;
+        }
+        if (!it->pastKeptBound) {
+            CalendarKeptBounds::Take take;
+            for (const KeptEvent& event : it->kept) {
+                take.occurrences += long(event.result.occurrences.size());
+                if (!event.result.occurrences.empty()) {
+                    // One title and place an event: its occurrences share them.
+                    take.textChars +=
+                        event.result.occurrences.front().title.size() + event.result.occurrences.front().location.size();
+                }
+            }
+            it->take = take;
+        }
+        takes.push_back(it->take);
+        entries.push_back(&*it);
+        paths.push_back(&work.path);
+    }
+    const std::vector<bool> leftOut = environment_.kept.leftOut(takes);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        FileEntry& entry = *entries[i];
+        if (leftOut[i] && !entry.pastKeptBound) {
+            entry.pastKeptBound = true;
+            entry.kept.clear();
+            entry.kept.shrink_to_fit();
+            logOnce(*paths[i] + QStringLiteral("|kept-bound|") +
+                        identityOf(entry.device, entry.inode, entry.size, entry.modifiedNs, entry.changedNs),
+                    QString::fromUtf8(calendartexts::fileKeptBoundLog)
+                            .arg(environment_.kept.occurrences)
+                            .arg(environment_.kept.textChars) +
+                        *paths[i]);
+        } else if (!leftOut[i] && entry.pastKeptBound) {
+            entry.stale = true;  // there is room for it again: read whole at the next read
+        }
+    }
+}
+
+// This read's occurrences, in walk order, within the folder's bound of events. With `earliestOnly`:
+// only those the snapshot may keep (CalendarEventSelection), so that a read's work after the reader
+// is the same whatever number of occurrences the files keep.
+std::vector<CalendarOccurrence> CalendarFolderStore::collect(const std::vector<CalendarFileWork>& files,
+                                                             ReadState& read, bool earliestOnly) {
+    std::vector<CalendarOccurrence> all;
+    const Date listedUntil = read.start.adding(CalendarEventSelection::listedForSeconds);
+    CalendarEventSelection::Earliest earliest(listedUntil);
+    const auto inside = [&read](const CalendarOccurrence& o) {
+        const double s = o.start->secondsSinceReference;
+        return o.end ? (s < read.windowEnd && o.end->secondsSinceReference > read.windowStart)
+                     : (s < read.windowEnd && s >= read.windowStart);
     };
-    Earliest shortOnes{{}, std::size_t(CalendarEventSelection::shortKept)};
-    Earliest longOnes{{}, std::size_t(CalendarEventSelection::longKept)};
-    std::size_t order = 0;
-    std::vector<CalendarOccurrence> inside;
     long events = 0;
-    long occurrencesKept = 0;
-    qint64 charsKept = 0;
     qint64 sourcesKept = 0;
-    for (const Visited& file : visited) {
-        const auto it = files_.find(file.path);
-        if (it == files_.end() || it->lastRead != thisRead) {
+    for (const CalendarFileWork& work : files) {
+        const auto it = files_.find(work.path);
+        if (it == files_.end() || it->lastRead != read.number || it->kind != FileEntry::Kind::read ||
+            it->pastKeptBound) {
             continue;
-        }
-        if (file.job >= 0 && it->kind != FileEntry::Kind::read) {
-            ++leftOutNow;  // read now: too costly or unreadable
-        }
-        if (it->kind != FileEntry::Kind::read) {
-            continue;
-        }
-        if (it->leftOutEvents > 0) {
-            ++leftOutNow;
         }
         if (events + it->events > maxFolderEvents) {
-            ++leftOut;
-            bound = "events";
+            ++read.pastFolderBound;
+            read.bound = "events";
             continue;
         }
-        // What its kept events hold; past the folder's bounds of them, they are let go.
-        long keptOccurrences = 0;
-        qint64 keptChars = 0;
-        for (const KeptEvent& event : it->kept) {
-            keptOccurrences += long(event.result.occurrences.size());
-            if (!event.result.occurrences.empty()) {
-                // One title and place an event: its occurrences share them.
-                keptChars += event.result.occurrences.front().title.size() + event.result.occurrences.front().location.size();
-            }
-        }
-        if (it->pastKeptBound || occurrencesKept + keptOccurrences > environment_.kept.occurrences ||
-            charsKept + keptChars > environment_.kept.textChars) {
-            if (!it->pastKeptBound) {
-                it->pastKeptBound = true;
-                it->kept.clear();
-                it->kept.shrink_to_fit();
-            }
-            ++leftOut;
-            bound = "kept";
-            continue;
-        }
-        occurrencesKept += keptOccurrences;
-        charsKept += keptChars;
+        events += it->events;
         for (KeptEvent& event : it->kept) {
             if (sourcesKept + event.result.source.size() > environment_.kept.sourceBytes) {
                 event.result.source.clear();  // left out once its kept occurrences run out
                 event.result.source.squeeze();
             }
             sourcesKept += event.result.source.size();
-        }
-        events += it->events;
-        for (const KeptEvent& event : it->kept) {
             if (!earliestOnly) {
-                appendInside(event.result.occurrences, windowStart, windowEnd, all);
+                appendInside(event.result.occurrences, read.windowStart, read.windowEnd, all);
                 continue;
             }
-            inside.clear();
-            appendInside(event.result.occurrences, windowStart, windowEnd, inside);
-            for (const CalendarOccurrence& o : inside) {
-                (CalendarEventSelection::isLong(o.isAllDay, o.start, o.end) ? longOnes : shortOnes).offer(o, order++);
+            // One series offers its first occurrence and its first still listed at the next read.
+            const CalendarOccurrence* first = nullptr;
+            for (const CalendarOccurrence& o : event.result.occurrences) {
+                if (!inside(o)) {
+                    continue;
+                }
+                if (first == nullptr) {
+                    first = &o;
+                    earliest.offer(o);
+                }
+                if (CalendarEventSelection::listedAt(o, listedUntil)) {
+                    if (&o != first) {
+                        earliest.offer(o);
+                    }
+                    break;
+                }
             }
         }
     }
-    if (earliestOnly) {
-        std::vector<std::pair<std::pair<double, std::size_t>, CalendarOccurrence>> chosen = std::move(shortOnes.kept);
-        chosen.insert(chosen.end(), longOnes.kept.begin(), longOnes.kept.end());
-        std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [key, o] : chosen) {
-            all.push_back(std::move(o));
+    return earliestOnly ? earliest.take() : all;
+}
+
+void CalendarFolderStore::finishRead(const QString& folder, const std::vector<CalendarFileWork>& files,
+                                     ReadState& read) {
+    int leftOut = read.leftOutUnlisted + read.pastFolderBound;
+    for (const CalendarFileWork& work : files) {
+        const auto it = files_.constFind(work.path);
+        if (it != files_.constEnd() && it->lastRead == read.number &&
+            (it->kind != FileEntry::Kind::read || it->pastKeptBound || it->leftOutEvents > 0)) {
+            ++leftOut;
         }
     }
-    if (leftOut > 0) {
-        const QString what =
-            std::strcmp(bound, "bytes") == 0    ? QString::fromUtf8(calendartexts::folderBytesBound).arg(maxFolderBytes / (1024 * 1024))
-            : std::strcmp(bound, "events") == 0 ? QString::fromUtf8(calendartexts::folderEventsBound).arg(maxFolderEvents)
-                                                : QString::fromUtf8(calendartexts::folderKeptBound)
-                                                      .arg(environment_.kept.occurrences)
-                                                      .arg(environment_.kept.textChars);
-        logOnce(folder + QStringLiteral("|bound|") + what + QString::number(leftOut),
-                QString::fromUtf8(calendartexts::folderBoundLog).arg(what).arg(leftOut));
+    if (read.pastFolderBound > 0) {
+        const QString what = std::strcmp(read.bound, "bytes") == 0
+                                 ? QString::fromUtf8(calendartexts::folderBytesBound).arg(maxFolderBytes / (1024 * 1024))
+                                 : QString::fromUtf8(calendartexts::folderEventsBound).arg(maxFolderEvents);
+        logOnce(folder + QStringLiteral("|bound|") + what + QString::number(read.pastFolderBound),
+                QString::fromUtf8(calendartexts::folderBoundLog).arg(what).arg(read.pastFolderBound));
     }
-    files_.removeIf([thisRead](const auto& file) { return file.value().lastRead != thisRead; });
-    if (!cutByAllowance_.isEmpty()) {
+    // Waiting files: one line while they wait, not one a file.
+    if (read.waiting > 0 && waitingFiles_ == 0) {
+        ++waitingSpells_;
+    }
+    if (read.waiting > 0) {
+        logOnce(QStringLiteral("|waiting|") + QString::number(waitingSpells_),
+                QString::fromUtf8(calendartexts::filesWaitingLog).arg(read.waiting).arg(read.firstWaiting), true);
+    }
+    if (read.failure != CalendarReaderFailure::none && !read.isCancelled()) {
+        const char* line = read.failure == CalendarReaderFailure::outsideProtocol ? calendartexts::readerOutsideProtocolLog
+                           : read.failure == CalendarReaderFailure::hung          ? calendartexts::readerHungLog
+                           : read.failure == CalendarReaderFailure::exited        ? calendartexts::readerExitedLog
+                                                                                   : calendartexts::readerFailedLog;
+        logOnce(QStringLiteral("|reader|") + QString::number(int(read.failure)) + environment_.reader.program,
+                QString::fromUtf8(line) + environment_.reader.program);
+    }
+    files_.removeIf([&read](const auto& file) { return file.value().lastRead != read.number; });
+    if (!cut_.isEmpty()) {
         QSet<QString> seen;
-        for (const Visited& file : visited) {
-            seen.insert(file.path);
+        for (const CalendarFileWork& work : files) {
+            seen.insert(work.path);
         }
-        cutByAllowance_.removeIf([&seen](const auto& cut) { return !seen.contains(cut.key()); });
+        cut_.removeIf([&seen](const auto& cut) { return !seen.contains(cut.key()); });
     }
-    parsedLastRead_ = parsed;
-    leftOutFiles_ = leftOutNow + leftOut;
-    eventsReadAgain_ = again;
-    return all;
+    // The reader is kept only while reads come one after another; otherwise it ends now, not idle
+    // and unreaped until the next read.
+    const qint64 nowNs = clockNs_();
+    const bool soon = lastReadAtNs_ >= 0 && nowNs - lastReadAtNs_ < qint64(calendarreader::readerIdleMs) * 1'000'000;
+    if (!soon) {
+        reader_.release();
+    }
+    lastReadAtNs_ = nowNs;
+    parsedLastRead_ = read.parsed;
+    eventsReadAgain_ = read.readAgain;
+    leftOutFiles_ = leftOut;
+    waitingFiles_ = read.waiting;
+}
+
+void CalendarFolderStore::logNotes(const QString& path, const QString& identity, const QStringList& notes) {
+    // One line per reason: the first note of its kind and how many more there are.
+    QHash<QString, std::pair<QString, int>> reasons;
+    QStringList order;
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|[0-9][0-9,.]*"));
+    for (const QString& note : notes) {
+        const QString reason = QString(note).replace(quoted, QStringLiteral("_"));
+        auto found = reasons.find(reason);
+        if (found == reasons.end()) {
+            reasons.insert(reason, {note, 0});
+            order.append(reason);
+        } else {
+            ++found->second;
+        }
+    }
+    for (const QString& reason : order) {
+        const auto& [first, more] = reasons.value(reason);
+        QString line = QString::fromUtf8(calendartexts::fileNoteLog) + path + QStringLiteral(": ") + first;
+        if (more > 0) {
+            line += QString::fromUtf8(calendartexts::moreNotesLog).arg(QLocale(QLocale::English).toString(more));
+        }
+        logOnce(path + QLatin1Char('|') + identity + QLatin1Char('|') + reason, line);
+    }
 }
 
 void CalendarFolderStore::leaveOut(const QString& path, FileEntry& entry, KeptEvent& event, bool log) {
@@ -871,8 +1000,11 @@ void CalendarFolderStore::leaveOut(const QString& path, FileEntry& entry, KeptEv
     ++entry.leftOutEvents;
 }
 
-void CalendarFolderStore::logOnce(const QString& key, const QString& line) {
+void CalendarFolderStore::logOnce(const QString& key, const QString& line, bool routine) {
     if (logged_.contains(key)) {
+        return;
+    }
+    if (routine && routineLogged_ >= maxRoutineLines) {
         return;
     }
     if (logged_.size() >= maxLoggedLines) {
@@ -882,6 +1014,7 @@ void CalendarFolderStore::logOnce(const QString& key, const QString& line) {
         }
         return;
     }
+    routineLogged_ += routine ? 1 : 0;
     logged_.insert(key);
     logLine(line);
 }

@@ -13,14 +13,22 @@
 // No libical call runs in the app: the files' bytes (read here, as core/DataFile reads) go to the
 // calendar reader program (CalendarReaderChild), which gives back each event's occurrences.
 //
-// Its CPU comes out of one allowance for the whole calendar (CalendarCpuAllowance: a burst, then a
-// little a minute), charged with what each run of the reader measured, first reads and later ones
-// alike. Files not read yet or changed go first, smallest first; then events read again alone;
-// work that does not fit waits for a later read (a changed file keeps what it gave before until
-// then). Each file has a CPU budget of its own too: a file that goes past it, or whose reader dies
-// of a fault inside it, is left out as "too costly to read" with one log line and stays so until it
-// changes. A file cut short by the allowance is not blamed: it is read again once the allowance
-// holds its whole budget (all of it, for a larger budget: cut short again then, it is too costly).
+// Its CPU comes out of one allowance for the whole calendar (CalendarCpuAllowance: a burst, a grant
+// for the first read of each file the folder has not held before, then a little a minute), charged
+// with what each run of the reader measured, first reads and later ones alike. A read has three
+// steps, each over one state per file (CalendarFileWork):
+// - plan: what each file needs (its kept events as they are, some read again alone, or a read of
+//   the whole file) and in what order and with what slice of CPU files are read whole
+//   (CalendarReadPlan: a small first slice for every file before any gets more; a file cut short
+//   goes behind the others, with all it may take next time);
+// - run: the reader's jobs, in runs that go on while files cut short have a larger slice to take
+//   and the allowance lasts; work that does not fit waits for a later read, blaming no file (a
+//   changed file keeps what it gave before until then);
+// - merge: each answer taken in (`takeAnswer`, the one place), then the folder's kept bounds
+//   (CalendarKeptBounds: the largest takers left out, worked out again at every read).
+// Each file has a CPU budget of its own too: a file that goes past it, or whose reader dies of a
+// fault inside it, is left out as "too costly to read" with one log line and stays so until it
+// changes.
 //
 // A file whose identity (device and inode), size, modification and status change times are
 // unchanged since the last read is not read again, whatever it gave (unreadable, too costly, events
@@ -40,6 +48,9 @@
 // (chosen by name) and lists a `fullCheckEvery`th of the folders, so every one is looked at once in
 // that many reads.
 #include "calendar/CalendarCpuAllowance.h"
+#include "calendar/CalendarFileWork.h"
+#include "calendar/CalendarKeptBounds.h"
+#include "calendar/CalendarReadPlan.h"
 #include "calendar/CalendarOccurrence.h"
 #include "calendar/CalendarReaderChild.h"
 #include "calendar/CalendarStore.h"
@@ -48,6 +59,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <sys/types.h>
@@ -67,16 +79,8 @@ public:
     // The bounds of one read of the whole folder.
     static constexpr qint64 maxFolderBytes = 24 * 1024 * 1024;
     static constexpr long maxFolderEvents = 50000;
-    // What the kept events of the whole folder may hold, whatever its files hold within the bounds
-    // above: occurrences, characters of titles and places (past these, in walk order, a file is
-    // left out and what it gave let go), and bytes of texts kept to read events again (past these
-    // an event keeps none, and is left out once its kept occurrences run out). About 18, 8 and
-    // 8 MiB.
-    struct KeptBounds {
-        long occurrences = 200000;
-        qint64 textChars = 4'000'000;
-        qint64 sourceBytes = 8 * 1024 * 1024;
-    };
+    // What the kept events of the whole folder may hold.
+    using KeptBounds = CalendarKeptBounds;
     // The reader's CPU time one calendar text may take: a base and a share for its size. A 4 MiB
     // file of plain events takes under half a second on a fast machine; the share leaves room for
     // one several times slower.
@@ -85,12 +89,15 @@ public:
         qint64 perMiBNs = 1'000'000'000;
         qint64 forBytes(qint64 bytes) const { return baseNs + perMiBNs * bytes / (1024 * 1024); }
     };
-    // The least CPU a file's job is taken to cost when a read plans how many files it reads.
-    static constexpr qint64 minJobCostNs = 2'000'000;
+    // Runs of the reader one read makes at most (a file cut short at its first slice has all it may
+    // take in the next).
+    static constexpr int maxRunsPerRead = 4;
     // An event read again alone must last at least this long with what one read gives.
     static constexpr double minFollowSeconds = 120;
-    // Lines of the calendar's file notes logged in a run at most.
+    // Lines of the calendar's file notes logged in a run at most, and of them, lines that tell of
+    // no fault (files waiting), so that faults always have room.
     static constexpr int maxLoggedLines = 4096;
+    static constexpr int maxRoutineLines = 256;
     // Within this many reads, every folder is listed and every file looked at whatever the watches say.
     static constexpr int fullCheckEvery = 10;
 
@@ -102,6 +109,7 @@ public:
         JobBudget budget = {};               // the reader's CPU time for each calendar text
         KeptBounds kept = {};                // what the kept events of the folder may hold
         CalendarCpuAllowance::Rate allowance = {};  // the reader's CPU time for the whole calendar
+        CalendarReadPlan::Slices slices = {};       // the slices files are read whole in
         std::function<qint64()> clockNs = {};       // a monotonic clock; empty: the system's
     };
     // The user's: the clock's locale and zone, $EMAIL.
@@ -130,9 +138,11 @@ public:
     int eventsReadAgainLastRead() const { return eventsReadAgain_; }
     // Runs of the calendar reader the last read started.
     int readerRunsLastRead() const { return readerRuns_; }
-    // Files whose events the last read left out in all or in part: unreadable, too costly, not read
-    // yet for the allowance, past the folder's bounds, or with events too frequent to follow.
+    // Files whose events the last read left out in all or in part, for a cause: unreadable, too
+    // costly, past the folder's bounds, or with events too frequent to follow.
     int filesLeftOutLastRead() const { return leftOutFiles_; }
+    // Files with nothing to show yet, waiting for the allowance (not left out).
+    int filesWaitingLastRead() const { return waitingFiles_; }
 
 private:
     // One event's occurrences, and the window start they were read for.
@@ -155,7 +165,8 @@ private:
         int events = 0;          // its VEVENTs, counted against the folder's bound
         int leftOutEvents = 0;   // events not followed until it changes
         bool stale = false;      // the file changed, and what it gives now is still to be read
-        bool pastKeptBound = false;  // left out, its events not kept: the folder's kept events were full
+        bool pastKeptBound = false;  // left out, its events not kept: it took the most of the folder's kept bounds
+        CalendarKeptBounds::Take take;  // what its kept events took when it was read
         quint64 lastRead = 0;    // the read that last kept it
         std::vector<KeptEvent> kept;  // the events with occurrences in the window
     };
@@ -204,13 +215,40 @@ private:
     void walk(FolderHandle& folder, const QString& path, int depth, dev_t device, ino_t inode, bool replaced,
               QStringList& folders, const VisitFile& visit);
 
+    // One read under way.
+    struct ReadState;
+    void takeWatchChanges();
+    // Plan: each file the walk goes through, with what it needs (`visitFile`); files past the kept
+    // bound that now fit read again; the order and slices of the files read whole.
+    std::vector<CalendarFileWork> walkFiles(const QString& folder, ReadState& read, QStringList* watched);
+    void visitFile(FolderHandle& at, const ListedEntry& file, Known known, bool listedNow, ReadState& read,
+                   std::vector<CalendarFileWork>& files);
+    void planEvents(CalendarFileWork& work, FileEntry& entry, ReadState& read);
+    void readmitWithinBounds(std::vector<CalendarFileWork>& files);
+    void planOrder(std::vector<CalendarFileWork>& files, ReadState& read);
+    // Run: the reader's jobs, run after run.
+    void runJobs(std::vector<CalendarFileWork>& files, ReadState& read);
+    bool open(CalendarFileWork& work, ReadState& read);
+    // Merge: one answer taken in; then the kept bounds; then what the read gives.
+    void takeAnswer(CalendarFileWork& work, std::optional<std::size_t> event, CalendarJobOutcome& outcome,
+                    ReadState& read);
+    void takeFileAnswer(CalendarFileWork& work, CalendarJobOutcome& outcome, ReadState& read);
+    void takeEventAnswer(CalendarFileWork& work, std::size_t event, CalendarJobOutcome& outcome, ReadState& read);
+    void waitForNextRead(CalendarFileWork& work, ReadState& read, bool forAllowance = true);
+    void applyKeptBounds(std::vector<CalendarFileWork>& files, ReadState& read);
+    std::vector<CalendarOccurrence> collect(const std::vector<CalendarFileWork>& files, ReadState& read,
+                                            bool earliestOnly);
+    void finishRead(const QString& folder, const std::vector<CalendarFileWork>& files, ReadState& read);
+    void logNotes(const QString& path, const QString& identity, const QStringList& notes);
+    qint64 mostFor(qint64 bytes) const;
+
     // Leaves `event` of the file at `path` out until the file changes, and logs it once for the file.
     void leaveOut(const QString& path, FileEntry& entry, KeptEvent& event, bool log = true);
     // Drops every listing and watch and what they told: no folder is read now.
     void forget();
     // Logs `line` once for `key` (the file, its state and the reason), while fewer than
-    // `maxLoggedLines` keys are known.
-    void logOnce(const QString& key, const QString& line);
+    // `maxLoggedLines` keys are known (`routine`: `maxRoutineLines`).
+    void logOnce(const QString& key, const QString& line, bool routine = false);
 
     Environment environment_;
     mutable std::mutex mutex_;  // one read at a time over the kept files
@@ -224,12 +262,25 @@ private:
     int eventsReadAgain_ = 0;
     int readerRuns_ = 0;
     int leftOutFiles_ = 0;
+    int waitingFiles_ = 0;
     QSet<QString> logged_;
+    int routineLogged_ = 0;
+    int waitingSpells_ = 0;  // times files began to wait, for the log
     CalendarCpuAllowance allowance_;
+    std::function<qint64()> clockNs_;
     CalendarReaderChild reader_;
-    // Files a read stopped part way for the allowance (path → their identity then): read again only
-    // when the allowance holds their whole budget.
-    QHash<QString, QString> cutByAllowance_;
+    qint64 lastReadAtNs_ = -1;
+    // The most files the granted folder has held, for the allowance's grant.
+    QString grantedFolder_;
+    long mostFiles_ = 0;
+    // Files cut short at their slice (path → their identity then and how many times): the next try
+    // gets a larger slice.
+    struct Cut {
+        QString identity;
+        qint64 size = 0;
+        int tries = 0;
+    };
+    QHash<QString, Cut> cut_;
 };
 
 } // namespace kestrevane

@@ -139,7 +139,32 @@ QByteArray requestHeader(const Request& request) {
            field("email", request.email.toUtf8().left(maxFieldBytes));
 }
 
-QByteArray jobHead(qsizetype bytes) { return "job " + QByteArray::number(bytes) + '\n'; }
+QByteArray jobHead(qsizetype bytes, qint64 sliceNs) {
+    return "job " + QByteArray::number(bytes) + (sliceNs > 0 ? ' ' + QByteArray::number(sliceNs) : QByteArray()) + '\n';
+}
+
+std::optional<std::pair<qsizetype, qint64>> parseJobHead(QByteArrayView line) {
+    if (!line.startsWith("job ")) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> parts = line.sliced(4).toByteArray().split(' ');
+    if (parts.size() > 2) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qsizetype bytes = parts[0].toLongLong(&ok);
+    if (!ok || bytes < 0 || bytes > maxJobBytes) {
+        return std::nullopt;
+    }
+    qint64 slice = 0;
+    if (parts.size() == 2) {
+        slice = parts[1].toLongLong(&ok);
+        if (!ok || slice <= 0) {
+            return std::nullopt;
+        }
+    }
+    return std::pair(bytes, slice);
+}
 
 QByteArray windowLine(Date start, Date end) {
     return "window " + QByteArray::number(start.secondsSinceReference, 'g', 17) + ' ' +
@@ -178,8 +203,12 @@ QByteArray noteLine(const QString& note) { return compact({{QStringLiteral("note
 
 QByteArray errorLine(const QString& error) { return compact({{QStringLiteral("error"), error.left(maxNoteChars)}}); }
 
-QByteArray doneLine(int job, int events, bool complete) {
-    return compact({{QStringLiteral("done"), job}, {QStringLiteral("events"), events}, {QStringLiteral("complete"), complete}});
+QByteArray doneLine(int job, int events, bool complete, bool cut) {
+    QJsonObject o{{QStringLiteral("done"), job}, {QStringLiteral("events"), events}, {QStringLiteral("complete"), complete}};
+    if (cut) {
+        o.insert(QStringLiteral("cut"), true);
+    }
+    return compact(o);
 }
 
 std::optional<Reply> parseReaderLine(QByteArrayView line) {
@@ -213,12 +242,14 @@ std::optional<Reply> parseReaderLine(QByteArrayView line) {
         }
         return std::nullopt;
     }
-    if (o.size() == 3 && o.contains(QLatin1String("done"))) {
+    const QJsonValue cut = o.value(QLatin1String("cut"));
+    if (o.size() == (cut.isUndefined() ? 3 : 4) && o.contains(QLatin1String("done"))) {
         const auto job = index(o.value(QLatin1String("done")), maxJobIndex);
         const auto events = index(o.value(QLatin1String("events")), maxEventIndex);
         const QJsonValue complete = o.value(QLatin1String("complete"));
-        if (job && events && complete.isBool()) {
-            return FileDone{*job, *events, complete.toBool()};
+        // Only an incomplete job can have been cut.
+        if (job && events && complete.isBool() && (cut.isUndefined() || (cut.isBool() && cut.toBool() && !complete.toBool()))) {
+            return FileDone{*job, *events, complete.toBool(), cut.isBool()};
         }
     }
     return std::nullopt;

@@ -8,7 +8,7 @@
 //     window <start> <end>\n          (seconds since the reference date)
 //     zone <byte count>\n<bytes>
 //     email <byte count>\n<bytes>
-//     job <byte count>\n<bytes>       (as many as there are jobs)
+//     job <byte count>[ <slice>]\n<bytes>   (as many as there are jobs; slice: CPU nanoseconds)
 //     window <start> <end>\n          (between jobs: the window of the jobs after it)
 //
 // It keeps its input open while it may have more work: the reader ends at the input's end, or after
@@ -22,6 +22,7 @@
 //     {"note":…}                                   what was left out or read differently
 //     {"error":…}                                  the job was not read, and why
 //     {"done":i,"events":n,"complete":b}           job i is over; n VEVENTs were looked at
+//     {"done":i,"events":n,"complete":false,"cut":true}   job i stopped at its slice of CPU
 //
 // Everything the reader says is input from outside to the app: `parseReaderLine` takes only a line
 // of known shape, within the bounds below, with finite times in order.
@@ -32,6 +33,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace kestrevane::calendarreader {
@@ -61,7 +63,11 @@ struct Request {
 // The header the app writes first.
 QByteArray requestHeader(const Request& request);
 // The line that comes before a job's text of `bytes` bytes (its block is that line, then the text).
-QByteArray jobHead(qsizetype bytes);
+// With a slice (CPU nanoseconds, above 0) the reader stops the job where it is once it has spent
+// that much on it, and says so.
+QByteArray jobHead(qsizetype bytes, qint64 sliceNs = 0);
+// What a job's head line gives: its byte count and slice (0: none); nothing when it is not one.
+std::optional<std::pair<qsizetype, qint64>> parseJobHead(QByteArrayView line);
 QByteArray windowLine(Date start, Date end);
 
 // The reader's lines (each without its newline).
@@ -69,7 +75,7 @@ QByteArray fileLine(int job);
 QByteArray eventLine(const IcsEventResult& event);
 QByteArray noteLine(const QString& note);
 QByteArray errorLine(const QString& error);
-QByteArray doneLine(int job, int events, bool complete);
+QByteArray doneLine(int job, int events, bool complete, bool cut = false);
 
 struct FileStarted {
     int job = 0;
@@ -87,6 +93,7 @@ struct FileDone {
     int job = 0;
     int events = 0;
     bool complete = true;
+    bool cut = false;  // stopped at its slice
 };
 using Reply = std::variant<FileStarted, EventRead, Note, FileError, FileDone>;
 

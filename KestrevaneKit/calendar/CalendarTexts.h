@@ -33,7 +33,9 @@ inline constexpr const char* fileSkippedLog = "calendar file skipped: ";
 inline constexpr const char* quitWithoutReadLog = "calendar read still running at quit; not waiting for it";
 inline constexpr const char* fileNoteLog = "calendar file ";  // then the path, ": " and what happened
 inline constexpr const char* moreNotesLog = " (%1 more)";       // after a note that stands for others of its kind
-inline constexpr const char* fileWaitingLog = "calendar file not read yet, waiting for the calendar's allowance: ";  // then the path
+// %1 files, %2 the first of them.
+inline constexpr const char* filesWaitingLog =
+    "%1 calendar files not read yet, waiting for the calendar's allowance (the first: %2)";
 inline constexpr const char* fileTooCostlyLog = "calendar file left out, too costly to read: ";  // then the path
 // %1 the event's title, %2 the path.
 inline constexpr const char* eventTooCostlyLog = "calendar event \"%1\" left out, too costly to read: %2";
@@ -41,12 +43,17 @@ inline constexpr const char* eventTooCostlyLog = "calendar event \"%1\" left out
 inline constexpr const char* eventsTooFrequentLog =
     "calendar events left out until their file changes, they repeat too often to follow: ";
 inline constexpr const char* readerOutsideProtocolLog = "calendar reader answered outside its protocol: ";  // then its path
-inline constexpr const char* readerFailedLog = "calendar reader could not be started or gave no answer: ";  // then its path
+inline constexpr const char* readerFailedLog = "calendar reader could not be started: ";  // then its path
+inline constexpr const char* readerExitedLog = "calendar reader ended before it answered: ";  // then its path
+inline constexpr const char* readerHungLog = "calendar reader stopped answering: ";  // then its path
+// %1 occurrences, %2 characters; then the path.
+inline constexpr const char* fileKeptBoundLog =
+    "calendar file left out, its events take more than the folder's kept events may hold (%1 occurrences or %2 "
+    "characters of titles and places in all): ";
 inline constexpr const char* logFullLog = "calendar file notes: too many to log; later ones are not logged";
 // %1 the bound that stopped it, %2 files.
 inline constexpr const char* folderBoundLog = "calendar folder read stopped at its bound of %1; %2 files left out";
 inline constexpr const char* folderBytesBound = "%1 MiB of files";
 inline constexpr const char* folderEventsBound = "%1 events";
-inline constexpr const char* folderKeptBound = "%1 occurrences or %2 characters of titles and places kept";
 
 } // namespace kestrevane::calendartexts

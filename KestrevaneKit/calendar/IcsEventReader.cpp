@@ -1008,7 +1008,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
                                                 .arg(stepBudgetPerEvent));
                         break;
                     }
-                    if ((eventSteps & 1023) == 0 && cancelled()) {
+                    if (cancelled()) {
                         stopped = true;
                         break;
                     }

@@ -517,8 +517,6 @@ TEST(CalendarFolderStore, ACostlyFileIsLeftOutAloneAndTheReadGoesOn) {
         EXPECT_EQ(read(now), QStringList{QStringLiteral("Late 03 12:00 03 13:00")});
         EXPECT_EQ(log.count(QStringLiteral("calendar folder read stopped")), 0);
         EXPECT_EQ(log.count(QStringLiteral("too costly to read")), c.leftOut ? c.costlyFiles : 0);
-        // The small file first, then a reader for each costly one.
-        EXPECT_EQ(store.readerRunsLastRead(), c.leftOut ? c.costlyFiles : 1);
         EXPECT_EQ(store.filesLeftOutLastRead(), c.leftOut ? c.costlyFiles : 0);
         // Unchanged: nothing goes to the reader again, and nothing more is logged.
         EXPECT_EQ(read(now.adding(60)), QStringList{QStringLiteral("Late 03 12:00 03 13:00")});
@@ -548,6 +546,7 @@ TEST(CalendarFolderStore, UnchangedFilesAreNotParsedAgain) {
     const QStringList first = read(now);
     EXPECT_EQ(store.filesParsedLastRead(), 7);
     EXPECT_EQ(first.filter(QStringLiteral("Event")).size(), 5);
+    EXPECT_EQ(calendartest::childProcesses(), 0);  // a read at rest keeps no reader behind it
 
     const QStringList again = read(now.adding(60));
     EXPECT_EQ(again.filter(QStringLiteral("Event")), first.filter(QStringLiteral("Event")));
@@ -892,18 +891,15 @@ TEST(CalendarFolderStore, AnEventTooFrequentToFollowIsLeftOutNotReadAgain) {
 }
 
 // What the folder's kept events hold is bounded as a whole: past the bound of occurrences or of
-// characters of titles and places, the files after it in walk order are left out with one line
-// (what they gave let go), whatever each file holds within its own bounds.
+// characters of titles and places, the files that take the most are left out (what they gave let
+// go, each named in the log), wherever they come in the walk, so a file early in the walk that fills
+// the bound leaves the later ones listed; once it is gone, every file is back within two reads.
 TEST(CalendarFolderStore, WhatTheKeptEventsHoldIsBoundedForTheWholeFolder) {
-    QTemporaryDir dir;
     // Every day from yesterday: nine occurrences in the window read (a week and a day).
     const auto daily = [](const QByteArray& title) {
-        return calendarText("BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title +
-                            "\r\nDTSTART:20260301T120000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n");
+        return "BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title +
+               "\r\nDTSTART:20260301T120000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n";
     };
-    writeFile(dir.path() + QStringLiteral("/a.ics"), daily("Alpha"));
-    writeFile(dir.path() + QStringLiteral("/b.ics"), daily("Bravo"));
-    writeFile(dir.path() + QStringLiteral("/c.ics"), oneEvent("Charlie", "20260303T120000Z"));
     struct Case {
         const char* name;
         long occurrences;
@@ -912,21 +908,24 @@ TEST(CalendarFolderStore, WhatTheKeptEventsHoldIsBoundedForTheWholeFolder) {
     };
     const CalendarFolderStore::KeptBounds usual;
     const Case cases[] = {
-        {"usual bounds", usual.occurrences, usual.textChars, {"Alpha", "Bravo", "Charlie"}},
-        {"occurrences", 12, usual.textChars, {"Alpha", "Charlie"}},
-        {"characters", usual.occurrences, 11, {"Alpha", "Bravo"}},
+        {"usual bounds", usual.occurrences, usual.textChars, {"Big1", "Big2", "Bravo", "Charlie"}},
+        {"occurrences", 20, usual.textChars, {"Bravo", "Charlie"}},
+        {"characters", usual.occurrences, 13, {"Bravo", "Charlie"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString big = dir.path() + QStringLiteral("/a.ics");
+        writeFile(big, calendarText(daily("Big1") + daily("Big2")));  // 18 occurrences, 8 characters
+        writeFile(dir.path() + QStringLiteral("/b.ics"), calendarText(daily("Bravo")));
+        writeFile(dir.path() + QStringLiteral("/c.ics"), oneEvent("Charlie", "20260303T120000Z"));
         testsupport::LogCapture log;
         CalendarFolderStore::Environment environment = berlin();
         environment.kept.occurrences = c.occurrences;
         environment.kept.textChars = c.textChars;
         CalendarFolderStore store(std::move(environment));
-        const bool bounded = c.titles.size() < 3;
-        for (int turn = 0; turn < 2; ++turn) {  // and again from what is kept
-            SCOPED_TRACE(turn);
-            const Date at = now.adding(60 * turn);
+        const bool bounded = c.titles.size() < 4;
+        const auto titlesAt = [&](Date at) {
             QStringList titles;
             for (const CalendarOccurrence& o :
                  store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr)) {
@@ -935,11 +934,193 @@ TEST(CalendarFolderStore, WhatTheKeptEventsHoldIsBoundedForTheWholeFolder) {
                 }
             }
             titles.sort();
-            EXPECT_EQ(titles, c.titles);
+            return titles;
+        };
+        for (int turn = 0; turn < 2; ++turn) {  // and again from what is kept
+            SCOPED_TRACE(turn);
+            EXPECT_EQ(titlesAt(now.adding(60 * turn)), c.titles);
             EXPECT_EQ(store.filesLeftOutLastRead(), bounded ? 1 : 0);
             EXPECT_EQ(store.filesParsedLastRead(), turn == 0 ? 3 : 0);
         }
-        EXPECT_EQ(log.count(QStringLiteral("titles and places kept")), bounded ? 1 : 0);
+        EXPECT_EQ(log.count(QStringLiteral("kept events may hold")), bounded ? 1 : 0);
+        EXPECT_EQ(log.count(big), bounded ? 1 : 0);
+        ASSERT_TRUE(QFile::remove(big));
+        QStringList back;
+        for (int turn = 2; turn < 4 && back != QStringList{"Bravo", "Charlie"}; ++turn) {
+            back = titlesAt(now.adding(60 * turn));
+        }
+        EXPECT_EQ(back, (QStringList{"Bravo", "Charlie"}));
+        EXPECT_EQ(store.filesLeftOutLastRead(), 0);
+    }
+}
+
+// The user's own calendar is read at the first read whatever else the folder holds: many small
+// files that each cost the reader all it may spend on them, or thousands of cheap one-event files
+// (each charged what it cost, not a flat figure). Every file first gets a small slice; one cut
+// short there goes behind the others and is not blamed.
+TEST(CalendarFolderStore, TheUsersCalendarIsReadFirstWhateverElseTheFolderHolds) {
+    // A small invitation whose 16 events each cost the reader a great deal.
+    QByteArray costly;
+    for (int i = 0; i < 16; ++i) {
+        costly += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(i) + "\r\nSUMMARY:Costly " + QByteArray::number(i) +
+                  "\r\nDTSTART:19700101T000000Z\r\nDURATION:PT1M\r\n"
+                  "RRULE:FREQ=MINUTELY;BYHOUR=0,4,8,12,16,20;BYMINUTE=0;COUNT=2000000000\r\nEND:VEVENT\r\n";
+    }
+    // A synced event with its own zone, organiser and attendees.
+    const auto synced = [](int i) {
+        return calendarText("BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\n"
+                            "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+                            "END:DAYLIGHT\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\nTZOFFSETFROM:+0200\r\n"
+                            "TZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+                            "END:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:s" + QByteArray::number(i) +
+                            "\r\nSUMMARY:Synced " + QByteArray::number(i) +
+                            "\r\nDTSTART;TZID=Europe/Berlin:20250101T090000\r\nDTEND;TZID=Europe/Berlin:20250101T093000\r\n"
+                            "ORGANIZER;CN=Boss:mailto:boss@example.org\r\n"
+                            "ATTENDEE;PARTSTAT=ACCEPTED;CN=Me:mailto:me@example.org\r\n"
+                            "ATTENDEE;PARTSTAT=NEEDS-ACTION;CN=Other:mailto:other@example.org\r\nEND:VEVENT\r\n");
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    const int syncedFiles = 600;
+#else
+    const int syncedFiles = 1400;
+#endif
+    struct Case {
+        const char* name;
+        int files;
+        std::function<QByteArray(int)> text;
+        bool meetingInLastFile = false;  // else in the user's own, larger file
+        // The allowance's grant for a new file, burst and the first slice's base: the usual ones, or
+        // (with the sanitizers' slower reader in mind) larger ones that keep the base within the grant.
+        qint64 grantNs = CalendarCpuAllowance::Rate{}.perNewFileNs;
+        qint64 burstNs = CalendarCpuAllowance::Rate{}.burstNs;
+        qint64 baseNs = CalendarReadPlan::Slices{}.baseNs;
+    };
+    const Case cases[] = {
+        {"dozens of small costly invitations", 40, [&](int) { return calendarText(costly); }},
+        {"hundreds of small costly invitations", 300, [&](int) { return calendarText(costly); }},
+        // Without the grant for first reads, with a burst that would serve 1,250 files at 2 ms each:
+        // what the files cost is what counts, not how many they are. (Under the sanitizers a file costs
+        // the reader about that much itself, so there the row only checks that the folder is read.)
+        {"a synced folder of one-event files", syncedFiles, synced, true, 0, CalendarCpuAllowance::Rate{}.burstNs,
+         3'000'000},
+        // Each a whole step budget; the meeting's file, of their size, last in the walk.
+        {"thousands of small costly files of the meeting's size", 2000,
+         [](int i) {
+             return calendarText("BEGIN:VEVENT\r\nUID:m" + QByteArray::number(i) +
+                                 "\r\nSUMMARY:Many\r\nDTSTART:19700101T000000Z\r\nDURATION:PT1S\r\n"
+                                 "RRULE:FREQ=SECONDLY;BYSECOND=0,30;COUNT=2000000000\r\nEND:VEVENT\r\n");
+         },
+         true, 3'000'000, CalendarCpuAllowance::Rate{}.burstNs, 1'000'000},
+    };
+    // The user's calendar: many past events and a meeting in an hour, larger than any file above.
+    QByteArray personal;
+    for (int i = 0; i < 150; ++i) {
+        personal += "BEGIN:VEVENT\r\nUID:p" + QByteArray::number(i) + "\r\nSUMMARY:Past " + QByteArray::number(i) +
+                    "\r\nDTSTART:2025" + QByteArray::number(1001 + i % 28) + "T090000Z\r\nDURATION:PT1H\r\n"
+                    "DESCRIPTION:An ordinary meeting long past\r\nEND:VEVENT\r\n";
+    }
+    const QByteArray meeting =
+        "BEGIN:VEVENT\r\nUID:meeting\r\nSUMMARY:Meeting\r\nDTSTART:20260302T110000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n";
+    // The meeting in a file of the others' size, last in the walk.
+    const auto asMeeting = [&](const QByteArray& other) {
+        QByteArray text = calendarText(meeting);
+        const qsizetype pad = std::max<qsizetype>(0, other.size() - text.size() - 14);
+        return text.replace("END:VEVENT", "DESCRIPTION:" + QByteArray(pad, 'x') + "\r\nEND:VEVENT");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        for (int i = 0; i < c.files; ++i) {
+            writeFile(dir.path() + QStringLiteral("/a%1.ics").arg(i, 5, 10, QLatin1Char('0')),
+                      c.meetingInLastFile && i == c.files - 1 ? asMeeting(c.text(i)) : c.text(i));
+        }
+        if (!c.meetingInLastFile) {
+            writeFile(dir.path() + QStringLiteral("/personal.ics"), calendarText(personal + meeting));
+        }
+        testsupport::LogCapture log;
+        CalendarFolderStore::Environment environment = berlin();
+        environment.allowance.perNewFileNs = c.grantNs;
+        environment.allowance.burstNs = c.burstNs;
+        environment.slices.baseNs = c.baseNs;
+        CalendarFolderStore store(std::move(environment));
+        QStringList meetings;
+        for (const CalendarOccurrence& o :
+             store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr)) {
+            if (o.title == QStringLiteral("Meeting")) {
+                meetings.append(o.title);
+            }
+        }
+        EXPECT_EQ(meetings, QStringList{QStringLiteral("Meeting")})
+            << "files parsed " << store.filesParsedLastRead() << ", waiting " << store.filesWaitingLastRead()
+            << ", reader runs " << store.readerRunsLastRead();
+        EXPECT_EQ(log.count(QStringLiteral("personal.ics")), 0);
+    }
+}
+
+// "Up next" is never empty while an event of the coming week was read: one series gives the
+// snapshot no more than its first occurrence and its first that lasts until the next read, so a
+// dense invitation (every second for an hour each, or every two seconds) leaves the user's meeting
+// listed, now and until the next read.
+TEST(CalendarFolderStore, ADenseSeriesLeavesUpNextListedUntilTheNextRead) {
+    struct Case {
+        const char* name;
+        QByteArray lines;
+    };
+    const Case cases[] = {
+        {"every second for an hour each", "DURATION:PT1H\r\nRRULE:FREQ=SECONDLY\r\n"},
+        {"every two seconds", "DURATION:PT1S\r\nRRULE:FREQ=SECONDLY;INTERVAL=2\r\n"},
+        {"every two seconds but one", "DURATION:PT1S\r\nRRULE:FREQ=SECONDLY;INTERVAL=2\r\nEXDATE:20260302T100500Z\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        writeFile(dir.path() + QStringLiteral("/dense.ics"),
+                  calendarText("BEGIN:VEVENT\r\nUID:dense\r\nSUMMARY:Dense\r\nDTSTART:20260302T100000Z\r\n" + c.lines +
+                               "END:VEVENT\r\n"));
+        writeFile(dir.path() + QStringLiteral("/work.ics"), oneEvent("Meeting", "20260302T110000Z"));
+        CalendarFolderStore store(berlin());
+        const CalendarReadOutcome outcome = store.read({dir.path(), now, nullptr});
+        const CalendarSnapshot& snapshot = std::get<CalendarSnapshot>(outcome.value);
+        for (double later : {0.0, 30.0, 75.0}) {
+            SCOPED_TRACE(later);
+            QStringList titles;
+            for (const CalendarSnapshot::Event& event : CalendarPanelRules::upcomingEvents(snapshot, now.adding(later))) {
+                titles.append(event.title);
+            }
+            EXPECT_TRUE(titles.contains(QStringLiteral("Meeting"))) << titles.join(QStringLiteral(", ")).toStdString();
+            EXPECT_LE(titles.count(QStringLiteral("Dense")), 2);
+        }
+    }
+}
+
+// A reader that fails (says something outside its protocol, or ends, at every start) is named as
+// such in the log, once; no file is blamed, nor said to wait for the allowance.
+TEST(CalendarFolderStore, AFailingReaderIsNamedAndNoFileBlamed) {
+    struct Case {
+        const char* action;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"garbage", "answered outside its protocol"},
+        {"exit", "ended before it answered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        QTemporaryDir dir;
+        writeFile(dir.path() + QStringLiteral("/a.ics"), oneEvent("A", "20260303T120000Z"));
+        writeFile(dir.path() + QStringLiteral("/b.ics"), oneEvent("B", "20260303T130000Z"));
+        calendartest::StandInReader reader({c.action});
+        CalendarFolderStore::Environment environment = berlin();
+        environment.reader = reader.options(3000);
+        testsupport::LogCapture log;
+        CalendarFolderStore store(std::move(environment));
+        for (int turn = 0; turn < 2; ++turn) {
+            store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
+            EXPECT_EQ(store.filesLeftOutLastRead(), 0);
+        }
+        EXPECT_EQ(log.count(QString::fromUtf8(c.line)), 1);
+        EXPECT_EQ(log.count(QStringLiteral("waiting for the calendar's allowance")), 0);
+        EXPECT_EQ(log.count(QStringLiteral("too costly")), 0);
     }
 }
 
@@ -989,7 +1170,8 @@ TEST(CalendarFolderStore, SaysHowManyFilesAreLeftOut) {
 
 // What the readers spend comes out of one allowance for the whole calendar: a read stops where it
 // runs out, blaming no file, and the files it did not get to (or cut short) are read at later reads
-// as the allowance fills again, each of them once.
+// as the allowance fills again, each of them once. Files that wait are not said to be left out, and
+// one log line tells of them all.
 TEST(CalendarFolderStore, TheReadersSpendComesOutOfOneAllowance) {
     QTemporaryDir dir;
     for (int i = 0; i < 6; ++i) {
@@ -999,32 +1181,33 @@ TEST(CalendarFolderStore, TheReadersSpendComesOutOfOneAllowance) {
     CalendarFolderStore::Environment environment = berlin();
     environment.reader = reader.options();
     // Each file's own budget is far above what it costs, so only the allowance can stop a job, however
-    // slowly a loaded machine starts the stand-in (its start is charged with its first job).
+    // slowly a loaded machine starts the stand-in (its start is charged with its first job); its
+    // slice is all the allowance holds.
     environment.budget.baseNs = 1'000'000'000;
-    environment.allowance = {250'000'000, 250'000'000, 60'000'000'000};
+    environment.slices.baseNs = 1'000'000'000;
+    environment.allowance = {250'000'000, 250'000'000, 60'000'000'000, 0};
     qint64 clock = 0;
     environment.clockNs = [&clock] { return clock; };
     testsupport::LogCapture log;
     CalendarFolderStore store(std::move(environment));
     int parsed = 0;
     int reads = 0;
-    int waitedAtFirst = 0;
     for (; reads < 20 && parsed < 6; ++reads) {
         store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
         EXPECT_LE(store.filesParsedLastRead(), 2) << reads;  // what 250 ms hold, with the reader's start
-        EXPECT_EQ(store.filesLeftOutLastRead(), 6 - parsed - store.filesParsedLastRead()) << reads;
+        EXPECT_EQ(store.filesLeftOutLastRead(), 0) << reads;
+        EXPECT_EQ(store.filesWaitingLastRead(), 6 - parsed - store.filesParsedLastRead()) << reads;
         parsed += store.filesParsedLastRead();
-        waitedAtFirst = reads == 0 ? 6 - parsed : waitedAtFirst;
         clock += 60'000'000'000;
     }
     EXPECT_EQ(parsed, 6);
     EXPECT_GE(reads, 3);
     EXPECT_EQ(log.count(QStringLiteral("too costly to read")), 0);
-    // The log names each file that waited with nothing to show, once.
-    EXPECT_EQ(log.count(QStringLiteral("waiting for the calendar's allowance")), waitedAtFirst);
+    EXPECT_EQ(log.count(QStringLiteral("waiting for the calendar's allowance")), 1);
     store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
     EXPECT_EQ(store.filesParsedLastRead(), 0);
     EXPECT_EQ(store.filesLeftOutLastRead(), 0);
+    EXPECT_EQ(store.filesWaitingLastRead(), 0);
 }
 
 // A file of many past single events (near the size bound) read before its recurring ones: nothing the

@@ -2,6 +2,7 @@
 // A stand-in for the calendar reader program, for tests of what the app does with its runs.
 #include "calendar/CalendarReaderChild.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,8 +12,23 @@
 
 namespace calendartest {
 
+// This process's children now, live or not yet reaped.
+inline int childProcesses() {
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (children.open(QIODevice::ReadOnly)) {
+            const QByteArray pids = children.readAll().simplified();
+            count += pids.isEmpty() ? 0 : int(pids.count(' ')) + 1;
+        }
+    }
+    return count;
+}
+
 // A reader whose n-th run does `actions[n]` (the last one for every later run) on its first job and
-// answers each job with no events, after spending `burnMs` of CPU on it.
+// answers each job with no events, after spending `burnMs` of CPU on it (it never stops at a job's
+// slice). Actions: "ok", "kill:<SIGNAL>", "stop", "garbage" (a line outside the protocol first),
+// "exit" (ends before any job).
 struct StandInReader {
     QTemporaryDir dir;
     QString program;
@@ -40,6 +56,8 @@ for field in range(2):
     data.read(int(data.readline().split()[1]))
 if action == "garbage":
     say("not a line of the protocol")
+if action == "exit":
+    sys.exit(0)
 job = 0
 while True:
     line = data.readline()

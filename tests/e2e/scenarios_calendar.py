@@ -177,3 +177,31 @@ def scenario_costly_files_leave_the_other_calendars_listed(session):
         raise ScenarioFailure("the left-out files' line is not the last of Up next")
     session.screenshot("clock-panel-costly-files.png")
     quit_app(app)
+
+
+def scenario_a_dense_invitation_leaves_the_meeting_listed(session):
+    """An invitation every two seconds, each a second long, sorted before a meeting in an hour: "Up
+    next" lists the meeting inside the panel, the invitation takes no more than two of its rows, and
+    no file is said to be left out (the invitation's ticks are listed as they come)."""
+    now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+    stamp = "%Y%m%dT%H%M%SZ"
+    folder = os.path.join(session.home, "calendars")
+    write_calendar(folder, "a-dense.ics", "\r\n".join([
+        "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Kestrevane end-to-end//EN", "BEGIN:VEVENT", "UID:dense@e2e",
+        "SUMMARY:Dense invitation", f"DTSTART:{now.strftime(stamp)}", "DURATION:PT1S", "RRULE:FREQ=SECONDLY;INTERVAL=2",
+        "END:VEVENT", "END:VCALENDAR", ""]))
+    write_calendar(folder, "z-meeting.ics", ics_event("Team meeting", now + datetime.timedelta(hours=1), 30))
+    app, tree = open_clock_panel(session, folder)
+    meeting = tree.wait_for(contains="Team meeting", timeout=30, what="the meeting in the panel")
+    geometry = session.geometry(session.find_window("panel"))
+    box = (geometry["x"], geometry["y"], geometry["width"], geometry["height"])
+    if not meeting["extents"] or not inside(meeting["extents"], box):
+        raise ScenarioFailure(f"the meeting's row lies outside the clock panel {box}: {meeting['extents']}")
+    nodes = tree.nodes()
+    dense = [n for n in tree.find(contains="Dense invitation", nodes=nodes) if n["extents"] and inside(n["extents"], box)]
+    if len(dense) > 2:
+        raise ScenarioFailure(f"the dense invitation takes {len(dense)} rows of Up next")
+    if tree.find(contains="couldn't be read", nodes=nodes):
+        raise ScenarioFailure("a file is said to be left out")
+    session.screenshot("clock-panel-dense-invitation.png")
+    quit_app(app)
