@@ -168,6 +168,27 @@ def focus_moved(session, tree, key, window_name):
                       LAUNCH_TIMEOUT, f"{key} to move the keyboard focus in {window_name}")
 
 
+def rings_on_tab(session, tree, window_name, before, stops):
+    """Tabs `stops` times in the window called `window_name`, each landing ringed (not so in the
+    screenshot `before`, unless that is None); returns the names landed on."""
+    from scenarios_keyboard import expect_ring
+
+    ringed = set()
+    for _ in range(stops):
+        node = focus_moved(session, tree, "Tab", window_name)
+        expect_ring(session, node, before, "light")
+        ringed.add(node["name"])
+    return ringed
+
+
+def tab_to(session, tree, window_name, name):
+    """Tabs in the window called `window_name` until the control called `name` has the focus."""
+    from scenarios_keyboard import focused_in
+
+    while (focused_in(tree, window_name) or {}).get("name") != name:
+        focus_moved(session, tree, "Tab", window_name)
+
+
 SESSION_onboarding_and_about_by_keyboard = {"screen": (1280, 800), "window_manager": True}
 
 
@@ -176,7 +197,7 @@ def scenario_onboarding_and_about_by_keyboard(session):
     keyboard reaches shows the theme's ring; after the calendar's folder chooser a named control
     holds the focus (Grant, which opened it). Then About: it opens on OK, Tab rings each of its
     buttons, Escape closes it."""
-    from scenarios_keyboard import expect_ring, focused_in
+    from scenarios_keyboard import focused_in
 
     app = session.launch(accessible=True)
     tree = Accessibility(session)
@@ -189,16 +210,11 @@ def scenario_onboarding_and_about_by_keyboard(session):
     wait_until(lambda: any("showing" in node["states"] for node in tree.find(name="Grant", role="push button")),
                LAUNCH_TIMEOUT, "Return on Continue to show the permissions page")
     before = session.screenshot("onboarding-permissions-before-tab.png")
-    ringed = set()
-    for _ in range(3):
-        node = focus_moved(session, tree, "Tab", title)
-        expect_ring(session, node, before, "light")
-        ringed.add(node["name"])
+    ringed = rings_on_tab(session, tree, title, before, 3)
     assert ringed == {"Grant", "Back", "Continue"}, ringed
 
     # Grant opens the folder chooser; once it is gone, the focus is on a named control again.
-    while (focused_in(tree, title) or {}).get("name") != "Grant":
-        focus_moved(session, tree, "Tab", title)
+    tab_to(session, tree, title, "Grant")
     session.key("Return")
     tree.wait_for(name="Cancel", role="push button", timeout=LAUNCH_TIMEOUT, what="the folder chooser")
     session.key("Escape")
@@ -206,22 +222,16 @@ def scenario_onboarding_and_about_by_keyboard(session):
     back_on = wait_until(lambda: focused_in(tree, title), LAUNCH_TIMEOUT, "a focused control in onboarding")
     assert back_on["name"] == "Grant", back_on
     # Onward with Return on the focused forward button, to the last page.
-    while (focused_in(tree, title) or {}).get("name") != "Continue":
-        focus_moved(session, tree, "Tab", title)
+    tab_to(session, tree, title, "Continue")
     session.key("Return")
     wait_until(lambda: not any("showing" in node["states"] for node in tree.find(name="Grant")), LAUNCH_TIMEOUT,
                "the AI usage page")
     session.key("Return")
     tree.wait_for(name="Open Kestrevane", role="push button", timeout=LAUNCH_TIMEOUT, what="the last page")
     # The keyboard has been on the forward button all along: its ring is there already.
-    ringed = set()
-    for _ in range(3):
-        node = focus_moved(session, tree, "Tab", title)
-        expect_ring(session, node, None, "light")
-        ringed.add(node["name"])
+    ringed = rings_on_tab(session, tree, title, None, 3)
     assert ringed == {"Open Settings", "Back", "Open Kestrevane"}, ringed
-    while (focused_in(tree, title) or {}).get("name") != "Open Kestrevane":
-        focus_moved(session, tree, "Tab", title)
+    tab_to(session, tree, title, "Open Kestrevane")
     session.key("KP_Enter")
     wait_until_onboarded(session)
 
@@ -236,11 +246,7 @@ def scenario_onboarding_and_about_by_keyboard(session):
     opened_on = wait_until(lambda: focused_in(tree, about_title), LAUNCH_TIMEOUT, "About's own focus")
     assert opened_on["name"] == "OK", opened_on
     before = session.screenshot("about-before-tab.png")
-    ringed = set()
-    for _ in range(3):
-        node = focus_moved(session, tree, "Tab", about_title)
-        expect_ring(session, node, before, "light")
-        ringed.add(node["name"])
+    ringed = rings_on_tab(session, tree, about_title, before, 3)
     assert ringed == {"Support", "Privacy", "OK"}, ringed
     session.key("Escape")
     wait_until(lambda: session.count_windows("about") == 0, LAUNCH_TIMEOUT, "Escape to close About")
