@@ -285,6 +285,12 @@ bool SingleInstance::checkDataFolder() {
     if ((lockKept || !lock_) && identityOf(dataFolder_).value_or(QString()) == folderIdentity_) {
         return true;
     }
+    // A data folder moved away and not there again is waited for: the notice of its parent tells
+    // when it is back (made anew by the user, a launch or this copy's next save). Making it here
+    // could beat the user's own `mkdir` to it, which would then fail.
+    if (!identityOf(dataFolder_)) {
+        return true;
+    }
     // The folder now under the data folder's name, with its lock file, as a launch takes them;
     // what this copy held stays held until the new ones are had.
     std::optional<QString> dataFailure = makeDataFolder(dataFolder_);

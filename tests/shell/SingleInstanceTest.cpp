@@ -655,7 +655,11 @@ const Replacement replacements[] = {
          ASSERT_TRUE(QDir().mkpath(f.data));
      },
      true},
-    {"the data folder moved aside", [](const Folders& f) { ASSERT_TRUE(QDir().rename(f.data, f.data + QStringLiteral(".old"))); },
+    {"the data folder moved aside, then made anew by a save",
+     [](const Folders& f) {
+         ASSERT_TRUE(QDir().rename(f.data, f.data + QStringLiteral(".old")));
+         ASSERT_FALSE(kestrevane::makeDataFolder(f.data).has_value());
+     },
      true},
 };
 
@@ -706,13 +710,30 @@ TEST(SingleInstance, ACopyTakesTheLocksOfItsDataFolderAgainWhenTheyAreReplaced) 
     }
 }
 
+// A data folder moved away is waited for, not made anew by the check: the user's own `mkdir` of
+// it (a reset done by hand or by a script) must not find it there already.
+TEST(SingleInstance, ACopyWaitsForAMovedDataFolderRatherThanMakingIt) {
+    Folders folders;
+    SingleInstance first(folders.data, folders.runtime);
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary) << first.errorString().toStdString();
+    testsupport::LogCapture log;
+    ASSERT_TRUE(QDir().rename(folders.data, folders.data + QStringLiteral(".old")));
+    EXPECT_TRUE(first.checkDataFolder());
+    EXPECT_FALSE(QFileInfo::exists(folders.data));
+    EXPECT_EQ(log.count(QStringLiteral("changed under this copy")), 0) << log.lines().join('\n').toStdString();
+    ASSERT_TRUE(QDir().mkdir(folders.data));
+    EXPECT_TRUE(first.checkDataFolder());
+    EXPECT_EQ(log.count(QStringLiteral("changed under this copy; it holds %1").arg(folders.lock())), 1)
+        << log.lines().join('\n').toStdString();
+}
+
 // When another copy took the data folder first (its replaced lock file, or the locks of the folder
 // made anew), the running copy stops every write of data files and says why, once. Run in a child
 // process of its own: the stop lasts for the rest of the run.
 TEST(SingleInstance, ACopyWhoseFolderAnotherTookStopsWriting) {
     for (const Replacement& replacement : replacements) {
         if (std::string_view(replacement.name) == "app.lock removed" ||
-            std::string_view(replacement.name) == "the data folder moved aside") {
+            std::string_view(replacement.name) == "the data folder moved aside, then made anew by a save") {
             continue;  // nothing another copy could take first without making it anew
         }
         SCOPED_TRACE(replacement.name);
