@@ -619,8 +619,9 @@ void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadStat
         }
         std::vector<CalendarJob> jobs;
         std::vector<std::pair<std::size_t, std::optional<std::size_t>>> owners;  // file, and event
-        // A file cut short before is read from disk only when the allowance holds its next slice, so
-        // that waiting costs no more than the walk.
+        // A file is read from disk only when the allowance holds its slice, so that waiting costs no
+        // more than the walk: one whose slice the allowance can't hold would only be stopped where
+        // it ran the allowance dry, read after read, never getting further (its first slice too).
         for (std::size_t i : read.order) {
             CalendarFileWork& work = files[i];
             if (!work.pending || read.isCancelled()) {
@@ -628,7 +629,7 @@ void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadStat
             }
             const qint64 most = mostFor(work.size);
             const qint64 slice = CalendarReadPlan::slice(environment_.slices, work.size, work.tries, most);
-            if (work.tries > 0 && slice > available) {
+            if (slice > available) {
                 continue;
             }
             if (!open(work, read)) {

@@ -1210,6 +1210,37 @@ TEST(CalendarFolderStore, TheReadersSpendComesOutOfOneAllowance) {
     EXPECT_EQ(store.filesWaitingLastRead(), 0);
 }
 
+// A file costlier than what the allowance gains in a minute, stopped once where the allowance ran
+// dry: it is not sent to the reader again only to be stopped again, read after read; it waits, with
+// no reader started, until the allowance holds its slice, and is read then.
+TEST(CalendarFolderStore, AFileWaitsUntilTheAllowanceHoldsItsSlice) {
+    QTemporaryDir dir;
+    for (int i = 0; i < 3; ++i) {
+        writeFile(dir.path() + QStringLiteral("/f%1.ics").arg(i), oneEvent("E" + QByteArray::number(i), "20260303T120000Z"));
+    }
+    calendartest::StandInReader reader({"ok"}, 600);  // 600 ms of CPU a file
+    CalendarFolderStore::Environment environment = berlin();
+    environment.reader = reader.options();
+    environment.budget.baseNs = 5'000'000'000;
+    environment.slices.baseNs = 1'000'000'000;  // each file's slice: 1 s, more than a minute's 400 ms
+    environment.allowance = {1'500'000'000, 400'000'000, 60'000'000'000, 0};
+    qint64 clock = 0;
+    environment.clockNs = [&clock] { return clock; };
+    CalendarFolderStore store(std::move(environment));
+    int parsed = 0;
+    int reads = 0;
+    for (; reads < 10 && parsed < 3; ++reads) {
+        store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
+        if (reads > 0 && store.filesParsedLastRead() == 0) {
+            EXPECT_EQ(store.readerRunsLastRead(), 0) << reads;  // waiting costs no reader
+        }
+        parsed += store.filesParsedLastRead();
+        clock += 60'000'000'000;
+    }
+    EXPECT_EQ(parsed, 3) << reads;
+    EXPECT_EQ(store.filesLeftOutLastRead(), 0);
+}
+
 // A file of many past single events (near the size bound) read before its recurring ones: nothing the
 // ones before cost or count cuts the ones after, so every weekly meeting is listed. The reader's speed
 // is not what is tested here (bench/calendar_cost.py many-past reads this file with the usual budget
