@@ -8,6 +8,7 @@
 #include "calendar/CalendarReaderProtocol.h"
 #include "calendar/IcsEventReader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -191,11 +192,13 @@ private:
         while (!quit_) {
             if (!armed_) {
                 wake_.wait(lock);
-            } else if (cpuNs() >= deadlineNs_) {
+            } else if (const qint64 left = deadlineNs_ - cpuNs(); left <= 0) {
                 cut_.store(true);
                 armed_ = false;
             } else {
-                wake_.wait_for(lock, std::chrono::microseconds(200));
+                // One thread's CPU time runs no faster than the wall clock: what is left of the
+                // slice is the earliest it can run out, so the watch wakes no more often than that.
+                wake_.wait_for(lock, std::chrono::nanoseconds(std::max<qint64>(left, 20'000)));
             }
         }
     }
