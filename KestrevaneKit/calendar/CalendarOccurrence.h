@@ -3,6 +3,7 @@
 #include "core/Date.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 namespace kestrevane {
@@ -13,6 +14,8 @@ struct CalendarOccurrence {
     std::optional<Date> start;
     std::optional<Date> end;  // absent for a timed event with neither an end nor a duration
     bool isAllDay = false;
+    // The event (a series and its instances) it is an occurrence of, within its folder; 0: unknown.
+    quint64 series = 0;
 
     friend bool operator==(const CalendarOccurrence&, const CalendarOccurrence&) = default;
 };

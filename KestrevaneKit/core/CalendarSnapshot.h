@@ -19,6 +19,7 @@ struct CalendarSnapshot {
         std::optional<Date> start;
         std::optional<Date> end;
         bool isAllDay = false;
+        quint64 series = 0;  // the event it is an occurrence of (0: unknown), so one series can't fill the list
 
         // The event's time relative to `now`, with days counted in `zone`: "Now" while it runs,
         // the time alone later today, "Tomorrow 9:00 AM", "Fri 9:00 AM" within the week, the
@@ -34,6 +35,7 @@ struct CalendarSnapshot {
     bool authorized = false;
     CalendarAuthorization authorization = CalendarAuthorization::notDetermined;
     int filesLeftOut = 0;  // calendar files whose events are left out, in all or in part
+    int filesWaiting = 0;  // calendar files not read yet, with nothing of them shown
 
     friend bool operator==(const CalendarSnapshot&, const CalendarSnapshot&) = default;
 };
