@@ -6,10 +6,10 @@
 // So whatever the folder holds, the reader spends at most `burstNs` plus one overrun at first and
 // `refillNs` a period over time (50 ms a minute: with the app's own work for a read, under 100 ms).
 //
-// The first read of a file the folder has not held before is paid for apart: `grant` adds what such
-// files may take (the store grants `perNewFileNs` for each file past the most the folder has held),
-// above the burst if need be, so that a folder of many small files is read at once while what is
-// read again at rest still comes out of the slow fill.
+// The first read of what the folder has not held before is paid for apart: `grant` adds what such
+// files may take (the store grants `perNewFileNs` for each file and `perNewMiBNs` for each MiB past
+// the most the folder has held), above the burst if need be, so that a folder of any size is read
+// at once while what is read again at rest still comes out of the slow fill.
 #include <QtGlobal>
 
 #include <functional>
@@ -19,10 +19,11 @@ namespace kestrevane {
 class CalendarCpuAllowance {
 public:
     struct Rate {
-        qint64 burstNs = 2'500'000'000;
+        qint64 burstNs = 4'000'000'000;
         qint64 refillNs = 50'000'000;
         qint64 refillPeriodNs = 60'000'000'000;
-        qint64 perNewFileNs = 400'000;
+        qint64 perNewFileNs = 500'000;
+        qint64 perNewMiBNs = 300'000'000;
     };
     // `clockNs`: a monotonic clock in nanoseconds.
     CalendarCpuAllowance(Rate rate, std::function<qint64()> clockNs);

@@ -9,15 +9,18 @@
 #include "core/DataFile.h"
 #include "core/Log.h"
 #include "core/MemoryRelease.h"
+#include "core/Persistence.h"
 #include "platform/FolderChangeWatch.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -131,8 +134,14 @@ CalendarFolderStore::Environment CalendarFolderStore::systemEnvironment() {
 #if defined(__SANITIZE_ADDRESS__)
     reader.addressSpaceBytes = 0;  // the address sanitizer reserves more than any limit allows
 #endif
-    return Environment{currentClockLocale, currentClockTimeZone,
-                       email == nullptr ? QString() : QString::fromLocal8Bit(email).trimmed(), reader};
+    Environment environment;
+    environment.locale = currentClockLocale;
+    environment.timeZone = currentClockTimeZone;
+    environment.email = email == nullptr ? QString() : QString::fromLocal8Bit(email).trimmed();
+    environment.reader = reader;
+    environment.keptFile =
+        QDir(PersistencePaths::standard().currentFolder()).filePath(QLatin1String(CalendarEventCache::fileName));
+    return environment;
 }
 
 namespace {
@@ -246,9 +255,6 @@ struct CalendarFolderStore::ReadState {
     Date readEnd;  // files are read for a day more than asked, so their occurrences serve that day's reads
     QString zone;
     const std::atomic<bool>* cancelled = nullptr;
-    qint64 bytes = 0;       // of the files it goes through, against the folder's bound
-    int pastFolderBound = 0;  // files past the folder's bytes or events
-    const char* bound = nullptr;  // the folder's bound that left them out
     int leftOutUnlisted = 0;  // files left out that keep no entry (not regular, not readable)
     std::vector<std::size_t> order;  // of the files read whole
     int parsed = 0;
@@ -277,8 +283,11 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     const QString zone = environment_.timeZone();
     if (zone != filesZone_) {
         files_.clear();
+        cut_.clear();
         filesZone_ = zone;
+        keptChanged_ = true;
     }
+    loadKept(folder);
     ReadState read;
     read.number = ++reads_;
     read.start = start;
@@ -294,20 +303,70 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
     if (folder != grantedFolder_) {
         grantedFolder_ = folder;
         mostFiles_ = 0;
+        mostBytes_ = 0;
     }
-    // The first reads of files the folder has not held before are granted apart from the allowance.
-    const long held = std::min<long>(long(files.size()), maxFolderEvents);
-    if (held > mostFiles_) {
-        allowance_.grant(qint64(held - mostFiles_) * environment_.allowance.perNewFileNs);
-        mostFiles_ = held;
+    // The first reads of what the folder has not held before are granted apart from the allowance.
+    const long held = long(files.size());
+    qint64 heldBytes = 0;
+    for (const CalendarFileWork& work : files) {
+        heldBytes += std::min(work.size, maxFileBytes);
     }
-    readmitWithinBounds(files);
+    if (held > mostFiles_ || heldBytes > mostBytes_) {
+        const long double mib = static_cast<long double>(std::max<qint64>(0, heldBytes - mostBytes_)) / (1024.0L * 1024.0L);
+        allowance_.grant(qint64(std::max(0L, held - mostFiles_)) * environment_.allowance.perNewFileNs +
+                         static_cast<qint64>(mib * static_cast<long double>(environment_.allowance.perNewMiBNs)));
+        mostFiles_ = std::max(mostFiles_, held);
+        mostBytes_ = std::max(mostBytes_, heldBytes);
+    }
     planOrder(files, read);
     runJobs(files, read);
     applyKeptBounds(files, read);
     std::vector<CalendarOccurrence> all = collect(files, read, earliestOnly);
     finishRead(folder, files, read);
+    saveKept(folder, read);
     return all;
+}
+
+// What the reads before this start gave, once: used as this start's own when it was read in the
+// same folder and zone (each file is then looked at as at any read).
+void CalendarFolderStore::loadKept(const QString& folder) {
+    if (keptLoaded_ || environment_.keptFile.isEmpty()) {
+        return;
+    }
+    keptLoaded_ = true;
+    std::optional<CalendarEventCache::Contents> kept = CalendarEventCache::load(environment_.keptFile);
+    if (!kept || kept->folder != folder || kept->zone != filesZone_ || !files_.isEmpty()) {
+        return;
+    }
+    const QString root = folder + QLatin1Char('/');
+    for (auto it = kept->files.begin(); it != kept->files.end(); ++it) {
+        if (!it.key().startsWith(root) || it->size > maxFileBytes) {
+            continue;  // not a file this folder's walk can reach
+        }
+        mostBytes_ += it->size;
+        files_.insert(it.key(), std::move(it.value()));
+    }
+    grantedFolder_ = folder;
+    mostFiles_ = long(files_.size());
+    keptChanged_ = false;
+}
+
+void CalendarFolderStore::saveKept(const QString& folder, const ReadState& read) {
+    if (environment_.keptFile.isEmpty() || !keptChanged_ || read.isCancelled()) {
+        return;
+    }
+    const qint64 now = clockNs_();
+    if (keptSavedAtNs_ >= 0 && now - keptSavedAtNs_ < keptSaveEveryNs) {
+        return;
+    }
+    CalendarEventCache::Contents contents;
+    contents.folder = folder;
+    contents.zone = read.zone;
+    contents.files = files_;  // shared, not copied
+    if (CalendarEventCache::save(environment_.keptFile, contents)) {
+        keptChanged_ = false;
+        keptSavedAtNs_ = now;
+    }
 }
 
 // What changed since the last read, as the folders' watches tell it. Where a watch is missing or
@@ -379,22 +438,10 @@ std::vector<CalendarFileWork> CalendarFolderStore::walkFiles(const QString& fold
 }
 
 // What a file needs: its kept entry as it is (unchanged, and read for a window that holds this
-// one), or a read of the whole file. Files past the folder's bytes are left out, in walk order.
+// one), or a read of the whole file.
 void CalendarFolderStore::visitFile(FolderHandle& at, const ListedEntry& file, Known known, bool listedNow,
                                     ReadState& read, std::vector<CalendarFileWork>& files) {
     const QString& path = file.path;
-    const auto pastBytes = [&read](qint64 size) {
-        if (size > maxFileBytes) {
-            return false;  // skipped as too large, at no cost
-        }
-        if (read.bytes + size > maxFolderBytes) {
-            ++read.pastFolderBound;
-            read.bound = "bytes";
-            return true;
-        }
-        read.bytes += size;
-        return false;
-    };
     // Its state now: as listed, or looked at when a kept entry needs it, or from the opened file.
     bool looked = file.looked && listedNow;
     struct stat state {};
@@ -424,22 +471,20 @@ void CalendarFolderStore::visitFile(FolderHandle& at, const ListedEntry& file, K
                            entry.size == qint64(state.st_size) && entry.modifiedNs == timeNs(state.st_mtim) &&
                            entry.changedNs == timeNs(state.st_ctim));
         work.size = entry.size;
-        if (same && (entry.kind != FileEntry::Kind::read || entry.pastKeptBound)) {
-            entry.lastRead = read.number;  // left out until it changes (or, past the kept bound, until it fits)
+        if (same && entry.kind != FileEntry::Kind::read) {
+            entry.lastRead = read.number;  // left out until it changes
             files.push_back(std::move(work));
             return;
         }
-        if (same && entry.windowStart <= read.windowStart && entry.windowEnd >= read.windowEnd) {
-            if (pastBytes(entry.size)) {
-                return;
-            }
+        // Occurrences let go for the kept bounds come back once there is room again for them.
+        const bool cutBack = std::isfinite(entry.cutFrom) && roomForCut_;
+        if (same && !cutBack && entry.windowStart <= read.windowStart && entry.windowEnd >= read.windowEnd) {
             planEvents(work, entry, read);
             if (work.work != CalendarFileWork::Work::whole) {
                 entry.lastRead = read.number;
                 files.push_back(std::move(work));
                 return;
             }
-            read.bytes -= entry.size;  // counted again below
         }
     }
     if (!looked && file.mode != 0 && S_ISREG(file.mode)) {
@@ -453,9 +498,6 @@ void CalendarFolderStore::visitFile(FolderHandle& at, const ListedEntry& file, K
         return;  // replaced by a link since the listing: never followed
     }
     if (S_ISREG(mode)) {
-        if (looked && pastBytes(qint64(state.st_size))) {
-            return;
-        }
         work.work = CalendarFileWork::Work::whole;
         work.size = qint64(state.st_size);
         work.pending = true;
@@ -502,42 +544,6 @@ void CalendarFolderStore::planEvents(CalendarFileWork& work, FileEntry& entry, R
     work.work = work.events.empty() ? CalendarFileWork::Work::kept : CalendarFileWork::Work::events;
 }
 
-// A file left out past the kept bounds is read again once it would fit beside what the others took.
-void CalendarFolderStore::readmitWithinBounds(std::vector<CalendarFileWork>& files) {
-    std::vector<CalendarKeptBounds::Take> takes;
-    std::vector<std::size_t> outside;  // indices into `takes` of files now past the bound
-    std::vector<std::size_t> index;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto it = files_.constFind(files[i].path);
-        if (it == files_.constEnd() || it->kind != FileEntry::Kind::read || files[i].work == CalendarFileWork::Work::whole) {
-            continue;
-        }
-        if (it->pastKeptBound) {
-            outside.push_back(takes.size());
-        }
-        takes.push_back(it->take);
-        index.push_back(i);
-    }
-    if (outside.empty()) {
-        return;
-    }
-    const std::vector<bool> leftOut = environment_.kept.leftOut(takes);
-    for (std::size_t k : outside) {
-        if (!leftOut[k]) {
-            CalendarFileWork& work = files[index[k]];
-            work.work = CalendarFileWork::Work::whole;
-            work.pending = true;
-            // Its folders from the granted one, as the walk named them.
-            QStringList parts = work.path.mid(grantedFolder_.size() + 1).split(QLatin1Char('/'));
-            parts.removeLast();
-            work.folders.clear();
-            for (const QString& part : parts) {
-                work.folders.append(QFile::encodeName(part));
-            }
-        }
-    }
-}
-
 qint64 CalendarFolderStore::mostFor(qint64 bytes) const {
     return std::min(environment_.budget.forBytes(bytes), std::max<qint64>(1, environment_.allowance.burstNs));
 }
@@ -553,7 +559,7 @@ void CalendarFolderStore::planOrder(std::vector<CalendarFileWork>& files, ReadSt
         }
         const auto cut = cut_.constFind(work.path);
         work.tries = cut != cut_.constEnd() && cut->size == work.size ? cut->tries : 0;
-        candidates.push_back({work.size, work.tries});
+        candidates.push_back(candidate(work));
         index.push_back(i);
     }
     for (std::size_t k : CalendarReadPlan::order(candidates)) {
@@ -606,12 +612,32 @@ bool CalendarFolderStore::open(CalendarFileWork& work, ReadState& read) {
     return true;
 }
 
-// Run after run: the files read whole in their planned order with their slices, then the events
-// read again alone; a file cut short at its slice has a larger one in the next run, while the
-// allowance lasts. What is not read waits for a later read.
+// What the plan knows of a file to read whole: what it gave before, or how far a cut try got.
+CalendarReadPlan::Candidate CalendarFolderStore::candidate(const CalendarFileWork& work) const {
+    CalendarReadPlan::Candidate c;
+    c.bytes = work.size;
+    if (work.tries > 0) {
+        c.standing = CalendarReadPlan::Standing::cut;
+        const auto cut = cut_.constFind(work.path);
+        c.costNs = cut != cut_.constEnd() ? cut->likelyNs : CalendarReadPlan::unknownCost;
+    } else if (const auto it = files_.constFind(work.path);
+               it != files_.constEnd() && it->kind == FileEntry::Kind::read) {
+        c.standing = CalendarReadPlan::Standing::known;
+        c.sinceNs = qint64(it->readAt * 1e3);
+        c.costNs = it->costNs;
+    }
+    c.tieKey = qHash(work.path);  // neither walk nor name order
+    return c;
+}
+
+// Run after run: the files read whole in their planned order with their slices (at most
+// `maxRunBytes` of text a run), then the events read again alone; a file cut short at its slice has
+// all it may get in a later run, once the allowance holds what it is likely to cost. What is not
+// read waits for a later read.
 void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadState& read) {
     readerRuns_ = 0;
     const calendarreader::Request request{read.start, read.readEnd, read.zone, environment_.email};
+    bool eventsSent = false;
     for (int run = 0; run < maxRunsPerRead && !read.isCancelled(); ++run) {
         const qint64 available = allowance_.availableNs();
         if (available <= 0) {
@@ -619,27 +645,39 @@ void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadStat
         }
         std::vector<CalendarJob> jobs;
         std::vector<std::pair<std::size_t, std::optional<std::size_t>>> owners;  // file, and event
+        qint64 runBytes = 0;
         // A file is read from disk only when the allowance holds its slice, so that waiting costs no
-        // more than the walk: one whose slice the allowance can't hold would only be stopped where
-        // it ran the allowance dry, read after read, never getting further (its first slice too).
+        // more than the walk.
         for (std::size_t i : read.order) {
             CalendarFileWork& work = files[i];
             if (!work.pending || read.isCancelled()) {
                 continue;
             }
+            if (runBytes > 0 && runBytes + work.size > maxRunBytes) {
+                break;  // in the next run
+            }
             const qint64 most = mostFor(work.size);
-            const qint64 slice = CalendarReadPlan::slice(environment_.slices, work.size, work.tries, most);
-            if (slice > available) {
+            qint64 slice = 0;
+            if (work.tries == 0) {
+                slice = CalendarReadPlan::slice(environment_.slices, candidate(work), most);
+            } else {
+                const auto cut = cut_.constFind(work.path);
+                slice = CalendarReadPlan::nextTry(cut != cut_.constEnd() ? cut->likelyNs : CalendarReadPlan::unknownCost,
+                                                  most, available);
+            }
+            if (slice <= 0 || slice > available) {
                 continue;
             }
             if (!open(work, read)) {
                 continue;
             }
-            work.sliceNs = CalendarReadPlan::slice(environment_.slices, work.size, work.tries, mostFor(work.size));
-            jobs.push_back({work.data.bytes, environment_.budget.forBytes(work.size), work.sliceNs});
+            work.sliceNs = slice;
+            runBytes += work.data.bytes.size();
+            jobs.push_back({work.data.bytes, environment_.budget.forBytes(work.size), slice});
             owners.emplace_back(i, std::nullopt);
         }
-        if (run == 0) {
+        if (!eventsSent) {
+            eventsSent = true;
             for (std::size_t i = 0; i < files.size(); ++i) {
                 const auto it = files_.constFind(files[i].path);
                 if (files[i].work != CalendarFileWork::Work::events || it == files_.constEnd()) {
@@ -661,13 +699,18 @@ void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadStat
         if (reader_.lastFailure() != CalendarReaderFailure::none) {
             read.failure = reader_.lastFailure();
         }
-        bool again = false;
         for (std::size_t j = 0; j < jobs.size(); ++j) {
-            takeAnswer(files[owners[j].first], owners[j].second, outcomes[j], read);
-            again = again || (!owners[j].second && files[owners[j].first].pending);
+            CalendarFileWork& work = files[owners[j].first];
+            takeAnswer(work, owners[j].second, outcomes[j], read);
+            if (!owners[j].second) {
+                work.data = {};  // a run's texts are in memory once, and only for their run
+                work.opened = false;
+            }
         }
         jobs.clear();
         outcomes.clear();
+        const bool again =
+            std::any_of(files.begin(), files.end(), [](const CalendarFileWork& work) { return work.pending; });
         if (!again || read.failure != CalendarReaderFailure::none) {
             break;
         }
@@ -697,9 +740,18 @@ void CalendarFolderStore::takeFileAnswer(CalendarFileWork& work, CalendarJobOutc
     work.pending = false;
     if (outcome.status == Status::deferred && outcome.sliced &&
         !CalendarReadPlan::lastTry(work.sliceNs, mostFor(work.size))) {
-        // Cut short at its slice: behind the others, with a larger one, in this read or a later one.
+        // Cut short at its slice: behind the others, with all it may get once the allowance holds
+        // what it is likely to cost, in this read or a later one.
         ++work.tries;
-        cut_.insert(work.path, {identity, work.size, work.tries});
+        const int events = int(std::min<qsizetype>(data.bytes.count("BEGIN:VEVENT"), calendarreader::maxEventIndex));
+        qint64 likely = CalendarReadPlan::likelyCost(outcome.cpuNs, outcome.answered, events);
+        if (const auto before = cut_.constFind(work.path); before != cut_.constEnd() && before->identity == identity &&
+                                                            before->likelyNs != CalendarReadPlan::unknownCost) {
+            likely = likely == CalendarReadPlan::unknownCost ? before->likelyNs : std::max(likely, before->likelyNs);
+        }
+        // Not nearly done at all it was given: it is likely to cost more than that.
+        likely = likely == CalendarReadPlan::unknownCost ? likely : std::max(likely, outcome.cpuNs + outcome.cpuNs / 2);
+        cut_.insert(work.path, {identity, work.size, work.tries, likely});
         work.pending = !read.isCancelled();
         return;
     }
@@ -720,6 +772,9 @@ void CalendarFolderStore::takeFileAnswer(CalendarFileWork& work, CalendarJobOutc
     entry.windowStart = read.windowStart;
     entry.windowEnd = read.readEnd.secondsSinceReference;
     entry.lastRead = read.number;
+    entry.costNs = outcome.cpuNs;
+    entry.readAt = read.windowStart;
+    keptChanged_ = true;
     // Cut short at all it may get is past what the calendar can spend on it.
     if (outcome.status == Status::tooCostly || outcome.status == Status::deferred) {
         entry.kind = FileEntry::Kind::tooCostly;
@@ -771,6 +826,7 @@ void CalendarFolderStore::takeEventAnswer(CalendarFileWork& work, std::size_t in
         logOnce(work.path + QStringLiteral("|costly-event|") + identity + kept.result.occurrences.front().title,
                 QString::fromUtf8(calendartexts::eventTooCostlyLog).arg(kept.result.occurrences.front().title, work.path));
         leaveOut(work.path, *it, kept, false);
+    keptChanged_ = true;
         return;
     }
     const IcsFileEvents& events = outcome.events;
@@ -785,6 +841,7 @@ void CalendarFolderStore::takeEventAnswer(CalendarFileWork& work, std::size_t in
         kept.result.occurrences.clear();
     }
     kept.windowStart = read.windowStart;
+    keptChanged_ = true;
 }
 
 // A file whose read waits for a later one: what it gave before stands, and it is read again then
@@ -803,54 +860,69 @@ void CalendarFolderStore::waitForNextRead(CalendarFileWork& work, ReadState& rea
 }
 
 // What the kept events of the files this read keeps take, against the folder's kept bounds: the
-// largest takers are left out (what they gave let go), whatever their place in the walk.
+// latest occurrences of the whole folder go, from whichever files they come.
 void CalendarFolderStore::applyKeptBounds(std::vector<CalendarFileWork>& files, ReadState& read) {
-    std::vector<CalendarKeptBounds::Take> takes;
+    std::vector<CalendarKeptBounds::Item> items;
     std::vector<FileEntry*> entries;
-    std::vector<const QString*> paths;
     for (const CalendarFileWork& work : files) {
         const auto it = files_.find(work.path);
         if (it == files_.end() || it->lastRead != read.number || it->kind != FileEntry::Kind::read) {
             continue;
         }
-        if (!it->pastKeptBound) {
-            CalendarKeptBounds::Take take;
-            for (const KeptEvent& event : it->kept) {
-                take.occurrences += long(event.result.occurrences.size());
-                if (!event.result.occurrences.empty()) {
-                    // One title and place an event: its occurrences share them.
-                    take.textChars +=
-                        event.result.occurrences.front().title.size() + event.result.occurrences.front().location.size();
-                }
-            }
-            it->take = take;
-        }
-        takes.push_back(it->take);
         entries.push_back(&*it);
-        paths.push_back(&work.path);
-    }
-    const std::vector<bool> leftOut = environment_.kept.leftOut(takes);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        FileEntry& entry = *entries[i];
-        if (leftOut[i] && !entry.pastKeptBound) {
-            entry.pastKeptBound = true;
-            entry.kept.clear();
-            entry.kept.shrink_to_fit();
-            logOnce(*paths[i] + QStringLiteral("|kept-bound|") +
-                        identityOf(entry.device, entry.inode, entry.size, entry.modifiedNs, entry.changedNs),
-                    QString::fromUtf8(calendartexts::fileKeptBoundLog)
-                            .arg(environment_.kept.occurrences)
-                            .arg(environment_.kept.textChars) +
-                        *paths[i]);
-        } else if (!leftOut[i] && entry.pastKeptBound) {
-            entry.stale = true;  // there is room for it again: read whole at the next read
+        for (const KeptEvent& event : it->kept) {
+            qint64 chars = 0;
+            if (!event.result.occurrences.empty()) {
+                // One title and place an event: its occurrences share them.
+                chars = event.result.occurrences.front().title.size() + event.result.occurrences.front().location.size();
+            }
+            for (const CalendarOccurrence& o : event.result.occurrences) {
+                items.push_back({o.start ? o.start->secondsSinceReference : 0.0, chars});
+                chars = 0;
+            }
         }
     }
+    const double cut = environment_.kept.cutFrom(std::move(items));
+    long occurrences = 0;
+    qint64 chars = 0;
+    for (FileEntry* entry : entries) {
+        for (KeptEvent& event : entry->kept) {
+            std::vector<CalendarOccurrence>& kept = event.result.occurrences;
+            const auto from = std::find_if(kept.begin(), kept.end(), [cut](const CalendarOccurrence& o) {
+                return o.start && o.start->secondsSinceReference >= cut;
+            });
+            if (from != kept.end()) {
+                kept.erase(from, kept.end());
+                entry->cutFrom = std::min(entry->cutFrom, cut);
+                keptChanged_ = true;
+            }
+            occurrences += long(kept.size());
+            if (!kept.empty()) {
+                chars += kept.front().title.size() + kept.front().location.size();
+            }
+        }
+    }
+    if (std::isfinite(cut)) {
+        logOnce(QStringLiteral("|kept-bound|") + QString::number(qint64(cut) / 86400),
+                QString::fromUtf8(calendartexts::keptBoundLog)
+                    .arg(environment_.kept.occurrences)
+                    .arg(QDateTime::fromSecsSinceEpoch(qint64(Date{cut}.toUnix()), Qt::UTC).toString(Qt::ISODate)),
+                true);
+    }
+    keptCutFrom_ = cut;
+    for (const FileEntry* entry : entries) {
+        keptCutFrom_ = std::min(keptCutFrom_, entry->cutFrom);
+    }
+    // Room for what was let go: a fifth of the bounds free, so that a folder that fills them is not
+    // read again and again.
+    roomForCut_ = !std::isfinite(cut) && occurrences < environment_.kept.occurrences / 5 * 4 &&
+                  chars < environment_.kept.textChars / 5 * 4;
 }
 
-// This read's occurrences, in walk order, within the folder's bound of events. With `earliestOnly`:
-// only those the snapshot may keep (CalendarEventSelection), so that a read's work after the reader
-// is the same whatever number of occurrences the files keep.
+// This read's occurrences, in walk order. With `earliestOnly`: only those the snapshot may keep
+// (CalendarEventSelection), so that a read's work after the reader is the same whatever number of
+// occurrences the files keep; each series offers its first few and its first still listed at the
+// next read.
 std::vector<CalendarOccurrence> CalendarFolderStore::collect(const std::vector<CalendarFileWork>& files,
                                                              ReadState& read, bool earliestOnly) {
     std::vector<CalendarOccurrence> all;
@@ -861,44 +933,42 @@ std::vector<CalendarOccurrence> CalendarFolderStore::collect(const std::vector<C
         return o.end ? (s < read.windowEnd && o.end->secondsSinceReference > read.windowStart)
                      : (s < read.windowEnd && s >= read.windowStart);
     };
-    long events = 0;
     qint64 sourcesKept = 0;
     for (const CalendarFileWork& work : files) {
         const auto it = files_.find(work.path);
-        if (it == files_.end() || it->lastRead != read.number || it->kind != FileEntry::Kind::read ||
-            it->pastKeptBound) {
+        if (it == files_.end() || it->lastRead != read.number || it->kind != FileEntry::Kind::read) {
             continue;
         }
-        if (events + it->events > maxFolderEvents) {
-            ++read.pastFolderBound;
-            read.bound = "events";
-            continue;
-        }
-        events += it->events;
         for (KeptEvent& event : it->kept) {
             if (sourcesKept + event.result.source.size() > environment_.kept.sourceBytes) {
                 event.result.source.clear();  // left out once its kept occurrences run out
                 event.result.source.squeeze();
             }
             sourcesKept += event.result.source.size();
+            const quint64 series = std::max<quint64>(1, qHashMulti(0, work.path, event.result.index));
             if (!earliestOnly) {
+                const std::size_t from = all.size();
                 appendInside(event.result.occurrences, read.windowStart, read.windowEnd, all);
+                for (std::size_t i = from; i < all.size(); ++i) {
+                    all[i].series = series;
+                }
                 continue;
             }
-            // One series offers its first occurrence and its first still listed at the next read.
-            const CalendarOccurrence* first = nullptr;
+            int offered = 0;
+            bool lastingOffered = false;
             for (const CalendarOccurrence& o : event.result.occurrences) {
                 if (!inside(o)) {
                     continue;
                 }
-                if (first == nullptr) {
-                    first = &o;
-                    earliest.offer(o);
+                const bool lasting = CalendarEventSelection::listedAt(o, listedUntil);
+                if (offered < perSeriesOffered || (lasting && !lastingOffered)) {
+                    CalendarOccurrence offer = o;
+                    offer.series = series;
+                    earliest.offer(offer);
+                    ++offered;
+                    lastingOffered = lastingOffered || lasting;
                 }
-                if (CalendarEventSelection::listedAt(o, listedUntil)) {
-                    if (&o != first) {
-                        earliest.offer(o);
-                    }
+                if (offered >= perSeriesOffered && lastingOffered) {
                     break;
                 }
             }
@@ -909,20 +979,14 @@ std::vector<CalendarOccurrence> CalendarFolderStore::collect(const std::vector<C
 
 void CalendarFolderStore::finishRead(const QString& folder, const std::vector<CalendarFileWork>& files,
                                      ReadState& read) {
-    int leftOut = read.leftOutUnlisted + read.pastFolderBound;
+    Q_UNUSED(folder);
+    int leftOut = read.leftOutUnlisted;
     for (const CalendarFileWork& work : files) {
         const auto it = files_.constFind(work.path);
         if (it != files_.constEnd() && it->lastRead == read.number &&
-            (it->kind != FileEntry::Kind::read || it->pastKeptBound || it->leftOutEvents > 0)) {
+            (it->kind != FileEntry::Kind::read || it->leftOutEvents > 0)) {
             ++leftOut;
         }
-    }
-    if (read.pastFolderBound > 0) {
-        const QString what = std::strcmp(read.bound, "bytes") == 0
-                                 ? QString::fromUtf8(calendartexts::folderBytesBound).arg(maxFolderBytes / (1024 * 1024))
-                                 : QString::fromUtf8(calendartexts::folderEventsBound).arg(maxFolderEvents);
-        logOnce(folder + QStringLiteral("|bound|") + what + QString::number(read.pastFolderBound),
-                QString::fromUtf8(calendartexts::folderBoundLog).arg(what).arg(read.pastFolderBound));
     }
     // Waiting files: one line while they wait, not one a file.
     if (read.waiting > 0 && waitingFiles_ == 0) {
@@ -940,7 +1004,9 @@ void CalendarFolderStore::finishRead(const QString& folder, const std::vector<Ca
         logOnce(QStringLiteral("|reader|") + QString::number(int(read.failure)) + environment_.reader.program,
                 QString::fromUtf8(line) + environment_.reader.program);
     }
-    files_.removeIf([&read](const auto& file) { return file.value().lastRead != read.number; });
+    if (files_.removeIf([&read](const auto& file) { return file.value().lastRead != read.number; }) > 0) {
+        keptChanged_ = true;
+    }
     if (!cut_.isEmpty()) {
         QSet<QString> seen;
         for (const CalendarFileWork& work : files) {
@@ -948,14 +1014,8 @@ void CalendarFolderStore::finishRead(const QString& folder, const std::vector<Ca
         }
         cut_.removeIf([&seen](const auto& cut) { return !seen.contains(cut.key()); });
     }
-    // The reader is kept only while reads come one after another; otherwise it ends now, not idle
-    // and unreaped until the next read.
-    const qint64 nowNs = clockNs_();
-    const bool soon = lastReadAtNs_ >= 0 && nowNs - lastReadAtNs_ < qint64(calendarreader::readerIdleMs) * 1'000'000;
-    if (!soon) {
-        reader_.release();
-    }
-    lastReadAtNs_ = nowNs;
+    // The reader ends with the read: never left idle, or ended and unreaped until the next read.
+    reader_.release();
     parsedLastRead_ = read.parsed;
     eventsReadAgain_ = read.readAgain;
     leftOutFiles_ = leftOut;
@@ -1054,6 +1114,7 @@ CalendarReadOutcome CalendarFolderStore::read(const CalendarReadRequest& request
         occurrences(*request.folder, request.now, windowEnd(request.now, zone), nullptr, request.cancelled.get(), true);
     snapshot.events = CalendarEventSelection::snapshotEvents(std::move(found), request.now, environment_.locale(), zone);
     snapshot.filesLeftOut = leftOutFiles_;
+    snapshot.filesWaiting = waitingFiles_;
     if (parsedLastRead_ > 0) {
         // Once the read's own texts and the reader's answers are gone, not before.
         returnFreeMemoryToSystem();

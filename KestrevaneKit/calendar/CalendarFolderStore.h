@@ -4,28 +4,29 @@
 //
 // Access: no folder → not determined; a folder that is not a readable real directory → denied;
 // otherwise authorized. Only regular files named *.ics are read, at most 3 levels deep (files in
-// the folder itself are level 1), at most 4 MiB each; symbolic links are never followed. A file
+// the folder itself are level 1), at most 64 MiB each; symbolic links are never followed. A file
 // that cannot be read or parsed is skipped with one log line and never stops the others.
 //
-// A read of the whole folder is bounded too: by the bytes of its files and the events in them;
-// files past the bound are left out with one log line naming the bound.
-//
 // No libical call runs in the app: the files' bytes (read here, as core/DataFile reads) go to the
-// calendar reader program (CalendarReaderChild), which gives back each event's occurrences.
+// calendar reader program (CalendarReaderChild), which gives back each event's occurrences, in runs
+// of at most `maxRunBytes` of text so that a large folder is never in memory whole.
+//
+// What the reads gave is kept across starts (CalendarEventCache): a start lists it at once and reads
+// only the files whose identity changed or whose window went stale.
 //
 // Its CPU comes out of one allowance for the whole calendar (CalendarCpuAllowance: a burst, a grant
-// for the first read of each file the folder has not held before, then a little a minute), charged
-// with what each run of the reader measured, first reads and later ones alike. A read has three
+// for the first read of what the folder has not held before, in proportion to its files and bytes,
+// then a little a minute), charged with what each run of the reader measured. A read has three
 // steps, each over one state per file (CalendarFileWork):
 // - plan: what each file needs (its kept events as they are, some read again alone, or a read of
 //   the whole file) and in what order and with what slice of CPU files are read whole
-//   (CalendarReadPlan: a small first slice for every file before any gets more; a file cut short
-//   goes behind the others, with all it may take next time);
-// - run: the reader's jobs, in runs that go on while files cut short have a larger slice to take
-//   and the allowance lasts; work that does not fit waits for a later read, blaming no file (a
-//   changed file keeps what it gave before until then);
+//   (CalendarReadPlan: files that gave events before, then files not tried yet, largest first, then
+//   files cut short at their slice, the most nearly done first);
+// - run: the reader's jobs, in runs that go on while files wait and the allowance lasts; work that
+//   does not fit waits for a later read, blaming no file (a changed file keeps what it gave before
+//   until then);
 // - merge: each answer taken in (`takeAnswer`, the one place), then the folder's kept bounds
-//   (CalendarKeptBounds: the largest takers left out, worked out again at every read).
+//   (CalendarKeptBounds: the latest occurrences of the whole folder go first, never a whole file).
 // Each file has a CPU budget of its own too: a file that goes past it, or whose reader dies of a
 // fault inside it, is left out as "too costly to read" with one log line and stays so until it
 // changes.
@@ -39,7 +40,8 @@
 // short text the reader kept of it (itself and the zones it names; all of a file's together no
 // longer than the file). An event that cannot be followed so — no such text, or its kept
 // occurrences last less than `minFollowSeconds` — is left out with one log line for its file until
-// the file changes. The panel is told how many files are left out, wholly or in part.
+// the file changes. The panel is told how many files are left out, wholly or in part, and how many
+// wait to be read with nothing shown yet.
 //
 // Each folder's listing is kept too, with an inotify watch on the folder (on local file systems):
 // a folder in which nothing was made, removed, renamed, written or touched since its listing is not
@@ -48,8 +50,10 @@
 // (chosen by name) and lists a `fullCheckEvery`th of the folders, so every one is looked at once in
 // that many reads.
 #include "calendar/CalendarCpuAllowance.h"
+#include "calendar/CalendarEventCache.h"
 #include "calendar/CalendarFileWork.h"
 #include "calendar/CalendarKeptBounds.h"
+#include "calendar/CalendarKeptFile.h"
 #include "calendar/CalendarReadPlan.h"
 #include "calendar/CalendarOccurrence.h"
 #include "calendar/CalendarReaderChild.h"
@@ -74,11 +78,10 @@ class FolderChangeWatch;
 
 class CalendarFolderStore : public CalendarStore {
 public:
-    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+    static constexpr qint64 maxFileBytes = qint64(64) << 20;
     static constexpr int maxDepth = 3;
-    // The bounds of one read of the whole folder.
-    static constexpr qint64 maxFolderBytes = 24 * 1024 * 1024;
-    static constexpr long maxFolderEvents = 50000;
+    // The calendar texts one run of the reader is given at most (a larger file goes alone).
+    static constexpr qint64 maxRunBytes = qint64(16) << 20;
     // What the kept events of the whole folder may hold.
     using KeptBounds = CalendarKeptBounds;
     // The reader's CPU time one calendar text may take: a base and a share for its size. A 4 MiB
@@ -89,9 +92,13 @@ public:
         qint64 perMiBNs = 1'000'000'000;
         qint64 forBytes(qint64 bytes) const { return baseNs + perMiBNs * bytes / (1024 * 1024); }
     };
-    // Runs of the reader one read makes at most (a file cut short at its first slice has all it may
-    // take in the next).
-    static constexpr int maxRunsPerRead = 4;
+    // Runs of the reader one read makes at most.
+    static constexpr int maxRunsPerRead = 64;
+    // Occurrences each series offers the snapshot at most (its first ones, and its first still listed
+    // at the next read).
+    static constexpr int perSeriesOffered = 3;
+    // What the reads keep is saved at most this often (and after the first read that gives events).
+    static constexpr qint64 keptSaveEveryNs = 60'000'000'000;
     // An event read again alone must last at least this long with what one read gives.
     static constexpr double minFollowSeconds = 120;
     // Lines of the calendar's file notes logged in a run at most, and of them, lines that tell of
@@ -111,8 +118,9 @@ public:
         CalendarCpuAllowance::Rate allowance = {};  // the reader's CPU time for the whole calendar
         CalendarReadPlan::Slices slices = {};       // the slices files are read whole in
         std::function<qint64()> clockNs = {};       // a monotonic clock; empty: the system's
+        QString keptFile = {};  // where what the reads gave is kept across starts (CalendarEventCache); empty: nowhere
     };
-    // The user's: the clock's locale and zone, $EMAIL.
+    // The user's: the clock's locale and zone, $EMAIL, the kept events in the data folder.
     static Environment systemEnvironment();
 
     explicit CalendarFolderStore(Environment environment = systemEnvironment());
@@ -143,33 +151,13 @@ public:
     int filesLeftOutLastRead() const { return leftOutFiles_; }
     // Files with nothing to show yet, waiting for the allowance (not left out).
     int filesWaitingLastRead() const { return waitingFiles_; }
+    // The start from which the files the last read kept let occurrences go for the folder's kept bounds
+    // (infinity: none).
+    double keptCutFromLastRead() const { return keptCutFrom_; }
 
 private:
-    // One event's occurrences, and the window start they were read for.
-    struct KeptEvent {
-        IcsEventResult result;
-        double windowStart = 0;
-        bool leftOut = false;  // not followed until its file changes
-    };
-    // What one file gave, and the state of the file it was read from.
-    struct FileEntry {
-        enum class Kind { read, unreadable, tooCostly };
-        Kind kind = Kind::read;
-        dev_t device = 0;
-        ino_t inode = 0;
-        qint64 size = 0;
-        qint64 modifiedNs = 0;
-        qint64 changedNs = 0;
-        double windowStart = 0;  // the window it was read for
-        double windowEnd = 0;
-        int events = 0;          // its VEVENTs, counted against the folder's bound
-        int leftOutEvents = 0;   // events not followed until it changes
-        bool stale = false;      // the file changed, and what it gives now is still to be read
-        bool pastKeptBound = false;  // left out, its events not kept: it took the most of the folder's kept bounds
-        CalendarKeptBounds::Take take;  // what its kept events took when it was read
-        quint64 lastRead = 0;    // the read that last kept it
-        std::vector<KeptEvent> kept;  // the events with occurrences in the window
-    };
+    using KeptEvent = CalendarKeptFile::Event;
+    using FileEntry = CalendarKeptFile;
     // A folder's entry: a file to read or a folder to go into. `looked` when `state` was taken
     // from the file system at listing time (a file's is otherwise taken when it is opened).
     struct ListedEntry {
@@ -224,11 +212,13 @@ private:
     void visitFile(FolderHandle& at, const ListedEntry& file, Known known, bool listedNow, ReadState& read,
                    std::vector<CalendarFileWork>& files);
     void planEvents(CalendarFileWork& work, FileEntry& entry, ReadState& read);
-    void readmitWithinBounds(std::vector<CalendarFileWork>& files);
+    void loadKept(const QString& folder);
+    void saveKept(const QString& folder, const ReadState& read);
     void planOrder(std::vector<CalendarFileWork>& files, ReadState& read);
     // Run: the reader's jobs, run after run.
     void runJobs(std::vector<CalendarFileWork>& files, ReadState& read);
     bool open(CalendarFileWork& work, ReadState& read);
+    CalendarReadPlan::Candidate candidate(const CalendarFileWork& work) const;
     // Merge: one answer taken in; then the kept bounds; then what the read gives.
     void takeAnswer(CalendarFileWork& work, std::optional<std::size_t> event, CalendarJobOutcome& outcome,
                     ReadState& read);
@@ -269,18 +259,25 @@ private:
     CalendarCpuAllowance allowance_;
     std::function<qint64()> clockNs_;
     CalendarReaderChild reader_;
-    qint64 lastReadAtNs_ = -1;
     // The most files the granted folder has held, for the allowance's grant.
     QString grantedFolder_;
     long mostFiles_ = 0;
-    // Files cut short at their slice (path → their identity then and how many times): the next try
-    // gets a larger slice.
+    qint64 mostBytes_ = 0;
+    // Files cut short at their slice (path → their identity then, how many times, what they are
+    // likely to cost): the next try gets all it may.
     struct Cut {
         QString identity;
         qint64 size = 0;
         int tries = 0;
+        qint64 likelyNs = CalendarReadPlan::unknownCost;
     };
     QHash<QString, Cut> cut_;
+    double keptCutFrom_ = CalendarKeptBounds::none;
+    bool roomForCut_ = false;  // what was let go for the kept bounds would fit again
+    long keptOccurrences_ = 0;
+    bool keptLoaded_ = false;   // the kept file was looked at (once, at the first read)
+    bool keptChanged_ = false;  // what the reads keep changed since it was last saved
+    qint64 keptSavedAtNs_ = -1;
 };
 
 } // namespace kestrevane

@@ -25,6 +25,7 @@ struct CalendarJobOutcome {
     IcsFileEvents events;
     bool cut = false;     // deferred while the reader was on it
     bool sliced = false;  // deferred at its own slice: it needs a larger one
+    int answered = 0;     // when cut: the text's events it got through (by their place), for what it is likely to cost
     qint64 cpuNs = 0;     // what the reader spent on it, as measured
 };
 

@@ -1,28 +1,32 @@
 #pragma once
 // What the kept events of the whole folder may hold, whatever its files hold within their own
 // bounds: occurrences, characters of titles and places, and bytes of texts kept to read events
-// again (about 18, 8 and 8 MiB). Past the first two, the files that take the most are left out
-// (what they gave let go), as many as it takes, so that what stays is every other file whole,
-// wherever it comes in the walk; this is worked out again at every read. Past the texts' bound an
-// event keeps none, and is left out once its kept occurrences run out.
+// again. Past the first two, the latest occurrences go, from whichever files they come: what is kept
+// is the soonest of every file, so a file is never left out for its size or its place in the walk,
+// and the events the panel lists (the soonest) are always among those kept. Past the texts' bound an
+// event keeps none, and is read again with its file once its kept occurrences run out.
 #include <QtGlobal>
 
+#include <limits>
 #include <vector>
 
 namespace kestrevane {
 
 struct CalendarKeptBounds {
-    long occurrences = 200000;
+    long occurrences = 100000;
     qint64 textChars = 4'000'000;
     qint64 sourceBytes = 8 * 1024 * 1024;
 
-    // What one file's kept events take.
-    struct Take {
-        long occurrences = 0;
+    // One kept occurrence: its start, and the characters of title and place it brings (an event's
+    // occurrences share their texts, so only its first counts them).
+    struct Item {
+        double start = 0;
         qint64 textChars = 0;
     };
-    // Which of `takes` are left out (true), the largest takers first, until the rest fit.
-    std::vector<bool> leftOut(const std::vector<Take>& takes) const;
+    static constexpr double none = std::numeric_limits<double>::infinity();
+    // The start from which occurrences go so that the rest fit (every one starting at or after it);
+    // `none` when all fit.
+    double cutFrom(std::vector<Item> items) const;
 };
 
 } // namespace kestrevane

@@ -1,34 +1,57 @@
 #pragma once
 // In what order a read gives the reader the files it has to read whole (new, or changed), and how
-// much CPU each may take this time.
+// much CPU each may take this time. Nothing here follows the walk or the files' names.
 //
-// Every such file first gets a small slice (a base and a share of its size: what a plain file of
-// that size costs the reader, with room to spare; the base no more than the allowance grants a new
-// file, so that a first pass over any number of files is paid for) before any file gets more. A file cut short at
-// its slice goes behind the files not yet tried, and its next try gets all it may take: its own
-// budget, or what the calendar's allowance holds at most (cut short there, it is too costly). So a
-// costly file costs little more than its budget, and a cheap one only what it took. Files with as
-// many tries are taken one from each size class (powers of two) in turn, so that neither many small
-// costly files nor a few large ones stand before all the files of another size.
+// - Files that gave events before go first, the one brought up to date longest ago first, so that
+//   in a folder where many files change an edited one waits for no more than one turn. Each may take
+//   a few times what its last read cost (at least a first slice): what it cost is known.
+// - Files not tried yet come next, the largest first (a user's own calendar is usually the largest
+//   file of a folder; a first slice costs in proportion to the size, so the few large files before
+//   it cost no more than the bytes they hold). Each first gets a slice of CPU in proportion to its
+//   size that covers what a plain calendar of that size costs the reader on a busy machine; the
+//   allowance grants the same for every file the folder has not held, so a first pass over any
+//   number of files is paid for.
+// - Files cut short at their slice go last, the one most nearly done first (what its cut try spent
+//   over how far it got through its events is what it is likely to cost): a plain file cut by a busy
+//   machine goes before costly ones that got nowhere. Its next try has all it may get (its budget,
+//   or what the allowance holds), as soon as the allowance holds what it is likely to cost.
 #include <QtGlobal>
 
+#include <limits>
 #include <vector>
 
 namespace kestrevane {
 
 struct CalendarReadPlan {
     struct Slices {
-        qint64 baseNs = 300'000;
-        qint64 perMiBNs = 150'000'000;
+        qint64 baseNs = 2'000'000;
+        qint64 perMiBNs = 400'000'000;
+        // A file that gave events before may take this many times what its last read cost.
+        int knownFactor = 4;
+    };
+    enum class Standing {
+        known,  // it gave events before (what it cost is known)
+        fresh,  // not tried yet (or it changed since it last failed)
+        cut,    // cut short at its slice, unchanged since
     };
     struct Candidate {
         qint64 bytes = 0;
-        int tries = 0;  // times it was cut short at its slice, unchanged since
+        Standing standing = Standing::fresh;
+        qint64 sinceNs = 0;     // known: when it was last brought up to date (older first)
+        qint64 costNs = 0;      // known: what its last read cost; cut: what it is likely to cost
+        quint64 tieKey = 0;     // breaks ties (its inode, say), never its name
     };
+    static constexpr qint64 unknownCost = std::numeric_limits<qint64>::max();
 
-    // The slice of a file of `bytes` cut short `tries` times: the first, or `mostNs` (its own
-    // budget, or what the calendar's allowance holds at most).
-    static qint64 slice(const Slices& slices, qint64 bytes, int tries, qint64 mostNs);
+    // The first slice of a file of `bytes` (known: with what its last read cost), at most `mostNs`.
+    static qint64 slice(const Slices& slices, const Candidate& candidate, qint64 mostNs);
+    // The likely cost of a file cut short after `spentNs` having answered `done` of its `events`
+    // events (unknownCost when it got through none).
+    static qint64 likelyCost(qint64 spentNs, int done, int events);
+    // What a cut file's next try may take when the allowance holds `availableNs`: all it may get
+    // (`mostNs`), or what the allowance holds once that covers its likely cost with room; 0: not yet.
+    static qint64 nextTry(qint64 likelyNs, qint64 mostNs, qint64 availableNs);
+
     // Whether a file cut short at `sliceNs` has had all it may get.
     static bool lastTry(qint64 sliceNs, qint64 mostNs) { return sliceNs >= mostNs; }
 

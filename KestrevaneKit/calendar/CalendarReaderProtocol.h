@@ -46,7 +46,7 @@ inline constexpr qsizetype maxNoteChars = 2048;
 inline constexpr int maxJobIndex = 1'000'000;
 inline constexpr int maxEventIndex = 10'000'000;
 // The largest job, zone or address the reader takes.
-inline constexpr qsizetype maxJobBytes = 8 * 1024 * 1024;
+inline constexpr qsizetype maxJobBytes = qsizetype(64) << 20;
 inline constexpr qsizetype maxFieldBytes = 4096;
 // How long the reader waits for more work before it ends.
 inline constexpr int readerIdleMs = 5000;

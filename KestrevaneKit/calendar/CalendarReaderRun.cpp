@@ -11,7 +11,7 @@ namespace kestrevane {
 
 namespace {
 
-// The most events with occurrences and notes one job may give (a 4 MiB file holds fewer).
+// The most events with occurrences and notes one job may give.
 constexpr std::size_t maxEventsPerJob = 200'000;
 
 } // namespace
@@ -233,6 +233,7 @@ void CalendarReaderRun::take(QByteArrayView line) {
             outcome.events = IcsFileEvents{};
             outcome.cut = true;
             outcome.sliced = true;
+            outcome.answered = lastEvent_ + 1;
         } else {
             events.eventCount = finished->events;
             events.complete = finished->complete;
@@ -292,6 +293,7 @@ void CalendarReaderRun::checkLimits() {
         outcome.events = IcsFileEvents{};
         outcome.cut = true;
         outcome.sliced = true;
+        outcome.answered = lastEvent_ + 1;
         outcome.cpuNs = cpu;
         restartAt(cut + 1);
     } else if (spentNs_ > allowanceNs_) {

@@ -46,14 +46,9 @@ inline constexpr const char* readerOutsideProtocolLog = "calendar reader answere
 inline constexpr const char* readerFailedLog = "calendar reader could not be started: ";  // then its path
 inline constexpr const char* readerExitedLog = "calendar reader ended before it answered: ";  // then its path
 inline constexpr const char* readerHungLog = "calendar reader stopped answering: ";  // then its path
-// %1 occurrences, %2 characters; then the path.
-inline constexpr const char* fileKeptBoundLog =
-    "calendar file left out, its events take more than the folder's kept events may hold (%1 occurrences or %2 "
-    "characters of titles and places in all): ";
+// %1 occurrences, %2 the time (UTC) from which they go.
+inline constexpr const char* keptBoundLog =
+    "calendar events from %2 on are not kept: the folder's files hold more than %1 occurrences before then";
 inline constexpr const char* logFullLog = "calendar file notes: too many to log; later ones are not logged";
-// %1 the bound that stopped it, %2 files.
-inline constexpr const char* folderBoundLog = "calendar folder read stopped at its bound of %1; %2 files left out";
-inline constexpr const char* folderBytesBound = "%1 MiB of files";
-inline constexpr const char* folderEventsBound = "%1 events";
 
 } // namespace kestrevane::calendartexts

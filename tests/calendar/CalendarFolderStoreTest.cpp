@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ CalendarFolderStore::Environment berlin() {
 }
 
 // The fixture folder copied into a temporary one, with what cannot live in the repository beside
-// it: a symbolic link to a good file, a file over 4 MiB and a calendar nested too deep.
+// it: a symbolic link to a good file, a file over the size bound and a calendar nested too deep.
 struct FixtureFolder {
     QTemporaryDir dir;
     QString path;
@@ -61,7 +62,7 @@ struct FixtureFolder {
         EXPECT_TRUE(big.open(QIODevice::WriteOnly));
         QByteArray event = QByteArrayLiteral("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Too big\r\n"
                                              "DTSTART:20260302T120000Z\r\nEND:VEVENT\r\n");
-        big.write(event + QByteArray(4 * 1024 * 1024, 'X') + QByteArrayLiteral("\r\nEND:VCALENDAR\r\n"));
+        big.write(event + QByteArray(CalendarFolderStore::maxFileBytes, 'X') + QByteArrayLiteral("\r\nEND:VCALENDAR\r\n"));
         big.close();
         QDir().mkpath(path + QStringLiteral("/a/b/c"));
         QFile::copy(path + QStringLiteral("/work/meetings.ics"), path + QStringLiteral("/a/b/c/deep.ics"));
@@ -98,7 +99,7 @@ TEST(CalendarFolderStore, ReadsTheWeekOfTheFixtureFolderAndSkipsWhatItMayNotRead
     QStringList watched;
     const auto found = store.occurrences(fixture.path, now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), &watched);
     // Left out: the cancelled and the declined meeting, last week's event, the broken and the
-    // plain-text file, the link, the file over 4 MiB and the calendar four levels deep.
+    // plain-text file, the link, the file over the size bound and the calendar four levels deep.
     EXPECT_EQ(describe(found), (QStringList{
                                    "Conference trip 06 07:00 08 17:00",   // multi-day, TZID Europe/Berlin
                                    "Deep work 02 09:00 02 11:00",         // already running
@@ -891,66 +892,131 @@ TEST(CalendarFolderStore, AnEventTooFrequentToFollowIsLeftOutNotReadAgain) {
 }
 
 // What the folder's kept events hold is bounded as a whole: past the bound of occurrences or of
-// characters of titles and places, the files that take the most are left out (what they gave let
-// go, each named in the log), wherever they come in the walk, so a file early in the walk that fills
-// the bound leaves the later ones listed; once it is gone, every file is back within two reads.
+// characters, the latest occurrences go, whichever files they come from. No file is left out whole:
+// the soonest of each stays, so the user's meeting is listed whether the user's file ties with the
+// files that fill the bounds or grows past them; once there is room again what went comes back.
 TEST(CalendarFolderStore, WhatTheKeptEventsHoldIsBoundedForTheWholeFolder) {
     // Every day from yesterday: nine occurrences in the window read (a week and a day).
-    const auto daily = [](const QByteArray& title) {
-        return "BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title +
-               "\r\nDTSTART:20260301T120000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n";
+    const auto daily = [](const QByteArray& title, int hour = 12) {
+        return "BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title + "\r\nDTSTART:20260301T" +
+               QByteArray::number(hour).rightJustified(2, '0') + "0000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n";
+    };
+    const auto many = [&](const QByteArray& prefix, int count) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i) {
+            text += daily(prefix + QByteArray::number(i), 13 + i % 8);
+        }
+        return calendarText(text);
     };
     struct Case {
         const char* name;
         long occurrences;
         qint64 textChars;
-        QStringList titles;  // those listed
+        std::function<void(const QString& dir)> fill;
+        QStringList listed;    // titles that must be listed
+        QStringList notListed;
+        long back = 0;  // occurrences listed once the other files are gone (the user's, or Charlie's)
     };
     const CalendarFolderStore::KeptBounds usual;
     const Case cases[] = {
-        {"usual bounds", usual.occurrences, usual.textChars, {"Big1", "Big2", "Bravo", "Charlie"}},
-        {"occurrences", 20, usual.textChars, {"Bravo", "Charlie"}},
-        {"characters", usual.occurrences, 13, {"Bravo", "Charlie"}},
+        {"usual bounds", usual.occurrences, usual.textChars,
+         [&](const QString& d) {
+             writeFile(d + "/a.ics", calendarText(daily("Big1") + daily("Big2")));
+             writeFile(d + "/b.ics", calendarText(daily("Bravo")));
+             writeFile(d + "/c.ics", oneEvent("Charlie", "20260303T120000Z"));
+         },
+         {"Big1", "Big2", "Bravo", "Charlie"}, {}, 1},
+        // 28 occurrences over a bound of 20: the last days go, every file keeps its first.
+        {"occurrences", 20, usual.textChars,
+         [&](const QString& d) {
+             writeFile(d + "/a.ics", calendarText(daily("Big1") + daily("Big2")));
+             writeFile(d + "/b.ics", calendarText(daily("Bravo")));
+             writeFile(d + "/c.ics", oneEvent("Charlie", "20260303T120000Z"));
+         },
+         {"Big1", "Big2", "Bravo", "Charlie"}, {}, 1},
+        // Titles of 13 characters: the first day's three fit; Charlie, later, goes.
+        {"characters", usual.occurrences, 13,
+         [&](const QString& d) {
+             writeFile(d + "/a.ics", calendarText(daily("Big1") + daily("Big2")));
+             writeFile(d + "/b.ics", calendarText(daily("Bravo")));
+             writeFile(d + "/c.ics", oneEvent("Charlie", "20260303T120000Z"));
+         },
+         {"Big1", "Big2", "Bravo"}, {"Charlie"}, 1},
+        // Shared files of 25 daily series, and the user's file that ties with them, last in the walk.
+        {"the user's file ties with the files that fill the bounds", 600, usual.textChars,
+         [&](const QString& d) {
+             for (int f = 0; f < 4; ++f) {
+                 writeFile(d + QStringLiteral("/shared%1.ics").arg(f), many("S" + QByteArray::number(f) + "-", 25));
+             }
+             writeFile(d + "/zz-mine.ics",
+                       QByteArray(many("Mine-", 24)).replace("END:VCALENDAR", daily("Meeting", 11) + "END:VCALENDAR"));
+         },
+         {"Meeting", "S0-0", "S3-24"}, {}, 25 * 7},
+        {"the user's file grows past them", 600, usual.textChars,
+         [&](const QString& d) {
+             for (int f = 0; f < 4; ++f) {
+                 writeFile(d + QStringLiteral("/shared%1.ics").arg(f), many("S" + QByteArray::number(f) + "-", 25));
+             }
+             writeFile(d + "/zz-mine.ics",
+                       QByteArray(many("Mine-", 60)).replace("END:VCALENDAR", daily("Meeting", 11) + "END:VCALENDAR"));
+         },
+         {"Meeting", "S0-0", "Mine-59"}, {}, 61 * 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const QString big = dir.path() + QStringLiteral("/a.ics");
-        writeFile(big, calendarText(daily("Big1") + daily("Big2")));  // 18 occurrences, 8 characters
-        writeFile(dir.path() + QStringLiteral("/b.ics"), calendarText(daily("Bravo")));
-        writeFile(dir.path() + QStringLiteral("/c.ics"), oneEvent("Charlie", "20260303T120000Z"));
+        c.fill(dir.path());
         testsupport::LogCapture log;
         CalendarFolderStore::Environment environment = berlin();
         environment.kept.occurrences = c.occurrences;
         environment.kept.textChars = c.textChars;
         CalendarFolderStore store(std::move(environment));
-        const bool bounded = c.titles.size() < 4;
-        const auto titlesAt = [&](Date at) {
-            QStringList titles;
-            for (const CalendarOccurrence& o :
-                 store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr)) {
-                if (!titles.contains(o.title)) {
-                    titles.append(o.title);
-                }
+        const auto read = [&](Date at) {
+            return store.occurrences(dir.path(), at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr);
+        };
+        const auto titlesOf = [](const std::vector<CalendarOccurrence>& occurrences) {
+            QSet<QString> titles;
+            for (const CalendarOccurrence& o : occurrences) {
+                titles.insert(o.title);
             }
-            titles.sort();
             return titles;
         };
         for (int turn = 0; turn < 2; ++turn) {  // and again from what is kept
             SCOPED_TRACE(turn);
-            EXPECT_EQ(titlesAt(now.adding(60 * turn)), c.titles);
-            EXPECT_EQ(store.filesLeftOutLastRead(), bounded ? 1 : 0);
-            EXPECT_EQ(store.filesParsedLastRead(), turn == 0 ? 3 : 0);
+            const std::vector<CalendarOccurrence> found = read(now.adding(60 * turn));
+            const QSet<QString> titles = titlesOf(found);
+            for (const QString& title : c.listed) {
+                EXPECT_TRUE(titles.contains(title)) << title.toStdString() << " of " << QStringList(titles.values()).join(",").toStdString();
+            }
+            for (const QString& title : c.notListed) {
+                EXPECT_FALSE(titles.contains(title)) << title.toStdString();
+            }
+            EXPECT_LE(long(found.size()), c.occurrences);
+            // What went is the latest: nothing kept starts at or after the cut.
+            for (const CalendarOccurrence& o : found) {
+                EXPECT_LT(o.start->secondsSinceReference, store.keptCutFromLastRead());
+            }
+            EXPECT_EQ(store.filesLeftOutLastRead(), 0);
+            EXPECT_EQ(store.filesParsedLastRead(), turn == 0 ? int(QDir(dir.path()).entryList(QDir::Files).size()) : 0);
         }
-        EXPECT_EQ(log.count(QStringLiteral("kept events may hold")), bounded ? 1 : 0);
-        EXPECT_EQ(log.count(big), bounded ? 1 : 0);
-        ASSERT_TRUE(QFile::remove(big));
-        QStringList back;
-        for (int turn = 2; turn < 4 && back != QStringList{"Bravo", "Charlie"}; ++turn) {
-            back = titlesAt(now.adding(60 * turn));
+        const bool bounded = std::isfinite(store.keptCutFromLastRead());
+        EXPECT_EQ(log.count(QStringLiteral("are not kept")), bounded ? 1 : 0);
+        EXPECT_EQ(log.count(QStringLiteral("left out")), 0);
+        if (!bounded) {
+            continue;
         }
-        EXPECT_EQ(back, (QStringList{"Bravo", "Charlie"}));
-        EXPECT_EQ(store.filesLeftOutLastRead(), 0);
+        // Room again: what went comes back within two reads.
+        for (const QString& file : QDir(dir.path()).entryList(QDir::Files)) {
+            if (!file.startsWith(QStringLiteral("zz")) && file != QStringLiteral("c.ics")) {
+                ASSERT_TRUE(QFile::remove(dir.path() + QLatin1Char('/') + file));
+            }
+        }
+        std::size_t last = 0;
+        for (int turn = 2; turn < 4; ++turn) {
+            last = read(now.adding(60 * turn)).size();
+        }
+        EXPECT_FALSE(std::isfinite(store.keptCutFromLastRead()));
+        EXPECT_EQ(long(last), c.back);
     }
 }
 
@@ -1185,7 +1251,7 @@ TEST(CalendarFolderStore, TheReadersSpendComesOutOfOneAllowance) {
     // slice is all the allowance holds.
     environment.budget.baseNs = 1'000'000'000;
     environment.slices.baseNs = 1'000'000'000;
-    environment.allowance = {250'000'000, 250'000'000, 60'000'000'000, 0};
+    environment.allowance = {250'000'000, 250'000'000, 60'000'000'000, 0, 0};
     qint64 clock = 0;
     environment.clockNs = [&clock] { return clock; };
     testsupport::LogCapture log;
@@ -1223,7 +1289,7 @@ TEST(CalendarFolderStore, AFileWaitsUntilTheAllowanceHoldsItsSlice) {
     environment.reader = reader.options();
     environment.budget.baseNs = 5'000'000'000;
     environment.slices.baseNs = 1'000'000'000;  // each file's slice: 1 s, more than a minute's 400 ms
-    environment.allowance = {1'500'000'000, 400'000'000, 60'000'000'000, 0};
+    environment.allowance = {1'500'000'000, 400'000'000, 60'000'000'000, 0, 0};
     qint64 clock = 0;
     environment.clockNs = [&clock] { return clock; };
     CalendarFolderStore store(std::move(environment));
@@ -1265,7 +1331,7 @@ TEST(CalendarFolderStore, ManyPastEventsLeaveEveryLaterMeetingListed) {
     writeFile(dir.path() + QStringLiteral("/busy.ics"), text);
     CalendarFolderStore::Environment environment = berlin();
     environment.budget.perMiBNs = 60'000'000'000;
-    environment.allowance = {600'000'000'000, 600'000'000'000, 60'000'000'000};  // and the whole calendar's too
+    environment.allowance = {600'000'000'000, 600'000'000'000, 60'000'000'000, 0, 0};  // and the whole calendar's too
     CalendarFolderStore store(std::move(environment));
     QSet<QString> meetings;
     for (const CalendarOccurrence& o :
@@ -1275,4 +1341,118 @@ TEST(CalendarFolderStore, ManyPastEventsLeaveEveryLaterMeetingListed) {
         }
     }
     EXPECT_EQ(meetings.size(), 40);
+}
+
+namespace {
+
+// A user's calendar of many weekly meetings, each with an occurrence in the coming week.
+QByteArray weeklyCalendar(int series, const QByteArray& prefix = "Weekly ") {
+    QByteArray body;
+    for (int i = 0; i < series; ++i) {
+        body += "BEGIN:VEVENT\r\nUID:w" + QByteArray::number(i) + "\r\nSUMMARY:" + prefix + QByteArray::number(i) +
+                "\r\nDTSTART:20250106T" + QByteArray::number(100000 + (i % 8) * 10000) +
+                "Z\r\nDURATION:PT30M\r\nLOCATION:Room " + QByteArray::number(i % 40) +
+                "\r\nRRULE:FREQ=WEEKLY;BYDAY=" + (i % 2 ? "TU" : "TH") + "\r\nEND:VEVENT\r\n";
+    }
+    return calendarText(body);
+}
+
+} // namespace
+
+// A file cut short at its first slice (a busy machine) has its next try as soon as the allowance
+// holds what it is likely to cost (from how far it got), in the same read: not once the allowance
+// is full again, which at its slow fill took minutes. A reader that gets through four fifths of the
+// file's events before its slice runs out, then the whole file in its next try.
+TEST(CalendarFolderStore, ACutFileIsReadAgainFromWhatTheAllowanceHolds) {
+    QTemporaryDir dir;
+    writeFile(dir.path() + QStringLiteral("/personal.ics"), weeklyCalendar(600));
+    calendartest::StandInReader reader({"events:480", "ok"}, 300);  // 300 ms of CPU a file
+    CalendarFolderStore::Environment environment = berlin();
+    environment.reader = reader.options();
+    environment.slices.baseNs = 100'000'000;  // far less than the file costs: it is cut
+    environment.slices.perMiBNs = 0;
+    environment.budget.baseNs = 5'000'000'000;  // all it may get: the whole burst
+    environment.allowance = {1'500'000'000, 50'000'000, 60'000'000'000, 0, 0};
+    environment.clockNs = [] { return qint64(0); };  // no refill
+    testsupport::LogCapture log;
+    CalendarFolderStore store(std::move(environment));
+    store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
+    EXPECT_EQ(store.filesParsedLastRead(), 1);
+    EXPECT_EQ(store.filesWaitingLastRead(), 0);
+    EXPECT_EQ(store.readerRunsLastRead(), 2);
+    EXPECT_EQ(log.count(QStringLiteral("too costly")), 0);
+}
+
+// What the reads gave is kept across starts: a new store over the same kept file lists every event
+// at once without the reader, reads again only a file that changed, and drops a kept file that does
+// not hold, or belongs to another folder or zone, by reading the folder anew.
+TEST(CalendarFolderStore, WhatTheReadsGaveIsKeptAcrossStarts) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/calendars");
+    QDir().mkpath(folder);
+    writeFile(folder + QStringLiteral("/personal.ics"), weeklyCalendar(40));
+    writeFile(folder + QStringLiteral("/other.ics"), oneEvent("Other", "20260302T150000Z"));
+    const QString kept = dir.path() + QStringLiteral("/") + QLatin1String(CalendarEventCache::fileName);
+    const auto storeWith = [&](const QString& zone, const QString& reader = QString()) {
+        CalendarFolderStore::Environment environment = berlin();
+        environment.timeZone = [zone] { return zone; };
+        environment.keptFile = kept;
+        if (!reader.isEmpty()) {
+            environment.reader.program = reader;  // a reader that can't start: nothing may need it
+        }
+        return std::make_unique<CalendarFolderStore>(std::move(environment));
+    };
+    const auto read = [&](CalendarFolderStore& store, Date at = now) {
+        return describe(store.occurrences(folder, at, CalendarFolderStore::windowEnd(at, "Europe/Berlin"), nullptr));
+    };
+    QStringList first;
+    {
+        auto store = storeWith(QStringLiteral("Europe/Berlin"));
+        first = read(*store);
+        EXPECT_EQ(store->filesParsedLastRead(), 2);
+    }
+    ASSERT_EQ(first.size(), 41);
+    ASSERT_TRUE(QFile::exists(kept));
+    {
+        testsupport::LogCapture log;
+        auto store = storeWith(QStringLiteral("Europe/Berlin"), dir.path() + QStringLiteral("/no-reader"));
+        EXPECT_EQ(read(*store), first);
+        EXPECT_EQ(store->filesParsedLastRead(), 0);
+        EXPECT_EQ(store->readerRunsLastRead(), 0);
+        read(*store, now.adding(3600));  // the window moves on
+        EXPECT_EQ(store->readerRunsLastRead(), 0);
+        EXPECT_EQ(log.count(QStringLiteral("calendar reader")), 0);
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QString zone;
+        int parsed;
+    };
+    const Case cases[] = {
+        {"a file changed", [&] { writeFile(folder + QStringLiteral("/other.ics"), oneEvent("Moved", "20260302T160000Z")); },
+         QStringLiteral("Europe/Berlin"), 1},
+        {"another zone", [] {}, QStringLiteral("America/Los_Angeles"), 2},
+        {"a kept file that does not hold", [&] { writeFile(kept, "{\"calendarEvents\":1}\nnot json\n"); },
+         QStringLiteral("Europe/Berlin"), 2},
+        {"a kept file under a link", [&] {
+             QFile::remove(kept);
+             ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(kept).constData()), 0);
+         },
+         QStringLiteral("Europe/Berlin"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto store = storeWith(QStringLiteral("Europe/Berlin"));
+            read(*store);  // what is kept now
+        }
+        c.change();
+        auto store = storeWith(c.zone);
+        const QStringList listed = read(*store);
+        EXPECT_EQ(store->filesParsedLastRead(), c.parsed);
+        EXPECT_EQ(listed.size(), 41);
+    }
+    QFileInfo link(kept);
+    EXPECT_TRUE(link.isSymLink());  // never written through
 }

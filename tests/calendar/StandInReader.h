@@ -28,7 +28,8 @@ inline int childProcesses() {
 // A reader whose n-th run does `actions[n]` (the last one for every later run) on its first job and
 // answers each job with no events, after spending `burnMs` of CPU on it (it never stops at a job's
 // slice). Actions: "ok", "kill:<SIGNAL>", "stop", "garbage" (a line outside the protocol first),
-// "exit" (ends before any job).
+// "exit" (ends before any job), "events:<n>" (answers events 0 to n - 1 of its first job at once,
+// then spends its CPU).
 struct StandInReader {
     QTemporaryDir dir;
     QString program;
@@ -73,6 +74,9 @@ while True:
         time.sleep(30)
     if job == 0 and action == "stop":
         os.kill(os.getpid(), signal.SIGSTOP)
+    if job == 0 and action.startswith("events:"):
+        for k in range(int(action[7:])):
+            say('{"event":%d,"title":"E","location":"","allDay":false,"times":[794000000,null]}' % k)
     start = time.process_time()
     while time.process_time() - start < burn:
         pass
