@@ -65,7 +65,7 @@ std::optional<std::pair<QString, CalendarKeptFile>> fileOf(const QJsonObject& o,
             return std::nullopt;
         }
     }
-    for (const char* key : {"windowStart", "windowEnd", "readAt"}) {
+    for (const char* key : {"windowStart", "windowEnd"}) {
         if (!finite(o.value(QLatin1String(key)))) {
             return std::nullopt;
         }
@@ -88,7 +88,6 @@ std::optional<std::pair<QString, CalendarKeptFile>> fileOf(const QJsonObject& o,
     file.costNs = o.value(QLatin1String("cost")).toInteger();
     file.windowStart = o.value(QLatin1String("windowStart")).toDouble();
     file.windowEnd = o.value(QLatin1String("windowEnd")).toDouble();
-    file.readAt = o.value(QLatin1String("readAt")).toDouble();
     if (finite(cutFrom)) {
         file.cutFrom = cutFrom.toDouble();
     }
@@ -198,7 +197,6 @@ bool CalendarEventCache::save(const QString& path, const Contents& contents) {
                              {QStringLiteral("cost"), file.costNs},
                              {QStringLiteral("windowStart"), file.windowStart},
                              {QStringLiteral("windowEnd"), file.windowEnd},
-                             {QStringLiteral("readAt"), file.readAt},
                              {QStringLiteral("starts"), starts}};
             if (std::isfinite(file.cutFrom)) {
                 line.insert(QStringLiteral("cutFrom"), file.cutFrom);

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -158,6 +159,7 @@ CalendarFolderStore::CalendarFolderStore(Environment environment)
     : environment_(std::move(environment)),
       watch_(std::make_unique<platform::FolderChangeWatch>()),
       allowance_(environment_.allowance, environment_.clockNs ? environment_.clockNs : std::function<qint64()>(monotonicNs)),
+      retries_(environment_.retries, environment_.clockNs ? environment_.clockNs : std::function<qint64()>(monotonicNs)),
       clockNs_(environment_.clockNs ? environment_.clockNs : std::function<qint64()>(monotonicNs)),
       reader_(environment_.reader) {}
 
@@ -623,7 +625,7 @@ CalendarReadPlan::Candidate CalendarFolderStore::candidate(const CalendarFileWor
     } else if (const auto it = files_.constFind(work.path);
                it != files_.constEnd() && it->kind == FileEntry::Kind::read) {
         c.standing = CalendarReadPlan::Standing::known;
-        c.sinceNs = qint64(it->readAt * 1e3);
+        c.sinceNs = it->modifiedNs;  // as it was before this change
         c.costNs = it->costNs;
     }
     c.tieKey = qHash(work.path);  // neither walk nor name order
@@ -636,65 +638,88 @@ CalendarReadPlan::Candidate CalendarFolderStore::candidate(const CalendarFileWor
 // read waits for a later read.
 void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadState& read) {
     readerRuns_ = 0;
+    readAgainSoon_ = false;
     const calendarreader::Request request{read.start, read.readEnd, read.zone, environment_.email};
     bool eventsSent = false;
+    QElapsedTimer wall;
+    wall.start();
     for (int run = 0; run < maxRunsPerRead && !read.isCancelled(); ++run) {
-        const qint64 available = allowance_.availableNs();
-        if (available <= 0) {
+        if (run > 0 && wall.nsecsElapsed() > readWallNs) {
+            readAgainSoon_ = true;  // what was found is shown; the rest at the next read, at once
             break;
         }
         std::vector<CalendarJob> jobs;
         std::vector<std::pair<std::size_t, std::optional<std::size_t>>> owners;  // file, and event
-        qint64 runBytes = 0;
-        // A file is read from disk only when the allowance holds its slice, so that waiting costs no
-        // more than the walk.
-        for (std::size_t i : read.order) {
-            CalendarFileWork& work = files[i];
-            if (!work.pending || read.isCancelled()) {
-                continue;
-            }
-            if (runBytes > 0 && runBytes + work.size > maxRunBytes) {
-                break;  // in the next run
-            }
-            const qint64 most = mostFor(work.size);
-            qint64 slice = 0;
-            if (work.tries == 0) {
-                slice = CalendarReadPlan::slice(environment_.slices, candidate(work), most);
-            } else {
-                const auto cut = cut_.constFind(work.path);
-                slice = CalendarReadPlan::nextTry(cut != cut_.constEnd() ? cut->likelyNs : CalendarReadPlan::unknownCost,
-                                                  most, available);
-            }
-            if (slice <= 0 || slice > available) {
-                continue;
-            }
-            if (!open(work, read)) {
-                continue;
-            }
-            work.sliceNs = slice;
-            runBytes += work.data.bytes.size();
-            jobs.push_back({work.data.bytes, environment_.budget.forBytes(work.size), slice});
-            owners.emplace_back(i, std::nullopt);
-        }
-        if (!eventsSent) {
-            eventsSent = true;
-            for (std::size_t i = 0; i < files.size(); ++i) {
-                const auto it = files_.constFind(files[i].path);
-                if (files[i].work != CalendarFileWork::Work::events || it == files_.constEnd()) {
+        // The files whose slice `available` holds, in the planned order (with `cutOnly`, only files cut
+        // short whose likely cost is known), at most `maxRunBytes` of them. A file is read from disk
+        // only when the allowance holds its slice, so that waiting costs no more than the walk.
+        const auto gather = [&](qint64 available, bool cutOnly) {
+            qint64 runBytes = 0;
+            for (std::size_t i : read.order) {
+                CalendarFileWork& work = files[i];
+                if (!work.pending || read.isCancelled() || (cutOnly && work.tries == 0)) {
                     continue;
                 }
-                for (std::size_t e : files[i].events) {
-                    const QByteArray& source = it->kept[e].result.source;
-                    jobs.push_back({source, environment_.budget.forBytes(source.size()), 0});
-                    owners.emplace_back(i, e);
+                if (runBytes > 0 && runBytes + work.size > maxRunBytes) {
+                    break;  // in the next run
                 }
+                const qint64 most = mostFor(work.size);
+                qint64 slice = 0;
+                if (work.tries == 0) {
+                    slice = CalendarReadPlan::slice(environment_.slices, candidate(work), most);
+                } else {
+                    const auto cut = cut_.constFind(work.path);
+                    const qint64 likely = cut != cut_.constEnd() ? cut->likelyNs : CalendarReadPlan::unknownCost;
+                    if (cutOnly && likely == CalendarReadPlan::unknownCost) {
+                        continue;
+                    }
+                    slice = CalendarReadPlan::nextTry(likely, most, available);
+                }
+                if (slice <= 0 || slice > available) {
+                    continue;
+                }
+                if (!open(work, read)) {
+                    continue;
+                }
+                work.sliceNs = slice;
+                runBytes += work.data.bytes.size();
+                jobs.push_back({work.data.bytes, environment_.budget.forBytes(work.size), slice});
+                owners.emplace_back(i, std::nullopt);
+            }
+        };
+        // What the allowance holds; once it holds no more, files cut short that got well on their way
+        // (an ordinary file on a busy machine) are tried again out of the retries' own allowance.
+        CalendarCpuAllowance* paying = &allowance_;
+        qint64 available = allowance_.availableNs();
+        if (available > 0) {
+            gather(available, false);
+            if (!eventsSent) {  // the events read again alone, after the files' first tries
+                eventsSent = true;
+                for (std::size_t i = 0; i < files.size(); ++i) {
+                    const auto it = files_.constFind(files[i].path);
+                    if (files[i].work != CalendarFileWork::Work::events || it == files_.constEnd()) {
+                        continue;
+                    }
+                    for (std::size_t e : files[i].events) {
+                        const QByteArray& source = it->kept[e].result.source;
+                        jobs.push_back({source, environment_.budget.forBytes(source.size()), 0});
+                        owners.emplace_back(i, e);
+                    }
+                }
+            }
+        }
+        if (jobs.empty()) {
+            paying = &retries_;
+            available = retries_.availableNs();
+            if (available > 0) {
+                gather(available, true);
             }
         }
         if (jobs.empty()) {
             break;
         }
-        std::vector<CalendarJobOutcome> outcomes = reader_.run(request, jobs, available, read.cancelled);
-        allowance_.charge(reader_.cpuSpentNs());
+        std::vector<CalendarJobOutcome> outcomes = reader_.run(request, jobs, std::max<qint64>(available, 1), read.cancelled);
+        paying->charge(reader_.cpuSpentNs());
         readerRuns_ += reader_.runsStarted();
         if (reader_.lastFailure() != CalendarReaderFailure::none) {
             read.failure = reader_.lastFailure();
@@ -773,7 +798,6 @@ void CalendarFolderStore::takeFileAnswer(CalendarFileWork& work, CalendarJobOutc
     entry.windowEnd = read.readEnd.secondsSinceReference;
     entry.lastRead = read.number;
     entry.costNs = outcome.cpuNs;
-    entry.readAt = read.windowStart;
     keptChanged_ = true;
     // Cut short at all it may get is past what the calendar can spend on it.
     if (outcome.status == Status::tooCostly || outcome.status == Status::deferred) {
@@ -1115,6 +1139,7 @@ CalendarReadOutcome CalendarFolderStore::read(const CalendarReadRequest& request
     snapshot.events = CalendarEventSelection::snapshotEvents(std::move(found), request.now, environment_.locale(), zone);
     snapshot.filesLeftOut = leftOutFiles_;
     snapshot.filesWaiting = waitingFiles_;
+    outcome.readAgainSoon = readAgainSoon_;
     if (parsedLastRead_ > 0) {
         // Once the read's own texts and the reader's answers are gone, not before.
         returnFreeMemoryToSystem();

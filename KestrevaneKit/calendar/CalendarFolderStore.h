@@ -92,8 +92,10 @@ public:
         qint64 perMiBNs = 1'000'000'000;
         qint64 forBytes(qint64 bytes) const { return baseNs + perMiBNs * bytes / (1024 * 1024); }
     };
-    // Runs of the reader one read makes at most.
+    // Runs of the reader one read makes at most, and the time after which it starts no more: what
+    // it found is shown, and the rest read at once by the next read.
     static constexpr int maxRunsPerRead = 64;
+    static constexpr qint64 readWallNs = 8'000'000'000;
     // Occurrences each series offers the snapshot at most (its first ones, and its first still listed
     // at the next read).
     static constexpr int perSeriesOffered = 3;
@@ -116,6 +118,9 @@ public:
         JobBudget budget = {};               // the reader's CPU time for each calendar text
         KeptBounds kept = {};                // what the kept events of the folder may hold
         CalendarCpuAllowance::Rate allowance = {};  // the reader's CPU time for the whole calendar
+        // What files cut short that got well on their way may take again once the allowance holds no
+        // more (an ordinary file that a busy machine made costlier than its slice).
+        CalendarCpuAllowance::Rate retries = {2'000'000'000, 1'000'000'000, 60'000'000'000, 0, 0};
         CalendarReadPlan::Slices slices = {};       // the slices files are read whole in
         std::function<qint64()> clockNs = {};       // a monotonic clock; empty: the system's
         QString keptFile = {};  // where what the reads gave is kept across starts (CalendarEventCache); empty: nowhere
@@ -257,6 +262,7 @@ private:
     int routineLogged_ = 0;
     int waitingSpells_ = 0;  // times files began to wait, for the log
     CalendarCpuAllowance allowance_;
+    CalendarCpuAllowance retries_;
     std::function<qint64()> clockNs_;
     CalendarReaderChild reader_;
     // The most files the granted folder has held, for the allowance's grant.
@@ -273,6 +279,7 @@ private:
     };
     QHash<QString, Cut> cut_;
     double keptCutFrom_ = CalendarKeptBounds::none;
+    bool readAgainSoon_ = false;  // the last read stopped at its time with files still to read
     bool roomForCut_ = false;  // what was let go for the kept bounds would fit again
     long keptOccurrences_ = 0;
     bool keptLoaded_ = false;   // the kept file was looked at (once, at the first read)

@@ -230,6 +230,9 @@ void CalendarProvider::finish(quint64 id, bool requestingAccess, const CalendarR
     }
     inFlight_ = false;
     cancelled_.reset();
+    if (outcome.readAgainSoon && !changePending_) {
+        coalesce_.start();  // the rest of a long first read, after what it found so far is shown
+    }
     if (changePending_) {
         changePending_ = false;
         refreshIfIdle();

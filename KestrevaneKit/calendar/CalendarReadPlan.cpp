@@ -34,8 +34,8 @@ qint64 CalendarReadPlan::nextTry(qint64 likelyNs, qint64 mostNs, qint64 availabl
     if (likelyNs == unknownCost) {
         return 0;  // nothing known of it: it waits for all it may get
     }
-    // With room: half as much again, and a little for the reader's own start.
-    const long double wanted = static_cast<long double>(likelyNs) * 1.5L + 20'000'000.0L;
+    // With room: half as much again, and a little more for a small file.
+    const long double wanted = static_cast<long double>(likelyNs) * 1.5L + 5'000'000.0L;
     return availableNs > 0 && static_cast<long double>(availableNs) >= wanted ? availableNs : 0;
 }
 

@@ -2,9 +2,10 @@
 // In what order a read gives the reader the files it has to read whole (new, or changed), and how
 // much CPU each may take this time. Nothing here follows the walk or the files' names.
 //
-// - Files that gave events before go first, the one brought up to date longest ago first, so that
-//   in a folder where many files change an edited one waits for no more than one turn. Each may take
-//   a few times what its last read cost (at least a first slice): what it cost is known.
+// - Files that gave events before go first, the one that had stood unchanged the longest first (by
+//   its modification time when it was last read), so that in a folder where many files are
+//   rewritten again and again a user's edit of a file that rarely changes is read at once. Each may
+//   take a few times what its last read cost (at least a first slice): what it cost is known.
 // - Files not tried yet come next, the largest first (a user's own calendar is usually the largest
 //   file of a folder; a first slice costs in proportion to the size, so the few large files before
 //   it cost no more than the bytes they hold). Each first gets a slice of CPU in proportion to its
@@ -37,7 +38,7 @@ struct CalendarReadPlan {
     struct Candidate {
         qint64 bytes = 0;
         Standing standing = Standing::fresh;
-        qint64 sinceNs = 0;     // known: when it was last brought up to date (older first)
+        qint64 sinceNs = 0;     // known: its modification time when it was last read (older first)
         qint64 costNs = 0;      // known: what its last read cost; cut: what it is likely to cost
         quint64 tieKey = 0;     // breaks ties (its inode, say), never its name
     };

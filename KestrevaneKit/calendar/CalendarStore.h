@@ -21,6 +21,9 @@ struct CalendarReadRequest {
 
 struct CalendarReadOutcome {
     std::variant<CalendarSnapshot, QString> value;  // the snapshot, or why the read failed
+    // The read stopped at its time with files still to read that the allowance holds: what it found
+    // so far is to be shown now, and the rest read at once.
+    bool readAgainSoon = false;
 };
 
 class CalendarStore {

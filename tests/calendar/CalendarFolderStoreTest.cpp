@@ -1361,26 +1361,38 @@ QByteArray weeklyCalendar(int series, const QByteArray& prefix = "Weekly ") {
 
 // A file cut short at its first slice (a busy machine) has its next try as soon as the allowance
 // holds what it is likely to cost (from how far it got), in the same read: not once the allowance
-// is full again, which at its slow fill took minutes. A reader that gets through four fifths of the
-// file's events before its slice runs out, then the whole file in its next try.
+// is full again, which at its slow fill took minutes; and once the allowance holds too little, out
+// of the retries' own. A reader that gets through four fifths of the file's events before its slice
+// runs out, then the whole file in its next try.
 TEST(CalendarFolderStore, ACutFileIsReadAgainFromWhatTheAllowanceHolds) {
-    QTemporaryDir dir;
-    writeFile(dir.path() + QStringLiteral("/personal.ics"), weeklyCalendar(600));
-    calendartest::StandInReader reader({"events:480", "ok"}, 300);  // 300 ms of CPU a file
-    CalendarFolderStore::Environment environment = berlin();
-    environment.reader = reader.options();
-    environment.slices.baseNs = 100'000'000;  // far less than the file costs: it is cut
-    environment.slices.perMiBNs = 0;
-    environment.budget.baseNs = 5'000'000'000;  // all it may get: the whole burst
-    environment.allowance = {1'500'000'000, 50'000'000, 60'000'000'000, 0, 0};
-    environment.clockNs = [] { return qint64(0); };  // no refill
-    testsupport::LogCapture log;
-    CalendarFolderStore store(std::move(environment));
-    store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
-    EXPECT_EQ(store.filesParsedLastRead(), 1);
-    EXPECT_EQ(store.filesWaitingLastRead(), 0);
-    EXPECT_EQ(store.readerRunsLastRead(), 2);
-    EXPECT_EQ(log.count(QStringLiteral("too costly")), 0);
+    struct Case {
+        const char* name;
+        qint64 burstNs;
+    };
+    const Case cases[] = {
+        {"from what the allowance holds", 1'500'000'000},
+        {"from the retries' allowance once the allowance is spent", 200'000'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        writeFile(dir.path() + QStringLiteral("/personal.ics"), weeklyCalendar(600));
+        calendartest::StandInReader reader({"events:480", "ok"}, 150);  // 150 ms of CPU a file
+        CalendarFolderStore::Environment environment = berlin();
+        environment.reader = reader.options();
+        environment.slices.baseNs = 50'000'000;  // less than the file costs: it is cut
+        environment.slices.perMiBNs = 0;
+        environment.budget.baseNs = 5'000'000'000;  // all it may get: the whole burst
+        environment.allowance = {c.burstNs, 50'000'000, 60'000'000'000, 0, 0};
+        environment.clockNs = [] { return qint64(0); };  // no refill
+        testsupport::LogCapture log;
+        CalendarFolderStore store(std::move(environment));
+        store.occurrences(dir.path(), now, CalendarFolderStore::windowEnd(now, "Europe/Berlin"), nullptr);
+        EXPECT_EQ(store.filesParsedLastRead(), 1);
+        EXPECT_EQ(store.filesWaitingLastRead(), 0);
+        EXPECT_EQ(store.readerRunsLastRead(), 2);
+        EXPECT_EQ(log.count(QStringLiteral("too costly")), 0);
+    }
 }
 
 // What the reads gave is kept across starts: a new store over the same kept file lists every event

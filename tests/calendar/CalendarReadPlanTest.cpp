@@ -54,7 +54,7 @@ TEST(CalendarReadPlan, OrdersByWhatIsKnownNeverByTheWalk) {
              return out;
          }(),
          {3 * MiB, Standing::fresh, 0, 0, 5}, 50},
-        {"among changed files that gave events, the one brought up to date longest ago first",
+        {"among changed files that gave events, the one that had stood unchanged the longest first",
          many(200, {4 * KiB, Standing::known, 5000, ms}), {30 * KiB, Standing::known, 100, 3 * ms, 5}, 0},
         {"a cut 2 MiB file nearly done goes before cut costly files that got nowhere",
          many(300, {78 * KiB, Standing::cut, 0, CalendarReadPlan::unknownCost}),
