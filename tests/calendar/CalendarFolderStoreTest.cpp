@@ -1368,10 +1368,11 @@ TEST(CalendarFolderStore, ACutFileIsReadAgainFromWhatTheAllowanceHolds) {
     struct Case {
         const char* name;
         qint64 burstNs;
+        qint64 retriesNs;  // the retries' own allowance
     };
     const Case cases[] = {
-        {"from what the allowance holds", 1'500'000'000},
-        {"from the retries' allowance once the allowance is spent", 200'000'000},
+        {"from what the allowance holds", 1'500'000'000, 0},
+        {"from the retries' allowance once the allowance is spent", 200'000'000, 2'000'000'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1384,6 +1385,7 @@ TEST(CalendarFolderStore, ACutFileIsReadAgainFromWhatTheAllowanceHolds) {
         environment.slices.perMiBNs = 0;
         environment.budget.baseNs = 5'000'000'000;  // all it may get: the whole burst
         environment.allowance = {c.burstNs, 50'000'000, 60'000'000'000, 0, 0};
+        environment.retries = {c.retriesNs, c.retriesNs, 60'000'000'000, 0, 0};
         environment.clockNs = [] { return qint64(0); };  // no refill
         testsupport::LogCapture log;
         CalendarFolderStore store(std::move(environment));
