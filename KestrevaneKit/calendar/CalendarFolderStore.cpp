@@ -670,10 +670,17 @@ void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadStat
                 } else {
                     const auto cut = cut_.constFind(work.path);
                     const qint64 likely = cut != cut_.constEnd() ? cut->likelyNs : CalendarReadPlan::unknownCost;
-                    if (cutOnly && likely == CalendarReadPlan::unknownCost) {
-                        continue;
+                    if (cutOnly) {
+                        // Once, and no more than a few first slices: what a busy machine makes of an
+                        // ordinary file, not what a costly one would take.
+                        const qint64 few = CalendarReadPlan::retryMost(environment_.slices, candidate(work), most);
+                        if (likely == CalendarReadPlan::unknownCost || cut->retried || likely > few) {
+                            continue;
+                        }
+                        slice = std::min(CalendarReadPlan::nextTry(likely, few, available), few);
+                    } else {
+                        slice = CalendarReadPlan::nextTry(likely, most, available);
                     }
-                    slice = CalendarReadPlan::nextTry(likely, most, available);
                 }
                 if (slice <= 0 || slice > available) {
                     continue;
@@ -682,6 +689,9 @@ void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadStat
                     continue;
                 }
                 work.sliceNs = slice;
+                if (cutOnly) {
+                    cut_[work.path].retried = true;
+                }
                 runBytes += work.data.bytes.size();
                 jobs.push_back({work.data.bytes, environment_.budget.forBytes(work.size), slice});
                 owners.emplace_back(i, std::nullopt);
@@ -770,13 +780,14 @@ void CalendarFolderStore::takeFileAnswer(CalendarFileWork& work, CalendarJobOutc
         ++work.tries;
         const int events = int(std::min<qsizetype>(data.bytes.count("BEGIN:VEVENT"), calendarreader::maxEventIndex));
         qint64 likely = CalendarReadPlan::likelyCost(outcome.cpuNs, outcome.answered, events);
-        if (const auto before = cut_.constFind(work.path); before != cut_.constEnd() && before->identity == identity &&
-                                                            before->likelyNs != CalendarReadPlan::unknownCost) {
+        const auto before = cut_.constFind(work.path);
+        if (before != cut_.constEnd() && before->identity == identity && before->likelyNs != CalendarReadPlan::unknownCost) {
             likely = likely == CalendarReadPlan::unknownCost ? before->likelyNs : std::max(likely, before->likelyNs);
         }
         // Not nearly done at all it was given: it is likely to cost more than that.
         likely = likely == CalendarReadPlan::unknownCost ? likely : std::max(likely, outcome.cpuNs + outcome.cpuNs / 2);
-        cut_.insert(work.path, {identity, work.size, work.tries, likely});
+        const bool retried = before != cut_.constEnd() && before->identity == identity && before->retried;
+        cut_.insert(work.path, {identity, work.size, work.tries, likely, retried});
         work.pending = !read.isCancelled();
         return;
     }

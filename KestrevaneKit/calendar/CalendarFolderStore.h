@@ -119,7 +119,8 @@ public:
         KeptBounds kept = {};                // what the kept events of the folder may hold
         CalendarCpuAllowance::Rate allowance = {};  // the reader's CPU time for the whole calendar
         // What files cut short that got well on their way may take again once the allowance holds no
-        // more (an ordinary file that a busy machine made costlier than its slice).
+        // more (an ordinary file that a busy machine made costlier than its slice): once a file, no
+        // more than a few first slices.
         CalendarCpuAllowance::Rate retries = {2'000'000'000, 1'000'000'000, 60'000'000'000, 0, 0};
         CalendarReadPlan::Slices slices = {};       // the slices files are read whole in
         std::function<qint64()> clockNs = {};       // a monotonic clock; empty: the system's
@@ -276,6 +277,7 @@ private:
         qint64 size = 0;
         int tries = 0;
         qint64 likelyNs = CalendarReadPlan::unknownCost;
+        bool retried = false;  // it had its try out of the retries' allowance
     };
     QHash<QString, Cut> cut_;
     double keptCutFrom_ = CalendarKeptBounds::none;

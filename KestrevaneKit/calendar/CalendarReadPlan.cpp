@@ -17,6 +17,12 @@ qint64 CalendarReadPlan::slice(const Slices& slices, const Candidate& candidate,
     return static_cast<qint64>(std::min(wanted, static_cast<long double>(std::max<qint64>(1, mostNs))));
 }
 
+qint64 CalendarReadPlan::retryMost(const Slices& slices, const Candidate& candidate, qint64 mostNs) {
+    Candidate fresh = candidate;
+    fresh.standing = Standing::fresh;
+    return std::min(std::max<qint64>(1, mostNs), slice(slices, fresh, mostNs) * std::max(1, slices.retryFactor));
+}
+
 qint64 CalendarReadPlan::likelyCost(qint64 spentNs, int done, int events) {
     if (done <= 0 || events <= 0) {
         return unknownCost;

@@ -29,6 +29,8 @@ struct CalendarReadPlan {
         qint64 perMiBNs = 400'000'000;
         // A file that gave events before may take this many times what its last read cost.
         int knownFactor = 4;
+        // A cut file's try out of the retries' allowance: at most this many first slices.
+        int retryFactor = 4;
     };
     enum class Standing {
         known,  // it gave events before (what it cost is known)
@@ -46,6 +48,9 @@ struct CalendarReadPlan {
 
     // The first slice of a file of `bytes` (known: with what its last read cost), at most `mostNs`.
     static qint64 slice(const Slices& slices, const Candidate& candidate, qint64 mostNs);
+    // The most a cut file's try out of the retries' allowance may take: a few first slices (what a busy
+    // machine makes of an ordinary file), at most `mostNs`.
+    static qint64 retryMost(const Slices& slices, const Candidate& candidate, qint64 mostNs);
     // The likely cost of a file cut short after `spentNs` having answered `done` of its `events`
     // events (unknownCost when it got through none).
     static qint64 likelyCost(qint64 spentNs, int done, int events);

@@ -118,6 +118,10 @@ TEST(CalendarReadPlan, SlicesAndNextTries) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CalendarReadPlan::nextTry(c.likely, c.most, c.available), c.expected);
     }
+    // A try out of the retries' allowance: a few first slices, never past all it may get.
+    EXPECT_EQ(CalendarReadPlan::retryMost(slices, {10 * KiB, Standing::cut, 0, 5 * ms}, budget),
+              CalendarReadPlan::slice(slices, {10 * KiB, Standing::fresh}, budget) * slices.retryFactor);
+    EXPECT_EQ(CalendarReadPlan::retryMost(slices, personal, 1500 * ms), 1500 * ms);
     // What a cut try tells: spent over how far it got.
     EXPECT_EQ(CalendarReadPlan::likelyCost(600 * ms, 480, 600), 750 * ms);
     EXPECT_EQ(CalendarReadPlan::likelyCost(600 * ms, 0, 17), CalendarReadPlan::unknownCost);
