@@ -290,7 +290,7 @@ int main(int argc, char**) {
         for (const IcsEventResult& event : events.events) {
             say(calendarreader::eventLine(event));
         }
-        say(calendarreader::doneLine(job, events.eventCount, events.complete, cut));
+        say(calendarreader::doneLine(job, events.eventCount, events.complete, cut, events.reached));
         ++job;
     }
 }

@@ -677,9 +677,10 @@ void CalendarFolderStore::runJobs(std::vector<CalendarFileWork>& files, ReadStat
                         if (likely == CalendarReadPlan::unknownCost || cut->retried || likely > few) {
                             continue;
                         }
-                        slice = std::min(CalendarReadPlan::nextTry(likely, few, available), few);
+                        slice = std::min(CalendarReadPlan::nextTry(likely, few, available, cut->lastSliceNs), few);
                     } else {
-                        slice = CalendarReadPlan::nextTry(likely, most, available);
+                        slice = CalendarReadPlan::nextTry(likely, most, available,
+                                                          cut != cut_.constEnd() ? cut->lastSliceNs : most);
                     }
                 }
                 if (slice <= 0 || slice > available) {
@@ -787,7 +788,7 @@ void CalendarFolderStore::takeFileAnswer(CalendarFileWork& work, CalendarJobOutc
         // Not nearly done at all it was given: it is likely to cost more than that.
         likely = likely == CalendarReadPlan::unknownCost ? likely : std::max(likely, outcome.cpuNs + outcome.cpuNs / 2);
         const bool retried = before != cut_.constEnd() && before->identity == identity && before->retried;
-        cut_.insert(work.path, {identity, work.size, work.tries, likely, retried});
+        cut_.insert(work.path, {identity, work.size, work.tries, likely, retried, work.sliceNs});
         work.pending = !read.isCancelled();
         return;
     }

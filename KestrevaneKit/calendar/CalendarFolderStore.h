@@ -278,6 +278,7 @@ private:
         int tries = 0;
         qint64 likelyNs = CalendarReadPlan::unknownCost;
         bool retried = false;  // it had its try out of the retries' allowance
+        qint64 lastSliceNs = 0;  // the slice it was last cut at
     };
     QHash<QString, Cut> cut_;
     double keptCutFrom_ = CalendarKeptBounds::none;

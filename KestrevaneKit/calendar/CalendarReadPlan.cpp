@@ -32,17 +32,27 @@ qint64 CalendarReadPlan::likelyCost(qint64 spentNs, int done, int events) {
                                                      static_cast<long double>(unknownCost / 2)));
 }
 
-qint64 CalendarReadPlan::nextTry(qint64 likelyNs, qint64 mostNs, qint64 availableNs) {
+qint64 CalendarReadPlan::nextTry(qint64 likelyNs, qint64 mostNs, qint64 availableNs, qint64 lastSliceNs) {
     const qint64 most = std::max<qint64>(1, mostNs);
     if (availableNs >= most) {
         return most;
     }
+    if (availableNs <= 0) {
+        return 0;
+    }
     if (likelyNs == unknownCost) {
-        return 0;  // nothing known of it: it waits for all it may get
+        // Nothing known of how far it got (a costly file, or a plain one cut while libical parsed
+        // it): a quarter more than its last slice at least, and no more than twice it, so a costly
+        // file's tries grow to all it may get in a few steps while a plain one is read at its next.
+        const long double least = std::min<long double>(most, static_cast<long double>(lastSliceNs) * 1.25L);
+        if (static_cast<long double>(availableNs) < least) {
+            return 0;
+        }
+        return std::min<qint64>(availableNs, std::max<qint64>(1, lastSliceNs) * 2);
     }
     // With room: half as much again, and a little more for a small file.
     const long double wanted = static_cast<long double>(likelyNs) * 1.5L + 5'000'000.0L;
-    return availableNs > 0 && static_cast<long double>(availableNs) >= wanted ? availableNs : 0;
+    return static_cast<long double>(availableNs) >= wanted ? availableNs : 0;
 }
 
 std::vector<std::size_t> CalendarReadPlan::order(const std::vector<Candidate>& candidates) {
@@ -58,7 +68,8 @@ std::vector<std::size_t> CalendarReadPlan::order(const std::vector<Candidate>& c
         case Standing::cut:
             break;
         }
-        return std::tuple(2, c.costNs, c.bytes, c.tieKey);
+        // Those whose likely cost is known by it, then the others, the largest first.
+        return c.costNs == unknownCost ? std::tuple(3, -c.bytes, qint64(0), c.tieKey) : std::tuple(2, c.costNs, c.bytes, c.tieKey);
     };
     std::stable_sort(order.begin(), order.end(), [&key](std::size_t a, std::size_t b) { return key(a) < key(b); });
     return order;

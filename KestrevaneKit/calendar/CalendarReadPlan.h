@@ -14,8 +14,11 @@
 //   number of files is paid for.
 // - Files cut short at their slice go last, the one most nearly done first (what its cut try spent
 //   over how far it got through its events is what it is likely to cost): a plain file cut by a busy
-//   machine goes before costly ones that got nowhere. Its next try has all it may get (its budget,
-//   or what the allowance holds), as soon as the allowance holds what it is likely to cost.
+//   machine goes before costly ones that got nowhere; those of which nothing is known (cut while
+//   libical parsed them) come after, the largest first. Its next try has all it may get (its budget,
+//   or what the allowance holds), as soon as the allowance holds what it is likely to cost; with
+//   nothing known, a quarter more than its last slice at least and twice it at most, so a costly
+//   file comes to all it may get, and is too costly, within a few tries.
 #include <QtGlobal>
 
 #include <limits>
@@ -55,8 +58,10 @@ struct CalendarReadPlan {
     // events (unknownCost when it got through none).
     static qint64 likelyCost(qint64 spentNs, int done, int events);
     // What a cut file's next try may take when the allowance holds `availableNs`: all it may get
-    // (`mostNs`), or what the allowance holds once that covers its likely cost with room; 0: not yet.
-    static qint64 nextTry(qint64 likelyNs, qint64 mostNs, qint64 availableNs);
+    // (`mostNs`), or what the allowance holds once that covers its likely cost with room; with its
+    // likely cost unknown, a quarter more than its last slice (`lastSliceNs`) at least, twice it at
+    // most. 0: not yet.
+    static qint64 nextTry(qint64 likelyNs, qint64 mostNs, qint64 availableNs, qint64 lastSliceNs);
 
     // Whether a file cut short at `sliceNs` has had all it may get.
     static bool lastTry(qint64 sliceNs, qint64 mostNs) { return sliceNs >= mostNs; }

@@ -1,5 +1,7 @@
 #include "calendar/CalendarReaderProtocol.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -203,10 +205,11 @@ QByteArray noteLine(const QString& note) { return compact({{QStringLiteral("note
 
 QByteArray errorLine(const QString& error) { return compact({{QStringLiteral("error"), error.left(maxNoteChars)}}); }
 
-QByteArray doneLine(int job, int events, bool complete, bool cut) {
+QByteArray doneLine(int job, int events, bool complete, bool cut, int reached) {
     QJsonObject o{{QStringLiteral("done"), job}, {QStringLiteral("events"), events}, {QStringLiteral("complete"), complete}};
     if (cut) {
         o.insert(QStringLiteral("cut"), true);
+        o.insert(QStringLiteral("reached"), std::clamp(reached, 0, std::max(events, 0)));
     }
     return compact(o);
 }
@@ -243,13 +246,17 @@ std::optional<Reply> parseReaderLine(QByteArrayView line) {
         return std::nullopt;
     }
     const QJsonValue cut = o.value(QLatin1String("cut"));
-    if (o.size() == (cut.isUndefined() ? 3 : 4) && o.contains(QLatin1String("done"))) {
+    const QJsonValue reached = o.value(QLatin1String("reached"));
+    const qsizetype keys = 3 + (cut.isUndefined() ? 0 : 1) + (reached.isUndefined() ? 0 : 1);
+    if (o.size() == keys && o.contains(QLatin1String("done"))) {
         const auto job = index(o.value(QLatin1String("done")), maxJobIndex);
         const auto events = index(o.value(QLatin1String("events")), maxEventIndex);
+        const auto got = reached.isUndefined() ? std::optional<int>(0) : index(reached, maxEventIndex);
         const QJsonValue complete = o.value(QLatin1String("complete"));
-        // Only an incomplete job can have been cut.
-        if (job && events && complete.isBool() && (cut.isUndefined() || (cut.isBool() && cut.toBool() && !complete.toBool()))) {
-            return FileDone{*job, *events, complete.toBool(), cut.isBool()};
+        // Only an incomplete job can have been cut, and only a cut one says how far it got.
+        if (job && events && got && *got <= *events && complete.isBool() &&
+            (cut.isUndefined() ? reached.isUndefined() : (cut.isBool() && cut.toBool() && !complete.toBool()))) {
+            return FileDone{*job, *events, complete.toBool(), cut.isBool(), *got};
         }
     }
     return std::nullopt;

@@ -22,7 +22,8 @@
 //     {"note":…}                                   what was left out or read differently
 //     {"error":…}                                  the job was not read, and why
 //     {"done":i,"events":n,"complete":b}           job i is over; n VEVENTs were looked at
-//     {"done":i,"events":n,"complete":false,"cut":true}   job i stopped at its slice of CPU
+//     {"done":i,"events":n,"complete":false,"cut":true,"reached":k}   job i stopped at its slice of
+//                                                  CPU, having gone through k of its n VEVENTs
 //
 // Everything the reader says is input from outside to the app: `parseReaderLine` takes only a line
 // of known shape, within the bounds below, with finite times in order.
@@ -75,7 +76,7 @@ QByteArray fileLine(int job);
 QByteArray eventLine(const IcsEventResult& event);
 QByteArray noteLine(const QString& note);
 QByteArray errorLine(const QString& error);
-QByteArray doneLine(int job, int events, bool complete, bool cut = false);
+QByteArray doneLine(int job, int events, bool complete, bool cut = false, int reached = 0);
 
 struct FileStarted {
     int job = 0;
@@ -94,6 +95,7 @@ struct FileDone {
     int events = 0;
     bool complete = true;
     bool cut = false;  // stopped at its slice
+    int reached = 0;   // when cut: the VEVENTs (by their place) it had gone through
 };
 using Reply = std::variant<FileStarted, EventRead, Note, FileError, FileDone>;
 

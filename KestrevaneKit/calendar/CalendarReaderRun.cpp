@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarReaderProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
@@ -233,7 +234,7 @@ void CalendarReaderRun::take(QByteArrayView line) {
             outcome.events = IcsFileEvents{};
             outcome.cut = true;
             outcome.sliced = true;
-            outcome.answered = lastEvent_ + 1;
+            outcome.answered = std::max(lastEvent_ + 1, finished->reached);
         } else {
             events.eventCount = finished->events;
             events.complete = finished->complete;

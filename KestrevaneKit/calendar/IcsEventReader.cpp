@@ -691,6 +691,7 @@ IcsFileEvents IcsEventReader::read(const QByteArray& bytes) {
         const std::vector<icalcomponent*> alone;
 
         for (std::size_t componentAt = 0; componentAt < components.size(); ++componentAt) {
+            result.reached = int(componentAt);
             if (cancelled()) {
                 stopped = true;
                 break;

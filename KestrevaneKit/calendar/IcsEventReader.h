@@ -64,6 +64,7 @@ struct IcsFileEvents {
     int eventCount = 0;     // VEVENTs looked at
     QStringList notes;      // what was left out or read differently, one line each, for the log
     bool complete = true;   // false: a budget ran out or the read was cancelled, so events may be missing
+    int reached = 0;        // when cancelled: the VEVENTs (by their place) it had gone through
     bool capped = false;    // an event had more occurrences in the window than are kept
     double cappedFrom = 0;  // when capped: the earliest `cappedFrom` of the capped events
 

@@ -749,6 +749,11 @@ TEST(CalendarReaderProtocol, TakesOnlyLinesOfTheProtocol) {
         {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"cappedFrom":10,"beat":[1e12,99,true]})", -1},
         {R"({"event":2,"title":"A","location":"","allDay":false,"times":[10,null],"cappedFrom":10,"beat":[1,99]})", -1},
         {R"({"done":0,"events":3})", -1},
+        {R"({"done":0,"events":3,"complete":false,"cut":true})", 4},
+        {R"({"done":0,"events":3,"complete":false,"cut":true,"reached":2})", 4},
+        {R"({"done":0,"events":3,"complete":false,"cut":true,"reached":4})", -1},  // past its events
+        {R"({"done":0,"events":3,"complete":false,"reached":2})", -1},             // not cut
+        {R"({"done":0,"events":3,"complete":true,"cut":true,"reached":2})", -1},   // complete, yet cut
         {R"([1,2])", -1},
         {"", -1},
         {"{", -1},
@@ -785,6 +790,9 @@ TEST(CalendarReaderProtocol, TakesOnlyLinesOfTheProtocol) {
     const auto back = parseReaderLine(eventLine(event));
     ASSERT_TRUE(back && std::holds_alternative<EventRead>(*back));
     EXPECT_EQ(std::get<EventRead>(*back).event, event);
+    const auto done = parseReaderLine(doneLine(3, 40, false, true, 25));
+    ASSERT_TRUE(done && std::holds_alternative<FileDone>(*done));
+    EXPECT_EQ(std::get<FileDone>(*done).reached, 25);
 }
 
 // A file changed in place through another name keeps its size and modification time when the
@@ -1363,25 +1371,29 @@ QByteArray weeklyCalendar(int series, const QByteArray& prefix = "Weekly ") {
 // holds what it is likely to cost (from how far it got), in the same read: not once the allowance
 // is full again, which at its slow fill took minutes; and once the allowance holds too little, out
 // of the retries' own. A reader that gets through four fifths of the file's events before its slice
-// runs out, then the whole file in its next try.
+// runs out (or answers nothing), then the whole file in its next try.
 TEST(CalendarFolderStore, ACutFileIsReadAgainFromWhatTheAllowanceHolds) {
     struct Case {
         const char* name;
         qint64 burstNs;
         qint64 retriesNs;  // the retries' own allowance
+        const char* firstRun = "events:480";
+        qint64 sliceNs = 50'000'000;
     };
     const Case cases[] = {
         {"from what the allowance holds", 1'500'000'000, 0},
         {"from the retries' allowance once the allowance is spent", 200'000'000, 2'000'000'000},
+        // Cut before it answered anything (as while libical parses a large file): a larger slice.
+        {"nothing known of how far it got", 1'500'000'000, 0, "ok", 100'000'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         writeFile(dir.path() + QStringLiteral("/personal.ics"), weeklyCalendar(600));
-        calendartest::StandInReader reader({"events:480", "ok"}, 150);  // 150 ms of CPU a file
+        calendartest::StandInReader reader({c.firstRun, "ok"}, 150);  // 150 ms of CPU a file
         CalendarFolderStore::Environment environment = berlin();
         environment.reader = reader.options();
-        environment.slices.baseNs = 50'000'000;  // less than the file costs: it is cut
+        environment.slices.baseNs = c.sliceNs;  // less than the file costs: it is cut
         environment.slices.perMiBNs = 0;
         environment.budget.baseNs = 5'000'000'000;  // all it may get: the whole burst
         environment.allowance = {c.burstNs, 50'000'000, 60'000'000'000, 0, 0};

@@ -59,6 +59,12 @@ TEST(CalendarReadPlan, OrdersByWhatIsKnownNeverByTheWalk) {
         {"a cut 2 MiB file nearly done goes before cut costly files that got nowhere",
          many(300, {78 * KiB, Standing::cut, 0, CalendarReadPlan::unknownCost}),
          {2 * MiB, Standing::cut, 0, 900 * ms, 5}, 0},
+        {"cut files of which nothing is known: the largest first",
+         many(300, {78 * KiB, Standing::cut, 0, CalendarReadPlan::unknownCost}),
+         {3 * MiB + MiB / 2, Standing::cut, 0, CalendarReadPlan::unknownCost, 5}, 0},
+        {"cut files of which nothing is known come after those whose likely cost is",
+         many(3, {78 * KiB, Standing::cut, 0, 50 * ms}),
+         {3 * MiB + MiB / 2, Standing::cut, 0, CalendarReadPlan::unknownCost, 5}, 3},
         {"cut files: the least likely cost first", many(20, {100 * KiB, Standing::cut, 0, 50 * ms}),
          {2 * MiB, Standing::cut, 0, 900 * ms, 5}, 20},
     };
@@ -104,19 +110,24 @@ TEST(CalendarReadPlan, SlicesAndNextTries) {
 
     struct Case {
         const char* name;
-        qint64 likely, most, available, expected;
+        qint64 likely, most, available, lastSlice, expected;
     };
     const Case cases[] = {
-        {"the allowance holds all it may get", 900 * ms, 2900 * ms, 4000 * ms, 2900 * ms},
+        {"the allowance holds all it may get", 900 * ms, 2900 * ms, 4000 * ms, 800 * ms, 2900 * ms},
         {"a cut 2 MiB file: what the allowance holds, well before it is full", 900 * ms, 2900 * ms, 2100 * ms,
-         2100 * ms},
-        {"not yet: the allowance holds less than its likely cost with room", 900 * ms, 2900 * ms, 1300 * ms, 0},
-        {"nothing known of it: it waits for all it may get", CalendarReadPlan::unknownCost, 2900 * ms, 2100 * ms, 0},
-        {"an allowance in debt", 10 * ms, 2900 * ms, -5 * ms, 0},
+         800 * ms, 2100 * ms},
+        {"not yet: the allowance holds less than its likely cost with room", 900 * ms, 2900 * ms, 1300 * ms, 800 * ms,
+         0},
+        {"nothing known of it (cut while parsed): a quarter more than its last slice will do", CalendarReadPlan::unknownCost,
+         4000 * ms, 3400 * ms, 2400 * ms, 3400 * ms},
+        {"nothing known of it: never more than twice its last slice", CalendarReadPlan::unknownCost, 2900 * ms,
+         2100 * ms, 40 * ms, 80 * ms},
+        {"nothing known of it: not yet", CalendarReadPlan::unknownCost, 2900 * ms, 45 * ms, 40 * ms, 0},
+        {"an allowance in debt", 10 * ms, 2900 * ms, -5 * ms, 5 * ms, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CalendarReadPlan::nextTry(c.likely, c.most, c.available), c.expected);
+        EXPECT_EQ(CalendarReadPlan::nextTry(c.likely, c.most, c.available, c.lastSlice), c.expected);
     }
     // A try out of the retries' allowance: a few first slices, never past all it may get.
     EXPECT_EQ(CalendarReadPlan::retryMost(slices, {10 * KiB, Standing::cut, 0, 5 * ms}, budget),
