@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 using namespace kestrevane;
 
@@ -66,14 +67,17 @@ std::vector<CalendarOccurrence> joined(std::initializer_list<std::vector<Calenda
     return out;
 }
 
+// The titles, as one text (so that a failure reads plainly).
 template <typename Events>
-QStringList titles(const Events& events) {
+std::string titles(const Events& events) {
     QStringList out;
     for (const auto& event : events) {
         out.append(event.title);
     }
-    return out;
+    return out.join(QStringLiteral(", ")).toStdString();
 }
+
+std::string titles(const QStringList& list) { return list.join(QStringLiteral(", ")).toStdString(); }
 
 
 // "Up next" lists the three soonest short events, filled up with the soonest long ones, in start
@@ -140,11 +144,11 @@ TEST(CalendarEventSelection, TheRowsAreTheSoonestShortEventsOneSeriesTakingAtMos
         snapshot.authorization = CalendarAuthorization::authorized;
         snapshot.events = CalendarEventSelection::snapshotEvents(earliest.take(), now, QStringLiteral("en_US"),
                                                                  QStringLiteral("Europe/Berlin"));
-        EXPECT_EQ(titles(CalendarPanelRules::upcomingEvents(snapshot, now)), c.rows);
-        EXPECT_EQ(titles(CalendarPanelRules::upcomingEvents(snapshot, now.adding(75))), c.rowsLater);
+        EXPECT_EQ(titles(CalendarPanelRules::upcomingEvents(snapshot, now)), titles(c.rows));
+        EXPECT_EQ(titles(CalendarPanelRules::upcomingEvents(snapshot, now.adding(75))), titles(c.rowsLater));
         std::vector<CalendarOccurrence> sorted = c.offered;
         CalendarEventSelection::sortByStart(sorted);
-        EXPECT_EQ(titles(CalendarEventSelection::selectEvents(sorted, 3)), c.rows);
+        EXPECT_EQ(titles(CalendarEventSelection::selectEvents(sorted, 3)), titles(c.rows));
     }
 }
 

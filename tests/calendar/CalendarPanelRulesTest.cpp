@@ -55,7 +55,7 @@ TEST(CalendarPanelRules, TheRowsAreChosenAmongTheEventsNotEnded) {
         for (const CalendarSnapshot::Event& e : CalendarPanelRules::upcomingEvents(snapshot, now)) {
             rows.append(e.title);
         }
-        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(), c.rows.join(QStringLiteral(", ")).toStdString());
     }
 }
 
