@@ -54,12 +54,11 @@ std::vector<CalendarOccurrence> CalendarEventSelection::keptEvents(const std::ve
                                                                    Date listedUntil) {
     std::vector<bool> taken(sorted.size(), false);
     const auto perSeries = std::size_t(perSeriesKept);
-    keepEarliest(sorted, std::size_t(shortKept), perSeries, [](const CalendarOccurrence& o) { return !isLongOccurrence(o); },
-                 taken);
-    keepEarliest(sorted, std::size_t(lastingKept), perSeries,
-                 [&](const CalendarOccurrence& o) { return !isLongOccurrence(o) && listedAt(o, listedUntil); }, taken);
-    keepEarliest(sorted, std::size_t(longKept), perSeries, [](const CalendarOccurrence& o) { return isLongOccurrence(o); },
-                 taken);
+    const auto isShort = [](const CalendarOccurrence& o) { return !isLongOccurrence(o); };
+    const auto lasts = [&](const CalendarOccurrence& o) { return !isLongOccurrence(o) && listedAt(o, listedUntil); };
+    keepEarliest(sorted, std::size_t(shortKept), perSeries, isShort, taken);
+    keepEarliest(sorted, std::size_t(lastingKept), perSeries, lasts, taken);
+    keepEarliest(sorted, std::size_t(longKept), perSeries, isLongOccurrence, taken);
     std::vector<CalendarOccurrence> kept;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         if (taken[i]) {

@@ -204,7 +204,8 @@ void CalendarPanel::refreshUpcoming() {
     const std::vector<CalendarSnapshot::Event> events = CalendarPanelRules::upcomingEvents(snapshot, now);
 
     const bool showPrompt = prompt.has_value();
-    const std::optional<QString> status = showPrompt ? std::nullopt : CalendarPanelRules::upcomingStatus(snapshot, events.size());
+    const std::optional<QString> status =
+        showPrompt ? std::nullopt : CalendarPanelRules::upcomingStatus(snapshot, events.size());
     prompt_->setVisible(showPrompt || status.has_value());
     accessButton_->parentWidget()->setVisible(showPrompt);
     if (showPrompt) {
