@@ -25,29 +25,40 @@ bool CalendarEventSelection::listedAt(const CalendarOccurrence& occurrence, Date
     return !occurrence.end || *occurrence.end > at;
 }
 
-std::vector<CalendarOccurrence> CalendarEventSelection::keptEvents(const std::vector<CalendarOccurrence>& sorted,
-                                                                   int shortLimit, int longLimit, Date listedUntil) {
-    std::vector<bool> taken(sorted.size(), false);
-    int shortOnes = 0;
-    int longOnes = 0;
-    // The earliest short ones listed until the next read first, then the earliest of the rest.
-    for (std::size_t i = 0; i < sorted.size() && shortOnes < std::min(lastingKept, shortLimit); ++i) {
-        if (!isLongOccurrence(sorted[i]) && listedAt(sorted[i], listedUntil)) {
-            taken[i] = true;
-            ++shortOnes;
-        }
-    }
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        if (taken[i]) {
+namespace {
+
+// Walks `sorted` and keeps the first `most` occurrences that `fits`, at most `perSeries` of one
+// series (series 0: each its own).
+template <typename Fits>
+void keepEarliest(const std::vector<CalendarOccurrence>& sorted, std::size_t most, std::size_t perSeries, Fits fits,
+                  std::vector<bool>& taken) {
+    std::vector<quint64> seen;  // the series of those kept, one entry each
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < sorted.size() && kept < most; ++i) {
+        if (!fits(sorted[i])) {
             continue;
         }
-        const bool isLongOne = isLongOccurrence(sorted[i]);
-        int& count = isLongOne ? longOnes : shortOnes;
-        if (count < (isLongOne ? longLimit : shortLimit)) {
-            ++count;
-            taken[i] = true;
+        const quint64 series = sorted[i].series;
+        if (series != 0 && std::size_t(std::count(seen.begin(), seen.end(), series)) >= perSeries) {
+            continue;
         }
+        seen.push_back(series);
+        taken[i] = true;
+        ++kept;
     }
+}
+
+} // namespace
+
+std::vector<CalendarOccurrence> CalendarEventSelection::keptEvents(const std::vector<CalendarOccurrence>& sorted,
+                                                                   Date listedUntil) {
+    std::vector<bool> taken(sorted.size(), false);
+    const auto perSeries = std::size_t(perSeriesKept);
+    const auto isShort = [](const CalendarOccurrence& o) { return !isLongOccurrence(o); };
+    const auto lasts = [&](const CalendarOccurrence& o) { return !isLongOccurrence(o) && listedAt(o, listedUntil); };
+    keepEarliest(sorted, std::size_t(shortKept), perSeries, isShort, taken);
+    keepEarliest(sorted, std::size_t(lastingKept), perSeries, lasts, taken);
+    keepEarliest(sorted, std::size_t(longKept), perSeries, isLongOccurrence, taken);
     std::vector<CalendarOccurrence> kept;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         if (taken[i]) {
@@ -58,15 +69,35 @@ std::vector<CalendarOccurrence> CalendarEventSelection::keptEvents(const std::ve
 }
 
 void CalendarEventSelection::Earliest::keep(std::vector<Entry>& into, std::size_t most, Entry entry) {
-    const auto later = [](const Entry& a, const Entry& b) {
+    const auto sooner = [](const Entry& a, const Entry& b) {
         return a.start != b.start ? a.start < b.start : a.order < b.order;
     };
+    // A series that holds its share already: the new one takes the place of its latest, if sooner.
+    const quint64 series = entry.occurrence.series;
+    if (series != 0) {
+        Entry* latestOfSeries = nullptr;
+        std::size_t ofSeries = 0;
+        for (Entry& e : into) {
+            if (e.occurrence.series == series) {
+                ++ofSeries;
+                if (latestOfSeries == nullptr || sooner(*latestOfSeries, e)) {
+                    latestOfSeries = &e;
+                }
+            }
+        }
+        if (ofSeries >= std::size_t(perSeriesKept)) {
+            if (sooner(entry, *latestOfSeries)) {
+                *latestOfSeries = std::move(entry);
+            }
+            return;
+        }
+    }
     if (into.size() < most) {
         into.push_back(std::move(entry));
         return;
     }
-    const auto latest = std::max_element(into.begin(), into.end(), later);
-    if (latest != into.end() && later(entry, *latest)) {
+    const auto latest = std::max_element(into.begin(), into.end(), sooner);
+    if (latest != into.end() && sooner(entry, *latest)) {
         *latest = std::move(entry);
     }
 }
@@ -101,26 +132,47 @@ std::vector<CalendarOccurrence> CalendarEventSelection::Earliest::take() const {
     for (const Entry* entry : all) {
         sorted.push_back(entry->occurrence);
     }
-    return keptEvents(sorted, shortKept, longKept, listedUntil_);
+    return sorted;
+}
+
+std::vector<std::size_t> CalendarEventSelection::chosenPlaces(const std::vector<Candidate>& sorted, int limit) {
+    const auto wanted = static_cast<std::size_t>(std::max(limit, 0));
+    std::vector<std::size_t> chosen;
+    std::vector<bool> taken(sorted.size(), false);
+    const auto shownOf = [&](quint64 series) {
+        return std::size_t(std::count_if(chosen.begin(), chosen.end(),
+                                         [&](std::size_t place) { return sorted[place].series == series; }));
+    };
+    // Short ones before long ones; a series past its share only where nothing else is left.
+    for (const bool withinShare : {true, false}) {
+        for (const bool longOnes : {false, true}) {
+            for (std::size_t i = 0; i < sorted.size() && chosen.size() < wanted; ++i) {
+                const Candidate& candidate = sorted[i];
+                if (taken[i] || candidate.isLong != longOnes) {
+                    continue;
+                }
+                if (withinShare && candidate.series != 0 && shownOf(candidate.series) >= std::size_t(perSeriesShown)) {
+                    continue;
+                }
+                taken[i] = true;
+                chosen.push_back(i);
+            }
+        }
+    }
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
 }
 
 std::vector<CalendarOccurrence> CalendarEventSelection::selectEvents(const std::vector<CalendarOccurrence>& sorted,
                                                                      int limit) {
-    std::vector<std::size_t> shortOnes;
-    std::vector<std::size_t> longOnes;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        (isLongOccurrence(sorted[i]) ? longOnes : shortOnes).push_back(i);
+    std::vector<Candidate> candidates;
+    candidates.reserve(sorted.size());
+    for (const CalendarOccurrence& occurrence : sorted) {
+        candidates.push_back({isLongOccurrence(occurrence), occurrence.series});
     }
-    const auto wanted = static_cast<std::size_t>(std::max(limit, 0));
-    std::vector<std::size_t> taken(shortOnes.begin(), shortOnes.begin() + static_cast<std::ptrdiff_t>(
-                                                                                std::min(wanted, shortOnes.size())));
-    const std::size_t fill = std::min(wanted - taken.size(), longOnes.size());
-    taken.insert(taken.end(), longOnes.begin(), longOnes.begin() + static_cast<std::ptrdiff_t>(fill));
-    std::sort(taken.begin(), taken.end());
     std::vector<CalendarOccurrence> chosen;
-    chosen.reserve(taken.size());
-    for (std::size_t index : taken) {
-        chosen.push_back(sorted[index]);
+    for (std::size_t place : chosenPlaces(candidates, limit)) {
+        chosen.push_back(sorted[place]);
     }
     return chosen;
 }
@@ -164,7 +216,7 @@ std::vector<CalendarSnapshot::Event> CalendarEventSelection::snapshotEvents(std:
     std::vector<CalendarSnapshot::Event> events;
     int position = 0;
     for (const CalendarOccurrence& occurrence :
-         keptEvents(occurrences, shortKept, longKept, now.adding(listedForSeconds))) {
+         keptEvents(occurrences, now.adding(listedForSeconds))) {
         CalendarSnapshot::Event event;
         event.title = occurrence.title;
         event.location = occurrence.location;
@@ -173,6 +225,7 @@ std::vector<CalendarSnapshot::Event> CalendarEventSelection::snapshotEvents(std:
         event.start = occurrence.start;
         event.end = occurrence.end;
         event.isAllDay = occurrence.isAllDay;
+        event.series = occurrence.series;
         events.push_back(std::move(event));
     }
     return events;

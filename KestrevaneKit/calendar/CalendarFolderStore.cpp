@@ -957,8 +957,8 @@ void CalendarFolderStore::applyKeptBounds(std::vector<CalendarFileWork>& files, 
 
 // This read's occurrences, in walk order. With `earliestOnly`: only those the snapshot may keep
 // (CalendarEventSelection), so that a read's work after the reader is the same whatever number of
-// occurrences the files keep; each series offers its first few and its first still listed at the
-// next read.
+// occurrences the files keep; each series offers its first few and its first few still listed at
+// the next read.
 std::vector<CalendarOccurrence> CalendarFolderStore::collect(const std::vector<CalendarFileWork>& files,
                                                              ReadState& read, bool earliestOnly) {
     std::vector<CalendarOccurrence> all;
@@ -990,21 +990,23 @@ std::vector<CalendarOccurrence> CalendarFolderStore::collect(const std::vector<C
                 }
                 continue;
             }
+            // Its first few, and its first few still listed at the next read, so that rows stay
+            // filled until then.
             int offered = 0;
-            bool lastingOffered = false;
+            int lastingOffered = 0;
             for (const CalendarOccurrence& o : event.result.occurrences) {
                 if (!inside(o)) {
                     continue;
                 }
                 const bool lasting = CalendarEventSelection::listedAt(o, listedUntil);
-                if (offered < perSeriesOffered || (lasting && !lastingOffered)) {
+                if (offered < perSeriesOffered || (lasting && lastingOffered < perSeriesLasting)) {
                     CalendarOccurrence offer = o;
                     offer.series = series;
                     earliest.offer(offer);
                     ++offered;
-                    lastingOffered = lastingOffered || lasting;
+                    lastingOffered += lasting ? 1 : 0;
                 }
-                if (offered >= perSeriesOffered && lastingOffered) {
+                if (offered >= perSeriesOffered && lastingOffered >= perSeriesLasting) {
                     break;
                 }
             }

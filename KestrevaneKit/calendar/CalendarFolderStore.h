@@ -96,9 +96,10 @@ public:
     // it found is shown, and the rest read at once by the next read.
     static constexpr int maxRunsPerRead = 64;
     static constexpr qint64 readWallNs = 8'000'000'000;
-    // Occurrences each series offers the snapshot at most (its first ones, and its first still listed
-    // at the next read).
+    // Occurrences each series offers the snapshot: its first ones, and its first ones still listed at
+    // the next read (CalendarEventSelection keeps at most three of one series, shows at most two).
     static constexpr int perSeriesOffered = 3;
+    static constexpr int perSeriesLasting = 2;
     // What the reads keep is saved at most this often (and after the first read that gives events).
     static constexpr qint64 keptSaveEveryNs = 60'000'000'000;
     // An event read again alone must last at least this long with what one read gives.
@@ -138,8 +139,7 @@ public:
 
     // Every occurrence in [start, end) of the folder's files, in file and event order; the folder is
     // assumed readable. Also the paths the walk went through. `earliestOnly`: only those the
-    // snapshot may keep (CalendarEventSelection::shortKept short and longKept long ones, the
-    // earliest), in order of start.
+    // snapshot may keep (CalendarEventSelection::keptEvents), in order of start.
     std::vector<CalendarOccurrence> occurrences(const QString& folder, Date start, Date end, QStringList* watched,
                                                 const std::atomic<bool>* cancelled = nullptr, bool earliestOnly = false);
 

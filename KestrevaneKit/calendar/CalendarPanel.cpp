@@ -204,7 +204,9 @@ void CalendarPanel::refreshUpcoming() {
     const std::vector<CalendarSnapshot::Event> events = CalendarPanelRules::upcomingEvents(snapshot, now);
 
     const bool showPrompt = prompt.has_value();
-    prompt_->setVisible(showPrompt || events.empty());
+    const std::optional<QString> status =
+        showPrompt ? std::nullopt : CalendarPanelRules::upcomingStatus(snapshot, events.size());
+    prompt_->setVisible(showPrompt || status.has_value());
     accessButton_->parentWidget()->setVisible(showPrompt);
     if (showPrompt) {
         prompt_->setText(*prompt);
@@ -215,8 +217,8 @@ void CalendarPanel::refreshUpcoming() {
         accessButton_->setText(busy ? QStringLiteral("     ") + label : label);
         accessButton_->setAccessibleName(label);
         busy_->move(8, (accessButton_->sizeHint().height() - busy_->height()) / 2);
-    } else if (events.empty()) {
-        prompt_->setText(QString::fromUtf8(calendartexts::noUpcomingEvents));
+    } else if (status) {
+        prompt_->setText(*status);
     }
 
     const std::size_t shown = showPrompt ? 0 : std::min<std::size_t>(events.size(), 3);

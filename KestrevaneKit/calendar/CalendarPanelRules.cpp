@@ -9,8 +9,6 @@
 
 #include <QDate>
 
-#include <algorithm>
-
 namespace kestrevane {
 
 std::optional<QString> CalendarPanelRules::accessPrompt(CalendarAuthorization authorization,
@@ -34,25 +32,27 @@ QString CalendarPanelRules::accessButtonLabel(CalendarAuthorization authorizatio
 }
 
 std::vector<CalendarSnapshot::Event> CalendarPanelRules::upcomingEvents(const CalendarSnapshot& snapshot, Date now) {
-    constexpr std::size_t shown = 3;
-    std::vector<const CalendarSnapshot::Event*> shortOnes;
-    std::vector<const CalendarSnapshot::Event*> longOnes;
+    std::vector<const CalendarSnapshot::Event*> listed;
+    std::vector<CalendarEventSelection::Candidate> candidates;
     for (const CalendarSnapshot::Event& event : snapshot.events) {
         if (!event.end || *event.end > now) {
-            (CalendarEventSelection::isLong(event.isAllDay, event.start, event.end) ? longOnes : shortOnes).push_back(&event);
+            listed.push_back(&event);
+            candidates.push_back({CalendarEventSelection::isLong(event.isAllDay, event.start, event.end), event.series});
         }
     }
-    std::vector<const CalendarSnapshot::Event*> taken(shortOnes.begin(),
-                                                      shortOnes.begin() + std::ptrdiff_t(std::min(shown, shortOnes.size())));
-    for (std::size_t i = 0; taken.size() < shown && i < longOnes.size(); ++i) {
-        taken.push_back(longOnes[i]);
-    }
-    std::sort(taken.begin(), taken.end());  // the published order: their places in the snapshot
     std::vector<CalendarSnapshot::Event> events;
-    for (const CalendarSnapshot::Event* event : taken) {
-        events.push_back(*event);
+    for (std::size_t place : CalendarEventSelection::chosenPlaces(candidates, CalendarEventSelection::rows)) {
+        events.push_back(*listed[place]);
     }
     return events;
+}
+
+std::optional<QString> CalendarPanelRules::upcomingStatus(const CalendarSnapshot& snapshot, std::size_t listed) {
+    if (snapshot.authorization != CalendarAuthorization::authorized || listed > 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(snapshot.filesWaiting > 0 ? calendartexts::readingCalendars
+                                                       : calendartexts::noUpcomingEvents);
 }
 
 std::optional<QString> CalendarPanelRules::leftOutLine(const CalendarSnapshot& snapshot) {

@@ -21,10 +21,16 @@ struct CalendarPanelRules {
     // before any grant, "Choose Folder…" when the granted folder can't be read.
     static QString accessButtonLabel(CalendarAuthorization authorization, bool busy);
 
-    // The published events that have not ended at `now` (no end: never ends), in their order: the
-    // first three short ones, then long ones to fill up to three (the snapshot holds a few more, so
-    // that events that ended since the read leave room for the next ones).
+    // The published events that have not ended at `now` (no end: never ends), as the panel's rows:
+    // the first three short ones, then long ones to fill up to three, one series taking at most two
+    // of them while other events are there (CalendarEventSelection::chosenPlaces), in their order.
+    // The snapshot holds a few more, so that events that ended since the read leave room for the next.
     static std::vector<CalendarSnapshot::Event> upcomingEvents(const CalendarSnapshot& snapshot, Date now);
+
+    // What "Up next" says in place of its rows when it lists none (`listed` is 0): "Reading your
+    // calendars…" while calendar files wait to be read, else "No upcoming events"; nothing while
+    // events are listed, or before access is granted (the prompt says what to do).
+    static std::optional<QString> upcomingStatus(const CalendarSnapshot& snapshot, std::size_t listed);
 
     // The line that ends "Up next" when calendar files were left out: "1 calendar file couldn't be
     // read", "3 calendar files couldn't be read"; nothing otherwise.

@@ -18,6 +18,8 @@ inline constexpr const char* requestingAccess = "Requesting access…";
 inline constexpr const char* chooseFolder = "Choose Folder…";
 inline constexpr const char* chooserMessage = "Choose the folder that holds your calendars (.ics files)";
 inline constexpr const char* noUpcomingEvents = "No upcoming events";
+// In place of "No upcoming events" while calendar files wait to be read and none of theirs is listed.
+inline constexpr const char* readingCalendars = "Reading your calendars…";
 inline constexpr const char* allDay = "All day";
 inline constexpr const char* now = "Now";
 inline constexpr const char* tomorrow = "Tomorrow";

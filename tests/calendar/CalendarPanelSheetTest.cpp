@@ -1,7 +1,7 @@
 // The clock panel rendered offscreen, dark and light: with events, without access (not yet asked,
-// and a folder that can't be read), and with world clocks across midnight, into contact sheets
-// (calendar-sheets/ in the build tree), with probes for today's cell, the event bars, the prompt's
-// button and the world-clock rows.
+// and a folder that can't be read), with world clocks across midnight and while files wait to be
+// read, into contact sheets (calendar-sheets/ in the build tree), with probes for today's cell, the
+// event bars, the prompt's button and the world-clock rows.
 #include "theme/RenderSupport.h"
 
 #include "calendar/CalendarPanel.h"
@@ -178,6 +178,16 @@ TEST_P(CalendarPanelSheet, EventsPromptsAndWorldClocks) {
                                  "Mumbai, +5:30, Tomorrow, 5:00 AM", "St. John's, " + minus + "3:30, 8:00 PM",
                                  "Atlantis, local, 11:30 PM"}));
 
+    // 5. Calendar files still waiting to be read, none of their events listed: "Up next" says so.
+    CalendarSnapshot waiting = calendar;
+    waiting.events.clear();
+    waiting.filesWaiting = 2;
+    store.setCalendar(waiting);
+    Shot reading = render(store, state);
+    EXPECT_TRUE(reading.panel->eventRows().empty());
+    EXPECT_FALSE(reading.panel->promptLabel()->isHidden());
+    EXPECT_EQ(reading.panel->promptLabel()->text(), QString::fromUtf8(calendartexts::readingCalendars));
+
     // An empty list hides the section.
     state.modifyPrefs([](Prefs& prefs) { prefs.worldClocks = std::vector<WorldClockCity>{}; });
     Shot none = render(store, state);
@@ -185,7 +195,7 @@ TEST_P(CalendarPanelSheet, EventsPromptsAndWorldClocks) {
 
     const QString name = appearance == Appearance::light ? QStringLiteral("clock-panel-light.png")
                                                          : QStringLiteral("clock-panel-dark.png");
-    EXPECT_TRUE(saveSheet({&events.image, &notAsked.image, &busy.image, &deniedShot.image, &clocks.image}, appearance, name));
+    EXPECT_TRUE(saveSheet({&events.image, &notAsked.image, &busy.image, &deniedShot.image, &clocks.image, &reading.image}, appearance, name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, CalendarPanelSheet, ::testing::Values(Appearance::dark, Appearance::light));

@@ -205,3 +205,49 @@ def scenario_a_dense_invitation_leaves_the_meeting_listed(session):
         raise ScenarioFailure("a file is said to be left out")
     session.screenshot("clock-panel-dense-invitation.png")
     quit_app(app)
+
+
+def scenario_a_daily_standup_and_a_meeting_fill_up_next(session):
+    """A daily stand-up in an hour and one meeting in four days: "Up next" lists three rows inside
+    the panel, top to bottom the stand-up's next two days and then the meeting, each row with its own
+    time; one series takes no more than two rows while another event is there, and no row is left
+    empty while an occurrence is known."""
+    now = datetime.datetime.now(datetime.timezone.utc).replace(second=0, microsecond=0)
+    folder = os.path.join(session.home, "calendars")
+    write_calendar(folder, "standup.ics", rule_calendar("Daily stand-up", now + datetime.timedelta(hours=1),
+                                                        "FREQ=DAILY;COUNT=14"))
+    write_calendar(folder, "review.ics", ics_event("Quarterly review", now + datetime.timedelta(days=4), 60))
+    app, tree = open_clock_panel(session, folder)
+    tree.wait_for(contains="Quarterly review", timeout=30, what="the meeting in the panel")
+    tree.wait_for(contains="Daily stand-up", timeout=30, what="the stand-up in the panel")
+    geometry = session.geometry(session.find_window("panel"))
+    box = (geometry["x"], geometry["y"], geometry["width"], geometry["height"])
+
+    def rows():
+        """The rows of either event that lie, with a size, inside the panel, top to bottom."""
+        found = [node for node in tree.nodes()
+                 if node["name"].startswith(("Daily stand-up", "Quarterly review"))
+                 and node["extents"] and inside(node["extents"], box)]
+        return sorted(found, key=lambda node: node["extents"][1])
+
+    listed = []
+
+    def three_rows():
+        listed[:] = rows()
+        return len(listed) == 3
+
+    try:
+        wait_until(three_rows, 15, "three rows in Up next")
+    except ScenarioFailure as failure:
+        raise ScenarioFailure(f"{failure}; listed: {[node['name'] for node in listed]}") from None
+    names = [node["name"] for node in listed]
+    if not (names[0].startswith("Daily stand-up") and names[1].startswith("Daily stand-up")
+            and names[2].startswith("Quarterly review")):
+        raise ScenarioFailure(f"Up next lists {names}, not the stand-up twice and then the meeting")
+    if names[0] == names[1]:
+        raise ScenarioFailure(f"the stand-up's two rows read alike: {names}")
+    tops = [node["extents"][1] for node in listed]
+    if len(set(tops)) != 3:
+        raise ScenarioFailure(f"rows of Up next lie on one another: {[node['extents'] for node in listed]}")
+    session.screenshot("clock-panel-standup-and-meeting.png")
+    quit_app(app)
