@@ -15,6 +15,10 @@ each folder by one run of each reader with every file a job of its own (the app'
 8 days; no slices), --runs times each, builds taking turns; the median CPU time is given:
 
     bench/calendar_reader_capped.py --reader before=… --reader after=… --shapes all [--runs 5]
+
+CPU time on a busy machine varies by tens of percent from run to run; --instructions gives instead
+the instructions each reader runs (valgrind's callgrind, once each: the same on every run, whatever
+the load; some fifty times slower).
 """
 import argparse
 import datetime as dt
@@ -78,21 +82,32 @@ def folder_request(fill, now):
         return b"".join(data), len(paths), size
 
 
-def run_shapes(readers, names, runs):
+def run_shapes(readers, names, runs, measure):
     known = folders()
     now = dt.datetime.now(dt.timezone.utc).replace(microsecond=0)
-    print(f"{'shape':>20} {'files':>6} {'MiB':>6} " + " ".join(f"{name + ' s':>12}" for name, _ in readers) + "  capped events")
+    unit = " Ginstr" if measure is instructions else " s"
+    print(f"{'shape':>20} {'files':>6} {'MiB':>6} " + " ".join(f"{name + unit:>14}" for name, _ in readers) + "  capped events")
     for name in (known if names == "all" else names.split(",")):
         data, files, size = folder_request(known[name], now)
         times = {label: [] for label, _ in readers}
         capped = {}
         for _ in range(runs):
             for label, program in readers:
-                seconds, capped[label] = cpu_seconds(program, data)
-                times[label].append(seconds)
-        cells = " ".join(f"{sorted(times[label])[len(times[label]) // 2]:>12.3f}" for label, _ in readers)
+                figure, capped[label] = measure(program, data)
+                times[label].append(figure / 1e9 if measure is instructions else figure)
+        cells = " ".join(f"{sorted(times[label])[len(times[label]) // 2]:>14.4f}" for label, _ in readers)
         print(f"{name:>20} {files:>6} {size / 2**20:>6.1f} {cells}  " + "/".join(str(capped[l]) for l, _ in readers),
               flush=True)
+
+
+def instructions(program, data):
+    """The instructions `program` runs on `data` (callgrind), and the capped events it answers."""
+    result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program],
+                            input=data, capture_output=True)
+    if result.returncode != 0:
+        raise SystemExit(f"{program} failed: {result.stderr.decode()[-2000:]}")
+    collected = [line for line in result.stderr.decode().splitlines() if "Collected" in line]
+    return int(collected[-1].split()[-1]), result.stdout.count(b'"cappedFrom"')
 
 
 def cpu_seconds(program, data):
@@ -112,21 +127,29 @@ def main():
     parser.add_argument("--moved", action="store_true", help="a moved instance beside each event")
     parser.add_argument("--shapes", help="calendar_cost.py's folders to read instead (comma-separated, or all)")
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--instructions", action="store_true", help="count instructions (callgrind), once each")
     args = parser.parse_args()
     readers = [r.split("=", 1) for r in args.reader]
     print(f"load: {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f} {os.getloadavg()[2]:.2f}   "
           f"{time.strftime('%H:%M:%S', time.gmtime())} UTC")
     if args.shapes:
-        run_shapes(readers, args.shapes, args.runs)
+        run_shapes(readers, args.shapes, 1 if args.instructions else args.runs,
+                   instructions if args.instructions else cpu_seconds)
         print(f"load after: {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f} {os.getloadavg()[2]:.2f}   "
               f"{time.strftime('%H:%M:%S', time.gmtime())} UTC")
         return 0
-    print(f"{'events':>8} " + " ".join(f"{name + ' s':>12} {name + ' us/event':>16}" for name, _ in readers) + "  capped")
+    units = (" Ginstr", " instr/event") if args.instructions else (" s", " us/event")
+    print(f"{'events':>8} " + " ".join(f"{name + units[0]:>12} {name + units[1]:>16}" for name, _ in readers) + "  capped")
     for events in [int(n) for n in args.events.split(",")]:
         data = request(calendar(events, args.moved))
         row = f"{events:>8} "
         capped_counts = []
         for _, program in readers:
+            if args.instructions:
+                count, capped = instructions(program, data)
+                capped_counts.append(capped)
+                row += f"{count / 1e9:>12.4f} {count / events:>16.0f} "
+                continue
             seconds, capped = cpu_seconds(program, data)
             capped_counts.append(capped)
             row += f"{seconds:>12.2f} {seconds / events * 1e6:>16.1f} "

@@ -56,8 +56,9 @@ public:
         IcsFileEvents& result = read_.result;
         IcsEventResult kept;
         kept.index = part.component->index;
-        kept.occurrences = part.soonest.sorted();
-        if (const std::optional<double> cappedFrom = part.soonest.cappedFrom()) {
+        const std::optional<double> cappedFrom = part.soonest.cappedFrom();
+        kept.occurrences = part.soonest.take();
+        if (cappedFrom) {
             kept.capped = true;
             kept.cappedFrom = *cappedFrom;
             kept.source = sourceOf(part);

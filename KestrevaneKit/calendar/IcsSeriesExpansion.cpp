@@ -40,8 +40,8 @@ std::vector<IcsSeriesPart> IcsSeriesExpansion::expand(std::size_t at, const IcsE
     const std::vector<icalproperty*> rules = ofSeries(ICAL_RRULE_PROPERTY);
     const std::vector<icalproperty*> rdates = ofSeries(ICAL_RDATE_PROPERTY);
     const std::vector<icalproperty*> exdates = ofSeries(ICAL_EXDATE_PROPERTY);
-    const bool seriesStands = index_.isStandingSeries(at);
-    if (seriesStands) {
+    const bool withInstances = index_.isStandingSeries(at) && index_.hasInstances(at);
+    if (withInstances) {
         addOverrides(component);
     }
     if (rules.empty() && rdates.empty() && parts_.size() == 1) {
@@ -56,7 +56,7 @@ std::vector<IcsSeriesPart> IcsSeriesExpansion::expand(std::size_t at, const IcsE
             }
         }
     }
-    if (seriesStands) {
+    if (withInstances) {
         if (const std::set<double>* replaced = index_.replacedOf(component.uid)) {
             skipped_ = *replaced;
         }
@@ -84,7 +84,7 @@ std::vector<IcsSeriesPart> IcsSeriesExpansion::expand(std::size_t at, const IcsE
     const std::optional<double> cappedFrom = series.soonest.cappedFrom();
     if (cappedFrom && parts_.size() == 1 && rules.size() == 1 && rdates.empty() && skipped_.empty() &&
         skippedDays_.empty()) {
-        series.beat = beatOf(icalproperty_get_rrule(rules.front()), series.soonest.sorted(), *cappedFrom);
+        series.beat = beatOf(icalproperty_get_rrule(rules.front()), series.soonest.starts(), *cappedFrom);
     }
     return std::move(parts_);
 }
@@ -327,7 +327,7 @@ void IcsSeriesExpansion::addDates(const std::vector<icalproperty*>& rdates) {
 }
 
 std::optional<IcsEventBeat> IcsSeriesExpansion::beatOf(const icalrecurrencetype& recurrence,
-                                                       const std::vector<CalendarOccurrence>& kept, double last) const {
+                                                       const std::vector<double>& kept, double last) const {
     // A plain rule finer than a day whose kept starts are its step apart. In UTC it holds up to the
     // rule's end; in a zone, only while the zone's offset stays as it is, so at most a day past the
     // last kept start.
@@ -337,7 +337,7 @@ std::optional<IcsEventBeat> IcsSeriesExpansion::beatOf(const icalrecurrencetype&
         return std::nullopt;
     }
     for (std::size_t i = 1; i < kept.size(); ++i) {
-        if (std::llround(kept[i].start->secondsSince(*kept[i - 1].start)) != step) {
+        if (std::llround(kept[i] - kept[i - 1]) != step) {
             return std::nullopt;
         }
     }
@@ -358,7 +358,7 @@ std::optional<IcsEventBeat> IcsSeriesExpansion::beatOf(const icalrecurrencetype&
     }
     const ZoneClock& clock = zones_.clockOf(basis);
     const double horizon = last + 86400;
-    const int offset = clock.offsetAt(*kept.front().start);
+    const int offset = clock.offsetAt(Date{kept.front()});
     if (clock.offsetAt(Date{last}) != offset || clock.offsetAt(Date{horizon}) != offset ||
         (recurrence.count > 0 && *ruleEnd < horizon + 86400)) {
         return std::nullopt;  // a clock change, or a counted end (a day either way), near: left to libical

@@ -70,7 +70,8 @@ private:
     // The part an original start falls in: the last that begins at or before it.
     IcsSeriesPart& partFor(double key);
     // The beat of a capped series of one plain rule.
-    std::optional<IcsEventBeat> beatOf(const icalrecurrencetype& recurrence, const std::vector<CalendarOccurrence>& kept,
+    // `kept`: its kept starts in time order, the last at `last`.
+    std::optional<IcsEventBeat> beatOf(const icalrecurrencetype& recurrence, const std::vector<double>& kept,
                                        double last) const;
 
     IcsCalendarZones& zones_;

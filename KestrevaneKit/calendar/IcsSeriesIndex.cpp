@@ -71,7 +71,10 @@ IcsSeriesIndex::IcsSeriesIndex(icalcomponent* calendar, int firstIndex, IcsCalen
             seriesOf_[components_[i].uid] = i;
         }
     }
-    std::set<QString> withInstances;  // UIDs of series that stand, with separate instances
+    // Series that stand with an instance older than themselves (a lower SEQUENCE): their EXDATEs
+    // may have deleted it.
+    std::vector<std::size_t> newerSeries;
+    std::vector<bool> listed(components_.size(), false);
     for (std::size_t i = 0; i < components_.size(); ++i) {
         IcsComponent& c = components_[i];
         if (c.instanceId == nullptr || c.uid.isEmpty() || icalproperty_get_value(c.instanceId) == nullptr) {
@@ -79,18 +82,21 @@ IcsSeriesIndex::IcsSeriesIndex(icalcomponent* calendar, int firstIndex, IcsCalen
         }
         const icaltimetype id = icalvalue_get_datetime(icalproperty_get_value(c.instanceId));
         if (plausible(id)) {
-            c.instance = instanceKey(id, c.instanceId, seriesStart(c.uid));
+            auto series = seriesOf_.find(c.uid);
+            c.instance = instanceKey(id, c.instanceId,
+                                     series == seriesOf_.end() ? std::nullopt : seriesStartAt(series->second));
             revisions[i].uid = c.uid;
             revisions[i].instance = c.instance;
-            if (seriesOf_.contains(c.uid)) {
-                withInstances.insert(c.uid);
+            if (series != seriesOf_.end() && revisions[series->second].sequence > revisions[i].sequence &&
+                !listed[series->second]) {
+                listed[series->second] = true;
+                newerSeries.push_back(series->second);
             }
         }
     }
     // The instances each such series leaves out, so that one deleted after it was moved stays deleted.
-    for (const QString& uid : withInstances) {
-        const std::size_t i = seriesOf_.at(uid);
-        const auto series = seriesStart(uid);
+    for (std::size_t i : newerSeries) {
+        const auto series = seriesStartAt(i);
         for (icalproperty* ex : propertiesOf(components_[i].event, ICAL_EXDATE_PROPERTY)) {
             const icaltimetype t = icalproperty_get_exdate(ex);
             if (plausible(t)) {
@@ -102,8 +108,11 @@ IcsSeriesIndex::IcsSeriesIndex(icalcomponent* calendar, int firstIndex, IcsCalen
 
     // Of each UID: the instants its standing instances replace, the VEVENTs a kept text of it holds
     // (the series first), and the instances that change it from themselves on, in time order.
+    standingSeries_.assign(components_.size(), false);
+    withInstances_.assign(components_.size(), false);
     for (const auto& [uid, i] : seriesOf_) {
         seriesParts_[uid].push_back(components_[i].event);
+        standingSeries_[i] = true;
     }
     for (std::size_t i = 0; i < components_.size(); ++i) {
         const IcsComponent& c = components_[i];
@@ -116,6 +125,7 @@ IcsSeriesIndex::IcsSeriesIndex(icalcomponent* calendar, int firstIndex, IcsCalen
             continue;
         }
         seriesParts_[c.uid].push_back(c.event);
+        withInstances_[series->second] = true;
         icalcomponent* master = components_[series->second].event;
         if (c.fromHereOn && !leftOutForUser(master, email) && startOf(master)) {
             changedFrom_[c.uid].push_back(i);
@@ -131,10 +141,6 @@ IcsSeriesIndex::IcsSeriesIndex(icalcomponent* calendar, int firstIndex, IcsCalen
     }
 }
 
-bool IcsSeriesIndex::isStandingSeries(std::size_t at) const {
-    auto series = seriesOf_.find(components_[at].uid);
-    return series != seriesOf_.end() && series->second == at;
-}
 
 const std::set<double>* IcsSeriesIndex::replacedOf(const QString& uid) const {
     auto it = replaced_.find(uid);
@@ -153,12 +159,8 @@ const std::vector<icalcomponent*>& IcsSeriesIndex::seriesParts(const QString& ui
     return it == seriesParts_.end() ? none : it->second;
 }
 
-std::optional<std::pair<icaltimetype, TimeBasis>> IcsSeriesIndex::seriesStart(const QString& uid) const {
-    auto series = seriesOf_.find(uid);
-    if (series == seriesOf_.end()) {
-        return std::nullopt;
-    }
-    const auto start = startOf(components_[series->second].event);
+std::optional<std::pair<icaltimetype, TimeBasis>> IcsSeriesIndex::seriesStartAt(std::size_t at) const {
+    const auto start = startOf(components_[at].event);
     if (!start) {
         return std::nullopt;
     }

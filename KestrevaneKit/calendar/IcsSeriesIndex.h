@@ -43,7 +43,9 @@ public:
     // Whether it is read with its series (an instance that changes it from itself on).
     bool readWithSeries(std::size_t at) const { return readWithSeries_[at]; }
     // Whether the VEVENT at `at` is the series of its UID as it stands.
-    bool isStandingSeries(std::size_t at) const;
+    bool isStandingSeries(std::size_t at) const { return standingSeries_[at]; }
+    // Whether that series has instances that stand for it (VEVENTs of their own).
+    bool hasInstances(std::size_t at) const { return withInstances_[at]; }
     // The instants the standing instances of a UID replace; null when none.
     const std::set<double>* replacedOf(const QString& uid) const;
     // The instances of a UID that change it from themselves on, in time order.
@@ -59,12 +61,15 @@ public:
                        const std::optional<std::pair<icaltimetype, TimeBasis>>& series) const;
 
 private:
-    std::optional<std::pair<icaltimetype, TimeBasis>> seriesStart(const QString& uid) const;
+    // The start of the series at `at`, and the zone its times are read in.
+    std::optional<std::pair<icaltimetype, TimeBasis>> seriesStartAt(std::size_t at) const;
 
     IcsCalendarZones& zones_;
     std::vector<IcsComponent> components_;
     std::vector<bool> standing_;
     std::vector<bool> readWithSeries_;
+    std::vector<bool> standingSeries_;
+    std::vector<bool> withInstances_;
     std::map<QString, std::size_t> seriesOf_;
     std::map<QString, std::set<double>> replaced_;
     std::map<QString, std::vector<icalcomponent*>> seriesParts_;

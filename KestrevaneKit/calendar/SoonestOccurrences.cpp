@@ -4,31 +4,57 @@
 
 namespace kestrevane {
 
-bool SoonestOccurrences::later(const Kept& a, const Kept& b) {
-    const double as = a.occurrence.start->secondsSinceReference;
-    const double bs = b.occurrence.start->secondsSinceReference;
-    return as != bs ? as < bs : a.order < b.order;
+const SoonestOccurrences::Kept& SoonestOccurrences::latest() {
+    if (!heap_ && !inOrder_) {
+        std::make_heap(kept_.begin(), kept_.end(), sooner);
+        heap_ = true;
+    }
+    return latestKept();
 }
 
-bool SoonestOccurrences::wouldLeaveOut(double start) const {
-    return most_ == 0 || (kept_.size() >= most_ && start >= kept_.front().occurrence.start->secondsSinceReference);
+const SoonestOccurrences::Kept& SoonestOccurrences::latestKept() const {
+    if (heap_) {
+        return kept_.front();
+    }
+    if (inOrder_) {
+        return kept_.back();
+    }
+    return *std::max_element(kept_.begin(), kept_.end(), sooner);
 }
 
 bool SoonestOccurrences::offer(CalendarOccurrence occurrence) {
     if (!occurrence.start) {
         return false;
     }
-    if (wouldLeaveOut(occurrence.start->secondsSinceReference)) {
-        capped_ = true;
+    Kept kept{std::move(occurrence), 0, offered_++};
+    kept.start = kept.occurrence.start->secondsSinceReference;
+    if (kept_.size() < most_) {
+        if (kept_.empty()) {
+            kept_.reserve(most_);
+        }
+        if (heap_) {
+            kept_.push_back(std::move(kept));
+            std::push_heap(kept_.begin(), kept_.end(), sooner);
+        } else {
+            inOrder_ = inOrder_ && (kept_.empty() || sooner(kept_.back(), kept));
+            kept_.push_back(std::move(kept));
+        }
+        return true;
+    }
+    capped_ = true;
+    if (most_ == 0 || kept.start >= latest().start) {
         return false;
     }
-    if (kept_.size() >= most_) {
-        std::pop_heap(kept_.begin(), kept_.end(), later);
+    if (!heap_) {
+        // In time order: the latest is the last, and the new one goes in its place.
         kept_.pop_back();
-        capped_ = true;
+        const auto at = std::upper_bound(kept_.begin(), kept_.end(), kept, sooner);
+        kept_.insert(at, std::move(kept));
+        return true;
     }
-    kept_.push_back(Kept{std::move(occurrence), offered_++});
-    std::push_heap(kept_.begin(), kept_.end(), later);
+    std::pop_heap(kept_.begin(), kept_.end(), sooner);
+    kept_.back() = std::move(kept);
+    std::push_heap(kept_.begin(), kept_.end(), sooner);
     return true;
 }
 
@@ -36,17 +62,33 @@ std::optional<double> SoonestOccurrences::cappedFrom() const {
     if (!capped_ || kept_.empty()) {
         return std::nullopt;
     }
-    return kept_.front().occurrence.start->secondsSinceReference;
+    return latestKept().start;
 }
 
-std::vector<CalendarOccurrence> SoonestOccurrences::sorted() const {
-    std::vector<Kept> inOrder = kept_;
-    std::sort(inOrder.begin(), inOrder.end(), later);
+std::vector<double> SoonestOccurrences::starts() const {
+    std::vector<double> out;
+    out.reserve(kept_.size());
+    for (const Kept& k : kept_) {
+        out.push_back(k.start);
+    }
+    if (!inOrder_ || heap_) {
+        std::sort(out.begin(), out.end());
+    }
+    return out;
+}
+
+std::vector<CalendarOccurrence> SoonestOccurrences::take() {
+    if (!inOrder_ || heap_) {
+        std::sort(kept_.begin(), kept_.end(), sooner);
+    }
     std::vector<CalendarOccurrence> out;
-    out.reserve(inOrder.size());
-    for (Kept& k : inOrder) {
+    out.reserve(kept_.size());
+    for (Kept& k : kept_) {
         out.push_back(std::move(k.occurrence));
     }
+    kept_.clear();
+    inOrder_ = true;
+    heap_ = false;
     return out;
 }
 
