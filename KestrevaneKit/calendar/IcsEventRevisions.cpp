@@ -24,6 +24,20 @@ std::vector<bool> standingRevisions(const std::vector<IcsEventRevision>& revisio
             at->second = i;
         }
     }
+    // An instance deleted by a later revision of its series.
+    for (const auto& [key, i] : best) {
+        if (!key.second) {
+            continue;
+        }
+        auto series = best.find({key.first, std::nullopt});
+        if (series == best.end()) {
+            continue;
+        }
+        const IcsEventRevision& master = revisions[series->second];
+        if (master.sequence > revisions[i].sequence && master.leftOut.contains(*key.second)) {
+            standing[i] = false;
+        }
+    }
     return standing;
 }
 

@@ -2,6 +2,7 @@
 // revisions and its instances read as RFC 5545 has them.
 #include "calendar/CalendarFolderStore.h"
 #include "calendar/IcsEventReader.h"
+#include "calendar/IcsZoneNames.h"
 
 #include "core/LogCapture.h"
 #include "support/TestSupport.h"
@@ -197,6 +198,45 @@ TEST(IcsEventReader, ReadsSeriesRevisionsAndInstancesAsTheStandardHasThem) {
          "BEGIN:VEVENT\r\nUID:u-3\r\nSUMMARY:Extra\r\nDTSTART:20260303T090000Z\r\nDURATION:PT1H\r\n"
          "RDATE:next tuesday\r\nRDATE:20260305T090000Z\r\nEND:VEVENT\r\n",
          {"Extra 03 09:00 03 10:00", "Extra 05 09:00 05 10:00"}, "RDATE \"next tuesday\" of \"Extra\" is not used"},
+        {"an instance moved, then deleted: the newer series' EXDATE removes the older override (CalDAV)", "UTC",
+         "BEGIN:VEVENT\r\nUID:d-1\r\nSEQUENCE:1\r\nSUMMARY:Sync\r\nDTSTART:20260302T100000Z\r\nDURATION:PT30M\r\n"
+         "RRULE:FREQ=DAILY;COUNT=4\r\nEXDATE:20260303T100000Z\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:d-1\r\nSEQUENCE:0\r\nRECURRENCE-ID:20260303T100000Z\r\nSUMMARY:Sync moved\r\n"
+         "DTSTART:20260303T160000Z\r\nDURATION:PT30M\r\nEND:VEVENT\r\n",
+         {"Sync 02 10:00 02 10:30", "Sync 04 10:00 04 10:30", "Sync 05 10:00 05 10:30"}},
+        {"an override newer than the series' EXDATE of it stands", "UTC",
+         "BEGIN:VEVENT\r\nUID:d-2\r\nSEQUENCE:1\r\nSUMMARY:Sync\r\nDTSTART:20260302T100000Z\r\nDURATION:PT30M\r\n"
+         "RRULE:FREQ=DAILY;COUNT=3\r\nEXDATE;TZID=Europe/Berlin:20260303T110000\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nUID:d-2\r\nSEQUENCE:2\r\nRECURRENCE-ID:20260303T100000Z\r\nSUMMARY:Sync moved\r\n"
+         "DTSTART:20260303T160000Z\r\nDURATION:PT30M\r\nEND:VEVENT\r\n",
+         {"Sync 02 10:00 02 10:30", "Sync moved 03 16:00 03 16:30", "Sync 04 10:00 04 10:30"}},
+        {"empty LOCATION, DESCRIPTION and URL lines are empty text, not said", "UTC",
+         "BEGIN:VEVENT\r\nUID:e-1\r\nSUMMARY:Blank\r\nDTSTART:20260303T090000Z\r\nDURATION:PT1H\r\nLOCATION:\r\n"
+         "DESCRIPTION:\r\nURL:\r\nEND:VEVENT\r\n",
+         {"Blank 03 09:00 03 10:00"}},
+        {"a zone name with a vendor's prefix and no VTIMEZONE: the zone it ends in, said", "UTC",
+         "BEGIN:VEVENT\r\nUID:z-1\r\nSUMMARY:Prefixed\r\nDTSTART;TZID=/mozilla.org/20050126_1/America/New_York:20260303T090000\r\n"
+         "DTEND;TZID=/mozilla.org/20050126_1/America/New_York:20260303T100000\r\nEND:VEVENT\r\n",
+         {"Prefixed 03 14:00 03 15:00"}, "is read as America/New_York"},
+        {"a Windows zone name and no VTIMEZONE: the zone ICU maps it to, said (Outlook)", "UTC",
+         "BEGIN:VEVENT\r\nUID:z-2\r\nSUMMARY:Windows\r\nDTSTART;TZID=\"Pacific Standard Time\":20260303T090000\r\n"
+         "DTEND;TZID=\"Pacific Standard Time\":20260303T093000\r\nEND:VEVENT\r\n",
+         {"Windows 03 17:00 03 17:30"}, "is read as America/Los_Angeles"},
+        {"a start in a zone, a floating end: the end in the start's zone", "Europe/Berlin",
+         "BEGIN:VEVENT\r\nUID:fe-1\r\nSUMMARY:Call\r\nDTSTART;TZID=America/New_York:20260303T090000\r\n"
+         "DTEND:20260303T100000\r\nEND:VEVENT\r\n",
+         {"Call 03 14:00 03 15:00"}},
+        {"a date as the start, a time in UTC as the end: the days it names", "Pacific/Auckland",
+         "BEGIN:VEVENT\r\nUID:fe-2\r\nSUMMARY:Leave\r\nDTSTART;VALUE=DATE:20260303\r\nDTEND:20260304T000000Z\r\nEND:VEVENT\r\n",
+         {"Leave 02 11:00 03 11:00 all-day"}},
+        {"a date as UNTIL of a timed series: that day's start is the last", "UTC",
+         "BEGIN:VEVENT\r\nUID:ud-1\r\nSUMMARY:Daily\r\nDTSTART;TZID=America/Los_Angeles:20260303T090000\r\nDURATION:PT1H\r\n"
+         "RRULE:FREQ=DAILY;UNTIL=20260305\r\nEND:VEVENT\r\n",
+         {"Daily 03 17:00 03 18:00", "Daily 04 17:00 04 18:00", "Daily 05 17:00 05 18:00"}},
+        {"a date as EXDATE of a timed series: that day's starts left out", "UTC",
+         "BEGIN:VEVENT\r\nUID:xd-1\r\nSUMMARY:Twice\r\nDTSTART;TZID=Europe/Berlin:20260303T090000\r\nDURATION:PT1H\r\n"
+         "RRULE:FREQ=DAILY;BYHOUR=9,23;COUNT=6\r\nEXDATE;VALUE=DATE:20260304\r\nEND:VEVENT\r\n",
+         {"Twice 03 08:00 03 09:00", "Twice 03 22:00 03 23:00", "Twice 05 08:00 05 09:00", "Twice 05 22:00 05 23:00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,6 +251,91 @@ TEST(IcsEventReader, ReadsSeriesRevisionsAndInstancesAsTheStandardHasThem) {
             EXPECT_EQ(events.notes.size(), 1) << events.notes.join(QStringLiteral("; ")).toStdString();
             EXPECT_TRUE(events.notes.value(0).contains(QString::fromUtf8(c.note))) << events.notes.value(0).toStdString();
         }
+    }
+}
+
+// An event with more occurrences in the window than are kept keeps the soonest, whichever of its
+// rules, dates and periods gives them: nothing before `cappedFrom` (the last one kept) is missing.
+TEST(IcsEventReader, ACappedEventKeepsItsSoonestOccurrences) {
+    // 20,000 added dates a minute apart over the window's first two weeks, in no order.
+    QByteArray manyDates = "BEGIN:VEVENT\r\nUID:many\r\nSUMMARY:Dose\r\nDTSTART:20260220T000000Z\r\nDURATION:PT5M\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        const int minute = int((qint64(i) * 7919) % 20000);
+        manyDates += "RDATE:" + utcAt(2026, 3, 1, 0, 0).adding(minute * 60.0).toQDateTime().toUTC()
+                                    .toString(QStringLiteral("yyyyMMddTHHmmssZ")).toLatin1() + "\r\n";
+    }
+    manyDates += "END:VEVENT\r\n";
+    QStringList firstMinutes;
+    for (int m = 0; m < 16; ++m) {
+        firstMinutes.append(QStringLiteral("01 00:%1").arg(m, 2, 10, QLatin1Char('0')));
+    }
+    struct Case {
+        const char* what;
+        QByteArray body;
+        QStringList kept;  // the starts kept, "dd HH:mm" in UTC; the last is `cappedFrom`
+    };
+    const Case cases[] = {
+        {"a reminder every 3 hours and an added dose at 11:00",
+         "BEGIN:VEVENT\r\nUID:med\r\nSUMMARY:Pill\r\nDTSTART:20260301T000000Z\r\nDURATION:PT5M\r\n"
+         "RRULE:FREQ=HOURLY;INTERVAL=3\r\nRDATE:20260301T110000Z\r\nEND:VEVENT\r\n",
+         {"01 00:00", "01 03:00", "01 06:00", "01 09:00", "01 11:00", "01 12:00", "01 15:00", "01 18:00", "01 21:00",
+          "02 00:00", "02 03:00", "02 06:00", "02 09:00", "02 12:00", "02 15:00", "02 18:00"}},
+        {"20,000 added dates in no order", manyDates, firstMinutes},
+        {"two rules (Cyrus, Fastmail)",
+         "BEGIN:VEVENT\r\nUID:two\r\nSUMMARY:Feed\r\nDTSTART:20260101T090000Z\r\nDURATION:PT15M\r\n"
+         "RRULE:FREQ=DAILY;BYHOUR=9\r\nRRULE:FREQ=DAILY;BYHOUR=17\r\nEND:VEVENT\r\n",
+         {"01 09:00", "01 17:00", "02 09:00", "02 17:00", "03 09:00", "03 17:00", "04 09:00", "04 17:00", "05 09:00",
+          "05 17:00", "06 09:00", "06 17:00", "07 09:00", "07 17:00", "08 09:00", "08 17:00"}},
+        {"added periods after a daily rule (Radicale)",
+         "BEGIN:VEVENT\r\nUID:per\r\nSUMMARY:Slot\r\nDTSTART:20260301T100000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n"
+         "RDATE;VALUE=PERIOD:20260312T150000Z/PT1H,20260313T150000Z/PT1H\r\n"
+         "RDATE;VALUE=PERIOD:20260302T150000Z/20260302T170000Z\r\nEND:VEVENT\r\n",
+         {"01 10:00", "02 10:00", "02 15:00", "03 10:00", "04 10:00", "05 10:00", "06 10:00", "07 10:00", "08 10:00",
+          "09 10:00", "10 10:00", "11 10:00", "12 10:00", "12 15:00", "13 10:00", "13 15:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IcsEventReader reader({readerWindowStart, readerWindowEnd, QStringLiteral("UTC"), QString()});
+        const IcsFileEvents events = reader.read(vcalendar(c.body));
+        ASSERT_TRUE(events.ok) << events.error.toStdString();
+        ASSERT_EQ(events.events.size(), 1u);
+        const IcsEventResult& event = events.events.front();
+        QStringList kept;
+        for (const CalendarOccurrence& o : event.occurrences) {
+            kept.append(o.start->toQDateTime().toUTC().toString(QStringLiteral("dd HH:mm")));
+        }
+        EXPECT_EQ(kept.join(QStringLiteral(", ")).toStdString(), c.kept.join(QStringLiteral(", ")).toStdString());
+        EXPECT_TRUE(event.capped);
+        EXPECT_EQ(Date{event.cappedFrom}.toQDateTime().toUTC().toString(QStringLiteral("dd HH:mm")), c.kept.back());
+        EXPECT_EQ(events.cappedFrom, event.cappedFrom);
+    }
+    // A period's own end comes with it.
+    IcsEventReader reader({readerWindowStart, readerWindowEnd, QStringLiteral("UTC"), QString()});
+    const IcsFileEvents periods = reader.read(vcalendar(cases[3].body));
+    ASSERT_FALSE(periods.events.empty());
+    ASSERT_GE(periods.events.front().occurrences.size(), 3u);
+    EXPECT_EQ(periods.events.front().occurrences[2].end->toQDateTime().toUTC().toString(QStringLiteral("dd HH:mm")),
+              QStringLiteral("02 17:00"));
+}
+
+// A TZID a file gives no VTIMEZONE for: the IANA zone a vendor-prefixed name ends in, or a Windows
+// name maps to; nothing for a name that needs no reading or one that names no zone.
+TEST(IcsEventReader, ZoneNamesWithoutAVtimezone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/mozilla.org/20050126_1/America/New_York", "America/New_York"},
+        {"/softwarestudio.org/Olson_20011030_5/Pacific/Auckland", "Pacific/Auckland"},
+        {"/freeassociation.sourceforge.net/Tzfile/America/Argentina/Buenos_Aires", "America/Argentina/Buenos_Aires"},
+        {"/Europe/Stockholm", "Europe/Stockholm"},
+        {"Pacific Standard Time", "America/Los_Angeles"},
+        {"W. Europe Standard Time", "Europe/Berlin"},
+        {"Europe/Berlin", ""},
+        {"FOO", ""},
+        {"/mozilla.org/20050126_1/Nowhere/Land", ""},
+        {"/Stockholm", ""},
+    };
+    for (const auto& [name, zone] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ianaZoneForName(QString::fromUtf8(name)).value_or(QString()).toStdString(), std::string(zone));
     }
 }
 
