@@ -23,7 +23,7 @@ public:
         qint64 refillNs = 50'000'000;
         qint64 refillPeriodNs = 60'000'000'000;
         qint64 perNewFileNs = 500'000;
-        qint64 perNewMiBNs = 300'000'000;
+        qint64 perNewMiBNs = 250'000'000;
     };
     // `clockNs`: a monotonic clock in nanoseconds.
     CalendarCpuAllowance(Rate rate, std::function<qint64()> clockNs);

@@ -9,9 +9,10 @@
 // - Files not tried yet come next, the largest first (a user's own calendar is usually the largest
 //   file of a folder; a first slice costs in proportion to the size, so the few large files before
 //   it cost no more than the bytes they hold). Each first gets a slice of CPU in proportion to its
-//   size that covers what a plain calendar of that size costs the reader on a busy machine; the
-//   allowance grants the same for every file the folder has not held, so a first pass over any
-//   number of files is paid for.
+//   size, about what the allowance grants for it, which covers what a plain calendar of that size
+//   costs the reader with room, though not on a machine loaded several times over: cut there, its
+//   next try comes at once from what the allowance holds (below), so a first pass over any number of
+//   files is paid for and no ordinary file waits.
 // - Files cut short at their slice go last, the one most nearly done first (what its cut try spent
 //   over how far it got through its events is what it is likely to cost): a plain file cut by a busy
 //   machine goes before costly ones that got nowhere; those of which nothing is known (cut while
@@ -29,7 +30,7 @@ namespace kestrevane {
 struct CalendarReadPlan {
     struct Slices {
         qint64 baseNs = 2'000'000;
-        qint64 perMiBNs = 400'000'000;
+        qint64 perMiBNs = 300'000'000;
         // A file that gave events before may take this many times what its last read cost.
         int knownFactor = 4;
         // A cut file's try out of the retries' allowance: at most this many first slices.

@@ -916,6 +916,16 @@ TEST(CalendarFolderStore, WhatTheKeptEventsHoldIsBoundedForTheWholeFolder) {
         }
         return calendarText(text);
     };
+    // Four shared files of 25 daily series, and the user's of `mine` and a daily meeting, last in the walk.
+    const auto sharedBeside = [&](int mine) {
+        return [&, mine](const QString& d) {
+            for (int f = 0; f < 4; ++f) {
+                writeFile(d + QStringLiteral("/shared%1.ics").arg(f), many("S" + QByteArray::number(f) + "-", 25));
+            }
+            writeFile(d + "/zz-mine.ics",
+                      QByteArray(many("Mine-", mine)).replace("END:VCALENDAR", daily("Meeting", 11) + "END:VCALENDAR"));
+        };
+    };
     struct Case {
         const char* name;
         long occurrences;
@@ -951,24 +961,10 @@ TEST(CalendarFolderStore, WhatTheKeptEventsHoldIsBoundedForTheWholeFolder) {
          },
          {"Big1", "Big2", "Bravo"}, {"Charlie"}, 1},
         // Shared files of 25 daily series, and the user's file that ties with them, last in the walk.
-        {"the user's file ties with the files that fill the bounds", 600, usual.textChars,
-         [&](const QString& d) {
-             for (int f = 0; f < 4; ++f) {
-                 writeFile(d + QStringLiteral("/shared%1.ics").arg(f), many("S" + QByteArray::number(f) + "-", 25));
-             }
-             writeFile(d + "/zz-mine.ics",
-                       QByteArray(many("Mine-", 24)).replace("END:VCALENDAR", daily("Meeting", 11) + "END:VCALENDAR"));
-         },
+        {"the user's file ties with the files that fill the bounds", 600, usual.textChars, sharedBeside(24),
          {"Meeting", "S0-0", "S3-24"}, {}, 25 * 7},
-        {"the user's file grows past them", 600, usual.textChars,
-         [&](const QString& d) {
-             for (int f = 0; f < 4; ++f) {
-                 writeFile(d + QStringLiteral("/shared%1.ics").arg(f), many("S" + QByteArray::number(f) + "-", 25));
-             }
-             writeFile(d + "/zz-mine.ics",
-                       QByteArray(many("Mine-", 60)).replace("END:VCALENDAR", daily("Meeting", 11) + "END:VCALENDAR"));
-         },
-         {"Meeting", "S0-0", "Mine-59"}, {}, 61 * 7},
+        {"the user's file grows past them", 600, usual.textChars, sharedBeside(60), {"Meeting", "S0-0", "Mine-59"}, {},
+         61 * 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,15 +95,14 @@ TEST(CalendarReadPlan, ATieIsBrokenByItsKeyNotTheWalk) {
     EXPECT_EQ(keys(reversed), keys(walked));
 }
 
-// A plain calendar's first slice covers what it costs the reader on a busy machine (about 0.35 s a
-// MiB at a load of 30 on 8 cores) with room; a file that gave events before may take a few times
-// its last cost. A cut file's next try is all it may get, or what the allowance holds once that
+// A plain calendar's first slice covers what it costs the reader (0.1–0.2 s a MiB at rest) with
+// room; a file that gave events before may take a few times its last cost. A cut file's next try is all it may get, or what the allowance holds once that
 // covers its likely cost with room; nothing known of it: it waits for all it may get.
 TEST(CalendarReadPlan, SlicesAndNextTries) {
     const CalendarReadPlan::Slices slices;
     const qint64 budget = 3 * qint64(1'000'000'000);
     const Candidate personal{2 * MiB + MiB / 2, Standing::fresh};
-    EXPECT_GE(CalendarReadPlan::slice(slices, personal, budget), qint64(0.35 * 2.5 * 1e9 * 1.1));
+    EXPECT_GE(CalendarReadPlan::slice(slices, personal, budget), qint64(0.2 * 2.5 * 1e9 * 1.4));
     EXPECT_EQ(CalendarReadPlan::slice(slices, personal, 100 * ms), 100 * ms);  // never past its most
     const Candidate known{10 * KiB, Standing::known, 0, 30 * ms};
     EXPECT_EQ(CalendarReadPlan::slice(slices, known, budget), 30 * ms * slices.knownFactor);
