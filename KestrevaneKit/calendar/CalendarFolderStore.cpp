@@ -262,6 +262,7 @@ struct CalendarFolderStore::ReadState {
     int parsed = 0;
     int readAgain = 0;
     int waiting = 0;  // files with nothing to show yet
+    bool keptTouched = false;  // an answer was taken in, or a kept event carried on or left out
     QString firstWaiting;
     CalendarReaderFailure failure = CalendarReaderFailure::none;
 
@@ -321,8 +322,34 @@ std::vector<CalendarOccurrence> CalendarFolderStore::occurrences(const QString& 
         mostBytes_ = std::max(mostBytes_, heldBytes);
     }
     planOrder(files, read);
-    runJobs(files, read);
-    applyKeptBounds(files, read);
+    if (keptJustLoaded_) {
+        // The first read of a start with what the last reads gave: shown at once, and what needs the
+        // reader read at once after.
+        keptJustLoaded_ = false;
+        readerRuns_ = 0;
+        readAgainSoon_ = false;
+        for (CalendarFileWork& work : files) {
+            if (work.pending || work.work == CalendarFileWork::Work::events) {
+                readAgainSoon_ = true;
+            }
+            if (work.pending) {
+                waitForNextRead(work, read);
+            }
+        }
+    } else {
+        runJobs(files, read);
+    }
+    // What the kept events take changes only with what a read takes in or carries on, and with the
+    // files it keeps.
+    long kept = 0;
+    for (const CalendarFileWork& work : files) {
+        const auto it = files_.constFind(work.path);
+        kept += it != files_.constEnd() && it->lastRead == read.number && it->kind == FileEntry::Kind::read ? 1 : 0;
+    }
+    if (read.keptTouched || kept != keptFilesAtBounds_) {
+        applyKeptBounds(files, read);
+        keptFilesAtBounds_ = kept;
+    }
     std::vector<CalendarOccurrence> all = collect(files, read, earliestOnly);
     finishRead(folder, files, read);
     saveKept(folder, read);
@@ -351,6 +378,7 @@ void CalendarFolderStore::loadKept(const QString& folder) {
     grantedFolder_ = folder;
     mostFiles_ = long(files_.size());
     keptChanged_ = false;
+    keptJustLoaded_ = !files_.isEmpty();
 }
 
 void CalendarFolderStore::saveKept(const QString& folder, const ReadState& read) {
@@ -537,8 +565,10 @@ void CalendarFolderStore::planEvents(CalendarFileWork& work, FileEntry& entry, R
                 EventBeat::continued(event.result, read.windowStart, read.readEnd.secondsSinceReference)) {
             event.result = std::move(*next);  // carried on along its beat, with no reader
             event.windowStart = read.windowStart;
+            read.keptTouched = true;
         } else if (event.result.source.isEmpty() || event.result.cappedFrom - event.windowStart < minFollowSeconds) {
             leaveOut(work.path, entry, event);
+            read.keptTouched = true;
         } else {
             work.events.push_back(i);
         }
@@ -799,6 +829,7 @@ void CalendarFolderStore::takeFileAnswer(CalendarFileWork& work, CalendarJobOutc
         return;
     }
     ++read.parsed;
+    read.keptTouched = true;
     cut_.remove(work.path);
     FileEntry entry;
     entry.device = data.device;
@@ -852,6 +883,7 @@ void CalendarFolderStore::takeEventAnswer(CalendarFileWork& work, std::size_t in
         return;  // tried again at the next read
     }
     ++read.readAgain;
+    read.keptTouched = true;
     auto it = files_.find(work.path);
     if (it == files_.end() || index >= it->kept.size()) {
         return;

@@ -286,6 +286,8 @@ private:
     bool roomForCut_ = false;  // what was let go for the kept bounds would fit again
     long keptOccurrences_ = 0;
     bool keptLoaded_ = false;   // the kept file was looked at (once, at the first read)
+    bool keptJustLoaded_ = false;  // and gave what the next read shows before it runs the reader
+    long keptFilesAtBounds_ = -1;  // the files kept when the kept bounds were last worked out
     bool keptChanged_ = false;  // what the reads keep changed since it was last saved
     qint64 keptSavedAtNs_ = -1;
 };

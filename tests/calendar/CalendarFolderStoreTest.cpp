@@ -1406,8 +1406,9 @@ TEST(CalendarFolderStore, ACutFileIsReadAgainFromWhatTheAllowanceHolds) {
 }
 
 // What the reads gave is kept across starts: a new store over the same kept file lists every event
-// at once without the reader, reads again only a file that changed, and drops a kept file that does
-// not hold, or belongs to another folder or zone, by reading the folder anew.
+// at once without the reader (its first read runs none, whatever waits: it asks for the next read at
+// once), reads again only a file that changed, and drops a kept file that does not hold, or belongs
+// to another folder or zone, by reading the folder anew.
 TEST(CalendarFolderStore, WhatTheReadsGaveIsKeptAcrossStarts) {
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/calendars");
@@ -1445,23 +1446,36 @@ TEST(CalendarFolderStore, WhatTheReadsGaveIsKeptAcrossStarts) {
         EXPECT_EQ(store->readerRunsLastRead(), 0);
         EXPECT_EQ(log.count(QStringLiteral("calendar reader")), 0);
     }
+    {
+        // A file changed since: what was kept is listed at once, and the next read asked for at once.
+        writeFile(folder + QStringLiteral("/other.ics"), oneEvent("Later", "20260302T170000Z"));
+        auto store = storeWith(QStringLiteral("Europe/Berlin"));
+        const CalendarReadOutcome first = store->read({folder, now, nullptr});
+        EXPECT_TRUE(first.readAgainSoon);
+        EXPECT_EQ(store->readerRunsLastRead(), 0);
+        EXPECT_FALSE(std::get<CalendarSnapshot>(first.value).events.empty());
+        const CalendarReadOutcome second = store->read({folder, now, nullptr});
+        EXPECT_FALSE(second.readAgainSoon);
+        EXPECT_EQ(store->filesParsedLastRead(), 1);
+    }
     struct Case {
         const char* name;
         std::function<void()> change;
         QString zone;
-        int parsed;
+        int parsed;      // at the first read
+        int parsedNext;  // at the one right after
     };
     const Case cases[] = {
         {"a file changed", [&] { writeFile(folder + QStringLiteral("/other.ics"), oneEvent("Moved", "20260302T160000Z")); },
-         QStringLiteral("Europe/Berlin"), 1},
-        {"another zone", [] {}, QStringLiteral("America/Los_Angeles"), 2},
+         QStringLiteral("Europe/Berlin"), 0, 1},
+        {"another zone", [] {}, QStringLiteral("America/Los_Angeles"), 2, 0},
         {"a kept file that does not hold", [&] { writeFile(kept, "{\"calendarEvents\":1}\nnot json\n"); },
-         QStringLiteral("Europe/Berlin"), 2},
+         QStringLiteral("Europe/Berlin"), 2, 0},
         {"a kept file under a link", [&] {
              QFile::remove(kept);
              ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(kept).constData()), 0);
          },
-         QStringLiteral("Europe/Berlin"), 2},
+         QStringLiteral("Europe/Berlin"), 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1471,8 +1485,10 @@ TEST(CalendarFolderStore, WhatTheReadsGaveIsKeptAcrossStarts) {
         }
         c.change();
         auto store = storeWith(c.zone);
-        const QStringList listed = read(*store);
+        EXPECT_EQ(read(*store).size(), 41);
         EXPECT_EQ(store->filesParsedLastRead(), c.parsed);
+        const QStringList listed = read(*store);
+        EXPECT_EQ(store->filesParsedLastRead(), c.parsedNext);
         EXPECT_EQ(listed.size(), 41);
     }
     QFileInfo link(kept);
