@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
@@ -111,6 +112,38 @@ TEST_F(ClaudeCacheFileTest, ASaveAfterTheFileChangedKeepsTheRootsItHoldsNow) {
     ASSERT_TRUE(save({{log, sampleRecord()}}, root));
     EXPECT_EQ(loadClaudeCache(file, other, kZone).size(), 1u);
     EXPECT_EQ(loadClaudeCache(file, root, kZone).size(), 1u);
+}
+
+// Another root is copied into the new file as its text, member by member as the stored file has it
+// (unknown members, number forms and spacing included), never rebuilt from a tree: at the first
+// save, which reads the file, and at the next, which finds it as it left it.
+TEST_F(ClaudeCacheFileTest, AnotherRootIsCopiedAsItsText) {
+    const std::string other = "/data/chosen/projects";
+    const std::string record =
+        R"({"byDayModel":[762480000,{"m":{"cacheCreate":0,"cacheCreate1h":0,"cacheRead":0,"input":1.50,"output":2,)"
+        R"("pricingComplete":true}}],"claims":[],"headEnd":0,"headOffset":0,"ids":[7, 8],"inode":1,"mtime":0,)"
+        R"("note":"kept as it is","offset":0,"project":"p","projectResolved":false,"recent":[],"size":0,)"
+        R"("truncated":false})";
+    const std::string otherRoot = "\"" + other + "\":{ \"" + other + "/p/b.jsonl\" : " + record + " }";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(R"({"timeZone":"UTC","version":1,"roots":{)" + otherRoot + "}}"));
+    }
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(this->save({{log, sampleRecord()}}, root));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(QByteArray::fromStdString("," + otherRoot + "}}")));
+        const ClaudeCache others = loadClaudeCache(file, QString::fromStdString(other), kZone);
+        ASSERT_EQ(others.size(), 1u);
+        const ClaudeFileAgg& copied = others.begin()->second;
+        EXPECT_EQ(copied.ids, (ClaudeMessageIDs{7, 8}));
+        EXPECT_EQ(copied.byDayModel.at(kToday).at("m").input, 1.5);
+        EXPECT_EQ(loadClaudeCache(file, root, kZone).size(), 1u);
+    }
 }
 
 TEST_F(ClaudeCacheFileTest, UnusableFilesLoadNothing) {
