@@ -1,6 +1,7 @@
 // The persisted cache: exact round trip, strict decoding, roots, zones, size limits and paths.
 #include "ai/LogFile.h"
 #include "ai/claude/ClaudeCacheFile.h"
+#include "core/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -144,6 +145,32 @@ TEST_F(ClaudeCacheFileTest, AnotherRootIsCopiedAsItsText) {
         EXPECT_EQ(copied.byDayModel.at(kToday).at("m").input, 1.5);
         EXPECT_EQ(loadClaudeCache(file, root, kZone).size(), 1u);
     }
+}
+
+// A heavy user's logs can hold more day-model buckets than a file keeps: the save leaves out the
+// records of the logs modified longest ago (one line) rather than writing a file the next start
+// drops whole.
+TEST_F(ClaudeCacheFileTest, ACacheBeyondWhatAFileHoldsKeepsItsNewestLogs) {
+    ClaudeCache cache;
+    // 11 logs of 400 days of 30 models: 132,000 buckets; log i was modified at i.
+    for (int index = 0; index < 11; ++index) {
+        ClaudeFileAgg& record = cache[root + QStringLiteral("/-p/%1.jsonl").arg(index)];
+        record.mtime = index;
+        for (int day = 0; day < 400; ++day) {
+            ClaudeDayBuckets& buckets = record.byDayModel[kToday.adding(-86400.0 * day)];
+            for (int model = 0; model < 30; ++model) {
+                buckets[std::to_string(model)].input = 1;
+            }
+        }
+    }
+    testsupport::LogCapture lines;
+    ASSERT_TRUE(save(cache, root));
+    const ClaudeCache loaded = loadClaudeCache(file, root, kZone);
+    EXPECT_EQ(loaded.size(), 10u);
+    EXPECT_FALSE(loaded.contains(root + QStringLiteral("/-p/0.jsonl")));
+    EXPECT_TRUE(loaded.contains(root + QStringLiteral("/-p/10.jsonl")));
+    EXPECT_EQ(lines.count(QStringLiteral("dropped")), 0) << lines.lines().join('\n').toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("logs whose records are left out of %1, past what it holds: 1 ").arg(file)), 1) << lines.lines().join('\n').toStdString();
 }
 
 TEST_F(ClaudeCacheFileTest, UnusableFilesLoadNothing) {

@@ -182,6 +182,15 @@ struct Totals {
     std::size_t days = 0;
     std::size_t buckets = 0;
 
+    Totals& operator-=(const Totals& other) {
+        logs -= other.logs;
+        ids -= other.ids;
+        claims -= other.claims;
+        recent -= other.recent;
+        days -= other.days;
+        buckets -= other.buckets;
+        return *this;
+    }
     Totals& operator+=(const Totals& other) {
         logs += other.logs;
         ids += other.ids;
@@ -976,8 +985,9 @@ bool copyOtherRoots(BlockWriter& writer, const QString& file, const OtherRoots& 
 // The document: the version and zone, then the reader's own root, record by record, then the other
 // roots copied as text: one record or one block at a time, never the whole file's text or tree.
 // False when the writer stopped.
-bool encodeDocument(BlockWriter& writer, const ClaudeCache& cache, const std::string& ourRoot, Date claimCutoff,
-                    const QString& timeZone, const std::function<bool()>& copyOthers) {
+bool encodeDocument(BlockWriter& writer, const ClaudeCache& cache, const std::vector<const ClaudeFileAgg*>& leftOut,
+                    const std::string& ourRoot, Date claimCutoff, const QString& timeZone,
+                    const std::function<bool()>& copyOthers) {
     const SortedPaths paths = sortedPaths(cache);
     std::string& out = writer.text;
     JsonText j(out);
@@ -991,6 +1001,9 @@ bool encodeDocument(BlockWriter& writer, const ClaudeCache& cache, const std::st
     out += '{';
     bool firstRecord = true;
     for (const auto& [path, record] : paths.records) {
+        if (std::binary_search(leftOut.begin(), leftOut.end(), record)) {
+            continue;
+        }
         j.separate(firstRecord);
         j.key(path);
         encodeRecord(j, *record, claimCutoff);
@@ -1055,21 +1068,47 @@ OtherRoots otherRootsOf(const QString& file, const QString& timeZone, const std:
     return {};
 }
 
-// What `cache` holds as the file would hold it (claims before `claimCutoff` left out).
-Totals totalsOf(const ClaudeCache& cache, Date claimCutoff) {
+// What one record holds as the file would hold it (claims before `claimCutoff` left out).
+Totals totalsOf(const ClaudeFileAgg& record, Date claimCutoff) {
     Totals totals;
-    totals.logs = cache.size();
-    for (const auto& [path, record] : cache) {
-        totals.ids += record.ids.size();
-        totals.claims += std::size_t(std::count_if(record.claims.begin(), record.claims.end(),
-                                                   [&](const auto& claim) { return !(claim.second.day < claimCutoff); }));
-        totals.recent += record.recent.size();
-        totals.days += record.byDayModel.size();
-        for (const auto& [day, buckets] : record.byDayModel) {
-            totals.buckets += buckets.size();
-        }
+    totals.logs = 1;
+    totals.ids = record.ids.size();
+    totals.claims = std::size_t(std::count_if(record.claims.begin(), record.claims.end(),
+                                              [&](const auto& claim) { return !(claim.second.day < claimCutoff); }));
+    totals.recent = record.recent.size();
+    totals.days = record.byDayModel.size();
+    for (const auto& [day, buckets] : record.byDayModel) {
+        totals.buckets += buckets.size();
     }
     return totals;
+}
+
+// The records the file leaves out so that the reader's own root stays within what a load takes
+// (a heavy user's logs can hold more day-model buckets than a file keeps): those of the logs
+// modified longest ago, which are read from the logs again at the next start. `ours` becomes what
+// the records written hold. Sorted, for looking up.
+std::vector<const ClaudeFileAgg*> recordsLeftOut(const ClaudeCache& cache, Date claimCutoff, Totals& ours) {
+    ours = {};
+    std::vector<std::pair<const ClaudeFileAgg*, Totals>> records;
+    records.reserve(cache.size());
+    for (const auto& [path, record] : cache) {
+        records.emplace_back(&record, totalsOf(record, claimCutoff));
+        ours += records.back().second;
+    }
+    std::vector<const ClaudeFileAgg*> leftOut;
+    if (ours.loadable()) {
+        return leftOut;
+    }
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first->mtime < b.first->mtime; });
+    for (const auto& [record, totals] : records) {
+        if (ours.loadable()) {
+            break;
+        }
+        ours -= totals;
+        leftOut.push_back(record);
+    }
+    std::sort(leftOut.begin(), leftOut.end());
+    return leftOut;
 }
 
 // Marks, in the file's order, each other root that is copied: the first of its key, while beside
@@ -1115,7 +1154,14 @@ bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QStri
     }
     const Date claimCutoff = claudeClaimCutoff(calendar, now);
     // With a root that takes it past what a load takes, the next load would drop the whole file.
-    const Totals ours = totalsOf(cache, claimCutoff);
+    Totals ours;
+    const std::vector<const ClaudeFileAgg*> leftOut = recordsLeftOut(cache, claimCutoff, ours);
+    if (!leftOut.empty()) {
+        logLineOnce(file + QStringLiteral("#left-out"), QStringLiteral("Claude usage cache: logs whose records are left out of %2, past what it holds: %1 "
+                                         "(those modified longest ago; they are read again at the next start)")
+                              .arg(leftOut.size())
+                              .arg(file));
+    }
     keepWhatLoads(otherRoots, ourRoot, ours);
     if (const std::optional<QString> error = makeDataFolder(QFileInfo(file).absolutePath())) {
         logSaveFailure(*error);
@@ -1128,7 +1174,7 @@ bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QStri
         try {
             BlockWriter writer(fd);
             const auto copyOthers = [&] { return copyOtherRoots(writer, file, otherRoots, written); };
-            if (encodeDocument(writer, cache, ourRoot, claimCutoff, timeZone, copyOthers)) {
+            if (encodeDocument(writer, cache, leftOut, ourRoot, claimCutoff, timeZone, copyOthers)) {
                 return 0;
             }
             tooLarge = writer.tooLarge();
