@@ -371,7 +371,12 @@ def through_save(builds, kinds):
                 run = runs[key]
                 if all(now != then for now, then in zip(run.written(), start[key][2])):
                     run.settled()
-                    figures[key] = (start[key][0], start[key][1], memory(run.app.pid), cpu_seconds(run.app.pid))
+                    run.log.flush()
+                    run.log.seek(0)
+                    said = [line.strip() for line in run.log if "dropped" in line or "left out" in line]
+                    sizes = [os.path.getsize(path) / 1e6 for path in run.caches]
+                    figures[key] = (start[key][0], start[key][1], memory(run.app.pid), cpu_seconds(run.app.pid),
+                                    sizes, said)
                     pending.discard(key)
             time.sleep(1)
     finally:
@@ -380,8 +385,9 @@ def through_save(builds, kinds):
     load = os.getloadavg()
     print(f"usage caches through the periodic save, all runs at once; load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} "
           f"on {os.cpu_count()} cores")
-    print(f"{'build':<10} {'cache':<13} {'start peak':>11} {'resident':>9} {'above usual':>12} {'save peak':>10} "
-          f"{'above usual':>12} {'CPU start→save':>15} {'above usual':>12}")
+    print(f"{'build':<10} {'cache':<13} {'start peak':>11} {'above usual':>12} {'start CPU':>10} {'above usual':>12} "
+          f"{'resident':>9} {'above usual':>12} {'save peak':>10} {'above usual':>12} {'CPU start→save':>15} "
+          f"{'above usual':>12}  files after (MB)")
     for label, _ in builds:
         usual = figures.get((label, "none"))
         for kind in kinds:
@@ -389,14 +395,19 @@ def through_save(builds, kinds):
             if got is None:
                 print(f"{label:<10} {kind:<13} (no save within 10 minutes)")
                 continue
-            (start_mem, start_cpu, save_mem, save_cpu) = got
+            (start_mem, start_cpu, save_mem, save_cpu, sizes, said) = got
             cpu = save_cpu - start_cpu
+            start_above = start_mem["VmHWM"] - usual[0]["VmHWM"] if usual else float("nan")
+            start_cpu_above = start_cpu - usual[1] if usual else float("nan")
             rss_above = start_mem["VmRSS"] - usual[0]["VmRSS"] if usual else float("nan")
             peak_above = save_mem["VmHWM"] - usual[2]["VmHWM"] if usual else float("nan")
             cpu_above = cpu - (usual[3] - usual[1]) if usual else float("nan")
-            print(f"{label:<10} {kind:<13} {start_mem['VmHWM']:>7.0f} MiB {start_mem['VmRSS']:>5.0f} MiB "
-                  f"{rss_above:>8.0f} MiB {save_mem['VmHWM']:>6.0f} MiB {peak_above:>8.0f} MiB {cpu:>13.2f} s "
-                  f"{cpu_above:>10.2f} s")
+            print(f"{label:<10} {kind:<13} {start_mem['VmHWM']:>7.0f} MiB {start_above:>8.0f} MiB {start_cpu:>8.2f} s "
+                  f"{start_cpu_above:>10.2f} s {start_mem['VmRSS']:>5.0f} MiB {rss_above:>8.0f} MiB "
+                  f"{save_mem['VmHWM']:>6.0f} MiB {peak_above:>8.0f} MiB {cpu:>13.2f} s {cpu_above:>10.2f} s  "
+                  f"{' '.join(f'{size:.1f}' for size in sizes)}")
+            for line in said:
+                print(f"{'':<24}{line[:150]}")
     return 0
 
 

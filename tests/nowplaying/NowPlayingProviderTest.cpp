@@ -135,7 +135,7 @@ TEST(NowPlayingProvider, PressesWhileTheAdapterIsStoppedAreNotQueuedAndTheLatest
     QThread::msleep(300);
     QCoreApplication::processEvents();
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
-    ASSERT_TRUE(waitFor([&] { return f.sent().contains(QStringLiteral("nextTrack")); }));
+    ASSERT_TRUE(waitFor([&] { return f.sent().contains(QStringLiteral("nextTrack")); })) << f.sent().count(QLatin1Char('\n')) << " lines";
     QThread::msleep(100);
     EXPECT_EQ(f.sent().toStdString(), "input nextTrack");
     // Running again, each press goes on as made.
