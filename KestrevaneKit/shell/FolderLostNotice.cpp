@@ -13,6 +13,7 @@ QMessageBox* showFolderLostNotice(const QString& why, std::function<void()> done
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(windowtexts::appName());
+    box->setWindowRole(QStringLiteral("folder-lost"));  // for scripts and end-to-end tests
     box->setText(QString::fromUtf8(shelltexts::folderLostTitle));
     QString reason = why;
     if (!reason.isEmpty()) {

@@ -242,6 +242,12 @@ def launches_settled(session, first, extra_env=None, count=3):
     wait_until(lambda: CHECKED_AGAIN in first.log() or DISPLACED in first.log(), LAUNCH_TIMEOUT,
                "the running copy to check its data folder again")
     if DISPLACED in first.log():
+        # It says so on screen before it quits: a notice of its own, titled with the app's name.
+        notice = session.wait_for_window("folder-lost", QUIT_DEADLINE)
+        frame = session.geometry(notice)
+        session.screenshot("folder-lost.png", crop=(frame["x"], frame["y"], frame["width"], frame["height"]))
+        assert frame["width"] >= 200 and frame["height"] >= 80, frame
+        assert session.property(notice, "WM_NAME") == '"Kestrevane"', session.property(notice, "WM_NAME")
         assert first.wait_exit(QUIT_DEADLINE) == 0, first.log()
         assert first.log().count(DISPLACED) == 1, first.log()
     running = [app for app in [first] + launches if app.running()]

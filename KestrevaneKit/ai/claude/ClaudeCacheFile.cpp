@@ -1019,10 +1019,10 @@ bool encodeDocument(BlockWriter& writer, const ClaudeCache& cache, const std::ve
     return writer.flush();
 }
 
-// Which file a save wrote last, and the roots it wrote there: the next save of the same root finds
-// the file as it left it (same inode, size and time) and need not read it all back to know which
-// roots it may copy. Anything else that touched the file meanwhile changes its identity, and the
-// file is read again. Only keys and counts are kept, never what the roots hold.
+// Which file a save wrote (or a load read whole) last, and the roots it holds: the next save of
+// the same root finds the file as it was left (same inode, size and time) and need not read it all
+// back to know which roots it may copy. Anything else that touched the file meanwhile changes its
+// identity, and the file is read again. Only keys and counts are kept, never what the roots hold.
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -1036,7 +1036,7 @@ struct LastWrite {
     QString timeZone;
     std::string root;
     FileIdentity identity;
-    std::vector<RootSeen> roots;  // as written, the reader's own first
+    std::vector<RootSeen> roots;  // in the file's order
 };
 
 std::mutex lastWriteMutex;
@@ -1204,7 +1204,12 @@ bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QStri
 
 ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone,
                             const CancellationToken& cancel, const ReadStep& step) {
+    const std::optional<FileIdentity> before = identityOf(file);
     std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::ourRecords, cancel, step);
+    if (stored && before && identityOf(file) == before) {
+        // The file decoded whole and is as it was read: the save that follows need not read it again.
+        rememberWrite(file, timeZone, rootPath.toStdString(), std::move(stored->roots));
+    }
     ClaudeCache cache = stored ? std::move(stored->ours) : ClaudeCache{};
     stored.reset();
     returnFreeMemoryToSystem();
