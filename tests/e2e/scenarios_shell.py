@@ -294,6 +294,34 @@ def scenario_one_copy_when_the_data_folder_is_moved_aside(session):
     assert folder_contents(moved) == kept, (kept, folder_contents(moved))
 
 
+def scenario_a_copy_whose_folder_another_took_says_so_and_quits(session):
+    # A copy stopped (suspended) while its data folder is moved aside and made anew and another copy
+    # starts on the new one: once it goes on it finds the folder another copy's, says so on screen,
+    # quits without writing anything, and the other copy runs on.
+    data = os.path.join(session.data_home, "Kestrevane")
+    moved = data + ".moved"
+    first = session.launch()
+    wait_for_strip(session, first)
+    first.signal(signal.SIGSTOP)
+    os.rename(data, moved)
+    os.mkdir(data, 0o700)
+    second = session.launch()
+    wait_until(lambda: "Kestrevane: started" in second.log(), LAUNCH_TIMEOUT, "the second copy to start")
+    kept = folder_contents(moved)
+    first.signal(signal.SIGCONT)
+    wait_until(lambda: DISPLACED in first.log(), LAUNCH_TIMEOUT, "the first copy to find its folder another's")
+    notice = session.wait_for_window("folder-lost", QUIT_DEADLINE)
+    frame = session.geometry(notice)
+    session.screenshot("folder-lost.png", crop=(frame["x"], frame["y"], frame["width"], frame["height"]))
+    assert frame["width"] >= 200 and frame["height"] >= 80, frame
+    assert session.property(notice, "WM_NAME") == '"Kestrevane"', session.property(notice, "WM_NAME")
+    assert first.wait_exit(QUIT_DEADLINE) == 0, first.log()
+    assert first.log().count(DISPLACED) == 1, first.log()
+    assert folder_contents(moved) == kept, (kept, folder_contents(moved))
+    assert second.running(), second.log()
+    quit_app(second)
+
+
 def read_only_runtime_wrapper(session):
     """A launcher that starts the application in a private mount namespace where its runtime folder
     is read-only, or None with the reason this machine refuses one."""
