@@ -291,11 +291,7 @@ class Run:
 
     def measure(self):
         """(VmHWM MiB, VmRSS MiB, CPU seconds, seconds to settle, whether the cache was dropped)."""
-        while '("kestrevane" "kestrevane")' not in subprocess.run(["xwininfo", "-root", "-tree"], env=self.env,
-                                                                  capture_output=True, text=True).stdout:
-            if self.app.poll() is not None or time.monotonic() - self.started > LIMIT:
-                raise SystemExit("the app showed no window")
-            time.sleep(0.05)
+        self.wait_window()
         last = cpu_seconds(self.app.pid)
         while time.monotonic() - self.started < LIMIT:
             time.sleep(SETTLE_SECONDS)
