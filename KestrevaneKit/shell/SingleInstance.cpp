@@ -144,10 +144,11 @@ SingleInstance::Role SingleInstance::takeLock() {
         // A lock file just made in a folder that was there is left to a running copy for as long
         // as it is fresh; in a folder this launch made, no copy can be waiting for it.
         InstanceLockFile::Taking taken = take(*lock, folderWasThere ? freshLockSeconds : 0);
-        for (int tries = 0; taken.outcome == Outcome::fresh; ++tries) {
+        // Waited for no longer than the file's first second (a time in the future counts as now).
+        constexpr int mostWaits = int(freshLockSeconds * 1000) / freshLockRetryMs;
+        for (int waits = 1; taken.outcome == Outcome::fresh; ++waits) {
             QThread::msleep(freshLockRetryMs);
-            const bool last = (tries + 2) * freshLockRetryMs >= int(freshLockSeconds * 1000) + freshLockRetryMs;
-            taken = take(*lock, last ? 0 : freshLockSeconds);
+            taken = take(*lock, waits < mostWaits ? freshLockSeconds : 0);
         }
         if (taken.outcome == Outcome::held) {
             folderIdentity_ = identityOf(dataFolder_).value_or(QString());

@@ -1135,7 +1135,7 @@ void keepWhatLoads(OtherRoots& others, const std::string& ourRoot, const Totals&
     }
 }
 
-void rememberWrite(const QString& file, const QString& timeZone, const std::string& ourRoot, std::vector<RootSeen> roots) {
+void rememberRoots(const QString& file, const QString& timeZone, const std::string& ourRoot, std::vector<RootSeen> roots) {
     const std::optional<FileIdentity> identity = identityOf(file);
     const std::lock_guard<std::mutex> lock(lastWriteMutex);
     if (!identity) {
@@ -1195,7 +1195,7 @@ bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QStri
         logSaveFailure(result.error);
     }
     if (result.ok) {
-        rememberWrite(file, timeZone, ourRoot, std::move(written));
+        rememberRoots(file, timeZone, ourRoot, std::move(written));
     }
     return result.ok;
 }
@@ -1208,7 +1208,7 @@ ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const 
     std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::ourRecords, cancel, step);
     if (stored && before && identityOf(file) == before) {
         // The file decoded whole and is as it was read: the save that follows need not read it again.
-        rememberWrite(file, timeZone, rootPath.toStdString(), std::move(stored->roots));
+        rememberRoots(file, timeZone, rootPath.toStdString(), std::move(stored->roots));
     }
     ClaudeCache cache = stored ? std::move(stored->ours) : ClaudeCache{};
     stored.reset();
