@@ -19,6 +19,13 @@ by side in one run. The shapes (--shape, repeatable; all by default):
                     many as a file holds (kept)
   ledger-under      a Codex cost ledger of the reader's own root and one other root of 200,000 turns
                     each: 400,000 turns, as many as a file holds (kept)
+  other-under       a Claude usage cache whose one other root sits just under every bound of a file
+                    (99,000 records; 2,097,000 ids, 130,972 claims, recent samples, days and
+                    day-model buckets, each record within a log's bounds; 94 MB): kept
+  ledger-huge       a Codex cost ledger whose other root holds one rollout with an unknown member of
+                    120 MB (one text)
+
+Every run's home holds one Claude Code log and one Codex session of the user's, of today.
 
 Each run starts the app on its own private X server (Xvfb), D-Bus session and home (with an empty
 ~/.claude/projects and ~/.codex/sessions), waits for its first window and then until its processor
@@ -31,6 +38,17 @@ from /proc/<pid>/status and the processor time of all its threads (and ended chi
 
 Goal: each cache's peak under 64 MiB above the usual peak, its processor time under 2 s above the
 usual, and the cache dropped with one line.
+
+With --through-save every run is started at once and kept past the reader's periodic save (five
+minutes on): each run's resident memory is read once it settled after start, its peak (VmHWM) is
+then set back (clear_refs) and both logs get a line every 30 s, so that the save has something to
+write; once both cache files were written again and the app settled, the peak and the processor
+time since the start figures are read. Goal for other-under and ledger-huge: the peak at the save
+under 64 MiB above the usual, resident under 16 MiB above the usual between saves, the processor
+time of the save under 2 s above the usual.
+
+    bench/claude_cache_peak_rss.py --through-save --shape other-under --shape ledger-huge \\
+        --app before=/work/wt/base/build/release/app/kestrevane --app after=build/release/app/kestrevane
 """
 
 import argparse
@@ -121,6 +139,66 @@ def codex_roots(path, own, others, turns):
         handle.write(b"}}")
 
 
+def claude_under_bounds(path, root):
+    """A Claude cache (version and zone first) whose one root holds just under every bound of a
+    file, each record within a log's bounds: 2 records of 1,048,500 ids, 2 of 65,486 claims and 2 of
+    65,486 recent samples, 328 records of up to 400 days of one model (130,972 days and buckets), and
+    small records up to 99,000 in all."""
+    tokens = b'{"cacheCreate":0,"cacheCreate1h":0,"cacheRead":0,"input":1,"output":1,"pricingComplete":true}'
+    tail = b'"inode":1,"mtime":0,"offset":0,"project":"p","projectResolved":false,'
+    days_left = 130_972
+    with open(path, "wb") as handle:
+        handle.write(('{"timeZone":"UTC","version":1,"roots":{"' + root + '":{').encode())
+        for record in range(99_000):
+            days = min(400, days_left) if record < 328 else 0
+            days_left -= days
+            parts = [b"," if record else b"", b'"', root.encode(), b"/-home-dev-q/%d.jsonl\":{\"byDayModel\":[" % record]
+            parts.append(b",".join(b"%d,{\"m\":%s}" % (788000000 - 86400 * day, tokens) for day in range(days)))
+            parts.append(b'],"claims":[')
+            if record in (0, 1):
+                parts.append(b",".join(b'%d,{"day":788000000,"model":"m","output":1}' % (record * 100_000 + n)
+                                       for n in range(65_486)))
+            parts.append(b'],"headEnd":0,"headOffset":0,"ids":[')
+            if record in (2, 3):
+                start = 10_000_000_000_000_000 + record * 2_000_000
+                parts.append(",".join(str(n) for n in range(start, start + 1_048_500)).encode())
+            parts.append(b"]," + tail + b'"recent":[')
+            if record in (4, 5):
+                parts.append(b",".join([b'{"date":788000000,"tokens":1}'] * 65_486))
+            parts.append(b'],"size":0,"truncated":false}')
+            handle.write(b"".join(parts))
+        handle.write(b"}}}")
+
+
+def codex_huge_member(path, megabytes):
+    """A Codex cost ledger whose other root holds one rollout with an unknown member of `megabytes`
+    MB."""
+    with open(path, "wb") as handle:
+        handle.write(b'{"version":2,"roots":{"/elsewhere/.codex/sessions":{"/elsewhere/.codex/sessions/r.jsonl":'
+                     b'{"inode":1,"size":0,"offset":0,"modified":0.0,"model":"gpt-5","project":"p","note":"')
+        block = b"x" * 1_000_000
+        for _ in range(megabytes):
+            handle.write(block)
+        handle.write(b'","entries":[],"complete":true}}}}')
+
+
+def claude_log_line(number):
+    """One assistant line of now, with a message id of its own."""
+    stamp = time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime())
+    return ('{"type":"assistant","timestamp":"' + stamp + '","cwd":"/home/dev/p","sessionId":"s","requestId":"req_'
+            + str(number) + '","message":{"id":"msg_' + str(number) + '","type":"message","role":"assistant",'
+            '"model":"claude-sonnet-4-5","usage":{"input_tokens":100,"cache_creation_input_tokens":0,'
+            '"cache_read_input_tokens":0,"output_tokens":20}}}\n')
+
+
+def codex_token_line(total):
+    stamp = time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime())
+    return ('{"timestamp":"' + stamp + '","type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":'
+            '{"input_tokens":' + str(total) + ',"cached_input_tokens":0,"output_tokens":100,"reasoning_output_tokens":0,'
+            '"total_tokens":' + str(total + 100) + '},"last_token_usage":{"input_tokens":1000,"cached_input_tokens":0,'
+            '"output_tokens":100,"reasoning_output_tokens":0,"total_tokens":1100}}}}\n')
+
+
 def write_rollout(sessions):
     """One Codex session of today with one turn, so that the ledger is updated and saved at start."""
     now = time.gmtime()
@@ -138,6 +216,7 @@ def write_rollout(sessions):
     name = "rollout-" + time.strftime("%Y-%m-%dT%H-%M-%S", now) + "-0199a000-0000-7000-8000-000000000000.jsonl"
     with open(os.path.join(folder, name), "w", encoding="utf-8") as handle:
         handle.write("\n".join(lines) + "\n")
+    return os.path.join(folder, name)
 
 
 def write_shape(shape, data, projects, ids, codex):
@@ -165,10 +244,14 @@ def write_shape(shape, data, projects, ids, codex):
         claude_buckets(claude, projects, 256, 64, 8)
     elif shape == "ledger-under":
         codex_roots(os.path.join(data, "codex-cost-ledger.json"), codex, 1, 200_000)
+    elif shape == "other-under":
+        claude_under_bounds(claude, other)
+    elif shape == "ledger-huge":
+        codex_huge_member(os.path.join(data, "codex-cost-ledger.json"), 120)
 
 
 SHAPES = ("one-record-own", "one-record-other", "records-own", "records-other", "records-zone", "ledger-other",
-          "buckets-own", "buckets-other", "ledger-roots", "buckets-under", "ledger-under")
+          "buckets-own", "buckets-other", "ledger-roots", "buckets-under", "ledger-under", "other-under", "ledger-huge")
 
 
 def cpu_seconds(pid):
@@ -193,8 +276,13 @@ class Run:
         self.root, self.env, self.processes = self.session.root, self.session.env, self.session.processes
         projects = os.path.join(self.root, "home", ".claude", "projects")
         os.makedirs(os.path.join(projects, "-home-dev-p"))
-        write_rollout(os.path.join(self.root, "home", ".codex", "sessions"))
+        self.claude_log = os.path.join(projects, "-home-dev-p", "s.jsonl")
+        self.lines = 1
+        with open(self.claude_log, "w", encoding="utf-8") as handle:
+            handle.write(claude_log_line(self.lines))
+        self.rollout = write_rollout(os.path.join(self.root, "home", ".codex", "sessions"))
         data = os.path.join(self.root, "data", "Kestrevane")
+        self.caches = [os.path.join(data, name) for name in ("claude-usage-cache.json", "codex-cost-ledger.json")]
         os.makedirs(data, mode=0o700)
         write_shape(shape, data, projects, ids, os.path.join(self.root, "home", ".codex"))
         self.log = open(os.path.join(self.root, "app.log"), "w+", encoding="utf-8")
@@ -203,11 +291,7 @@ class Run:
 
     def measure(self):
         """(VmHWM MiB, VmRSS MiB, CPU seconds, seconds to settle, whether the cache was dropped)."""
-        while '("kestrevane" "kestrevane")' not in subprocess.run(["xwininfo", "-root", "-tree"], env=self.env,
-                                                                  capture_output=True, text=True).stdout:
-            if self.app.poll() is not None or time.monotonic() - self.started > LIMIT:
-                raise SystemExit("the app showed no window")
-            time.sleep(0.05)
+        self.wait_window()
         last = cpu_seconds(self.app.pid)
         while time.monotonic() - self.started < LIMIT:
             time.sleep(SETTLE_SECONDS)
@@ -221,6 +305,32 @@ class Run:
         dropped = sum(1 for line in self.log if "usage cache dropped" in line or "cost ledger dropped" in line)
         return figures["VmHWM"], figures["VmRSS"], cpu_seconds(self.app.pid), time.monotonic() - self.started, dropped
 
+    def wait_window(self):
+        while '("kestrevane" "kestrevane")' not in subprocess.run(["xwininfo", "-root", "-tree"], env=self.env,
+                                                                  capture_output=True, text=True).stdout:
+            if self.app.poll() is not None or time.monotonic() - self.started > LIMIT:
+                raise SystemExit("the app showed no window")
+            time.sleep(0.05)
+
+    def settled(self):
+        last = cpu_seconds(self.app.pid)
+        while True:
+            time.sleep(SETTLE_SECONDS)
+            now = cpu_seconds(self.app.pid)
+            if now - last <= SETTLE_CPU:
+                return now
+            last = now
+
+    def written(self):
+        return [os.stat(path).st_mtime_ns if os.path.exists(path) else 0 for path in self.caches]
+
+    def append_lines(self):
+        self.lines += 1
+        with open(self.claude_log, "a", encoding="utf-8") as handle:
+            handle.write(claude_log_line(self.lines))
+        with open(self.rollout, "a", encoding="utf-8") as handle:
+            handle.write(codex_token_line(1000 * self.lines))
+
     def stop(self):
         if self.app.poll() is None:
             self.app.terminate()
@@ -232,18 +342,86 @@ class Run:
         self.session.stop()
 
 
+def through_save(builds, kinds):
+    """Every (build, cache) run at once, kept past the periodic save."""
+    runs = {(label, kind): Run(path, kind, 0) for kind in kinds for label, path in builds}
+    figures = {}
+    try:
+        for run in runs.values():
+            run.wait_window()
+        start = {}
+        for key, run in runs.items():
+            cpu = run.settled()
+            start[key] = (memory(run.app.pid), cpu, run.written())
+            with open(f"/proc/{run.app.pid}/clear_refs", "w", encoding="utf-8") as handle:
+                handle.write("5")  # the peak starts again from what is resident now
+        pending = set(runs)
+        last_lines = 0.0
+        deadline = time.monotonic() + 600
+        while pending and time.monotonic() < deadline:
+            if time.monotonic() - last_lines >= 30:
+                for key in pending:
+                    runs[key].append_lines()
+                last_lines = time.monotonic()
+            for key in list(pending):
+                run = runs[key]
+                if all(now != then for now, then in zip(run.written(), start[key][2])):
+                    run.settled()
+                    run.log.flush()
+                    run.log.seek(0)
+                    said = [line.strip() for line in run.log if "dropped" in line or "left out" in line]
+                    sizes = [os.path.getsize(path) / 1e6 for path in run.caches]
+                    figures[key] = (start[key][0], start[key][1], memory(run.app.pid), cpu_seconds(run.app.pid),
+                                    sizes, said)
+                    pending.discard(key)
+            time.sleep(1)
+    finally:
+        for run in runs.values():
+            run.stop()
+    load = os.getloadavg()
+    print(f"usage caches through the periodic save, all runs at once; load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} "
+          f"on {os.cpu_count()} cores")
+    print(f"{'build':<10} {'cache':<13} {'start peak':>11} {'above usual':>12} {'start CPU':>10} {'above usual':>12} "
+          f"{'resident':>9} {'above usual':>12} {'save peak':>10} {'above usual':>12} {'CPU start→save':>15} "
+          f"{'above usual':>12}  files after (MB)")
+    for label, _ in builds:
+        usual = figures.get((label, "none"))
+        for kind in kinds:
+            got = figures.get((label, kind))
+            if got is None:
+                print(f"{label:<10} {kind:<13} (no save within 10 minutes)")
+                continue
+            (start_mem, start_cpu, save_mem, save_cpu, sizes, said) = got
+            cpu = save_cpu - start_cpu
+            start_above = start_mem["VmHWM"] - usual[0]["VmHWM"] if usual else float("nan")
+            start_cpu_above = start_cpu - usual[1] if usual else float("nan")
+            rss_above = start_mem["VmRSS"] - usual[0]["VmRSS"] if usual else float("nan")
+            peak_above = save_mem["VmHWM"] - usual[2]["VmHWM"] if usual else float("nan")
+            cpu_above = cpu - (usual[3] - usual[1]) if usual else float("nan")
+            print(f"{label:<10} {kind:<13} {start_mem['VmHWM']:>7.0f} MiB {start_above:>8.0f} MiB {start_cpu:>8.2f} s "
+                  f"{start_cpu_above:>10.2f} s {start_mem['VmRSS']:>5.0f} MiB {rss_above:>8.0f} MiB "
+                  f"{save_mem['VmHWM']:>6.0f} MiB {peak_above:>8.0f} MiB {cpu:>13.2f} s {cpu_above:>10.2f} s  "
+                  f"{' '.join(f'{size:.1f}' for size in sizes)}")
+            for line in said:
+                print(f"{'':<24}{line[:150]}")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--app", action="append", required=True, help="[label=]path of a kestrevane binary")
     parser.add_argument("--runs", type=int, default=2)
     parser.add_argument("--ids", type=int, default=60_000_000, help="numbers in the one record's ids")
     parser.add_argument("--shape", action="append", choices=SHAPES, help="the caches to start with (all by default)")
+    parser.add_argument("--through-save", action="store_true", help="keep every run past the periodic save")
     options = parser.parse_args()
     builds = []
     for given in options.app:
         label, _, path = given.rpartition("=")
         builds.append((label or path, os.path.abspath(path)))
     kinds = ("none",) + tuple(options.shape or SHAPES)
+    if options.through_save:
+        return through_save(builds, kinds)
     figures = {(label, kind): [] for label, _ in builds for kind in kinds}
     for _ in range(options.runs):
         for kind in kinds:

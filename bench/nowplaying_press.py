@@ -26,6 +26,11 @@ keyboard focus put on Pause with Tab, as a keyboard user does.
    last press to the answer, beside the same at rest. The player's state after each burst is
    printed: an even burst leaves it as it was.
 
+With --stopped N it instead stops the media adapter (SIGSTOP, as a debugger or a job control stop
+does), presses Space N times 20 ms apart, continues the adapter after 2 s and counts the presses
+that reach the player within the next 5 s: presses made while the adapter could take nothing are
+not queued to be replayed all at once (goal: at most one, the latest).
+
 With --perf, `perf record -g` samples every thread of the last build's app (and of what it starts)
 during the presses (`perf report -i FILE --no-children --sort dso,sym` says where the time goes).
 
@@ -265,6 +270,7 @@ def main():
     parser.add_argument("--burst", type=int, default=40)
     parser.add_argument("--burst-delay", type=int, default=30, help="ms between the burst's presses")
     parser.add_argument("--perf", help="perf record the last build's presses into this file")
+    parser.add_argument("--stopped", type=int, metavar="N", help="N presses while the media adapter is stopped")
     parser.add_argument("--probe", action="store_true", help=argparse.SUPPRESS)
     arguments = parser.parse_args()
     if arguments.probe:
@@ -296,6 +302,23 @@ def main():
             print(f"{name}: {path}", flush=True)
         print(f"load at start {load()}", flush=True)
         time.sleep(2)
+        if arguments.stopped:
+            for build in builds:
+                adapter = next(pid for pid in children_of(build.app.pid)
+                               if open(f"/proc/{pid}/comm", encoding="utf-8").read().strip().startswith("kestrevane-medi"))
+                before = len([line for line in build.player.seen if line.startswith("PlayPause ")])
+                os.kill(adapter, signal.SIGSTOP)
+                build.session.run(["xdotool", "key", "--delay", "20", "--repeat", str(arguments.stopped), "space"])
+                time.sleep(2)
+                os.kill(adapter, signal.SIGCONT)
+                try:  # reads the player's reports for 5 s
+                    build.player.wait_for("(a report no player gives)", timeout=5)
+                except AssertionError:
+                    pass
+                got = len([line for line in build.player.seen if line.startswith("PlayPause ")]) - before
+                print(f"{build.name}, load {load()}: {arguments.stopped} presses while the media adapter was stopped; "
+                      f"the player got {got} of them after it went on", flush=True)
+            return
 
         # Rest: the trees' CPU per second with the player playing and nobody pressing.
         start = {build.name: build.tree_ns() for build in builds}

@@ -26,10 +26,24 @@ system that takes `chattr +i`):
     anything wrote the moved folder after that (the copies are then ended with SIGTERM, which saves).
 Goal: one copy in each of the first three and the last two, B (or a line saying B could not be
 reached) in the fourth, and the moved folder not written.
+
+With --setting-race N it instead runs N trials per build of what a restore or clean-up script does
+right after a change of the user's (the end-to-end harness: Xvfb, openbox, a private D-Bus session
+and accessibility bus; run with /usr/bin/python3, which has pyatspi): a copy runs, its Settings show
+the appearance and "Dark" is clicked; right after the click (within 0.2 s) app.lock is removed and
+made anew and the app is launched without XDG_RUNTIME_DIR. A trial holds when the first copy still
+runs once the launch has exited or started and the running copy checked its folder again, and when,
+after the copies left are ended with SIGTERM, state.json says "dark":
+
+    /usr/bin/python3 bench/second_launch.py --setting-race 10 --app before=… --app after=…
+
+Goal: 10 of 10.
 """
 
 import argparse
 import glob
+import json
+import signal
 import os
 import statistics
 import subprocess
@@ -257,6 +271,67 @@ def run_shapes(builds, only=None):
     return 0
 
 
+def setting_race_trial(app):
+    """One trial (see --setting-race): (the first copy still ran, the setting was in state.json,
+    seconds from the click to the new app.lock)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, os.path.join(here, "..", "tests", "e2e"))
+    import tempfile
+    from accessibility import Accessibility
+    from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, Session, wait_until
+
+    session = Session(app, tempfile.mkdtemp(prefix="kestrevane-setting-race-"), "setting-race", window_manager=True,
+                      state={"schemaVersion": 2, "order": ["cpu", "mem", "dash"], "prefs": {"hasOnboarded": True}})
+    session.start()
+    try:
+        first = session.launch(accessible=True, extra_env={"KESTREVANE_APPEARANCE": "light"})
+        session.wait_for_strip()
+        opener = session.launch()
+        assert opener.wait_exit(QUIT_DEADLINE) == 0
+        session.wait_for_window("settings")
+        tree = Accessibility(session)
+        tree.wait_for_text("Appearance", timeout=LAUNCH_TIMEOUT)
+        dark = tree.wait_for(name="Dark", timeout=LAUNCH_TIMEOUT)
+        x, y, width, height = dark["extents"]
+        lock = os.path.join(session.data_home, "Kestrevane", "app.lock")
+        session.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"])
+        clicked = time.monotonic()
+        os.remove(lock)
+        open(lock, "w", encoding="utf-8").close()
+        made = time.monotonic() - clicked
+        launch = session.launch(extra_env={"XDG_RUNTIME_DIR": ""})
+        wait_until(lambda: not launch.running() or STARTED in launch.log(), LAUNCH_TIMEOUT, "the launch to exit or start")
+        wait_until(lambda: "changed under this copy" in first.log() or "this copy stops writing" in first.log()
+                   or not first.running(), LAUNCH_TIMEOUT, "the first copy to check its folder again")
+        kept = first.running()
+        for copy in (first, launch):
+            if copy.running():
+                copy.signal(signal.SIGTERM)
+                copy.wait_exit(60)
+        with open(session.state_file, encoding="utf-8") as handle:
+            saved = json.load(handle).get("appearance") == "dark"
+        return kept, saved, made
+    finally:
+        session.stop()
+
+
+def run_setting_race(builds, trials):
+    results = {label: [] for label, _ in builds}
+    for _ in range(trials):
+        for label, app in builds:
+            results[label].append(setting_race_trial(app))
+    load = os.getloadavg()
+    print(f"a setting changed, app.lock made anew, a launch without XDG_RUNTIME_DIR; {trials} trials each; "
+          f"load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} on {os.cpu_count()} cores")
+    for label, runs in results.items():
+        kept = sum(1 for run in runs if run[0])
+        saved = sum(1 for run in runs if run[1])
+        slowest = max(run[2] for run in runs)
+        print(f"{label:<10} first copy still ran {kept} of {len(runs)}; the setting in state.json {saved} of {len(runs)}; "
+              f"app.lock made anew at most {slowest * 1000:.0f} ms after the click")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--app", action="append", required=True, help="[label=]path of a kestrevane binary")
@@ -264,7 +339,12 @@ def main():
     parser.add_argument("--warmup", type=int, default=2)
     parser.add_argument("--shapes", action="store_true", help="count the copies the lock's shapes let run")
     parser.add_argument("--shape", action="append", help="with --shapes, only the shapes whose name holds this")
+    parser.add_argument("--setting-race", type=int, metavar="N", help="N trials of a change, a new app.lock and a launch")
     options = parser.parse_args()
+    if options.setting_race:
+        return run_setting_race([(label or path, os.path.abspath(path))
+                                 for label, _, path in (given.rpartition("=") for given in options.app)],
+                                options.setting_race)
     if options.shapes:
         return run_shapes([(label or path, os.path.abspath(path))
                            for label, _, path in (given.rpartition("=") for given in options.app)], options.shape)

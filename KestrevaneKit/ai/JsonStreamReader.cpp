@@ -42,8 +42,16 @@ bool JsonStreamReader::fill() {
         return false;
     }
     if (gather_ != nullptr) {
-        gather_->append(buffer_.get() + gatherFrom_, end_ - gatherFrom_);
-        gatherFrom_ = 0;
+        if (gatherLimit_ > 0 && gather_->size() + (end_ - gatherFrom_) > gatherLimit_) {
+            // Too large to be taken out: the rest is scanned without being kept.
+            gather_->clear();
+            gather_->shrink_to_fit();
+            gather_ = nullptr;
+            gatherOver_ = true;
+        } else {
+            gather_->append(buffer_.get() + gatherFrom_, end_ - gatherFrom_);
+            gatherFrom_ = 0;
+        }
     }
     QString error;
     const long long n = file_.readAt(offset_, buffer_.get(), capacity_, &error);
@@ -60,6 +68,9 @@ bool JsonStreamReader::fill() {
 void JsonStreamReader::take(std::size_t end, std::string* out) {
     if (out != nullptr) {
         out->append(buffer_.get() + pos_, end - pos_);
+    }
+    if (sink_ != nullptr && !sinkRefused_ && end > pos_) {
+        sinkRefused_ = !(*sink_)(std::string_view(buffer_.get() + pos_, end - pos_));
     }
     pos_ = end;
 }
@@ -113,6 +124,9 @@ std::optional<std::string_view> JsonStreamReader::valueView(std::string& scratch
     if (!whole) {
         return std::nullopt;
     }
+    if (gatherOver_) {
+        return std::string_view();  // too large; not kept (the caller of the bounded form says so)
+    }
     if (scratch.empty()) {
         return std::string_view(buffer_.get() + start, pos_ - start);
     }
@@ -120,6 +134,32 @@ std::optional<std::string_view> JsonStreamReader::valueView(std::string& scratch
     const std::size_t size = scratch.size();
     scratch.append(kPaddingBytes, ' ');
     return std::string_view(scratch.data(), size);
+}
+
+std::optional<std::string_view> JsonStreamReader::valueView(std::string& scratch, std::size_t maxBytes,
+                                                           bool& tooLarge) {
+    gatherLimit_ = maxBytes;
+    gatherOver_ = false;
+    const std::optional<std::string_view> view = valueView(scratch);
+    tooLarge = gatherOver_ || (view && view->size() > maxBytes);
+    gatherLimit_ = 0;
+    gatherOver_ = false;
+    if (view && tooLarge) {
+        scratch.clear();
+        return std::string_view();
+    }
+    return view;
+}
+
+bool JsonStreamReader::copy(const std::function<bool(std::string_view bytes)>& sink) {
+    if (peek() < 0) {
+        return false;
+    }
+    sink_ = &sink;
+    sinkRefused_ = false;
+    const bool whole = value(nullptr);
+    sink_ = nullptr;
+    return whole;
 }
 
 // From the opening quote through the closing one.

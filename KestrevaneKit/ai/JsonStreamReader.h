@@ -38,6 +38,14 @@ public:
     // it whole, else gathered in `scratch`. Either way at least kPaddingBytes readable bytes follow
     // the view; it stays valid until the next call. Absent when the input ends first.
     std::optional<std::string_view> valueView(std::string& scratch);
+    // The same for a value of at most `maxBytes`: a longer one is consumed whole without being
+    // gathered past that (`tooLarge` set, an empty view given), so it costs no memory of its size.
+    std::optional<std::string_view> valueView(std::string& scratch, std::size_t maxBytes, bool& tooLarge);
+    // Consumes one whole value, handing its bytes to `sink` piece by piece as they pass (at most a
+    // buffer at a time), so that a value of any size is copied without being held. Once `sink`
+    // answers false it gets no more, and the rest of the value is passed over. False when the input
+    // ends first.
+    bool copy(const std::function<bool(std::string_view bytes)>& sink);
     // Walks the members of the object that comes next: `member` gets each key as JSON text (with
     // its quotes) and must consume the member's value; returning false stops the walk. False when
     // the object is malformed, ends early or `member` stopped.
@@ -66,6 +74,10 @@ private:
     bool failed_ = false;
     std::string* gather_ = nullptr;  // where `fill` saves the scanned part of a value (valueView)
     std::size_t gatherFrom_ = 0;
+    std::size_t gatherLimit_ = 0;    // gathering stops past this many bytes (0: no limit)
+    bool gatherOver_ = false;
+    const std::function<bool(std::string_view)>* sink_ = nullptr;  // where `take` hands bytes (copy)
+    bool sinkRefused_ = false;
 };
 
 } // namespace kestrevane

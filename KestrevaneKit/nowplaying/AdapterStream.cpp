@@ -2,6 +2,7 @@
 
 #include "nowplaying/AdapterLineParser.h"
 
+#include <QFile>
 #include <QTimer>
 
 namespace kestrevane {
@@ -80,7 +81,48 @@ void AdapterStream::send(const QByteArray& line) {
         process_->bytesToWrite() > pendingInputCap) {
         return;
     }
+    if (heldLine_ || adapterStopped()) {
+        heldLine_ = line;  // the latest wins
+        if (stoppedCheck_ == nullptr) {
+            stoppedCheck_ = new QTimer(this);
+            stoppedCheck_->setInterval(stoppedCheckMs);
+            connect(stoppedCheck_, &QTimer::timeout, this, &AdapterStream::sendHeld);
+        }
+        stoppedCheck_->start();
+        return;
+    }
     process_->write(line);
+}
+
+void AdapterStream::sendHeld() {
+    if (process_ == nullptr || terminated_ || process_->state() != QProcess::Running) {
+        heldLine_.reset();
+        stoppedCheck_->stop();
+        return;
+    }
+    if (adapterStopped()) {
+        return;
+    }
+    stoppedCheck_->stop();
+    if (heldLine_ && process_->bytesToWrite() <= pendingInputCap) {
+        process_->write(*heldLine_);
+    }
+    heldLine_.reset();
+}
+
+bool AdapterStream::adapterStopped() const {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process_->processId()));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // "pid (name) S …": the state follows the last parenthesis (a name may hold one).
+    const QByteArray text = stat.read(1024);
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0 || close + 2 >= text.size()) {
+        return false;
+    }
+    const char state = text.at(close + 2);
+    return state == 'T' || state == 't';
 }
 
 void AdapterStream::terminate() {

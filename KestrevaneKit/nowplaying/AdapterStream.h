@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -19,6 +20,9 @@ class AdapterStream : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 pendingInputCap = 4096;
+    // How often an adapter that was stopped (SIGSTOP, a debugger) is looked at again while a
+    // command waits for it.
+    static constexpr int stoppedCheckMs = 200;
 
     struct Sinks {
         std::function<void(NowPlayingSnapshot)> snapshot;  // one call per parsed line, in order
@@ -33,7 +37,9 @@ public:
     // Starts the adapter; a failure is reported through `launchFailed`.
     void launch();
     // Writes `line` to the adapter's input, without waiting; dropped when the adapter is not
-    // running or has left more than pendingInputCap bytes unread.
+    // running or has left more than pendingInputCap bytes unread. While the adapter is stopped it
+    // takes nothing in: only the latest line waits, written once it runs again (presses are not
+    // queued up to be replayed all at once).
     void send(const QByteArray& line);
     // Asks the adapter to end without waiting for it and reports nothing more but `done` once the
     // adapter is gone.
@@ -42,6 +48,9 @@ public:
 private:
     void readOutput();
     void finish();
+    // Whether the adapter is stopped (its state in /proc is "T" or "t").
+    bool adapterStopped() const;
+    void sendHeld();
 
     QString program_;
     QStringList arguments_;
@@ -49,6 +58,8 @@ private:
     QProcess* process_ = nullptr;
     NowPlayingLineAccumulator accumulator_;
     std::optional<QByteArray> heldArtwork_;  // the artwork this run's lines last named
+    std::optional<QByteArray> heldLine_;     // the latest command sent while the adapter was stopped
+    QTimer* stoppedCheck_ = nullptr;
     bool terminated_ = false;
     bool finished_ = false;
 };

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace kestrevane {
@@ -95,6 +96,21 @@ QByteArray readText(int fd) {
     return text;
 }
 
+// How long ago the open file `fd` was made: by its birth time where the file system keeps one,
+// else by its last change (`st`, its fstat). A time in the future counts as now.
+double secondsSinceMade(int fd, const struct stat& st) {
+    struct timespec made = st.st_ctim;
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
+        made.tv_sec = sx.stx_btime.tv_sec;
+        made.tv_nsec = long(sx.stx_btime.tv_nsec);
+    }
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const double seconds = double(now.tv_sec - made.tv_sec) + double(now.tv_nsec - made.tv_nsec) / 1e9;
+    return std::max(0.0, seconds);
+}
+
 }  // namespace
 
 InstanceLockFile::InstanceLockFile(QString path) : path_(std::move(path)) {}
@@ -112,7 +128,7 @@ bool InstanceLockFile::stillNamed() const {
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-InstanceLockFile::Taking InstanceLockFile::take() {
+InstanceLockFile::Taking InstanceLockFile::take(double freshSeconds) {
     Taking taking;
     if (fd_ >= 0) {
         taking.outcome = Taking::Outcome::taken;
@@ -196,6 +212,12 @@ InstanceLockFile::Taking InstanceLockFile::take() {
                 return taking;
             }
             continue;
+        }
+        // One this take made itself was not there to be left to anyone.
+        if (freshSeconds > 0 && exists && secondsSinceMade(fd, opened) < freshSeconds) {
+            ::close(fd);
+            taking.outcome = Taking::Outcome::fresh;
+            return taking;
         }
         // The text names this process for a later launch's message; a failure to write it (or a
         // file that can only be read) changes nothing about the lock.

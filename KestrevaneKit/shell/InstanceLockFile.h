@@ -40,6 +40,7 @@ public:
             taken,   // this process holds the lock (its text written where the file can be written)
             held,    // another process holds it
             failed,  // it could not be made, opened or locked; `error` says why
+            fresh,   // nobody held it, but it was made less than the time asked for ago: let go again
         };
         Outcome outcome = Outcome::failed;
         std::optional<Holder> holder;  // for held: as the file's text names it, when it does
@@ -59,8 +60,11 @@ public:
     // replaced since it was taken); false when none is held.
     bool stillNamed() const;
 
-    // Takes the lock without waiting.
-    Taking take();
+    // Takes the lock without waiting. With `freshSeconds`, a file nobody holds that was there
+    // already and was made (by its birth time where the file system keeps one, else its last
+    // change) less than that long ago is let go again, unchanged (`fresh`): a file made anew under
+    // a running copy is that copy's to take again. One this take makes is taken.
+    Taking take(double freshSeconds = 0);
 
     // The holder a lock file's text names, its names cut to what a terminal may show; none for
     // text that is no lock.

@@ -6,6 +6,7 @@
 #include "core/WorkerThread.h"
 #include "samplers/SensorsSamplerWork.h"
 #include "shell/AppDelegate.h"
+#include "shell/FolderLostNotice.h"
 #include "shell/ShellTexts.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartupWarmUp.h"
@@ -89,10 +90,10 @@ int run(int argc, char** argv) {
         role = SingleInstance::Role::unavailable;
     }
     // The locks stay the data folder's while it runs; a copy whose folder another copy took writes
-    // nothing more and quits, without the saves of a quit.
+    // nothing more, says so on screen and quits, without the saves of a quit.
     QObject::connect(&instance, &SingleInstance::folderLost, &app, [](const QString& line) {
         logLine(line);
-        QCoreApplication::exit(0);
+        showFolderLostNotice(line, [] { QCoreApplication::exit(0); });
     });
     instance.watchDataFolder();
     if (role == SingleInstance::Role::unavailable) {

@@ -24,6 +24,11 @@ inline constexpr const char* noticeWindowTitle = "Kestrevane";
 inline constexpr const char* testAlertTitle = "Test alert";
 inline constexpr const char* testAlertBody = "This is how Kestrevane alerts look. Click one to jump to its panel.";
 
+// The notice of a copy whose data folder another copy took, shown as it quits.
+inline constexpr const char* folderLostTitle = "Another copy of Kestrevane uses this data folder now";
+inline constexpr const char* folderLostMessage =
+    "This copy quits without saving, so that nothing of it is written over that copy's files.";
+
 // Log lines (after "Kestrevane: ").
 inline constexpr const char* logStarted = "started";
 inline constexpr const char* logNoSignals = "termination signals could not be watched";

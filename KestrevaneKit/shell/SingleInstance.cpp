@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -103,8 +104,8 @@ SingleInstance::Role SingleInstance::claim() {
     return role;
 }
 
-InstanceLockFile::Taking SingleInstance::take(InstanceLockFile& lock) {
-    InstanceLockFile::Taking taking = lock.take();
+InstanceLockFile::Taking SingleInstance::take(InstanceLockFile& lock, double freshSeconds) {
+    InstanceLockFile::Taking taking = lock.take(freshSeconds);
     for (const QString& line : taking.log) {
         logLine(line);
     }
@@ -136,10 +137,19 @@ SingleInstance::Role SingleInstance::takeLock() {
     }
     lockPath_ = QDir(dataFolder_).filePath(QString::fromLatin1(lockFileName));
     // The data folder's own lock, when it can be had at all.
+    const bool folderWasThere = identityOf(dataFolder_).has_value();
     std::optional<QString> dataFailure = makeDataFolder(dataFolder_);
     auto lock = std::make_unique<InstanceLockFile>(lockPath_);
     if (!dataFailure) {
-        InstanceLockFile::Taking taken = take(*lock);
+        // A lock file just made in a folder that was there is left to a running copy for as long
+        // as it is fresh; in a folder this launch made, no copy can be waiting for it.
+        InstanceLockFile::Taking taken = take(*lock, folderWasThere ? freshLockSeconds : 0);
+        // Waited for no longer than the file's first second (a time in the future counts as now).
+        constexpr int mostWaits = int(freshLockSeconds * 1000) / freshLockRetryMs;
+        for (int waits = 1; taken.outcome == Outcome::fresh; ++waits) {
+            QThread::msleep(freshLockRetryMs);
+            taken = take(*lock, waits < mostWaits ? freshLockSeconds : 0);
+        }
         if (taken.outcome == Outcome::held) {
             folderIdentity_ = identityOf(dataFolder_).value_or(QString());
             return reachHolder(taken.holder, lockPath_);
@@ -169,6 +179,7 @@ SingleInstance::Role SingleInstance::takeLock() {
         lock_.reset();
         return reachHolder(runtimeTaken.holder, runtimeLock->path());
     case Outcome::failed:
+    case Outcome::fresh:  // not asked for
         error_ = QStringLiteral("cannot take %1 (%2); ").arg(runtimeLock->path(), runtimeTaken.error) +
                  (lock_ ? guarded : unguarded + QStringLiteral("; nothing keeps a second copy from starting"));
         return Role::unavailable;
@@ -297,7 +308,12 @@ bool SingleInstance::checkDataFolder() {
     std::unique_ptr<InstanceLockFile> dataLock;
     if (!lockKept && !dataFailure) {
         dataLock = std::make_unique<InstanceLockFile>(lockPath_);
-        const InstanceLockFile::Taking taken = take(*dataLock);
+        InstanceLockFile::Taking taken = take(*dataLock);
+        // A launch that found the file fresh holds it for a moment only, and lets it go.
+        for (int tries = 0; taken.outcome == Outcome::held && tries < 3; ++tries) {
+            QThread::msleep(10);
+            taken = take(*dataLock);
+        }
         if (taken.outcome == Outcome::held) {
             lose(QStringLiteral("%1 holds %2").arg(holderText(taken.holder), lockPath_));
             return false;

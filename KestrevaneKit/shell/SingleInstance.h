@@ -54,6 +54,14 @@ public:
     // How long after a change in the data folder (or the folder above it) its locks are checked:
     // a removal and the making anew that follows it are checked once.
     static constexpr int dataCheckMs = 100;
+    // A launch that finds a lock file nobody holds, made less than this long ago (by someone else:
+    // not by its own take) in a data folder it did not make, lets it go and tries again every
+    // `freshLockRetryMs` until the file is that old:
+    // such a file is most likely one made anew under a running copy, which takes it again on its
+    // next check (`dataCheckMs` after the change) and keeps its folder; the launch then finds it
+    // held and exits.
+    static constexpr double freshLockSeconds = 1.0;
+    static constexpr int freshLockRetryMs = 2 * dataCheckMs;
 
     enum class Role {
         primary,      // this copy holds the runtime folder's lock (and the data folder's where it can be
@@ -106,7 +114,7 @@ signals:
 
 private:
     // Takes `lock`, logging what it set aside.
-    static InstanceLockFile::Taking take(InstanceLockFile& lock);
+    static InstanceLockFile::Taking take(InstanceLockFile& lock, double freshSeconds = 0);
     // "<device>-<inode>" of a folder; none when it is not there.
     static std::optional<QString> identityOf(const QString& folder);
     // Asks the copy that holds `lockFile` to reopen: secondary, or lockedOut naming the holder.

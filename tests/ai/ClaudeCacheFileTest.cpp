@@ -1,10 +1,12 @@
 // The persisted cache: exact round trip, strict decoding, roots, zones, size limits and paths.
 #include "ai/LogFile.h"
 #include "ai/claude/ClaudeCacheFile.h"
+#include "core/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
@@ -111,6 +113,64 @@ TEST_F(ClaudeCacheFileTest, ASaveAfterTheFileChangedKeepsTheRootsItHoldsNow) {
     ASSERT_TRUE(save({{log, sampleRecord()}}, root));
     EXPECT_EQ(loadClaudeCache(file, other, kZone).size(), 1u);
     EXPECT_EQ(loadClaudeCache(file, root, kZone).size(), 1u);
+}
+
+// Another root is copied into the new file as its text, member by member as the stored file has it
+// (unknown members, number forms and spacing included), never rebuilt from a tree: at the first
+// save, which reads the file, and at the next, which finds it as it left it.
+TEST_F(ClaudeCacheFileTest, AnotherRootIsCopiedAsItsText) {
+    const std::string other = "/data/chosen/projects";
+    const std::string record =
+        R"({"byDayModel":[762480000,{"m":{"cacheCreate":0,"cacheCreate1h":0,"cacheRead":0,"input":1.50,"output":2,)"
+        R"("pricingComplete":true}}],"claims":[],"headEnd":0,"headOffset":0,"ids":[7, 8],"inode":1,"mtime":0,)"
+        R"("note":"kept as it is","offset":0,"project":"p","projectResolved":false,"recent":[],"size":0,)"
+        R"("truncated":false})";
+    const std::string otherRoot = "\"" + other + "\":{ \"" + other + "/p/b.jsonl\" : " + record + " }";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(R"({"timeZone":"UTC","version":1,"roots":{)" + otherRoot + "}}"));
+    }
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(this->save({{log, sampleRecord()}}, root));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(QByteArray::fromStdString("," + otherRoot + "}}")));
+        const ClaudeCache others = loadClaudeCache(file, QString::fromStdString(other), kZone);
+        ASSERT_EQ(others.size(), 1u);
+        const ClaudeFileAgg& copied = others.begin()->second;
+        EXPECT_EQ(copied.ids, (ClaudeMessageIDs{7, 8}));
+        EXPECT_EQ(copied.byDayModel.at(kToday).at("m").input, 1.5);
+        EXPECT_EQ(loadClaudeCache(file, root, kZone).size(), 1u);
+    }
+}
+
+// A heavy user's logs can hold more day-model buckets than a file keeps: the save leaves out the
+// records of the logs modified longest ago (one line) rather than writing a file the next start
+// drops whole.
+TEST_F(ClaudeCacheFileTest, ACacheBeyondWhatAFileHoldsKeepsItsNewestLogs) {
+    ClaudeCache cache;
+    // 11 logs of 400 days of 30 models: 132,000 buckets; log i was modified at i.
+    for (int index = 0; index < 11; ++index) {
+        ClaudeFileAgg& record = cache[root + QStringLiteral("/-p/%1.jsonl").arg(index)];
+        record.mtime = index;
+        for (int day = 0; day < 400; ++day) {
+            ClaudeDayBuckets& buckets = record.byDayModel[kToday.adding(-86400.0 * day)];
+            for (int model = 0; model < 30; ++model) {
+                buckets[std::to_string(model)].input = 1;
+            }
+        }
+    }
+    testsupport::LogCapture lines;
+    ASSERT_TRUE(save(cache, root));
+    const ClaudeCache loaded = loadClaudeCache(file, root, kZone);
+    EXPECT_EQ(loaded.size(), 10u);
+    EXPECT_FALSE(loaded.contains(root + QStringLiteral("/-p/0.jsonl")));
+    EXPECT_TRUE(loaded.contains(root + QStringLiteral("/-p/10.jsonl")));
+    EXPECT_EQ(lines.count(QStringLiteral("dropped")), 0) << lines.lines().join('\n').toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("logs whose records are left out of %1, past what it holds: 1 ").arg(file)), 1) << lines.lines().join('\n').toStdString();
 }
 
 TEST_F(ClaudeCacheFileTest, UnusableFilesLoadNothing) {

@@ -152,6 +152,30 @@ TEST_F(ClaudeLogReaderTest, LargeLogStartsAtTailAndBackfillsItsHead) {
     EXPECT_EQ(cache[path].ids.size(), 40u);
 }
 
+// A message of days ago whose output grows across two slices of a head backfill: its claim is
+// kept until the head is read, so the growth counts.
+TEST_F(ClaudeLogReaderTest, AMessageGrowingAcrossTwoHeadSlicesCountsItsGrowth) {
+    const std::string old = "2025-02-20T10:00:00Z";
+    const std::string first = line("r", "m", old, 100, 10);
+    const std::string data = first + claudetest::filler(300) + line("r", "m", old, 100, 500);
+    claudetest::writeFile(path, data);
+    ClaudeFileAgg record;
+    record.inode = stat().inode;
+    record.truncated = true;
+    record.headEnd = data.size();
+    ClaudeSeenIDs seen;
+    ClaudeParseCtx ctx(claudeNow, AICalendar{}, 8000000);
+    claudeReadHead(record, path, seen, ctx, first.size());
+    ASSERT_TRUE(record.truncated) << "the first slice ends after the message's first line";
+    EXPECT_EQ(totalOutput(record), 10);
+    ClaudeSeenIDs seenLater;
+    ClaudeParseCtx later(claudeNow, AICalendar{}, 8000000);
+    claudeReadHead(record, path, seenLater, later, data.size());
+    EXPECT_FALSE(record.truncated);
+    EXPECT_EQ(totalOutput(record), 500);
+    EXPECT_TRUE(record.claims.empty()) << "claims older than yesterday go once the head is read";
+}
+
 TEST_F(ClaudeLogReaderTest, HeadWindowWithoutNewlineFinishesTheRangeInOneGo) {
     const std::string longLine = line("r", "long", kTs);
     std::string data = longLine;  // ~150 bytes, read with a budget of 10

@@ -1,6 +1,7 @@
 // The cost ledger's file: round trip, other roots, versions and tolerance.
 #include "CodexTestSupport.h"
 #include "ai/codex/CodexCostLedger.h"
+#include "core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,27 @@ TEST(CodexLedgerFile, StoredTextIsByteForByteTheEstablishedFormat) {
     writeFile(file, R"({"version":2,"roots":{ )" + other + R"(, "/r":{}}})");
     ASSERT_TRUE(CodexCostLedger::save(sampleFiles(), file, "/r"));
     EXPECT_EQ(readFile(file), R"({"version":2,"roots":{)" + other + "," + mine + "}}");
+}
+
+// A value of another root too long to copy (no reader writes one) costs neither its size in memory
+// nor its parse at every save: that root is left out of the file with one line, the others kept.
+TEST(CodexLedgerFile, AnotherRootHoldingAValueTooLongToCopyIsLeftOutWithOneLine) {
+    CodexRoot dir;
+    const QString file = dir.ledgerFile();
+    const std::string rollout = R"("inode":1,"size":2,"offset":2,"modified":0.0,"model":"m","project":"p","entries":[],"complete":true,"inheritsHistory":false)";
+    const std::string kept = R"("/keep":{"/keep/sessions/x.jsonl":{)" + rollout + "}}";
+    const std::string huge = R"("/huge":{"/huge/sessions/x.jsonl":{"note":")" + std::string(std::size_t(2) << 20, 'x') +
+                             "\"," + rollout + "}}";
+    writeFile(file, R"({"version":2,"roots":{)" + huge + "," + kept + "}}");
+    testsupport::LogCapture log;
+    ASSERT_TRUE(CodexCostLedger::save(sampleFiles(), file, "/r"));
+    EXPECT_EQ(log.count(QStringLiteral("Codex cost ledger: the root /huge holds a value of more than 1048576 bytes")), 1)
+        << log.lines().join('\n').toStdString();
+    const std::string text = readFile(file);
+    EXPECT_EQ(text.find("\"/huge\""), std::string::npos);
+    EXPECT_NE(text.find(kept), std::string::npos);
+    EXPECT_EQ(CodexCostLedger::load(file, "/r"), sampleFiles());
+    EXPECT_EQ(CodexCostLedger::load(file, "/keep").size(), 1u);
 }
 
 TEST(CodexLedgerFile, SavingOneRootKeepsTheOthers) {

@@ -228,6 +228,18 @@ CHECKED_AGAIN = "changed under this copy"
 DISPLACED = "this copy stops writing and quits"
 
 
+def displaced_says_so_and_quits(session, first):
+    """A copy that found its data folder another copy's says so on screen before it quits: a notice
+    of its own (looked at in folder-lost.png), titled with the app's name; then it exits, once."""
+    notice = session.wait_for_window("folder-lost", QUIT_DEADLINE)
+    frame = session.geometry(notice)
+    session.screenshot("folder-lost.png", crop=(frame["x"], frame["y"], frame["width"], frame["height"]))
+    assert frame["width"] >= 200 and frame["height"] >= 80, frame
+    assert session.property(notice, "WM_NAME") == '"Kestrevane"', session.property(notice, "WM_NAME")
+    assert first.wait_exit(QUIT_DEADLINE) == 0, first.log()
+    assert first.log().count(DISPLACED) == 1, first.log()
+
+
 def launches_settled(session, first, extra_env=None, count=3):
     """After the data folder's lock or the folder itself was replaced under `first`: `count`
     launches, each waited for until it exits or starts, and `first` waited for until it has
@@ -242,8 +254,7 @@ def launches_settled(session, first, extra_env=None, count=3):
     wait_until(lambda: CHECKED_AGAIN in first.log() or DISPLACED in first.log(), LAUNCH_TIMEOUT,
                "the running copy to check its data folder again")
     if DISPLACED in first.log():
-        assert first.wait_exit(QUIT_DEADLINE) == 0, first.log()
-        assert first.log().count(DISPLACED) == 1, first.log()
+        displaced_says_so_and_quits(session, first)
     running = [app for app in [first] + launches if app.running()]
     assert len(running) == 1, "\n---\n".join(app.log() for app in [first] + launches)
     wait_until(lambda: session.count_windows("strip") == 1, LAUNCH_TIMEOUT, "one strip")
@@ -286,6 +297,28 @@ def scenario_one_copy_when_the_data_folder_is_moved_aside(session):
     quit_app(survivor)
     assert os.path.isfile(os.path.join(data, "state.json")), os.listdir(data)
     assert folder_contents(moved) == kept, (kept, folder_contents(moved))
+
+
+def scenario_a_copy_whose_folder_another_took_says_so_and_quits(session):
+    # A copy stopped (suspended) while its data folder is moved aside and made anew and another copy
+    # starts on the new one: once it goes on it finds the folder another copy's, says so on screen,
+    # quits without writing anything, and the other copy runs on.
+    data = os.path.join(session.data_home, "Kestrevane")
+    moved = data + ".moved"
+    first = session.launch()
+    wait_for_strip(session, first)
+    first.signal(signal.SIGSTOP)
+    os.rename(data, moved)
+    os.mkdir(data, 0o700)
+    second = session.launch()
+    wait_until(lambda: "Kestrevane: started" in second.log(), LAUNCH_TIMEOUT, "the second copy to start")
+    kept = folder_contents(moved)
+    first.signal(signal.SIGCONT)
+    wait_until(lambda: DISPLACED in first.log(), LAUNCH_TIMEOUT, "the first copy to find its folder another's")
+    displaced_says_so_and_quits(session, first)
+    assert folder_contents(moved) == kept, (kept, folder_contents(moved))
+    assert second.running(), second.log()
+    quit_app(second)
 
 
 def read_only_runtime_wrapper(session):

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <gtest/gtest.h>
 
 using namespace kestrevane;
@@ -104,6 +107,42 @@ TEST(NowPlayingProvider, CommandsRideOnTheRunningStreamsInputAndNoProcessIsStart
     QThread::msleep(100);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.sent().toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// An adapter that is stopped (SIGSTOP, a debugger) takes nothing in: presses made meanwhile are
+// not queued on its input to be replayed all at once when it goes on; the latest one is sent then.
+TEST(NowPlayingProvider, PressesWhileTheAdapterIsStoppedAreNotQueuedAndTheLatestWins) {
+    Fixture f("echo $$ > \"$(dirname \"$0\")/pid\"\nprintf '%s\\n' '{\"title\":\"Held\",\"playing\":true}'\n"
+              "while read -r word; do echo \"input $word\" >> \"$(dirname \"$0\")/sent\"; done\nexec sleep 30");
+    f.provider->start(f.store, f.state);
+    ASSERT_TRUE(waitFor([&] { return f.provider->adapterProducing(); }));
+    QFile pidFile(f.dir.filePath(QStringLiteral("pid")));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+    ASSERT_GT(pid, 0);
+    const auto state = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        const qsizetype close = text.lastIndexOf(')');
+        return close >= 0 && close + 2 < text.size() ? text.at(close + 2) : '?';
+    };
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(waitFor([&] { return state() == 'T'; }));
+    for (int i = 0; i < 200; ++i) {
+        f.provider->sendTransport(MediaTransport::playPause);
+    }
+    f.provider->sendTransport(MediaTransport::next);
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(waitFor([&] { return f.sent().contains(QStringLiteral("nextTrack")); })) << f.sent().count(QLatin1Char('\n')) << " lines";
+    QThread::msleep(100);
+    EXPECT_EQ(f.sent().toStdString(), "input nextTrack");
+    // Running again, each press goes on as made.
+    f.provider->sendTransport(MediaTransport::previous);
+    ASSERT_TRUE(waitFor([&] { return f.sent().contains(QStringLiteral("previousTrack")); }));
+    EXPECT_EQ(f.sent().toStdString(), "input nextTrack\ninput previousTrack");
+    f.provider->stop();
 }
 
 TEST(NowPlayingProvider, SilenceStartsTheFallbackAfterTheWatchdogAndALineEndsIt) {

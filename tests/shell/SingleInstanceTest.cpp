@@ -35,6 +35,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <atomic>
+#include <thread>
 
 using kestrevane::SingleInstance;
 
@@ -707,6 +709,44 @@ TEST(SingleInstance, ACopyTakesTheLocksOfItsDataFolderAgainWhenTheyAreReplaced) 
         }
         EXPECT_EQ(first.checkDataFolder(), true);
         EXPECT_EQ(log.count(QStringLiteral("changed under this copy")), 1) << "nothing more changed";
+    }
+}
+
+// A clean-up or a restore makes a running copy's lock file anew and a launch without a runtime
+// folder follows at once (a script, cron): the launch finds a lock file just made, which it leaves
+// to the running copy, and exits once that copy has taken it again; the running copy
+// keeps its folder. The launch runs on a thread of its own, waiting as a launch does, while this
+// thread's event loop runs the running copy's check.
+TEST(SingleInstance, ALaunchLeavesALockFileJustMadeToTheRunningCopy) {
+    using Role = SingleInstance::Role;
+    for (const Replacement& replacement : replacements) {
+        if (replacement.folderMoved || !std::string_view(replacement.name).ends_with("made anew")) {
+            continue;
+        }
+        SCOPED_TRACE(replacement.name);
+        Folders folders;
+        SingleInstance first(folders.data, folders.runtime);
+        ASSERT_EQ(first.claim(), Role::primary) << first.errorString().toStdString();
+        first.watchDataFolder();
+        bool lost = false;
+        QObject::connect(&first, &SingleInstance::folderLost, [&] { lost = true; });
+        testsupport::LogCapture log;
+        replacement.apply(folders);
+        std::atomic<int> role{-1};
+        std::thread launch([&] {
+            SingleInstance second(folders.data, QString());
+            role = int(second.takeLock());
+        });
+        const bool ended = shelltest::waitFor([&] { return role.load() >= 0; }, 30000);
+        launch.join();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(role.load(), int(Role::lockedOut));
+        EXPECT_FALSE(lost);
+        EXPECT_TRUE(first.checkDataFolder());
+        EXPECT_EQ(log.count(QStringLiteral("changed under this copy; it holds %1").arg(folders.lock())), 1)
+            << log.lines().join('\n').toStdString();
+        SingleInstance third(folders.data, QString());
+        EXPECT_EQ(third.takeLock(), Role::lockedOut) << "the running copy holds the lock file";
     }
 }
 

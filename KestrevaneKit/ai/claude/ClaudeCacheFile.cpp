@@ -1,5 +1,6 @@
 #include "ai/claude/ClaudeCacheFile.h"
 
+#include "ai/JsonStreamReader.h"
 #include "ai/LogFile.h"
 #include "ai/AITexts.h"
 #include "core/DataFile.h"
@@ -19,6 +20,9 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <functional>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 namespace kestrevane {
@@ -178,6 +182,15 @@ struct Totals {
     std::size_t days = 0;
     std::size_t buckets = 0;
 
+    Totals& operator-=(const Totals& other) {
+        logs -= other.logs;
+        ids -= other.ids;
+        claims -= other.claims;
+        recent -= other.recent;
+        days -= other.days;
+        buckets -= other.buckets;
+        return *this;
+    }
     Totals& operator+=(const Totals& other) {
         logs += other.logs;
         ids += other.ids;
@@ -195,10 +208,16 @@ struct Totals {
     }
 };
 
+// One root of the file as a read met it, in the file's order: its key and what its records hold.
+struct RootSeen {
+    std::string key;
+    Totals totals;
+};
+
 struct StoredCache {
-    ClaudeCache ours;            // the records of `rootPath`, when asked for
-    SortedJson otherRoots;       // every other root, as raw JSON, when asked for
-    std::map<std::string, Totals> otherTotals;  // and what each holds
+    ClaudeCache ours;             // the records of `rootPath`, when asked for
+    std::vector<RootSeen> roots;  // every root met, ours among them (its totals counted only when asked for)
+    LogFileInfo opened;           // the file read, as it was opened
 };
 
 enum class Keep { ourRecords, otherRoots };
@@ -330,12 +349,11 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
         return std::nullopt;
     }
     const std::uint64_t fileSize = handle.infoAtOpen().size;
+    const LogFileInfo opened = handle.infoAtOpen();
     CacheBytes bytes(std::move(handle), cancel, step);
     const std::string ourRoot = rootPath.toStdString();
     StoredCache stored;
-    if (keep == Keep::otherRoots) {
-        stored.otherRoots = SortedJson::object();
-    }
+    stored.opened = opened;
     bool inRoots = false;
     bool inOurRoot = false;
     bool undecodable = false;
@@ -353,7 +371,6 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
     // The message ids of the record being read, gathered straight into the record's set instead
     // of first into a JSON array of them.
     ClaudeMessageIDs ids;
-    std::string rootKey;
     std::string logPath;
     // The record being read: its array member (at depth 4), the elements that array has had, and
     // the models of the day being read.
@@ -435,7 +452,10 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
                     if (recordMember == "ids") {
                         countInAll(&Totals::ids, kClaudeCacheMaxIdsPerFile, "message ids");
                         try {
-                            ids.insert(asUnsigned(parsed));
+                            const std::uint64_t id = asUnsigned(parsed);
+                            if (inOurRoot) {  // another root's ids are only checked and counted
+                                ids.insert(id);
+                            }
                         } catch (const DecodeError&) {
                             notOfTheShape();
                         }
@@ -521,14 +541,9 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
                 }
                 return true;
             }
-            rootKey = parsed.get_ref<const std::string&>();
-            inOurRoot = rootKey == ourRoot;
-            rootTotals = nullptr;
-            if (keep == Keep::otherRoots && !inOurRoot) {
-                stored.otherRoots[rootKey] = SortedJson::object();
-                rootTotals = &stored.otherTotals[rootKey];
-                *rootTotals = {};
-            }
+            inOurRoot = parsed.get_ref<const std::string&>() == ourRoot;
+            stored.roots.push_back(RootSeen{parsed.get_ref<const std::string&>(), {}});
+            rootTotals = &stored.roots.back().totals;
             // The records of our own root are rewritten from memory: no need to look at them.
             return !(inOurRoot && keep == Keep::otherRoots);
         } else if ((event == Event::value || event == Event::array_start) && (depth == 2 || depth == 3) && inRoots) {
@@ -554,14 +569,6 @@ std::optional<StoredCache> readStored(const QString& file, const QString& timeZo
             } catch (const DecodeError&) {
                 undecodable = true;
                 throw json::StopParse{};
-            }
-            if (keep == Keep::otherRoots && !inOurRoot) {
-                SortedJson& idList = parsed["ids"];
-                idList.get_ref<SortedJson::array_t&>().reserve(ids.size());
-                for (const std::uint64_t id : ids) {
-                    idList.push_back(id);
-                }
-                stored.otherRoots[rootKey][logPath] = std::move(parsed);
             }
             ids = {};
             return false;
@@ -792,29 +799,48 @@ void logSaveFailure(const QString& reason) {
     logLine(ClaudeTexts::cacheSaveFailed(reason));
 }
 
-std::string dumped(const SortedJson& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 // The document's text, handed to the file a block at a time: the whole of it (tens of megabytes)
-// never sits in memory, and the block's memory is reused from one block to the next.
+// never sits in memory, and the block's memory is reused from one block to the next. What was
+// written since a position can be taken back, from the buffer or from the file.
 class BlockWriter {
 public:
     explicit BlockWriter(int fd) : fd_(fd) { text.reserve(kBlock + kBlock / 8); }
 
     std::string text;  // what is not written yet
 
+    // The bytes written so far, those in `text` included.
+    std::uint64_t position() const { return written_ + text.size(); }
     // Writes the block once it is full. False after a failed write or past kClaudeCacheMaxBytes.
     bool flushIfFull() { return text.size() < kBlock || flush(); }
     bool flush() {
-        written_ += text.size();
-        if (written_ > kClaudeCacheMaxBytes) {
+        if (error_ != 0 || tooLarge_) {
+            return false;
+        }
+        if (position() > kClaudeCacheMaxBytes) {
             tooLarge_ = true;
             return false;
         }
         error_ = writeToDataFile(fd_, text);
+        written_ += text.size();
         text.clear();
         return error_ == 0;
+    }
+    // Takes back what was written after `at`.
+    bool rollBack(std::uint64_t at) {
+        if (error_ != 0) {
+            return false;
+        }
+        if (at >= written_) {
+            text.resize(std::size_t(at - written_));
+            return true;
+        }
+        text.clear();
+        if (::ftruncate(fd_, off_t(at)) != 0 || ::lseek(fd_, off_t(at), SEEK_SET) < 0) {
+            error_ = errno;
+            return false;
+        }
+        written_ = at;
+        return true;
     }
     bool tooLarge() const { return tooLarge_; }
     int error() const { return error_; }
@@ -865,66 +891,138 @@ SortedPaths sortedPaths(const ClaudeCache& cache) {
     return sorted;
 }
 
-// The document, written member by member in key order: one record at a time, never the whole
-// file's text or tree. False when the writer stopped.
-bool encodeDocument(BlockWriter& writer, const ClaudeCache& cache, const SortedJson& otherRoots,
-                    const std::string& ourRoot, Date claimCutoff, const QString& timeZone) {
+// The roots of the stored file a save copies: every root of the file in its order (as a read
+// met it), which of them are copied, and the file they are in, as it was when read.
+struct OtherRoots {
+    std::vector<RootSeen> roots;
+    std::vector<bool> copied;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+};
+
+// The string a JSON string text (with its quotes) stands for; none when it is no string.
+std::optional<std::string> decodedKey(std::string_view text) {
+    std::optional<SortedJson> parsed = json::parseSorted(text);
+    if (!parsed || !parsed->is_string()) {
+        return std::nullopt;
+    }
+    return parsed->get<std::string>();
+}
+
+// Copies the roots of `others` marked copied from the stored file into `writer`, as their text
+// (streamed through a small buffer, never held, unknown members and all), each after a comma.
+// The file must be the one read (same inode and size) and its roots those met then, one by one;
+// else nothing is copied. A root that would take the file past kClaudeCacheMaxBytes is taken back
+// out. `written` gets the roots copied, in order. False when the writer failed.
+bool copyOtherRoots(BlockWriter& writer, const QString& file, const OtherRoots& others, std::vector<RootSeen>& written) {
+    if (std::find(others.copied.begin(), others.copied.end(), true) == others.copied.end()) {
+        return true;
+    }
+    QString error;
+    LogFile handle = LogFile::open(file, &error);
+    if (!handle.isOpen() || handle.infoAtOpen().inode != others.inode || handle.infoAtOpen().size != others.size) {
+        return true;  // changed since it was read: none of its roots are known to fit
+    }
+    const std::uint64_t start = writer.position();
+    const std::size_t writtenBefore = written.size();
+    JsonStreamReader in(std::move(handle));
+    std::size_t index = 0;
+    bool failed = false;
+    bool astray = false;
+    bool rootsSeen = false;
+    const auto copyRoot = [&](std::string_view keyText) {
+        const std::optional<std::string> key = decodedKey(keyText);
+        if (index >= others.roots.size() || !key || *key != others.roots[index].key) {
+            astray = true;
+            return false;
+        }
+        const std::size_t at = index++;
+        if (!others.copied[at]) {
+            return in.value(nullptr);
+        }
+        const std::uint64_t mark = writer.position();
+        writer.text += ',';
+        writer.text.append(keyText);
+        writer.text += ':';
+        bool tooLarge = false;
+        const bool whole = in.copy([&](std::string_view bytes) {
+            writer.text.append(bytes);
+            // Room is left for the document's closing brackets.
+            if (writer.position() + 2 > kClaudeCacheMaxBytes) {
+                tooLarge = true;
+                return false;
+            }
+            failed = !writer.flushIfFull();
+            return !failed;
+        });
+        if (failed || !whole) {
+            return false;
+        }
+        if (tooLarge) {
+            failed = !writer.rollBack(mark);
+            return !failed;
+        }
+        written.push_back(others.roots[at]);
+        return true;
+    };
+    const bool walked = in.members([&](std::string_view keyText) {
+        if (keyText != "\"roots\"" || rootsSeen) {
+            return in.value(nullptr);
+        }
+        rootsSeen = true;
+        return in.members(copyRoot);
+    });
+    if (failed) {
+        return false;
+    }
+    if (!walked || astray || index != others.roots.size()) {
+        written.resize(writtenBefore);
+        return writer.rollBack(start);
+    }
+    return true;
+}
+
+// The document: the version and zone, then the reader's own root, record by record, then the other
+// roots copied as text: one record or one block at a time, never the whole file's text or tree.
+// False when the writer stopped.
+bool encodeDocument(BlockWriter& writer, const ClaudeCache& cache, const std::vector<const ClaudeFileAgg*>& leftOut,
+                    const std::string& ourRoot, Date claimCutoff, const QString& timeZone,
+                    const std::function<bool()>& copyOthers) {
     const SortedPaths paths = sortedPaths(cache);
     std::string& out = writer.text;
     JsonText j(out);
-    bool firstRoot = true;
-    const auto openMember = [&](bool& first, std::string_view key) {
-        if (!first) {
-            out += ',';
-        }
-        first = false;
-        j.key(key);
-    };
-    const auto writeOurs = [&] {
-        openMember(firstRoot, ourRoot);
-        out += '{';
-        bool firstRecord = true;
-        for (const auto& [path, record] : paths.records) {
-            openMember(firstRecord, path);
-            encodeRecord(j, *record, claimCutoff);
-            if (!writer.flushIfFull()) {
-                return false;
-            }
-        }
-        out += '}';
-        return true;
-    };
     // The version and zone first, so that a read of another zone stops before the roots.
     out += "{\"timeZone\":";
     j.text(QStringView(timeZone));
     out += ",\"version\":";
     out += std::to_string(kVersion);
     out += ",\"roots\":{";
-    bool oursWritten = false;
-    for (const auto& [path, roots] : otherRoots.items()) {
-        if (!oursWritten && ourRoot < path) {
-            if (!writeOurs()) {
-                return false;
-            }
-            oursWritten = true;
+    j.key(ourRoot);
+    out += '{';
+    bool firstRecord = true;
+    for (const auto& [path, record] : paths.records) {
+        if (std::binary_search(leftOut.begin(), leftOut.end(), record)) {
+            continue;
         }
-        openMember(firstRoot, path);
-        out += dumped(roots);
+        j.separate(firstRecord);
+        j.key(path);
+        encodeRecord(j, *record, claimCutoff);
         if (!writer.flushIfFull()) {
             return false;
         }
     }
-    if (!oursWritten && !writeOurs()) {
+    out += '}';
+    if (!copyOthers()) {
         return false;
     }
     out += "}}";
     return writer.flush();
 }
 
-// Which file a save wrote last, and the other roots it kept: the next save of the same root finds
-// the file as it left it (same inode, size and time) and need not read its tens of megabytes back
-// for roots it then copies unchanged. Anything else that touched the file meanwhile changes its
-// identity, and the file is read again.
+// Which file a save wrote (or a load read whole) last, and the roots it holds: the next save of
+// the same root finds the file as it was left (same inode, size and time) and need not read it all
+// back to know which roots it may copy. Anything else that touched the file meanwhile changes its
+// identity, and the file is read again. Only keys and counts are kept, never what the roots hold.
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -933,18 +1031,12 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// The other roots a save copies, and what each holds.
-struct OtherRoots {
-    SortedJson roots = SortedJson::object();
-    std::map<std::string, Totals> totals;
-};
-
 struct LastWrite {
     QString file;
     QString timeZone;
     std::string root;
     FileIdentity identity;
-    OtherRoots otherRoots;
+    std::vector<RootSeen> roots;  // in the file's order
 };
 
 std::mutex lastWriteMutex;
@@ -963,65 +1055,94 @@ OtherRoots otherRootsOf(const QString& file, const QString& timeZone, const std:
                         const CancellationToken& cancel) {
     {
         const std::lock_guard<std::mutex> lock(lastWriteMutex);
+        const std::optional<FileIdentity> identity = identityOf(file);
         if (lastWrite && lastWrite->file == file && lastWrite->timeZone == timeZone && lastWrite->root == ourRoot &&
-            identityOf(file) == lastWrite->identity) {
-            return lastWrite->otherRoots;
+            identity == lastWrite->identity) {
+            return OtherRoots{lastWrite->roots, {}, std::uint64_t(identity->inode), std::uint64_t(identity->size)};
         }
     }
     if (std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::otherRoots, cancel)) {
         // Other roots survive only when the file decodes fully.
-        return OtherRoots{std::move(stored->otherRoots), std::move(stored->otherTotals)};
+        return OtherRoots{std::move(stored->roots), {}, stored->opened.inode, stored->opened.size};
     }
     return {};
 }
 
-// What `cache` holds as the file would hold it (claims before `claimCutoff` left out).
-Totals totalsOf(const ClaudeCache& cache, Date claimCutoff) {
+// What one record holds as the file would hold it (claims before `claimCutoff` left out).
+Totals totalsOf(const ClaudeFileAgg& record, Date claimCutoff) {
     Totals totals;
-    totals.logs = cache.size();
-    for (const auto& [path, record] : cache) {
-        totals.ids += record.ids.size();
-        totals.claims += std::size_t(std::count_if(record.claims.begin(), record.claims.end(),
-                                                   [&](const auto& claim) { return !(claim.second.day < claimCutoff); }));
-        totals.recent += record.recent.size();
-        totals.days += record.byDayModel.size();
-        for (const auto& [day, buckets] : record.byDayModel) {
-            totals.buckets += buckets.size();
-        }
+    totals.logs = 1;
+    totals.ids = record.ids.size();
+    totals.claims = std::size_t(std::count_if(record.claims.begin(), record.claims.end(),
+                                              [&](const auto& claim) { return !(claim.second.day < claimCutoff); }));
+    totals.recent = record.recent.size();
+    totals.days = record.byDayModel.size();
+    for (const auto& [day, buckets] : record.byDayModel) {
+        totals.buckets += buckets.size();
     }
     return totals;
 }
 
-// Leaves out, in the file's order, each other root that would take the file past what a load
-// takes: beside `ours`, past kClaudeCacheMaxRoots roots or past the totals of one file.
-void keepWhatLoads(OtherRoots& others, const Totals& ours) {
+// The records the file leaves out so that the reader's own root stays within what a load takes
+// (a heavy user's logs can hold more day-model buckets than a file keeps): those of the logs
+// modified longest ago, which are read from the logs again at the next start. `ours` becomes what
+// the records written hold. Sorted, for looking up.
+std::vector<const ClaudeFileAgg*> recordsLeftOut(const ClaudeCache& cache, Date claimCutoff, Totals& ours) {
+    ours = {};
+    std::vector<std::pair<const ClaudeFileAgg*, Totals>> records;
+    records.reserve(cache.size());
+    for (const auto& [path, record] : cache) {
+        records.emplace_back(&record, totalsOf(record, claimCutoff));
+        ours += records.back().second;
+    }
+    std::vector<const ClaudeFileAgg*> leftOut;
+    if (ours.loadable()) {
+        return leftOut;
+    }
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first->mtime < b.first->mtime; });
+    for (const auto& [record, totals] : records) {
+        if (ours.loadable()) {
+            break;
+        }
+        ours -= totals;
+        leftOut.push_back(record);
+    }
+    std::sort(leftOut.begin(), leftOut.end());
+    return leftOut;
+}
+
+// Marks, in the file's order, each other root that is copied: the first of its key, while beside
+// `ours` the file stays within what a load takes (kClaudeCacheMaxRoots roots and the totals of one
+// file). A root that would go past is left out, and the ones after it still considered.
+void keepWhatLoads(OtherRoots& others, const std::string& ourRoot, const Totals& ours) {
+    others.copied.assign(others.roots.size(), false);
     Totals kept = ours;
     std::size_t roots = 1;
-    for (auto it = others.roots.begin(); it != others.roots.end();) {
-        Totals with = kept;
-        const auto counted = others.totals.find(it.key());
-        if (counted != others.totals.end()) {
-            with += counted->second;
+    std::vector<std::string_view> keys{ourRoot};
+    for (std::size_t index = 0; index < others.roots.size(); ++index) {
+        const RootSeen& root = others.roots[index];
+        if (std::find(keys.begin(), keys.end(), root.key) != keys.end()) {
+            continue;
         }
+        Totals with = kept;
+        with += root.totals;
         if (roots < kClaudeCacheMaxRoots && with.loadable()) {
             kept = with;
             ++roots;
-            ++it;
-        } else {
-            others.totals.erase(it.key());
-            it = others.roots.erase(it);
+            keys.push_back(root.key);
+            others.copied[index] = true;
         }
     }
 }
 
-void rememberWrite(const QString& file, const QString& timeZone, const std::string& ourRoot, OtherRoots otherRoots) {
+void rememberRoots(const QString& file, const QString& timeZone, const std::string& ourRoot, std::vector<RootSeen> roots) {
     const std::optional<FileIdentity> identity = identityOf(file);
     const std::lock_guard<std::mutex> lock(lastWriteMutex);
     if (!identity) {
         lastWrite.reset();
         return;
     }
-    lastWrite = LastWrite{file, timeZone, ourRoot, *identity, std::move(otherRoots)};
+    lastWrite = LastWrite{file, timeZone, ourRoot, *identity, std::move(roots)};
 }
 
 bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,
@@ -1033,17 +1154,27 @@ bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QStri
     }
     const Date claimCutoff = claudeClaimCutoff(calendar, now);
     // With a root that takes it past what a load takes, the next load would drop the whole file.
-    keepWhatLoads(otherRoots, totalsOf(cache, claimCutoff));
+    Totals ours;
+    const std::vector<const ClaudeFileAgg*> leftOut = recordsLeftOut(cache, claimCutoff, ours);
+    if (!leftOut.empty()) {
+        logLineOnce(file + QStringLiteral("#left-out"), QStringLiteral("Claude usage cache: logs whose records are left out of %2, past what it holds: %1 "
+                                         "(those modified longest ago; they are read again at the next start)")
+                              .arg(leftOut.size())
+                              .arg(file));
+    }
+    keepWhatLoads(otherRoots, ourRoot, ours);
     if (const std::optional<QString> error = makeDataFolder(QFileInfo(file).absolutePath())) {
         logSaveFailure(*error);
         return false;
     }
     bool tooLarge = false;
     std::optional<QString> encodingError;
-    const DataFileWrite written = writeDataFileFrom(file, [&](int fd) {
+    std::vector<RootSeen> written{RootSeen{ourRoot, ours}};
+    const DataFileWrite result = writeDataFileFrom(file, [&](int fd) {
         try {
             BlockWriter writer(fd);
-            if (encodeDocument(writer, cache, otherRoots.roots, ourRoot, claimCutoff, timeZone)) {
+            const auto copyOthers = [&] { return copyOtherRoots(writer, file, otherRoots, written); };
+            if (encodeDocument(writer, cache, leftOut, ourRoot, claimCutoff, timeZone, copyOthers)) {
                 return 0;
             }
             tooLarge = writer.tooLarge();
@@ -1060,20 +1191,25 @@ bool writeClaudeCache(const ClaudeCache& cache, const QString& file, const QStri
         logSaveFailure(*encodingError);
         return false;
     }
-    if (!written.ok && !written.refused) {  // a refusal is logged once by the writer
-        logSaveFailure(written.error);
+    if (!result.ok && !result.refused) {  // a refusal is logged once by the writer
+        logSaveFailure(result.error);
     }
-    if (written.ok) {
-        rememberWrite(file, timeZone, ourRoot, std::move(otherRoots));
+    if (result.ok) {
+        rememberRoots(file, timeZone, ourRoot, std::move(written));
     }
-    return written.ok;
+    return result.ok;
 }
 
 } // namespace
 
 ClaudeCache loadClaudeCache(const QString& file, const QString& rootPath, const QString& timeZone,
                             const CancellationToken& cancel, const ReadStep& step) {
+    const std::optional<FileIdentity> before = identityOf(file);
     std::optional<StoredCache> stored = readStored(file, timeZone, rootPath, Keep::ourRecords, cancel, step);
+    if (stored && before && identityOf(file) == before) {
+        // The file decoded whole and is as it was read: the save that follows need not read it again.
+        rememberRoots(file, timeZone, rootPath.toStdString(), std::move(stored->roots));
+    }
     ClaudeCache cache = stored ? std::move(stored->ours) : ClaudeCache{};
     stored.reset();
     returnFreeMemoryToSystem();

@@ -71,10 +71,12 @@ inline Date claudeClaimCutoff(const AICalendar& calendar, Date now) { return cal
 
 // Stores `cache` as the member `rootPath` (keeping the other roots when the file is of the same
 // version and zone), with the claims older than the start of yesterday left out. Non-finite
-// numbers are written as 0. The other roots are kept, in the file's order, only while with this one
-// they are at most kClaudeCacheMaxRoots and hold no more than a load takes (kClaudeMaxLogs records
-// and the totals above): a root that would go past is left out, so what a save writes always
-// loads. Returns true when the file was written (atomically); failures are
+// numbers are written as 0. When `cache` alone holds more than a load takes, the records of the
+// logs modified longest ago are left out (one line), so that the rest loads. The other roots are
+// copied as their text, after this one, in the file's order, only while with this one they are at
+// most kClaudeCacheMaxRoots and hold no more than a load takes (kClaudeMaxLogs records and the
+// totals above) nor take the file past kClaudeCacheMaxBytes: a root that would go past is left
+// out, so what a save writes always loads. Returns true when the file was written (atomically); failures are
 // logged, an encoding over kClaudeCacheMaxBytes is silently not written, and after a cancel nothing
 // is written.
 bool saveClaudeCache(const ClaudeCache& cache, const QString& file, const QString& rootPath, Date now,

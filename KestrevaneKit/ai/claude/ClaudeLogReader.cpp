@@ -150,7 +150,10 @@ std::uint64_t claudeReadHead(ClaudeFileAgg& record, const QString& path, ClaudeS
         record.headOffset = pos;
     }
     claudePruneRecent(record, ctx);
-    claudePruneClaims(record, ctx);
+    // A message of the head may go on in its next slice: its claim stays until the head is read.
+    if (!record.truncated) {
+        claudePruneClaims(record, ctx);
+    }
     return charged;
 }
 

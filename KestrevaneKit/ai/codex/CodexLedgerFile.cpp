@@ -546,32 +546,47 @@ std::optional<QString> pastTheFilesBounds(const StoredCounts& inAll) {
     return std::nullopt;
 }
 
+// The largest value of another root a save copies: a turn, a rollout's member. A root holding a
+// longer one (no reader writes one) is left out of the file, so that copying it never costs memory
+// or time of its size.
+constexpr std::size_t kMaxCopiedValueBytes = std::size_t(1) << 20;
+
 // One root's rollouts as the stream passes them, counted (rollouts and turns, into `root` and
 // `inAll`) as they come: no update of any root keeps more than kMaxFiles rollouts or kMaxEntries
 // turns, and no file of the reader holds more than its bounds in all, so a file past either stops
 // the read at the first one beyond (`tooMany` set), before it costs more. With `copy`, the root's
-// text is written there, each value minified, `usable` cleared when one does not parse; without,
-// nothing is built at all. False when the stream is malformed, stopped or the copy failed.
+// text is written there, each value minified, `usable` cleared when one does not parse or is longer
+// than kMaxCopiedValueBytes (`oversized` set; nothing more of the root is copied); without, nothing
+// is built at all. False when the stream is malformed, stopped or the copy failed.
 bool passRoot(JsonStreamReader& in, dom::parser& parser, Writer* copy, StoredCounts& inAll, StoredCounts& root,
-              bool& usable, std::optional<QString>& tooMany) {
+              bool& usable, std::optional<QString>& tooMany, bool* oversized = nullptr) {
     if (in.peek() != '{') {
         usable = false;
         return in.value(nullptr);
     }
     std::string scratch;
+    const auto copying = [&] { return copy != nullptr && usable; };
     const auto pass = [&]() {
-        if (copy == nullptr) {
+        if (!copying()) {
             return in.value(nullptr);
         }
-        const std::optional<std::string_view> value = in.valueView(scratch);
+        bool tooLarge = false;
+        const std::optional<std::string_view> value = in.valueView(scratch, kMaxCopiedValueBytes, tooLarge);
         if (!value) {
             return false;
         }
-        usable = usable && appendMinified(copy->text, *value, parser);
+        if (tooLarge) {
+            usable = false;
+            if (oversized != nullptr) {
+                *oversized = true;
+            }
+            return true;
+        }
+        usable = appendMinified(copy->text, *value, parser);
         return copy->flushIfFull();
     };
     const auto append = [&](std::string_view text) {
-        if (copy != nullptr) {
+        if (copying()) {
             copy->text.append(text);
         }
     };
@@ -856,8 +871,15 @@ bool CodexCostLedger::save(const Files& files, const QString& file, const QStrin
             out.member(key);
             StoredCounts root;
             bool usable = true;
-            if (!passRoot(in, parser, &out, inAll, root, usable, tooMany)) {
+            bool oversized = false;
+            if (!passRoot(in, parser, &out, inAll, root, usable, tooMany, &oversized)) {
                 return false;
+            }
+            if (oversized) {
+                logLine(QStringLiteral("Codex cost ledger: the root %1 holds a value of more than %2 bytes; that root "
+                                       "is left out of the file (its reader rebuilds it from its logs)")
+                            .arg(QString::fromUtf8(key.data(), qsizetype(key.size())).left(4096))
+                            .arg(kMaxCopiedValueBytes));
             }
             const StoredCounts with{kept.roots + 1, kept.rollouts + root.rollouts, kept.turns + root.turns};
             if (usable && !pastTheFilesBounds(with)) {
