@@ -311,9 +311,10 @@ def scenario_controls_are_named_for_what_they_are(session):
     for name in menus:
         assert name in labels or name.endswith(": For at least"), f"a menu named {name!r}: {notifications}"
 
-    # No page has a Tab stop a screen reader can't name.
+    # No page has a Tab stop a screen reader can't name (Advanced, with no helper to set up here,
+    # holds no control of its own: Tab stays on its tab).
     for tab, stops in (("General", general), ("AI Accounts", ai_accounts), ("Notifications", notifications),
-                       ("Advanced", walk("Advanced")), ("Menu Bar", walk("Menu Bar", most=80))):
+                       ("Menu Bar", walk("Menu Bar", most=80))):
         nameless = [stop for stop in stops if not stop[1].strip()]
         assert not nameless, f"nameless Tab stops in {tab}: {nameless}"
     quit_app(app)
