@@ -257,7 +257,7 @@ def scenario_controls_are_named_for_what_they_are(session):
     """Walked with Tab as a screen reader hears it: in General the accent's swatches are a group named
     "Accent" and the clock's menu is named "Menu bar clock" (its value the layout); in AI Accounts each
     poll interval's choices are a group named by its tool; in Notifications each menu is named by its
-    label; no page has a nameless Tab stop."""
+    label; no page walked has a nameless Tab stop."""
     from accessibility import Accessibility
 
     app = session.launch(accessible=True)
@@ -311,10 +311,9 @@ def scenario_controls_are_named_for_what_they_are(session):
     for name in menus:
         assert name in labels or name.endswith(": For at least"), f"a menu named {name!r}: {notifications}"
 
-    # No page has a Tab stop a screen reader can't name (Advanced, with no helper to set up here,
-    # holds no control of its own: Tab stays on its tab).
-    for tab, stops in (("General", general), ("AI Accounts", ai_accounts), ("Notifications", notifications),
-                       ("Menu Bar", walk("Menu Bar", most=80))):
+    # No page walked has a Tab stop a screen reader can't name. (Advanced, with no helper to set up
+    # here, holds no control of its own; the Menu Bar page's stops are the editor scenarios'.)
+    for tab, stops in (("General", general), ("AI Accounts", ai_accounts), ("Notifications", notifications)):
         nameless = [stop for stop in stops if not stop[1].strip()]
         assert not nameless, f"nameless Tab stops in {tab}: {nameless}"
     quit_app(app)
