@@ -5,6 +5,7 @@
 #include "alerts/ThresholdStepper.h"
 #include "core/AlertTexts.h"
 #include "core/AppState.h"
+#include "theme/AccessibleNaming.h"
 #include "theme/Chrome.h"
 #include "theme/ToggleSwitch.h"
 
@@ -110,7 +111,8 @@ QPixmap dotPixmap(ModuleID module, qreal scale) {
 
 QComboBox* picker(QWidget* parent, const QString& name) {
     auto* combo = new QComboBox(parent);
-    combo->setAccessibleName(name);
+    // Read by what it sets, with the picked entry as its value (not by the entry alone).
+    nameComboBox(combo, name);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
 }

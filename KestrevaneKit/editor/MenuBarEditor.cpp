@@ -288,6 +288,18 @@ bool MenuBarEditor::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void MenuBarEditor::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_Escape && plain && selected_) {
+        event->accept();
+        if (!event->isAutoRepeat()) {
+            setSelected(std::nullopt);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void MenuBarEditor::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     cancelDrag();

@@ -117,6 +117,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape closes the open item's options (the keyboard goes back to the item); with none open
+    // it goes on to the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void connectInputs();

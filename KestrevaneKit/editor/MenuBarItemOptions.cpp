@@ -113,13 +113,19 @@ MenuBarItemOptions::MenuBarItemOptions(MenuBarEditor& editor, ModuleID module, s
 
     const std::vector<MenuBarLook> looks = lookOptions(module_);
     if (!looks.empty()) {
-        auto* grid = new AdaptiveGrid(112, std::nullopt, 8, 8);
+        // The looks are one group of choices on a widget of their own: a group is every choice
+        // under one parent, and the rows below (Shows, Labels, the clock's) hold choices too,
+        // which would otherwise join it (one Tab stop for them all, the arrows crossing from one
+        // setting into the next).
+        auto* looksGroup = new QWidget(this);
+        auto* grid = new AdaptiveGrid(112, std::nullopt, 8, 8, looksGroup);
+        grid->setContentsMargins(0, 0, 0, 0);
         for (const MenuBarLook& look : looks) {
-            auto* cell = new LookCell(editor_, module_, look, this);
+            auto* cell = new LookCell(editor_, module_, look, looksGroup);
             cells_.push_back(cell);
             grid->addWidget(cell);
         }
-        root->addLayout(grid);
+        root->addWidget(looksGroup);
     }
 
     const std::vector<MenuBarReadout> readouts = readoutChoices(module_);

@@ -8,17 +8,17 @@
 
 namespace kestrevane {
 
-StageItemKey stageItemKey(int key, Qt::KeyboardModifiers modifiers) {
+StageItemKey stageItemKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
     if ((modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
         return StageItemKey::none;
     }
     switch (key) {
     case Qt::Key_Left: return StageItemKey::moveLeft;
     case Qt::Key_Right: return StageItemKey::moveRight;
-    case Qt::Key_Delete: return StageItemKey::remove;
+    case Qt::Key_Delete: return autoRepeat ? StageItemKey::held : StageItemKey::remove;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space: return StageItemKey::toggleOptions;
+    case Qt::Key_Space: return autoRepeat ? StageItemKey::held : StageItemKey::toggleOptions;
     default: return StageItemKey::none;
     }
 }
@@ -34,7 +34,7 @@ StageItemStop::StageItemStop(MenuBarEditor& editor, ModuleID module, QWidget* st
 }
 
 void StageItemStop::keyPressEvent(QKeyEvent* event) {
-    const StageItemKey action = stageItemKey(event->key(), event->modifiers());
+    const StageItemKey action = stageItemKey(event->key(), event->modifiers(), event->isAutoRepeat());
     if (action == StageItemKey::none) {
         QWidget::keyPressEvent(event);
         return;
@@ -47,11 +47,8 @@ void StageItemStop::keyPressEvent(QKeyEvent* event) {
     case StageItemKey::moveLeft: editor.moveItem(module, -1); break;
     case StageItemKey::moveRight: editor.moveItem(module, 1); break;
     case StageItemKey::remove: editor.remove(module); break;
-    case StageItemKey::toggleOptions:
-        if (!event->isAutoRepeat()) {
-            editor.toggleSelection(module);
-        }
-        break;
+    case StageItemKey::toggleOptions: editor.toggleSelection(module); break;
+    case StageItemKey::held:
     case StageItemKey::none: break;
     }
 }

@@ -12,9 +12,11 @@ namespace kestrevane {
 class MenuBarEditor;
 
 // What a key does to the focused item. Shift, Ctrl, Alt and Super held with it leave it to others
-// (Shift+Tab, the window's shortcuts); the keypad's Enter counts as Return.
-enum class StageItemKey { none, moveLeft, moveRight, remove, toggleOptions };
-StageItemKey stageItemKey(int key, Qt::KeyboardModifiers modifiers);
+// (Shift+Tab, the window's shortcuts); the keypad's Enter counts as Return. A held Delete, Return,
+// Enter or Space acts once per press (its auto-repeats are `held`: taken, doing nothing), so a held
+// Delete takes out one item; a held arrow keeps moving the item, one place a repeat.
+enum class StageItemKey { none, held, moveLeft, moveRight, remove, toggleOptions };
+StageItemKey stageItemKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
 
 class StageItemStop : public QWidget {
     Q_OBJECT

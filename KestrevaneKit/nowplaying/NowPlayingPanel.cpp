@@ -103,6 +103,7 @@ NowPlayingPanel::NowPlayingPanel(MetricStore& store, const ViewEnvironment& envi
         }
     };
     slider_->onDragEnd = [this](double value) { sendVolume(volume_.finished(value, now())); };
+    slider_->onSet = [this](double value) { sendVolume(volume_.finished(value, now())); };
     slider_->onStep = [this](int direction) {
         const double published = store_ ? store_->nowPlaying().volume : 0.5;
         sendVolume(volume_.adjusted(direction, published, now()));

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace kestrevane {
 
 VolumeSlider::VolumeSlider(QWidget* parent) : QAbstractSlider(parent) {
@@ -19,8 +21,17 @@ VolumeSlider::VolumeSlider(QWidget* parent) : QAbstractSlider(parent) {
     look_.trackHeight = 4;
     look_.radius = 2;
     look_.vPad = 5;
+    // Told before the value it brings.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        toEnd_ = action == QAbstractSlider::SliderToMinimum || action == QAbstractSlider::SliderToMaximum;
+    });
     connect(this, &QAbstractSlider::valueChanged, this, [this](int value) {
+        const bool toEnd = std::exchange(toEnd_, false);
         if (showing_ || dragging_) {
+            return;
+        }
+        if (toEnd) {
+            onSet(value / 100.0);
             return;
         }
         const int before = nowplayingpanel::volumePercent(shown_);

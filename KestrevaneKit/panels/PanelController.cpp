@@ -8,6 +8,7 @@
 #include "panels/PanelHost.h"
 #include "panels/PanelSizes.h"
 #include "panels/PanelSizing.h"
+#include "panels/PanelStep.h"
 #include "panels/PanelTexts.h"
 #include "panels/PanelViewport.h"
 #include "panels/PanelWindow.h"
@@ -200,7 +201,7 @@ void PanelController::step(int step) {
     if (!state_.active()) {
         return;
     }
-    state_.stepActive(step);
+    state_.setActive(steppedPanel(state_.visibleModules(), *state_.active(), step));
     const auto next = state_.active();
     if (!next) {
         return;

@@ -68,6 +68,7 @@ inline QString addCity() { return QStringLiteral("Add City\u2026"); }
 inline QString removeCity(const QString& name) { return QStringLiteral("Remove ") + name; }
 inline QString searchCities() { return QStringLiteral("Search cities or time zones"); }
 inline QString noMatchingCity() { return QStringLiteral("No matching city"); }
+inline QString matchingCities() { return QStringLiteral("Matching cities"); }
 
 // --- AI Accounts
 inline QString aiAccountsTitle() { return QStringLiteral("AI Accounts"); }

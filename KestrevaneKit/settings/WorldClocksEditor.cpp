@@ -4,6 +4,7 @@
 #include "settings/SettingsSharedViews.h"
 #include "settings/SettingsTexts.h"
 #include "settings/WorldClockChoices.h"
+#include "theme/AccessibleNaming.h"
 #include "theme/Chrome.h"
 #include "theme/FocusRing.h"
 #include "theme/PopupPlacement.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <cmath>
 #include <QVBoxLayout>
 
@@ -106,6 +108,8 @@ public:
         setAccessibleName(city.name);
         setAccessibleDescription(zone);
         setCursor(Qt::PointingHandCursor);
+        // The list's panel makes one match at a time its Tab stop.
+        setFocusPolicy(Qt::ClickFocus);
         setFixedHeight(static_cast<int>(std::ceil(QFontMetricsF(environment.fonts.label(12)).height() + 10)));
     }
 
@@ -163,6 +167,9 @@ WorldClockSearchPanel::WorldClockSearchPanel(const ViewEnvironment& environment,
     column->addWidget(field_);
 
     auto* scroll = new QScrollArea(this);
+    // Named, and no Tab stop of its own: Tab goes from the field to the current match.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(settingstexts::matchingCities());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(220);
@@ -170,6 +177,7 @@ WorldClockSearchPanel::WorldClockSearchPanel(const ViewEnvironment& environment,
     scroll->viewport()->setAutoFillBackground(false);
     list_ = new QWidget;
     list_->setAutoFillBackground(false);
+    nameAccessibleGroup(list_, settingstexts::matchingCities());
     listColumn_ = new QVBoxLayout(list_);
     listColumn_->setContentsMargins(0, 0, 0, 0);
     listColumn_->setSpacing(0);
@@ -214,7 +222,12 @@ void WorldClockSearchPanel::showMatches(const std::vector<WorldClockCity>& match
     for (const WorldClockCity& city : matches) {
         auto* button = new MatchButton(city, zoneLabel(city.timeZone), environment_, list_);
         connect(button, &QAbstractButton::clicked, this, [this, city] { emit picked(city); });
+        button->installEventFilter(this);
         listColumn_->insertWidget(index++, button);
+    }
+    const QList<QAbstractButton*> buttons = matchButtons();
+    if (!buttons.isEmpty()) {
+        makeCurrent(buttons.front(), false);
     }
     scroll_->setVisible(!matches.empty());
     empty_->setVisible(matches.empty());
@@ -236,6 +249,41 @@ bool WorldClockSearchPanel::event(QEvent* event) {
         hide();
     }
     return QFrame::event(event);
+}
+
+void WorldClockSearchPanel::makeCurrent(QAbstractButton* match, bool focus) {
+    for (QAbstractButton* button : matchButtons()) {
+        button->setFocusPolicy(button == match ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    if (focus) {
+        match->setFocus(Qt::TabFocusReason);
+        static_cast<QScrollArea*>(scroll_)->ensureWidgetVisible(match, 0, 0);
+    }
+}
+
+bool WorldClockSearchPanel::eventFilter(QObject* watched, QEvent* event) {
+    auto* match = qobject_cast<QAbstractButton*>(watched);
+    if (match != nullptr && list_->isAncestorOf(match)) {
+        if (event->type() == QEvent::FocusIn) {
+            makeCurrent(match, false);  // a click on a match makes it the list's stop too
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            const QList<QAbstractButton*> buttons = matchButtons();
+            const int at = static_cast<int>(buttons.indexOf(match));
+            if (plain && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+                const int next = std::clamp(at + (key->key() == Qt::Key_Down ? 1 : -1), 0,
+                                            static_cast<int>(buttons.size()) - 1);
+                makeCurrent(buttons[next], true);
+                return true;
+            }
+            if (plain && !key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                match->click();
+                return true;
+            }
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void WorldClockSearchPanel::keyPressEvent(QKeyEvent* event) {

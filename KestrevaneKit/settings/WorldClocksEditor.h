@@ -32,6 +32,9 @@ public:
     QLineEdit* field() const { return field_; }
     // The match buttons, in order.
     QList<QAbstractButton*> matchButtons() const;
+    // The list of matches, named, one Tab stop: Tab reaches its current match (the first, until
+    // Up or Down picks another), Up and Down walk the matches, Return or Space adds the one walked to.
+    QWidget* matchList() const { return scroll_; }
 
 signals:
     void picked(const WorldClockCity& city);
@@ -45,8 +48,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The match that is the list's Tab stop; the others take the focus only from Up, Down or a click.
+    void makeCurrent(QAbstractButton* match, bool focus);
+
     ViewEnvironment environment_;
     QLineEdit* field_;
     QWidget* list_;

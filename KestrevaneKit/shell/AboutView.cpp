@@ -71,7 +71,7 @@ void AboutView::focusDefault() { ok_->setFocus(Qt::OtherFocusReason); }
 void AboutView::keyPressEvent(QKeyEvent* event) {
     auto* focused = qobject_cast<QAbstractButton*>(window()->focusWidget());
     const bool buttonFocused = focused != nullptr && isAncestorOf(focused) && focused->isEnabled();
-    switch (dialogKey(event->key(), event->modifiers(), buttonFocused, true)) {
+    switch (dialogKey(event->key(), event->modifiers(), event->isAutoRepeat(), buttonFocused, true)) {
     case DialogKey::pressFocused: focused->click(); break;
     case DialogKey::pressDefault: ok_->click(); break;
     case DialogKey::dismiss:
@@ -79,6 +79,7 @@ void AboutView::keyPressEvent(QKeyEvent* event) {
             onClose_();
         }
         break;
+    case DialogKey::held: break;
     case DialogKey::none: QWidget::keyPressEvent(event); return;
     }
     event->accept();

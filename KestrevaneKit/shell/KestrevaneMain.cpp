@@ -7,6 +7,7 @@
 #include "samplers/SensorsSamplerWork.h"
 #include "shell/AppDelegate.h"
 #include "shell/FolderLostNotice.h"
+#include "shell/HeldKeyRepeats.h"
 #include "shell/ShellTexts.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartupWarmUp.h"
@@ -85,6 +86,8 @@ int run(int argc, char** argv) {
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
     AnimationFrameClock frameClock;
     frameClock.install();
+    // A held key's repeats read as repeats, however busy the application is.
+    HeldKeyRepeats heldKeys;
 
     if (role == SingleInstance::Role::primary && !instance.listen()) {
         role = SingleInstance::Role::unavailable;

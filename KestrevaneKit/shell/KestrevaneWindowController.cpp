@@ -53,7 +53,10 @@ void KestrevaneUtilityWindow::closeEvent(QCloseEvent* event) {
 void KestrevaneUtilityWindow::keyPressEvent(QKeyEvent* event) {
     // While a window of ours is active the application-wide Close Window takes these keys first.
     // They reach the window itself only when they were sent to it while none of ours was active.
-    if (QKeySequence(event->keyCombination()) == AppActions::closeKeys()) {
+    // Escape reaches it once no control on its way took it (an open menu, an item's options).
+    const bool escape = event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                        !event->isAutoRepeat();
+    if (escape || QKeySequence(event->keyCombination()) == AppActions::closeKeys()) {
         event->accept();
         emit closeRequested();
         return;

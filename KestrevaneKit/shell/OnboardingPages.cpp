@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/ColorOpacity.h"
 #include "core/Luminance.h"
+#include "shell/FocusReturn.h"
 #include "shell/OnboardingRules.h"
 #include "shell/WindowButtons.h"
 #include "shell/WindowLabels.h"
@@ -229,13 +230,10 @@ void PermissionsPage::refresh() {
     grant_->setEnabled(!busy);
     grant_->updateGeometry();
     if (wasBusy_ && !busy && returnFocus_) {
-        // The folder chooser is gone and Grant takes the keyboard again: the window it was
-        // opened from is made the active one, so the focus is one a screen reader sees too.
+        // The folder chooser is gone and Grant takes the keyboard again, in a window made the
+        // active one, so the focus is one a screen reader sees too.
         returnFocus_ = false;
-        if (grant_->isVisible()) {
-            grant_->window()->activateWindow();
-            grant_->setFocus(Qt::OtherFocusReason);
-        }
+        returnKeyboardTo(grant_);
     }
     wasBusy_ = busy;
     const std::optional<QString>& message = state_.calendarAccessMessage();

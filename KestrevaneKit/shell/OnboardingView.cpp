@@ -102,9 +102,10 @@ OnboardingView::OnboardingView(AppState& state, OnboardingCallbacks callbacks, i
 void OnboardingView::keyPressEvent(QKeyEvent* event) {
     auto* focused = qobject_cast<QAbstractButton*>(window()->focusWidget());
     const bool buttonFocused = focused != nullptr && isAncestorOf(focused) && focused->isEnabled() && focused->isVisible();
-    switch (dialogKey(event->key(), event->modifiers(), buttonFocused, false)) {
+    switch (dialogKey(event->key(), event->modifiers(), event->isAutoRepeat(), buttonFocused, false)) {
     case DialogKey::pressFocused: focused->click(); break;
     case DialogKey::pressDefault: forward_->click(); break;
+    case DialogKey::held: break;
     case DialogKey::dismiss:
     case DialogKey::none: QWidget::keyPressEvent(event); return;
     }

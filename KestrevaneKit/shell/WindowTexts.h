@@ -109,7 +109,8 @@ inline QString allSetTitle() { return QStringLiteral("You're all set"); }
 inline QString allSetBody() {
     return QStringLiteral("Kestrevane lives in its strip at the top of your screen. Click any item for its panel, "
                           "and reorder or hide items in Settings \u25b8 Menu Bar. The strip\u2019s Kestrevane "
-                          "menu has Settings (Ctrl+,) and Usage History (Ctrl+Alt+H).");
+                          "menu has Settings and Usage History; in Kestrevane\u2019s own windows and panels, Ctrl+, and "
+                          "Ctrl+Alt+H open them.");
 }
 inline QString narrowScreenHint() {
     return QStringLiteral("Some items are hidden \u2014 enable any of them in Settings \u25b8 Menu Bar.");

@@ -1,6 +1,7 @@
 #include "theme/FocusRing.h"
 
 #include "core/Luminance.h"
+#include "theme/Chrome.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -8,6 +9,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace kestrevane {
 
@@ -61,21 +64,34 @@ bool isScrolledContent(const QWidget* widget) {
 } // namespace
 
 QColor focusRingColor(const Theme& theme, const QColor& fill) {
-    QColor colour = theme.accent;
-    colour.setAlphaF(0.6f);
+    constexpr double enough = 3.0;
+    // The grounds a ring lies on: the panels' colour and the windows' own.
+    const QColor grounds[] = {theme.panel.toRgb(), chromeBackground(theme)};
+    const auto againstWindow = [&grounds](const QColor& colour) {
+        double least = contrastRatio(colour, grounds[0]);
+        for (const QColor& ground : grounds) {
+            least = std::min(least, contrastRatio(colour, ground));
+        }
+        return least;
+    };
+    // The accent, opaque; where it stands out from the window by less than 3:1 (a light accent in
+    // light, a dark one in dark), drawn toward the text colour until it does.
+    const QColor accent = theme.accent.toRgb();
+    const QColor text = theme.text.toRgb();
+    QColor colour = accent;
+    for (int step = 1; step <= 20 && againstWindow(colour) < enough; ++step) {
+        const float t = static_cast<float>(step) / 20.0f;
+        const auto mix = [t](float from, float to) { return from + (to - from) * t; };
+        colour = QColor::fromRgbF(mix(accent.redF(), text.redF()), mix(accent.greenF(), text.greenF()),
+                                  mix(accent.blueF(), text.blueF()));
+    }
     if (!fill.isValid()) {
         return colour;
     }
-    // The softened accent as it shows over the window's own colour.
-    const QColor under = theme.panel.toRgb();
-    const double a = colour.alphaF();
-    const auto mix = [a](double top, double bottom) { return static_cast<float>(top * a + bottom * (1 - a)); };
-    const QColor shown = QColor::fromRgbF(mix(colour.redF(), under.redF()), mix(colour.greenF(), under.greenF()),
-                                          mix(colour.blueF(), under.blueF()));
-    // Where neither reaches it (a bright accent in dark), whichever stands out more.
-    constexpr double enough = 3.0;
-    const double accentContrast = contrastRatio(shown, fill);
-    return accentContrast >= enough || accentContrast >= contrastRatio(theme.text, fill) ? colour : theme.text;
+    // Around a control filled with a colour like the ring's (a selected segment is filled with the
+    // accent itself), whichever of the ring and the text colour stands out more from that fill.
+    const double ringContrast = contrastRatio(colour, fill);
+    return ringContrast >= enough || ringContrast >= contrastRatio(text, fill) ? colour : text;
 }
 
 FocusRing::FocusRing(QWidget* root, const ViewEnvironment& environment)

@@ -11,8 +11,10 @@
 namespace kestrevane {
 
 // The ring's colour around a control filled with `fill` (an invalid colour: a control with no fill
-// of its own): the accent, softened, as it shows on the window; where that would stand out from the
-// fill by less than 3:1 (a selected segment is filled with the accent itself), the text colour.
+// of its own): opaque, standing out from the window by at least 3:1 in either appearance (the
+// accent, or the accent drawn toward the text colour where it would not); where that would stand
+// out from the fill by less than 3:1 (a selected segment is filled with the accent itself), the
+// text colour, when that stands out more.
 QColor focusRingColor(const Theme& theme, const QColor& fill = QColor());
 
 // The ring of the window whose root widget is `root` (created with it as parent, gone with it).
@@ -21,8 +23,10 @@ QColor focusRingColor(const Theme& theme, const QColor& fill = QColor());
 class FocusRing : public QObject {
     Q_OBJECT
 public:
-    static constexpr int outset = 3;  // how far the ring lies outside the control
-    static constexpr double stroke = 2.5;
+    // How far the ring lies outside the control, and its width: a gap of 2 between the control's
+    // edge and the ring, so a control that is text alone (a link) keeps clear of it.
+    static constexpr int outset = 4;
+    static constexpr double stroke = 2;
 
     FocusRing(QWidget* root, const ViewEnvironment& environment);
     ~FocusRing() override;

@@ -183,6 +183,27 @@ TEST_F(SettingsPage, ScreenReaderReadsAndSetsTheThreshold) {
     EXPECT_DOUBLE_EQ(stored(NotificationKind::cpu).threshold, 5);
 }
 
+TEST_F(SettingsPage, EveryPickerIsReadByItsLabelWithTheEntryAsItsValue) {
+    page.quietHoursBox()->setChecked(true);
+    const QList<QComboBox*> pickers = page.findChildren<QComboBox*>();
+    // The cooldown, the two quiet hours and one duration a rule.
+    EXPECT_EQ(pickers.size(), 12);
+    for (QComboBox* picker : pickers) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
+        ASSERT_NE(accessible, nullptr);
+        const QString name = accessible->text(QAccessible::Name);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+        EXPECT_EQ(name, picker->accessibleName());
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_NE(name, picker->currentText());
+        EXPECT_EQ(accessible->text(QAccessible::Value), picker->currentText());
+    }
+    QAccessibleInterface* cooldown = QAccessible::queryAccessibleInterface(page.cooldownPicker());
+    EXPECT_EQ(cooldown->text(QAccessible::Value), QStringLiteral("30 min"));
+    EXPECT_NE(cooldown->text(QAccessible::Name), QStringLiteral("30 min"));
+}
+
 TEST_F(SettingsPage, HandEditedValuesLeaveTheirPickerUnselected) {
     f.state.modifyPrefs([](Prefs& prefs) {
         NotificationSettings settings = prefs.effectiveNotificationSettings();

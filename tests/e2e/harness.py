@@ -513,6 +513,11 @@ class Session:
     def key(self, *keys):
         self.run(["xdotool", "key", *keys])
 
+    def hold_key(self, key, seconds):
+        """Holds `key` down for `seconds` as a user does (the X server repeats it meanwhile, after its
+        660 ms delay, 25 times a second), then lets it go."""
+        self.run(["xdotool", "keydown", key, "sleep", str(seconds), "keyup", key])
+
     def key_to(self, window, *keys):
         """Sends `keys` to `window` (`xdotool key --window`), then lets go of them on the keyboard.
         xdotool chooses per press and per release: through the keyboard when the window holds the

@@ -203,3 +203,73 @@ def scenario_items_reached_moved_and_opened_by_keyboard(session):
     wait_until(lambda: not tree.find(name="Close options"), LAUNCH_TIMEOUT, "the options to close")
     wait_until(lambda: (tree.focused() or {}).get("name") == "CPU", LAUNCH_TIMEOUT, "the keyboard back on CPU")
     quit_app(app)
+
+
+SESSION_held_delete_removes_one_item_and_escape_leaves_options_then_settings = {
+    "screen": (1280, 800), "state": only("cpu", "dsk", "mem", "dash"), "window_manager": True}
+
+
+def scenario_held_delete_removes_one_item_and_escape_leaves_options_then_settings(session):
+    """On the stage's Disk item, Return opens its options: Tab walks Remove, Close options, the chosen
+    look and then the "Shows" row's chosen segment (Used), whose Right picks Free space. Escape
+    closes the options with the keyboard back on Disk; Delete held down (the X server repeating it)
+    takes Disk out and no other item; a second Escape closes Settings."""
+    app, tree = show_menu_bar_tab(session, "editor-before-held-delete.png")
+    settings = session.wait_for_window("settings")
+    session.run(["xdotool", "windowactivate", "--sync", settings], check=False)
+    session.run(["xdotool", "windowfocus", "--sync", settings])
+
+    def move(key):
+        at = (tree.focused() or {}).get("path")
+        session.key(key)
+        return wait_until(lambda: (lambda now: now if now and now["path"] != at else None)(tree.focused()),
+                          LAUNCH_TIMEOUT, f"{key} to move the keyboard focus")
+
+    for _ in range(14):
+        if move("Tab")["name"] == "Disk":
+            break
+    assert (tree.focused() or {}).get("name") == "Disk", tree.focused()
+    session.key("Return")
+    tree.wait_for(name="Close options", what="Disk's options", timeout=LAUNCH_TIMEOUT)
+    walked = []
+    for _ in range(8):
+        landed = move("Tab")
+        walked.append((landed["role"], landed["name"]))
+        if landed["name"] == "Memory":
+            break
+    assert ("radio button", "Used") in walked, f"Tab never reached the Shows row: {walked}"
+    assert walked[-1][1] == "Memory", walked
+    used_at = walked.index(("radio button", "Used"))
+    assert not any(name == "Memory" for _, name in walked[:used_at]), walked
+    # Back onto Used; Right picks Free space, as a click would.
+    while (tree.focused() or {}).get("name") != "Used":
+        move("shift+Tab")
+    frame = session.geometry(settings)
+    session.screenshot("editor-shows-row-focused.png", (frame["x"], frame["y"], frame["width"], frame["height"]))
+    session.key("Right")
+    wait_until(lambda: session.read_state().get("prefs", {}).get("menuBarReadouts", {}).get("dsk") == "diskFree",
+               LAUNCH_TIMEOUT, "Free space as Disk's readout in state.json")
+
+    # Escape: the options close, the keyboard on Disk again; Settings stays.
+    session.key("Escape")
+    wait_until(lambda: not tree.find(name="Close options"), LAUNCH_TIMEOUT, "Escape to close Disk's options")
+    wait_until(lambda: (tree.focused() or {}).get("name") == "Disk", LAUNCH_TIMEOUT, "the keyboard back on Disk")
+    assert session.count_windows("settings") == 1
+
+    # Delete held: Disk goes, Memory, Dashboard and CPU stay.
+    session.hold_key("Delete", 1.5)
+
+    def removed():
+        state = session.read_state()
+        return "dsk" in state.get("hidden", []) and state
+    state = wait_until(removed, LAUNCH_TIMEOUT, "Disk out of the bar in state.json")
+    for module in ("cpu", "mem", "dash"):
+        assert module not in state.get("hidden", []), f"{module} was taken out too: {state.get('hidden')}"
+    focused = wait_until(lambda: (lambda node: node if node and node["name"] == "Memory" else None)(tree.focused()),
+                         LAUNCH_TIMEOUT, "the keyboard on Memory, which took Disk's place")
+    assert focused["role"] == "push button", focused
+
+    # A second Escape closes Settings.
+    session.key("Escape")
+    wait_until(lambda: session.count_windows("settings") == 0, LAUNCH_TIMEOUT, "Escape to close Settings")
+    quit_app(app)

@@ -9,7 +9,7 @@ from datetime import datetime, timezone
 
 from harness import LAUNCH_TIMEOUT, ScenarioFailure, only, quit_app, wait_until
 from scenarios_ai import write_claude_home, write_codex_home
-from scenarios_nowplaying import ONLY_NOW_PLAYING, Player, accent_blue, rgb_at, ring_probes
+from scenarios_nowplaying import ONLY_NOW_PLAYING, Player, accent_blue, rgb_at, ring_gap_probes, ring_probes
 
 # The dashboard's cards say which panel they open.
 CARD_OPENS = "Opens the "
@@ -112,17 +112,22 @@ def tab_to(session, tree, title, name, most=24):
 def expect_ring(session, node, before, appearance, accent=True):
     """The focus ring shows around the node's extents on the screen (and did not in `before`, when
     given): the accent's blue, or for a control filled with the accent (a selected segment) the
-    text's colour."""
+    text's colour; a gap lies between the control's edge and the ring."""
     probes = ring_probes(node["extents"])
+    shots = []
 
     def text_coloured(rgb):
         return sum(rgb) < 200 if appearance == "light" else sum(rgb) > 560
 
     def ringed():
         label = "".join(character for character in node["name"].split(",")[0] if character.isalnum())
-        shot = session.screenshot(f"ring-{appearance}-{label}.png")
-        return all((accent_blue if accent else text_coloured)(rgb_at(session, shot, x, y)) for x, y in probes)
+        shots[:] = [session.screenshot(f"ring-{appearance}-{label}.png")]
+        return all((accent_blue if accent else text_coloured)(rgb_at(session, shots[0], x, y)) for x, y in probes)
     wait_until(ringed, LAUNCH_TIMEOUT, f"the focus ring around {node['name']!r} in {appearance}")
+    touching = [point for point in ring_gap_probes(node["extents"])
+                if (accent_blue if accent else text_coloured)(rgb_at(session, shots[0], *point))]
+    if accent and touching:
+        raise ScenarioFailure(f"the ring around {node['name']!r} touches the control at {touching}")
     if before is None:
         return
     early = [point for point in probes if accent_blue(rgb_at(session, before, *point))]
@@ -227,15 +232,20 @@ def scenario_choice_focused_as_its_panel_is_replaced(session):
     tree = Accessibility(session)
     panel, _ = open_from_strip(session, tree, "Claude Code")
     limits = tab_to(session, tree, "Claude Code", "Limits", most=1)
-    session.key("Left")  # Limits is the first choice: the panel before (Codex, round the strip)
+    session.key("Left")  # Limits is the first choice: the panel before, the app menu (the strip's first)
+    wait_for_panel(session, "Kestrevane")
+    expect_running(app, "when Left replaced the panel under the focused Limits")
+    session.key("Left")  # from the app menu round the strip: Codex
     wait_for_panel(session, "Codex")
     wait_for_focus(tree, "Codex", "the Codex panel's own focus", moved_from=limits["path"], name="Codex")
-    expect_running(app, "when Left replaced the panel under the focused Limits")
 
     limits = tab_to(session, tree, "Codex", "Limits", most=1)
     session.key("Right")
     costs = wait_for_focus(tree, "Codex", "Right to move onto Costs", moved_from=limits["path"], name="Costs")
-    session.key("Right")  # Costs is the last choice: the next panel
+    session.key("Right")  # Costs is the last choice: the next panel, round the strip to the app menu
+    wait_for_panel(session, "Kestrevane")
+    expect_running(app, "when Right replaced the panel under the focused Costs")
+    session.key("Right")
     wait_for_panel(session, "Claude Code")
     wait_for_focus(tree, "Claude Code", "the Claude Code panel's own focus", moved_from=costs["path"],
                    name="Claude Code")
@@ -319,6 +329,37 @@ def scenario_key_right_behind_a_panel_switch(session):
     quit_app(app)
 
 
+SESSION_app_menu_by_keyboard_alone = {"screen": (1280, 800), "state": only("dash", "cpu"), "window_manager": True}
+
+
+def scenario_app_menu_by_keyboard_alone(session):
+    """With no pointer and no screen reader's press: the dashboard's global shortcut opens the
+    dashboard, Left steps to the strip's first item, the app menu, whose About Kestrevane Tab reaches
+    and Return opens; Escape closes About."""
+    from accessibility import Accessibility
+
+    app = session.launch(accessible=True)
+    session.wait_for_strip()
+    tree = Accessibility(session)
+    session.key("ctrl+alt+super+s")
+    wait_for_panel(session, "Dashboard")
+    wait_for_focus(tree, "Dashboard", "the dashboard's own focus")
+    session.key("Left")
+    wait_for_panel(session, "Kestrevane")
+    about_row = tab_to(session, tree, "Kestrevane", "About Kestrevane", most=8)
+    assert about_row["role"] == "push button", about_row
+    session.screenshot("app-menu-by-keyboard.png")
+    session.key("Return")
+    about = session.wait_for_window("about")
+    about_title = session.property(about, "_NET_WM_NAME").split('"')[1]
+    session.run(["xdotool", "windowactivate", "--sync", about], check=False)
+    opened_on = wait_until(lambda: focused_in(tree, about_title), LAUNCH_TIMEOUT, "About's own focus")
+    assert opened_on["name"] == "OK", opened_on
+    session.key("Escape")
+    wait_until(lambda: session.count_windows("about") == 0, LAUNCH_TIMEOUT, "Escape to close About")
+    quit_app(app)
+
+
 SESSION_volume_slider_keeps_its_arrows = {"screen": (1280, 800), "state": ONLY_NOW_PLAYING}
 
 
@@ -354,6 +395,14 @@ def scenario_volume_slider_keeps_its_arrows(session):
         session.key("Left")
         wait_until(lambda: tree.value(slider)["current"] < raised, LAUNCH_TIMEOUT, "Left to lower the volume")
         assert panel_titled(session, title), "Left on the slider left the Now Playing panel"
+        # Home and End: silent and full at once, not a step.
+        session.key("End")
+        wait_until(lambda: tree.value(slider)["current"] == tree.value(slider)["maximum"], LAUNCH_TIMEOUT,
+                   "End to set the volume full")
+        session.key("Home")
+        wait_until(lambda: tree.value(slider)["current"] == tree.value(slider)["minimum"], LAUNCH_TIMEOUT,
+                   "Home to set the volume silent")
+        assert panel_titled(session, title), "Home on the slider left the Now Playing panel"
         expect_running(app, "after the arrows on the volume slider")
         quit_app(app)
     finally:

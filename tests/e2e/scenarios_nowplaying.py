@@ -93,11 +93,18 @@ def rgb_at(session, shot, x, y):
 
 
 def ring_probes(extents):
-    """Points on the focus ring's straight edges around a control's extents: the ring lies 3 px
-    outside the control, 2.5 px wide, so the second pixel out on each side is inside its stroke."""
+    """Points on the focus ring's straight edges around a control's extents: the ring's 2 px stroke
+    lies 2 to 4 px outside the control, so the third pixel out on each side is inside it."""
     x, y, width, height = extents
     middle_x, middle_y = x + width // 2, y + height // 2
-    return [(x - 2, middle_y), (x + width + 1, middle_y), (middle_x, y - 2), (middle_x, y + height + 1)]
+    return [(x - 3, middle_y), (x + width + 2, middle_y), (middle_x, y - 3), (middle_x, y + height + 2)]
+
+
+def ring_gap_probes(extents):
+    """Points of the gap between a control's edge and its ring: the first pixel out on each side."""
+    x, y, width, height = extents
+    middle_x, middle_y = x + width // 2, y + height // 2
+    return [(x - 1, middle_y), (x + width, middle_y), (middle_x, y - 1), (middle_x, y + height)]
 
 
 def accent_blue(rgb):

@@ -155,6 +155,23 @@ def scenario_add_city_search_is_readable_and_choosable(session):
         x, y, w, h = node["extents"]
         assert 0 <= x and 0 <= y and x + w <= width and y + h <= height, f"off the {width}x{height} screen: {node}"
     session.screenshot("add-city-search.png")
+    # The matches are one named list and one Tab stop: Tab from the field lands on the first city,
+    # the next Tab leaves the list (back to the field), Down walks the cities.
+    wait_until(lambda: (tree.focused() or {}).get("name") == "Search cities or time zones", LAUNCH_TIMEOUT,
+               "the keyboard in the search field")
+    session.key("Tab")
+    first = wait_until(lambda: (lambda node: node if node and node["name"] != "Search cities or time zones" else None)(
+        tree.focused()), LAUNCH_TIMEOUT, "Tab to leave the field")
+    assert first["role"] == "push button" and first["name"].strip(), f"Tab from the field landed on {first}"
+    lists = [node for node in tree.find(name="Matching cities") if "showing" in node["states"]]
+    assert lists, "the list of matches has no name"
+    session.key("Down")
+    second = wait_until(lambda: (lambda node: node if node and node["path"] != first["path"] else None)(tree.focused()),
+                        LAUNCH_TIMEOUT, "Down to walk to the next city")
+    assert second["role"] == "push button" and second["name"].strip(), second
+    session.key("Tab")
+    wait_until(lambda: (tree.focused() or {}).get("name") == "Search cities or time zones", LAUNCH_TIMEOUT,
+               "the next Tab to leave the list for the field")
     session.run(["xdotool", "type", "--delay", "20", "Lisbon"])
     match = tree.wait_for(timeout=LAUNCH_TIMEOUT, what="the match for Lisbon", role="push button", name="Lisbon")
     assert match["extents"] and match["extents"][2] > 0 and match["extents"][3] > 0, match
@@ -239,7 +256,8 @@ SESSION_controls_are_named_for_what_they_are = {"screen": (1280, 800), "state": 
 def scenario_controls_are_named_for_what_they_are(session):
     """Walked with Tab as a screen reader hears it: in General the accent's swatches are a group named
     "Accent" and the clock's menu is named "Menu bar clock" (its value the layout); in AI Accounts each
-    poll interval's choices are a group named by its tool."""
+    poll interval's choices are a group named by its tool; in Notifications each menu is named by its
+    label; no page walked has a nameless Tab stop."""
     from accessibility import Accessibility
 
     app = session.launch(accessible=True)
@@ -280,6 +298,22 @@ def scenario_controls_are_named_for_what_they_are(session):
     assert accent and accent[0][2] == "Accent", general
     clock = [stop for stop in general if stop[0] == "combo box"]
     assert [stop[1] for stop in clock] == ["Menu bar clock"], general
-    polls = [stop for stop in walk("AI Accounts") if stop[0] == "radio button" and stop[1] in ("2s", "5s", "15s")]
+    ai_accounts = walk("AI Accounts")
+    polls = [stop for stop in ai_accounts if stop[0] == "radio button" and stop[1] in ("2s", "5s", "15s")]
     assert [stop[2] for stop in polls] == ["Claude Code poll interval", "Codex poll interval"], polls
+
+    # Notifications: every menu is named by its label (its entry is its value), never by an entry
+    # such as "30 min", "22:00" or "Immediately".
+    notifications = walk("Notifications")
+    menus = [stop[1] for stop in notifications if stop[0] == "combo box"]
+    assert menus, notifications
+    labels = ("Repeat cooldown", "From", "Until")
+    for name in menus:
+        assert name in labels or name.endswith(": For at least"), f"a menu named {name!r}: {notifications}"
+
+    # No page walked has a Tab stop a screen reader can't name. (Advanced, with no helper to set up
+    # here, holds no control of its own; the Menu Bar page's stops are the editor scenarios'.)
+    for tab, stops in (("General", general), ("AI Accounts", ai_accounts), ("Notifications", notifications)):
+        nameless = [stop for stop in stops if not stop[1].strip()]
+        assert not nameless, f"nameless Tab stops in {tab}: {nameless}"
     quit_app(app)

@@ -3,6 +3,8 @@ Ctrl+W and comes back in its place after a restart, one left on another workspac
 the user comes back, and onboarding on a first launch."""
 
 
+import os
+
 from accessibility import Accessibility
 from harness import LAUNCH_TIMEOUT, QUIT_DEADLINE, quit_app, wait_until
 
@@ -251,3 +253,94 @@ def scenario_onboarding_and_about_by_keyboard(session):
     session.key("Escape")
     wait_until(lambda: session.count_windows("about") == 0, LAUNCH_TIMEOUT, "Escape to close About")
     quit_app(app)
+
+
+SESSION_grant_keeps_the_keyboard_after_a_typed_folder_path = {"screen": (1280, 800), "window_manager": True}
+
+
+def scenario_grant_keeps_the_keyboard_after_a_typed_folder_path(session):
+    """Grant's folder chooser closed by Return on a typed path while the chooser's completion list
+    is open: the folder is the grant, and Grant holds the keyboard again, named for a screen reader
+    and ringed on the screen; a Space there is Grant's (the chooser opens again), not a page turn."""
+    from scenarios_keyboard import expect_ring, focused_in
+
+    folder = os.path.join(session.home, "Calendars", "personal")
+    os.makedirs(folder)
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    onboarding = session.wait_for_window("onboarding")
+    title = session.property(onboarding, "_NET_WM_NAME").split('"')[1]
+    session.run(["xdotool", "windowactivate", "--sync", onboarding], check=False)
+    wait_until(lambda: focused_in(tree, title), LAUNCH_TIMEOUT, "onboarding's own focus")
+    session.key("Return")
+    tree.wait_for(name="Grant", role="push button", timeout=LAUNCH_TIMEOUT, what="the permissions page")
+    before = session.screenshot("onboarding-permissions-before-grant.png")
+    tab_to(session, tree, title, "Grant")
+    session.key("Return")
+    tree.wait_for(name="Cancel", role="push button", timeout=LAUNCH_TIMEOUT, what="the folder chooser")
+
+    # The whole path typed into the chooser's field: its completion list opens on "personal" (a
+    # popup, which the X server shows as a new mapped override-redirect window).
+    popups_before = set(popup_windows(session))
+    session.run(["xdotool", "type", "--delay", "30", folder])
+    wait_until(lambda: set(popup_windows(session)) - popups_before, LAUNCH_TIMEOUT,
+               "the chooser's completion list to open")
+    session.screenshot("chooser-completion-open.png")
+    session.key("Return")
+    wait_until(lambda: not tree.find(name="Cancel", role="push button"), LAUNCH_TIMEOUT, "the chooser to close")
+    wait_until(lambda: session.read_state().get("externalAccess", {}).get("calendarFolder") == folder,
+               LAUNCH_TIMEOUT, "the typed folder as the calendar grant in state.json")
+    back_on = wait_until(lambda: focused_in(tree, title), LAUNCH_TIMEOUT, "a focused control in onboarding")
+    assert back_on["name"] == "Grant" and back_on["role"] == "push button", back_on
+    expect_ring(session, back_on, before, "light")
+    session.screenshot("onboarding-grant-after-typed-path.png")
+
+    # The keys act on Grant: Space opens the chooser again (the page stays).
+    session.key("space")
+    tree.wait_for(name="Cancel", role="push button", timeout=LAUNCH_TIMEOUT, what="the chooser opened by Space")
+    assert any("showing" in node["states"] for node in tree.find(contains="Permissions")), "the page turned"
+    session.key("Escape")
+    wait_until(lambda: not tree.find(name="Cancel", role="push button"), LAUNCH_TIMEOUT, "the chooser to close")
+    quit_app(app)
+
+
+def popup_windows(session):
+    """The mapped override-redirect windows at the top of the X tree (menus, completion lists)."""
+    listing = session.run(["xwininfo", "-root", "-children"], check=False).stdout
+    found = []
+    for line in listing.splitlines():
+        line = line.strip()
+        if not line.startswith("0x"):
+            continue
+        window = line.split()[0]
+        info = session.run(["xwininfo", "-id", window, "-all"], check=False).stdout
+        if "IsViewable" in info and "Override Redirect State: yes" in info:
+            found.append(window)
+    return found
+
+
+SESSION_a_held_return_turns_one_onboarding_page = {"screen": (1280, 800), "window_manager": True}
+
+
+def scenario_a_held_return_turns_one_onboarding_page(session):
+    """Return held down on Welcome (the X server repeating it, 1.5 s): one page turns, to the
+    permissions page; onboarding is neither run through nor ended."""
+    from scenarios_keyboard import focused_in
+
+    app = session.launch(accessible=True)
+    tree = Accessibility(session)
+    onboarding = session.wait_for_window("onboarding")
+    title = session.property(onboarding, "_NET_WM_NAME").split('"')[1]
+    session.run(["xdotool", "windowactivate", "--sync", onboarding], check=False)
+    opened_on = wait_until(lambda: focused_in(tree, title), LAUNCH_TIMEOUT, "onboarding's own focus")
+    assert opened_on["name"] == "Continue", opened_on
+    session.hold_key("Return", 1.5)
+    tree.wait_for(name="Grant", role="push button", timeout=LAUNCH_TIMEOUT, what="the permissions page")
+    assert any("showing" in node["states"] for node in tree.find(name="Grant", role="push button")), \
+        "the permissions page went by"
+    assert session.count_windows("onboarding") == 1
+    session.screenshot("onboarding-after-held-return.png")
+    quit_app(app)
+    # Not ended: the state file, where one was written, does not say onboarding is done.
+    if os.path.exists(session.state_file):
+        assert session.read_state().get("prefs", {}).get("hasOnboarded") is not True, session.read_state()

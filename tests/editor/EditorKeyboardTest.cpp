@@ -10,6 +10,7 @@
 #include "editor/MenuBarItemOptions.h"
 #include "editor/SpaceSection.h"
 #include "editor/StageItemStop.h"
+#include "theme/SegmentedControl.h"
 #include "support/ActiveWindow.h"
 #include "theme/FocusRing.h"
 
@@ -80,6 +81,25 @@ struct KeyboardEditor {
         QApplication::sendEvent(target, &up);
         QCoreApplication::processEvents();
     }
+
+    // A key held down: its press, `repeats` auto-repeats (a release and a press marked as repeated,
+    // to whichever control holds the focus by then), its release.
+    static void hold(int key, int repeats) {
+        for (int i = 0; i <= repeats; ++i) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            if (i > 0) {
+                QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(target, &up);
+            }
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), i > 0);
+            QApplication::sendEvent(target, &down);
+            QCoreApplication::processEvents();
+        }
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &up);
+        QCoreApplication::processEvents();
+    }
 };
 
 } // namespace
@@ -89,24 +109,31 @@ TEST(EditorKeyboard, KeysOnAFocusedItem) {
         const char* what;
         int key;
         Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
         StageItemKey action;
     };
     const std::vector<Row> rows{
-        {"Left moves it left", Qt::Key_Left, Qt::NoModifier, StageItemKey::moveLeft},
-        {"Right moves it right", Qt::Key_Right, Qt::NoModifier, StageItemKey::moveRight},
-        {"Delete takes it out", Qt::Key_Delete, Qt::NoModifier, StageItemKey::remove},
-        {"Return opens its options", Qt::Key_Return, Qt::NoModifier, StageItemKey::toggleOptions},
-        {"keypad Enter opens its options", Qt::Key_Enter, Qt::KeypadModifier, StageItemKey::toggleOptions},
-        {"Space opens its options", Qt::Key_Space, Qt::NoModifier, StageItemKey::toggleOptions},
-        {"Shift+Left is someone else's", Qt::Key_Left, Qt::ShiftModifier, StageItemKey::none},
-        {"Ctrl+Right is someone else's", Qt::Key_Right, Qt::ControlModifier, StageItemKey::none},
-        {"Alt+Delete is someone else's", Qt::Key_Delete, Qt::AltModifier, StageItemKey::none},
-        {"Tab moves the focus", Qt::Key_Tab, Qt::NoModifier, StageItemKey::none},
-        {"Up does nothing here", Qt::Key_Up, Qt::NoModifier, StageItemKey::none},
+        {"Left moves it left", Qt::Key_Left, Qt::NoModifier, false, StageItemKey::moveLeft},
+        {"Right moves it right", Qt::Key_Right, Qt::NoModifier, false, StageItemKey::moveRight},
+        {"Delete takes it out", Qt::Key_Delete, Qt::NoModifier, false, StageItemKey::remove},
+        {"Return opens its options", Qt::Key_Return, Qt::NoModifier, false, StageItemKey::toggleOptions},
+        {"keypad Enter opens its options", Qt::Key_Enter, Qt::KeypadModifier, false, StageItemKey::toggleOptions},
+        {"Space opens its options", Qt::Key_Space, Qt::NoModifier, false, StageItemKey::toggleOptions},
+        {"Shift+Left is someone else's", Qt::Key_Left, Qt::ShiftModifier, false, StageItemKey::none},
+        {"Ctrl+Right is someone else's", Qt::Key_Right, Qt::ControlModifier, false, StageItemKey::none},
+        {"Alt+Delete is someone else's", Qt::Key_Delete, Qt::AltModifier, false, StageItemKey::none},
+        {"Tab moves the focus", Qt::Key_Tab, Qt::NoModifier, false, StageItemKey::none},
+        {"Up does nothing here", Qt::Key_Up, Qt::NoModifier, false, StageItemKey::none},
+        {"a held Delete takes out no more", Qt::Key_Delete, Qt::NoModifier, true, StageItemKey::held},
+        {"a held Return toggles no more", Qt::Key_Return, Qt::NoModifier, true, StageItemKey::held},
+        {"a held keypad Enter toggles no more", Qt::Key_Enter, Qt::KeypadModifier, true, StageItemKey::held},
+        {"a held Space toggles no more", Qt::Key_Space, Qt::NoModifier, true, StageItemKey::held},
+        {"a held Right keeps moving it", Qt::Key_Right, Qt::NoModifier, true, StageItemKey::moveRight},
+        {"a held Alt+Delete is still someone else's", Qt::Key_Delete, Qt::AltModifier, true, StageItemKey::none},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(stageItemKey(row.key, row.modifiers), row.action);
+        EXPECT_EQ(stageItemKey(row.key, row.modifiers, row.autoRepeat), row.action);
     }
 }
 
@@ -208,4 +235,65 @@ TEST(EditorKeyboard, ReturnOpensTheOptionsNextInTheTabOrderAndClosingThemGivesTh
     KeyboardEditor::press(Qt::Key_Space);
     EXPECT_EQ(e.editor->selected(), std::nullopt);
     QCoreApplication::processEvents();
+}
+
+TEST(EditorKeyboard, AHeldDeleteTakesOutOneItemAndAHeldReturnTogglesOnce) {
+    KeyboardEditor e({M::cpu, M::mem, M::clk, M::net});
+    ASSERT_TRUE(testsupport::showActive(*e.window));
+    e.stop(M::mem)->setFocus(Qt::TabFocusReason);
+    KeyboardEditor::hold(Qt::Key_Delete, 20);
+    EXPECT_EQ(e.state.visibleModules(), (std::vector<ModuleID>{M::cpu, M::clk, M::net}));
+    EXPECT_EQ(QApplication::focusWidget(), e.stop(M::clk));
+    KeyboardEditor::hold(Qt::Key_Return, 21);
+    EXPECT_EQ(e.editor->selected(), M::clk);
+    QCoreApplication::processEvents();
+}
+
+TEST(EditorKeyboard, TabReachesEveryRowOfAnItemsOptionsAndEscapeClosesThem) {
+    struct Row {
+        ModuleID module;
+    };
+    for (const Row row : {Row{M::dsk}, Row{M::sen}}) {
+        SCOPED_TRACE(meta(row.module).name.toStdString());
+        KeyboardEditor e({M::cpu, row.module, M::clk});
+        ASSERT_TRUE(testsupport::showActive(*e.window));
+        e.stop(row.module)->setFocus(Qt::TabFocusReason);
+        KeyboardEditor::press(Qt::Key_Return);
+        auto* options = e.editor->optionsCard()->findChild<MenuBarItemOptions*>();
+        ASSERT_NE(options, nullptr);
+        ASSERT_NE(options->readoutPicker(), nullptr);
+        ASSERT_FALSE(options->lookCells().empty());
+        // Tab from the item walks Remove, close, the look chosen, then Shows' chosen segment, then
+        // the next item.
+        std::vector<QWidget*> walked;
+        for (int i = 0; i < 8 && QApplication::focusWidget() != e.stop(M::clk); ++i) {
+            KeyboardEditor::press(Qt::Key_Tab);
+            walked.push_back(QApplication::focusWidget());
+        }
+        ASSERT_EQ(walked.back(), e.stop(M::clk));
+        const auto reached = [&walked](const QWidget* parent) {
+            return std::count_if(walked.begin(), walked.end(), [parent](QWidget* w) { return parent->isAncestorOf(w); });
+        };
+        EXPECT_EQ(reached(options->lookCells().front()->parentWidget()), 1);
+        EXPECT_EQ(reached(options->readoutPicker()), 1);
+        // Down on the chosen look stays among the looks: it never crosses into Shows.
+        const MenuBarReadout before = e.state.readout(row.module);
+        for (QWidget* w : walked) {
+            if (options->lookCells().front()->parentWidget()->isAncestorOf(w)) {
+                w->setFocus(Qt::TabFocusReason);
+            }
+        }
+        for (int i = 0; i < 6; ++i) {
+            KeyboardEditor::press(Qt::Key_Down);
+            EXPECT_FALSE(options->readoutPicker()->isAncestorOf(QApplication::focusWidget()));
+        }
+        EXPECT_EQ(e.state.readout(row.module), before);
+
+        // Escape from inside the options closes them and hands the keyboard to the item; a second
+        // Escape is the window's.
+        KeyboardEditor::press(Qt::Key_Escape);
+        EXPECT_EQ(e.editor->selected(), std::nullopt);
+        EXPECT_EQ(QApplication::focusWidget(), e.stop(row.module));
+        QCoreApplication::processEvents();
+    }
 }

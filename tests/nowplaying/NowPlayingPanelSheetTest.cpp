@@ -7,9 +7,14 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace kestrevane;
 
@@ -149,4 +154,38 @@ TEST(NowPlayingPanelSheet, SeekBarFillStaysWithinItsTrack) {
     EXPECT_EQ(paint(-0.5).pixelColor(4, 7), QColor(Qt::blue));
     EXPECT_EQ(paint(0.5).pixelColor(60, 7), QColor(Qt::blue));
     EXPECT_EQ(paint(0.5).pixelColor(40, 7), QColor(Qt::red));
+}
+
+TEST(NowPlayingPanelKeys, HomeAndEndSetTheVolumeToItsEndsAndTheArrowsStepATenth) {
+    MetricStore store(0);
+    store.setNowPlaying(playing());  // at 0.7
+    std::vector<double> sent;
+    PanelCallbacks callbacks;
+    callbacks.onSetVolume = [&sent](double volume) { sent.push_back(volume); };
+    NowPlayingPanel panel(store, ViewEnvironment{}, callbacks);
+    auto* slider = panel.findChild<QAbstractSlider*>();
+    ASSERT_NE(slider, nullptr);
+    const auto key = [slider](int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &press);
+    };
+    struct Row {
+        const char* what;
+        int key;
+        double sent;
+    };
+    const Row rows[] = {
+        {"Home: silent", Qt::Key_Home, 0.0},
+        {"Right from silent: a tenth", Qt::Key_Right, 0.1},
+        {"End: full", Qt::Key_End, 1.0},
+        {"Left from full: a tenth down", Qt::Key_Left, 0.9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        sent.clear();
+        key(row.key);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_NEAR(sent.front(), row.sent, 1e-9);
+        EXPECT_EQ(slider->value(), static_cast<int>(std::lround(row.sent * 100)));
+    }
 }

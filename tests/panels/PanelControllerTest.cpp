@@ -115,6 +115,8 @@ TEST_F(PanelControllerTest, EscapeClosesAndArrowsStep) {
     EXPECT_EQ(controller->host()->module(), ModuleID::mem);
     key(Qt::Key_Left);
     key(Qt::Key_Left);
+    EXPECT_EQ(state.active(), ModuleID::app); // the strip's first item: the app menu
+    key(Qt::Key_Left);
     EXPECT_EQ(state.active(), ModuleID::net); // wraps around
     key(Qt::Key_A);
     EXPECT_TRUE(controller->isOpen());

@@ -1,7 +1,10 @@
 // The open panel's key and click rule, row by row.
 #include "panels/PanelKeyAction.h"
+#include "panels/PanelStep.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace kestrevane;
 
@@ -91,5 +94,32 @@ TEST(PanelKeyAction, Table) {
         const PanelEventDecision decision = panelKeyAction(row.event);
         EXPECT_EQ(decision.action, row.action);
         EXPECT_EQ(decision.delivered, row.delivered);
+    }
+}
+
+TEST(PanelStep, LeftAndRightWalkTheStripsItemsTheAppMenuFirst) {
+    using M = ModuleID;
+    const std::vector<ModuleID> visible{M::cpu, M::mem, M::net};
+    struct Row {
+        const char* what;
+        std::vector<ModuleID> visible;
+        ModuleID active;
+        int step;
+        ModuleID next;
+    };
+    const Row rows[] = {
+        {"Right to the next item", visible, M::cpu, +1, M::mem},
+        {"Left to the item before", visible, M::net, -1, M::mem},
+        {"Left from the first item: the app menu", visible, M::cpu, -1, M::app},
+        {"Right from the last item: round to the app menu", visible, M::net, +1, M::app},
+        {"Right from the app menu: the first item", visible, M::app, +1, M::cpu},
+        {"Left from the app menu: the last item", visible, M::app, -1, M::net},
+        {"a panel the strip does not show: the first item", visible, M::gpu, +1, M::cpu},
+        {"nothing else in the strip: the app menu stays", {}, M::app, +1, M::app},
+        {"nothing else in the strip, a hidden module's panel: the app menu", {}, M::gpu, -1, M::app},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(steppedPanel(row.visible, row.active, row.step), row.next);
     }
 }

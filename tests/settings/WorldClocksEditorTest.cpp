@@ -6,7 +6,10 @@
 #include "settings/WorldClockChoices.h"
 #include "settings/WorldClocksEditor.h"
 #include "core/Theme.h"
+#include "support/ActiveWindow.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -109,6 +112,49 @@ TEST(WorldClocksEditorTest, AddingThroughTheSearch) {
     panel->matchButtons().front()->click();
     EXPECT_EQ(e.editor.cityNames().last(), QStringLiteral("Sydney"));
     EXPECT_FALSE(e.editor.isAdding());
+}
+
+TEST(WorldClocksEditorTest, TheMatchesAreOneNamedListAndOneTabStop) {
+    Editor e;
+    e.editor.show();
+    e.editor.startAdding();
+    WorldClockSearchPanel* panel = e.editor.searchPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->show();
+    const QList<QAbstractButton*> matches = panel->matchButtons();
+    ASSERT_EQ(matches.size(), 5);
+    // Tab stops from the field on: the list's current match only, never the list's frame.
+    const auto tabStops = [panel] {
+        std::vector<QWidget*> stops;
+        for (QWidget* w = panel->nextInFocusChain(); w != panel; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(panel) && w->isEnabled()) {
+                stops.push_back(w);
+            }
+        }
+        return stops;
+    };
+    EXPECT_EQ(tabStops(), (std::vector<QWidget*>{panel->field(), matches[0]}));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(panel->matchList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Matching cities"));
+
+    // Down and Up walk the matches; the one walked to is the list's stop from then on.
+    ASSERT_TRUE(testsupport::showActive(*panel));
+    matches[0]->setFocus(Qt::TabFocusReason);
+    const auto key = [](int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+    };
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), matches[2]);
+    key(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), matches[1]);
+    EXPECT_EQ(tabStops(), (std::vector<QWidget*>{panel->field(), matches[1]}));
+    // Return adds the match walked to.
+    const QString name = matches[1]->text();
+    key(Qt::Key_Return);
+    EXPECT_EQ(e.editor.cityNames().last(), name);
 }
 
 TEST(WorldClocksEditorTest, RemovingKeepsAnEmptyListAndOtherZones) {

@@ -121,20 +121,24 @@ TEST(KestrevaneWindowController, CloseHidesAndShowBringsBackTheSameWindowInPlace
 
 TEST(KestrevaneWindowController, CloseWindowKeysSentToTheWindowHideIt) {
     // Keys sent to the window itself while no window of ours is active (so the application-wide
-    // Close Window never sees them) reach the window: only Close Window's hide it.
+    // Close Window never sees them) reach the window: only Close Window's and Escape hide it (an
+    // Escape a control took never reaches it; a held one's repeats close nothing).
     AppState state(false);
     Saved saved{QPointF(120, 90)};
     auto controller = makeController(state, saved, QSizeF(700, 426), {QRectF(0, 0, 1920, 1080)});
     struct Case {
         QKeyCombination keys;
         bool hides;
+        bool repeated = false;
     };
     for (const Case& c : {Case{Qt::CTRL | Qt::Key_W, true}, Case{QKeyCombination(Qt::Key_W), false},
-                          Case{Qt::CTRL | Qt::SHIFT | Qt::Key_W, false}, Case{Qt::CTRL | Qt::Key_Q, false}}) {
+                          Case{Qt::CTRL | Qt::SHIFT | Qt::Key_W, false}, Case{Qt::CTRL | Qt::Key_Q, false},
+                          Case{QKeyCombination(Qt::Key_Escape), true}, Case{Qt::SHIFT | Qt::Key_Escape, false},
+                          Case{QKeyCombination(Qt::Key_Escape), false, true}}) {
         SCOPED_TRACE(QKeySequence(c.keys).toString().toStdString());
         controller->show();
         QApplication::setActiveWindow(nullptr);
-        QKeyEvent press(QEvent::KeyPress, c.keys.key(), c.keys.keyboardModifiers());
+        QKeyEvent press(QEvent::KeyPress, c.keys.key(), c.keys.keyboardModifiers(), QString(), c.repeated);
         QApplication::sendEvent(controller->host(), &press);
         EXPECT_EQ(controller->window()->isVisible(), !c.hides);
     }

@@ -436,12 +436,14 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     EXPECT_EQ(ring->target(), control->segmentButton(0));
     ASSERT_NE(ring->ringView(), nullptr);
     EXPECT_TRUE(ring->ringView()->isVisible());
-    // In the window: the segments lie 2 inside their control, less than the ring's 3 outside a
+    // In the window: the segments lie 2 inside their control, less than the ring's outset outside a
     // segment, so the ring is drawn above the control, whole.
     const auto inWindow = [&window](const QWidget* widget) {
         return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
     };
-    EXPECT_EQ(inWindow(ring->ringView()), inWindow(control->segmentButton(0)).adjusted(-3, -3, 3, 3));
+    EXPECT_EQ(inWindow(ring->ringView()), inWindow(control->segmentButton(0))
+                                              .adjusted(-FocusRing::outset, -FocusRing::outset, FocusRing::outset,
+                                                        FocusRing::outset));
     EXPECT_TRUE(ring->ringView()->parentWidget()->rect().contains(ring->ringView()->geometry()));
     EXPECT_TRUE(near(ringPixel(), ringOnWhite, 30)) << ringPixel().name().toStdString();
 
@@ -458,7 +460,8 @@ TEST(FocusRing, FollowsTheKeyboardAndReturnPresses) {
     EXPECT_TRUE(toggle->isChecked());
     press(Qt::Key_Space);
     EXPECT_FALSE(toggle->isChecked());
-    EXPECT_EQ(inWindow(ring->ringView()), inWindow(toggle).adjusted(-3, -3, 3, 3));
+    EXPECT_EQ(inWindow(ring->ringView()),
+              inWindow(toggle).adjusted(-FocusRing::outset, -FocusRing::outset, FocusRing::outset, FocusRing::outset));
 
     // A click puts the ring away.
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), toggle->mapToGlobal(QPointF(2, 2)),
@@ -561,31 +564,29 @@ TEST(ChoiceGroup, DeletingTheParentOfTheFocusedChoice) {
     }
 }
 
-// The ring around a focused control stands out: the softened accent where the control has no fill
-// or a fill unlike the accent; the text colour around a control filled with the accent itself (a
-// selected segment), where the accent ring would be blue on blue.
-TEST(FocusRing, ColourContrastsWithTheFocusedControlsFill) {
-    // The ring as the eye sees it: laid over the window's colour.
-    const auto shown = [](const QColor& ring, const Theme& theme) {
-        const QColor under = theme.panel.toRgb();
-        const double a = ring.alphaF();
-        const auto mix = [a](double top, double bottom) { return static_cast<float>(top * a + bottom * (1 - a)); };
-        return QColor::fromRgbF(mix(ring.redF(), under.redF()), mix(ring.greenF(), under.greenF()),
-                                mix(ring.blueF(), under.blueF()));
-    };
+// The ring around a focused control stands out: from the window by at least 3:1 in every
+// appearance, skin and accent (the accent where it does, drawn toward the text colour where it
+// doesn't); around a control filled with the accent itself (a selected segment), from that fill as
+// well as the text colour would.
+TEST(FocusRing, ColourContrastsWithTheWindowAndTheFocusedControlsFill) {
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         for (const Skin skin : allSkins) {
             for (const AccentChoice accent : allAccentChoices) {
                 const Theme theme = Theme::make(appearance, skin, accent);
                 const std::string name =
                     (rawValue(appearance) + u' ' + rawValue(skin) + u' ' + rawValue(accent)).toStdString();
-                QColor soft = theme.accent;
-                soft.setAlphaF(0.6f);
-                EXPECT_EQ(focusRingColor(theme), soft) << name;
-                EXPECT_EQ(focusRingColor(theme, theme.tile), soft) << name;
-                // Around the accent the ring stands out from the fill at least as the accent ring would.
-                const QColor onAccent = shown(focusRingColor(theme, theme.accent), theme);
-                EXPECT_GE(contrastRatio(onAccent, theme.accent), contrastRatio(shown(soft, theme), theme.accent))
+                const QColor ring = focusRingColor(theme);
+                EXPECT_EQ(ring.alpha(), 255) << name;
+                EXPECT_GE(contrastRatio(ring, theme.panel), 3.0) << name << " " << ring.name().toStdString();
+                EXPECT_GE(contrastRatio(ring, chromeBackground(theme)), 3.0) << name;
+                if (contrastRatio(theme.accent, theme.panel) >= 3.0 &&
+                    contrastRatio(theme.accent, chromeBackground(theme)) >= 3.0) {
+                    EXPECT_EQ(ring, theme.accent.toRgb()) << name;
+                }
+                EXPECT_EQ(focusRingColor(theme, theme.tile), ring) << name;
+                const QColor onAccent = focusRingColor(theme, theme.accent);
+                EXPECT_GE(contrastRatio(onAccent, theme.accent),
+                          std::min(3.0, std::max(contrastRatio(ring, theme.accent), contrastRatio(theme.text, theme.accent))))
                     << name;
                 if (accent == AccentChoice::blue && skin == Skin::native) {
                     // The selected "7d" or "Dark" segment, focused: the ring reads against the
