@@ -33,7 +33,6 @@ struct CalendarKeptFile {
     // Occurrences starting at or after this were let go for the folder's kept bounds.
     double cutFrom = std::numeric_limits<double>::infinity();
     qint64 costNs = 0;       // what its last read whole cost the reader
-    bool fromCache = false;  // taken from the kept file at start: its events keep no texts to read them again
     bool stale = false;      // the file changed, and what it gives now is still to be read
     quint64 lastRead = 0;    // the read that last kept it
     std::vector<Event> kept; // the events with occurrences in the window
