@@ -112,18 +112,18 @@ TimeBasis IcsCalendarZones::named(const char* tzid) {
     TimeBasis basis;
     const QString name = textOrEmpty(tzid);
     const ZoneClock& known = clock(name);
-    const bool described = icalcomponent_get_timezone(calendar_, tzid) != nullptr;
     std::optional<QString> readAs;
     if (known.isValid()) {
         basis.kind = TimeBasis::Kind::zone;
         basis.zone = &known;
-        if (!described) {
-            readAs = ianaZoneForName(name);  // a Windows name: said
+        // A Windows name (IANA names but a few, such as UTC, hold a slash) the file does not describe: said.
+        if (!name.contains(QLatin1Char('/')) && icalcomponent_get_timezone(calendar_, tzid) == nullptr) {
+            readAs = ianaZoneForName(name);
         }
     } else if (icaltimezone* own = ownZone(tzid)) {
         basis.kind = TimeBasis::Kind::vtimezone;
         basis.vtimezone = own;
-    } else if (!described) {
+    } else if (icalcomponent_get_timezone(calendar_, tzid) == nullptr) {
         readAs = ianaZoneForName(name);
         if (readAs && clock(*readAs).isValid()) {
             basis.kind = TimeBasis::Kind::zone;
@@ -150,7 +150,7 @@ TimeBasis IcsCalendarZones::basisOf(const icaltimetype& t, icalproperty* propert
     if (tzid == nullptr || *tzid == '\0') {
         return {};
     }
-    auto [known, added] = byName_.try_emplace(QByteArray(tzid));
+    auto [known, added] = byName_.try_emplace(std::string_view(tzid));
     if (added) {
         known->second = named(tzid);
     }

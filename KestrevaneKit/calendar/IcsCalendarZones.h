@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <map>
+#include <string_view>
 
 namespace kestrevane {
 
@@ -53,7 +54,7 @@ private:
     int untilYear_;
     IcsFileRead& read_;
     std::map<QByteArray, bool> usable_;          // the calendar's own zones, each checked once
-    std::map<QByteArray, TimeBasis> byName_;     // TZID → its basis
+    std::map<std::string_view, TimeBasis> byName_;  // TZID (libical's text, as long as the calendar) → its basis
 };
 
 } // namespace kestrevane

@@ -4,9 +4,12 @@
 // their own ends), one revision of each event and of each instance standing (the highest SEQUENCE),
 // moved or cancelled instances in place of those they name (an all-day series' by the day written),
 // an instance with RANGE=THISANDFUTURE changing the series from itself on; cancelled events and
-// events the current user declined left out. Times with a zone name go through ICU (IANA or Windows
-// names), then through the file's own VTIMEZONE; floating times and dates are local. What it cannot
-// use (a line libical cannot parse, a date that is none) is a note.
+// events the current user declined left out; an instance its series, written again later, leaves out
+// stays out. Times with a zone name go through ICU (IANA or Windows names), then through the file's
+// own VTIMEZONE, then (with none of that name) the IANA zone a vendor-prefixed name ends in; floating
+// times and dates are local. What it cannot use (a line libical cannot parse, a date that is none)
+// is a note. The parts of the read are types of their own (IcsCalendarZones, IcsSeriesIndex,
+// IcsEventTimes, IcsSeriesExpansion, SoonestOccurrences, IcsEventSource).
 //
 // Files come from outside: every input gives a result, never a crash. A rule that would run
 // without end is bounded by the window and by budgets of steps per event and per file. What one
@@ -35,8 +38,9 @@ namespace kestrevane {
 struct IcsEventResult {
     int index = 0;
     std::vector<CalendarOccurrence> occurrences;
-    // It had more occurrences in the window than are kept: those kept stand for the window only
-    // before `cappedFrom` (the start of the last one kept). `source` is then the event's own
+    // It had more occurrences in the window than are kept: those kept are its soonest (whichever
+    // rule or date gives them), and stand for the window only before `cappedFrom` (the start of the
+    // last one kept). `source` is then the event's own
     // calendar text (itself, its moved instances and the zones their times name), to read it again
     // later without its file; empty when too long, or when the texts kept before it in its file
     // already take as many bytes as the file.

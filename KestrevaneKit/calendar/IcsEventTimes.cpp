@@ -30,11 +30,11 @@ std::optional<Date> endOf(icalcomponent* event, const IcsEventTimes& times, IcsC
         }
         return zones.local().instant(WallTime{day.year(), day.month(), day.day()});
     }
-    const char* tzid = tzidOf(property);
-    if (!t.is_date && !icaltime_is_utc(t) && (tzid == nullptr || *tzid == '\0')) {
-        return zones.instantOf(t, times.basis);
+    if (t.is_date || icaltime_is_utc(t)) {
+        return zones.instantOf(t, zones.basisOf(t, property));
     }
-    return zones.instantOf(t, zones.basisOf(t, property));
+    const char* tzid = tzidOf(property);
+    return zones.instantOf(t, tzid == nullptr || *tzid == '\0' ? times.basis : zones.basisOf(t, property));
 }
 
 } // namespace

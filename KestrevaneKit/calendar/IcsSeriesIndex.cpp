@@ -65,16 +65,15 @@ IcsSeriesIndex::IcsSeriesIndex(icalcomponent* calendar, int firstIndex, IcsCalen
         revisions[i].uid = components_[i].instanceId == nullptr ? components_[i].uid : QString();
         revisions[i].sequence = icalcomponent_get_sequence(components_[i].event);
     }
-    standing_ = standingRevisions(revisions);
+    std::vector<bool> standing = standingRevisions(revisions);
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        if (standing_[i] && components_[i].instanceId == nullptr && !components_[i].uid.isEmpty()) {
+        if (standing[i] && components_[i].instanceId == nullptr && !components_[i].uid.isEmpty()) {
             seriesOf_[components_[i].uid] = i;
         }
     }
     // Series that stand with an instance older than themselves (a lower SEQUENCE): their EXDATEs
     // may have deleted it.
     std::vector<std::size_t> newerSeries;
-    std::vector<bool> listed(components_.size(), false);
     for (std::size_t i = 0; i < components_.size(); ++i) {
         IcsComponent& c = components_[i];
         if (c.instanceId == nullptr || c.uid.isEmpty() || icalproperty_get_value(c.instanceId) == nullptr) {
@@ -88,8 +87,8 @@ IcsSeriesIndex::IcsSeriesIndex(icalcomponent* calendar, int firstIndex, IcsCalen
             revisions[i].uid = c.uid;
             revisions[i].instance = c.instance;
             if (series != seriesOf_.end() && revisions[series->second].sequence > revisions[i].sequence &&
-                !listed[series->second]) {
-                listed[series->second] = true;
+                !components_[series->second].hasOlderInstance) {
+                components_[series->second].hasOlderInstance = true;
                 newerSeries.push_back(series->second);
             }
         }
@@ -104,19 +103,20 @@ IcsSeriesIndex::IcsSeriesIndex(icalcomponent* calendar, int firstIndex, IcsCalen
             }
         }
     }
-    standing_ = standingRevisions(revisions);
+    standing = standingRevisions(revisions);
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        components_[i].stands = standing[i];
+    }
 
     // Of each UID: the instants its standing instances replace, the VEVENTs a kept text of it holds
     // (the series first), and the instances that change it from themselves on, in time order.
-    standingSeries_.assign(components_.size(), false);
-    withInstances_.assign(components_.size(), false);
     for (const auto& [uid, i] : seriesOf_) {
         seriesParts_[uid].push_back(components_[i].event);
-        standingSeries_[i] = true;
+        components_[i].isStandingSeries = true;
     }
     for (std::size_t i = 0; i < components_.size(); ++i) {
         const IcsComponent& c = components_[i];
-        if (!standing_[i] || !c.instance) {
+        if (!c.stands || !c.instance) {
             continue;
         }
         replaced_[c.uid].insert(*c.instance);
@@ -125,18 +125,17 @@ IcsSeriesIndex::IcsSeriesIndex(icalcomponent* calendar, int firstIndex, IcsCalen
             continue;
         }
         seriesParts_[c.uid].push_back(c.event);
-        withInstances_[series->second] = true;
+        components_[series->second].hasInstances = true;
         icalcomponent* master = components_[series->second].event;
         if (c.fromHereOn && !leftOutForUser(master, email) && startOf(master)) {
             changedFrom_[c.uid].push_back(i);
         }
     }
-    readWithSeries_.assign(components_.size(), false);
     for (auto& [uid, from] : changedFrom_) {
         std::stable_sort(from.begin(), from.end(),
                          [&](std::size_t a, std::size_t b) { return *components_[a].instance < *components_[b].instance; });
         for (std::size_t i : from) {
-            readWithSeries_[i] = true;
+            components_[i].readWithSeries = true;
         }
     }
 }

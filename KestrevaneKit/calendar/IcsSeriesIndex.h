@@ -25,6 +25,12 @@ struct IcsComponent {
     icalproperty* instanceId = nullptr;  // its RECURRENCE-ID: an instance of a series
     bool fromHereOn = false;             // that instance's RANGE is THISANDFUTURE
     std::optional<double> instance;      // the instance it stands for, as the series knows it
+    // What the index found of it.
+    bool stands = false;            // the revision that stands
+    bool readWithSeries = false;    // an instance read with its series (it changes it from itself on)
+    bool isStandingSeries = false;  // the series of its UID as it stands
+    bool hasInstances = false;      // that series has instances that stand for it
+    bool hasOlderInstance = false;  // and one of them is older than it (a lower SEQUENCE)
 };
 
 // An event's DTSTART when it is a date at all.
@@ -39,13 +45,13 @@ public:
 
     const std::vector<IcsComponent>& components() const { return components_; }
     // Whether the VEVENT at `at` is the revision that stands.
-    bool stands(std::size_t at) const { return standing_[at]; }
+    bool stands(std::size_t at) const { return components_[at].stands; }
     // Whether it is read with its series (an instance that changes it from itself on).
-    bool readWithSeries(std::size_t at) const { return readWithSeries_[at]; }
+    bool readWithSeries(std::size_t at) const { return components_[at].readWithSeries; }
     // Whether the VEVENT at `at` is the series of its UID as it stands.
-    bool isStandingSeries(std::size_t at) const { return standingSeries_[at]; }
+    bool isStandingSeries(std::size_t at) const { return components_[at].isStandingSeries; }
     // Whether that series has instances that stand for it (VEVENTs of their own).
-    bool hasInstances(std::size_t at) const { return withInstances_[at]; }
+    bool hasInstances(std::size_t at) const { return components_[at].hasInstances; }
     // The instants the standing instances of a UID replace; null when none.
     const std::set<double>* replacedOf(const QString& uid) const;
     // The instances of a UID that change it from themselves on, in time order.
@@ -66,10 +72,6 @@ private:
 
     IcsCalendarZones& zones_;
     std::vector<IcsComponent> components_;
-    std::vector<bool> standing_;
-    std::vector<bool> readWithSeries_;
-    std::vector<bool> standingSeries_;
-    std::vector<bool> withInstances_;
     std::map<QString, std::size_t> seriesOf_;
     std::map<QString, std::set<double>> replaced_;
     std::map<QString, std::vector<icalcomponent*>> seriesParts_;

@@ -29,8 +29,8 @@ bool SoonestOccurrences::offer(CalendarOccurrence occurrence) {
     Kept kept{std::move(occurrence), 0, offered_++};
     kept.start = kept.occurrence.start->secondsSinceReference;
     if (kept_.size() < most_) {
-        if (kept_.empty()) {
-            kept_.reserve(most_);
+        if (kept_.size() == 1) {
+            kept_.reserve(most_);  // a second: room for them all at once (one alone stays small)
         }
         if (heap_) {
             kept_.push_back(std::move(kept));
