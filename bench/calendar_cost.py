@@ -1118,9 +1118,9 @@ def folder_size(folder):
 
 
 def up_next(tree, nodes=None):
-    """What "Up next" says, in order: its rows and lines (the names after its heading)."""
+    """What "Up next" says, in order: its rows and lines (the shown names after its heading)."""
     nodes = tree.nodes() if nodes is None else nodes
-    names = [n["name"] for n in nodes if n["name"]]
+    names = [n["name"] for n in nodes if n["name"] and "showing" in n["states"]]
     if "Up next" not in names:
         return []
     after = names[names.index("Up next") + 1:]
