@@ -1285,6 +1285,10 @@ def user_file(builds, shapes, seconds, minutes, now, load):
             goal = 5 + 0.0005 * files + 0.3 * size / 2**20
             net = [(a - b) / 1e6 for a, b in zip(windows[key], windows[empty])]
             log = apps[key].log()
+            named = [line for line in log.splitlines() if "too costly" in line or "left out" in line]
+            users = [line for line in named if "personal.ics" in line]
+            blamed = (f" (the user's file named {len(users)} times: {users[0][-160:]})" if users else "") + \
+                (f"; e.g. {named[0][-160:]}" if named else "")
             when = f"{listed[key]:.0f} s" if key in listed else f"NOT within {seconds} s"
             extra = ""
             if shape == "churn" and key in edits:
@@ -1305,7 +1309,7 @@ def user_file(builds, shapes, seconds, minutes, now, load):
             print(f"{label} {shape}: meeting listed {when}, still listed at {elapsed:.0f} s: {cells['still']}; "
                   f"first 75 s, less what reading the tree cost the app, {cells['cpu75']}; at rest less the empty folder {cells['rest']}; peak RSS over the "
                   f"empty folder {cells['peak']}; Up next: {cells['says']}{extra}; log: too costly "
-                  f"{log.count('too costly')}, left out {log.count('left out')}; load {load_average()}", flush=True)
+                  f"{log.count('too costly')}, left out {log.count('left out')}{blamed}; load {load_average()}", flush=True)
             table.append(f"| {shape} | {label} | {cells['listed']} | {cells['still']} | {cells['cpu75']} | "
                          f"{cells['rest']} | {cells['peak']} | {cells['says']}{extra} |")
         print("\n| shape | build | listed | still | CPU first 75 s | rest over empty | peak RSS over empty | Up next says |")
