@@ -92,9 +92,11 @@ user-file:     the user's own calendar beside folders of every kind; for each sh
                  personal-6mib      the same at 6 MiB;
                  costly-300         300 invitations of 80–110 KB (16 every-minute rules counted from
                                     1970, padded with past events) beside a 109 KB personal calendar;
-                 ties, grows        990 shared files of 25 daily series each beside the user's file
-                                    of 25 daily series (a tie) / 27–30 (grown past them), the meeting
-                                    one of the user's series; grows-live: 24, grown to 27–30 once the
+                 ties, grows        990 shared files of 25 daily series each (shared/) beside the
+                                    user's file of 25 daily series (Personal/, first in the walk; a
+                                    tie) / 27–30 (grown past them), the meeting one of the user's
+                                    series; titles and places take the folder's kept characters to
+                                    within one file's take; grows-live: 24, grown to 27–30 once the
                                     meeting is listed (is it still listed 90 s later?);
                  subscribed-100mib  50 subscribed feeds of 2.1 MiB named before the user's 3 MiB
                                     calendar;
@@ -969,28 +971,42 @@ def shape_costly_300(folder, now):
     personal_export(folder, now, 109_000)
 
 
+KEPT_CHARS = 4_000_000  # the characters of titles and places the kept events of a folder may hold
+TEAMS = ["Platform", "Payments", "Search", "Mobile", "Data", "Infra", "Growth", "Support", "Design", "Security"]
+
+
 def daily_series_file(rng, now, count, meeting=False):
-    """`count` short daily series (about 135 bytes each, as a shared team calendar holds), at times
-    of day clear of the meeting; with `meeting`, the 13th is the user's meeting an hour from now
-    (the first 24 are the same for any `count` from one seed)."""
+    """`count` daily series as a shared team calendar holds them, each with its place a video
+    call's link, at times of day clear of the meeting, each series' title and place 161 or 162
+    characters so that 990 files of 25 take the folder's kept characters to within a file's take
+    (a 991st file of 25 takes it past them). With `meeting`, the 13th is the user's meeting an hour
+    from now. The first 24 series are the same for any `count` from one seed."""
     events = []
     for i in range(count):
         starts = (now - datetime.timedelta(days=rng.randrange(10, 60))).replace(hour=0, minute=0, second=0) + \
             datetime.timedelta(minutes=clear_of_now(rng, now))
         uid = f"{rng.randrange(16**8):08x}-{i}"
-        title = f"Daily {uid}"
+        title = f"{rng.choice(TEAMS)} daily {uid}"
         if meeting and i == 12:
             starts, title = now + datetime.timedelta(hours=1) - datetime.timedelta(days=30), MEETING
-        events.append("\r\n".join(["BEGIN:VEVENT", f"UID:{uid}@bench", f"SUMMARY:{title}", f"DTSTART:{starts.strftime(STAMP)}",
-                                    "DURATION:PT30M", "RRULE:FREQ=DAILY", "END:VEVENT"]))
+        chars = (161 if i % 25 < 12 else 162) if i < 25 else 161 + i % 2
+        link = "https://meet.example.com/"
+        place = link + "".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(chars - len(title) - len(link)))
+        events.append("\r\n".join(fold(line) for line in [
+            "BEGIN:VEVENT", f"UID:{uid}@bench", f"SUMMARY:{title}", f"LOCATION:{place}", f"DTSTART:{starts.strftime(STAMP)}",
+            "DURATION:PT30M", "RRULE:FREQ=DAILY", "END:VEVENT"]))
     return calendar(events)
 
 
 def shared_with_user(folder, now, user_series, key):
+    """990 shared team calendars (synced, one folder) beside the user's own calendar in a folder of
+    its own that the walk reaches first."""
     rng = random.Random(f"{SEED}:{key}")
-    files = {f"{rng.randrange(16**32):032x}.ics": daily_series_file(rng, now, 25) for _ in range(990)}
-    files["personal.ics"] = daily_series_file(random.Random(f"{SEED}:{key}:user"), now, user_series, meeting=True)
-    write(folder, files)
+    assert 990 * 25 * 161.52 <= KEPT_CHARS < 991 * 25 * 161.52
+    write(os.path.join(folder, "shared"),
+          {f"{rng.randrange(16**32):032x}.ics": daily_series_file(rng, now, 25) for _ in range(990)})
+    write(os.path.join(folder, "Personal"),
+          {"personal.ics": daily_series_file(random.Random(f"{SEED}:{key}:user"), now, user_series, meeting=True)})
 
 
 def shape_ties(folder, now):
@@ -1008,7 +1024,8 @@ def shape_grows_live(folder, now):
 def grow_user_file(folder, now):
     """The user adds three to six daily series to the 24 of grows-live (the 24 kept as they were)."""
     count = random.Random(f"{SEED}:grows-live-count").randrange(27, 31)
-    write(folder, {"personal.ics": daily_series_file(random.Random(f"{SEED}:grows-live:user"), now, count, meeting=True)})
+    write(os.path.join(folder, "Personal"),
+          {"personal.ics": daily_series_file(random.Random(f"{SEED}:grows-live:user"), now, count, meeting=True)})
     return count
 
 
