@@ -1287,7 +1287,7 @@ def user_file(builds, shapes, seconds, minutes, now, load):
                 said[key] = up_next(trees[key])
             except (ScenarioFailure, OSError, ValueError) as failure:
                 said[key] = [f"(not read: {failure})"]
-            still[key] = any(found_text.get(key[1], MEETING) in s for s in said[key])
+            still[key] = any({**found_text, "churn": MOVED}.get(key[1], MEETING) in s for s in said[key])
         elapsed = time.monotonic() - launched
         restarts = {}
         for key in apps:
