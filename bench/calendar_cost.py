@@ -111,7 +111,7 @@ user-file:     the user's own calendar beside folders of every kind; for each sh
                Goals: listed within 90 s and still listed; first 75 s under 5 s + 0.5 ms a file +
                0.3 s a MiB; under 100 ms a minute over the empty folder; peak RSS under +64 MiB;
                an edit shown within 90 s; rows back within 5 s of a restart; the stand-up in two of
-               three rows.
+               three rows. `--restart` quits and starts every shape again at the end, as restart.
 kill-reader:   the many-past file (3.6 MiB, ordinary); the calendar reader is killed (SIGKILL, from
                outside) 300 ms into its read. Reports whether the file's last meetings are listed
                within 60 s after. Goal: listed (the file is read again, not left out).
@@ -1181,7 +1181,7 @@ class Churn(threading.Thread):
                 os.replace(path + ".part", path)
 
 
-def user_file(builds, shapes, seconds, minutes, now, load):
+def user_file(builds, shapes, seconds, minutes, now, load, again=False):
     from accessibility import Accessibility
     from harness import ScenarioFailure
 
@@ -1291,7 +1291,7 @@ def user_file(builds, shapes, seconds, minutes, now, load):
         elapsed = time.monotonic() - launched
         restarts = {}
         for key in apps:
-            if key[1] == "restart":
+            if key[1] == "restart" or (again and key[1] is not None):
                 restarts[key] = restart(sessions[key], apps[key], trees[key], said[key])
         table = []
         for label, shape, session in runs:
@@ -1386,6 +1386,8 @@ def main():
     parser.add_argument("--minutes", type=int, default=5)
     parser.add_argument("--load", type=int, default=0,
                         help="user-file: busy processes started for the run and stopped after (16 on 8 cores)")
+    parser.add_argument("--restart", action="store_true",
+                        help="user-file: every shape is quit and started again at the end, as the restart shape is")
     parser.add_argument("--seed", type=int, default=None, help="user-file: the seed a run printed, for its folders again")
     parser.add_argument("--baseline", action="store_true",
                         help="also run each build with an empty calendar folder and give the difference")
@@ -1396,7 +1398,7 @@ def main():
         SEED = args.seed if args.seed is not None else SEED
         now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
         shapes = [s for s in (args.shapes or ",".join(USER_FILE)).split(",") if s]
-        user_file(builds, shapes, args.seconds or 120, args.minutes, now, args.load)
+        user_file(builds, shapes, args.seconds or 120, args.minutes, now, args.load, args.restart)
         return
     if args.mode in ("budget", "flood", "kill-reader", "time-to-list"):
         now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
