@@ -1210,6 +1210,7 @@ def user_file(builds, shapes, seconds, minutes, now, load, again=False):
         opened, listed, cpu, edits, grown = {}, {}, {}, {}, {}
         sessions = {(label, shape): session for label, shape, session in runs}
 
+        waiting = {}  # what "Up next" said at the last read before the meeting was listed
         polls = {key: 0 for key in apps}  # the app's own threads' CPU while the tree was read, first 75 s
 
         def seen(key, text):
@@ -1218,7 +1219,11 @@ def user_file(builds, shapes, seconds, minutes, now, load, again=False):
                 if key not in opened:
                     trees[key].press("Clock & Calendar", role="push button", timeout=10)
                     opened[key] = True
-                return bool(trees[key].find(contains=text))
+                nodes = trees[key].nodes()
+                found = bool(trees[key].find(contains=text, nodes=nodes))
+                if not found and key[1] is not None and key not in listed:
+                    waiting[key] = (time.monotonic() - launched, up_next(trees[key], nodes))
+                return found
             except (ScenarioFailure, OSError, ValueError):
                 return False
             finally:
@@ -1317,6 +1322,8 @@ def user_file(builds, shapes, seconds, minutes, now, load, again=False):
                          + (f"GONE {grown[key]['gone']:.0f} s later" if "gone" in grown[key] else "still listed 90 s later"))
             if key in restarts:
                 extra += "; " + restarts[key]
+            if key in waiting:
+                extra += f"; at {waiting[key][0]:.0f} s, before it was listed, Up next said: {' | '.join(waiting[key][1]) or '(nothing)'}"
             cells = {"listed": when, "still": "yes" if still[key] else "NO",
                      "cpu75": f"{(cpu[key] - polls[key]) / 1e9:.2f} s (goal {goal:.2f}; with the tree's reads "
                               f"{cpu[key] / 1e9:.2f}; empty folder {(cpu[empty] - polls[empty]) / 1e9:.2f})",
