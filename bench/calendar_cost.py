@@ -1355,6 +1355,8 @@ def restart(session, app, tree, said):
     from harness import ScenarioFailure
 
     rows = [s for s in said if ", " in s and any(c.isdigit() for c in s)]  # events, not lines
+    if not rows:
+        return "no rows listed, not started again"
     app.signal(signal.SIGTERM)
     quit_began = time.monotonic()
     try:
