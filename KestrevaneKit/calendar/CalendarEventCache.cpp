@@ -175,15 +175,14 @@ bool CalendarEventCache::save(const QString& path, const Contents& contents) {
         }
         for (auto it = contents.files.cbegin(); it != contents.files.cend(); ++it) {
             const CalendarKeptFile& file = it.value();
+            const auto kept = [](const CalendarKeptFile::Event& event) {
+                return !event.leftOut && !event.result.occurrences.empty();
+            };
             QJsonArray starts;
-            QByteArray events;
             for (const CalendarKeptFile::Event& event : file.kept) {
-                if (event.leftOut || event.result.occurrences.empty()) {
-                    continue;
+                if (kept(event)) {
+                    starts.append(event.windowStart);
                 }
-                starts.append(event.windowStart);
-                events += calendarreader::eventLine(event.result);
-                events += '\n';
             }
             QJsonObject line{{QStringLiteral("path"), it.key()},
                              {QStringLiteral("kind"), QString::fromLatin1(kindName(file.kind))},
@@ -201,9 +200,22 @@ bool CalendarEventCache::save(const QString& path, const Contents& contents) {
             if (std::isfinite(file.cutFrom)) {
                 line.insert(QStringLiteral("cutFrom"), file.cutFrom);
             }
+            // The file's line, then its events' lines one at a time: a large file is never in memory
+            // twice.
             QByteArray text = compact(line);
             text += '\n';
-            text += events;
+            for (const CalendarKeptFile::Event& event : file.kept) {
+                if (text.size() >= 64 * 1024) {
+                    if (const int error = writeToDataFile(fd, std::string_view(text.constData(), std::size_t(text.size())))) {
+                        return error;
+                    }
+                    text.clear();
+                }
+                if (kept(event)) {
+                    text += calendarreader::eventLine(event.result);
+                    text += '\n';
+                }
+            }
             if (const int error = writeToDataFile(fd, std::string_view(text.constData(), std::size_t(text.size())))) {
                 return error;
             }

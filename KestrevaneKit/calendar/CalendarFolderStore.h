@@ -81,7 +81,7 @@ public:
     static constexpr qint64 maxFileBytes = qint64(64) << 20;
     static constexpr int maxDepth = 3;
     // The calendar texts one run of the reader is given at most (a larger file goes alone).
-    static constexpr qint64 maxRunBytes = qint64(16) << 20;
+    static constexpr qint64 maxRunBytes = qint64(8) << 20;
     // What the kept events of the whole folder may hold.
     using KeptBounds = CalendarKeptBounds;
     // The reader's CPU time one calendar text may take: a base and a share for its size. A 4 MiB

@@ -1,6 +1,8 @@
 #include "calendar/CalendarReadPlan.h"
 
 #include <algorithm>
+#include <bit>
+#include <map>
 #include <numeric>
 #include <tuple>
 
@@ -56,15 +58,35 @@ qint64 CalendarReadPlan::nextTry(qint64 likelyNs, qint64 mostNs, qint64 availabl
 }
 
 std::vector<std::size_t> CalendarReadPlan::order(const std::vector<Candidate>& candidates) {
+    // Files not tried yet: one of each size class (powers of two) in turn, smaller classes first in
+    // each turn, the largest of a class first, so that neither the few large files nor the many
+    // small ones of a folder stand before all the others.
+    std::vector<int> turn(candidates.size(), 0);
+    {
+        std::map<int, std::vector<std::size_t>> classes;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (candidates[i].standing == Standing::fresh) {
+                classes[std::bit_width(static_cast<quint64>(std::max<qint64>(0, candidates[i].bytes)))].push_back(i);
+            }
+        }
+        for (auto& [sizeClass, members] : classes) {
+            std::stable_sort(members.begin(), members.end(), [&candidates](std::size_t a, std::size_t b) {
+                return std::pair(-candidates[a].bytes, candidates[a].tieKey) < std::pair(-candidates[b].bytes, candidates[b].tieKey);
+            });
+            for (std::size_t k = 0; k < members.size(); ++k) {
+                turn[members[k]] = int(k);
+            }
+        }
+    }
     std::vector<std::size_t> order(candidates.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    const auto key = [&candidates](std::size_t i) {
+    const auto key = [&candidates, &turn](std::size_t i) {
         const Candidate& c = candidates[i];
         switch (c.standing) {
         case Standing::known:
             return std::tuple(0, c.sinceNs, qint64(0), c.tieKey);
         case Standing::fresh:
-            return std::tuple(1, -c.bytes, qint64(0), c.tieKey);
+            return std::tuple(1, qint64(turn[i]), c.bytes, c.tieKey);
         case Standing::cut:
             break;
         }

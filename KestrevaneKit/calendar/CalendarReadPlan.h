@@ -6,9 +6,10 @@
 //   its modification time when it was last read), so that in a folder where many files are
 //   rewritten again and again a user's edit of a file that rarely changes is read at once. Each may
 //   take a few times what its last read cost (at least a first slice): what it cost is known.
-// - Files not tried yet come next, the largest first (a user's own calendar is usually the largest
-//   file of a folder; a first slice costs in proportion to the size, so the few large files before
-//   it cost no more than the bytes they hold). Each first gets a slice of CPU in proportion to its
+// - Files not tried yet come next, one of each size class (powers of two) in turn, the largest of a
+//   class first (a user's own calendar is usually the largest of its kind: beside costly files or
+//   subscribed calendars of its size it comes first; beside thousands of small files or a few huge
+//   ones, in the first turn). Each first gets a slice of CPU in proportion to its
 //   size, about what the allowance grants for it, which covers what a plain calendar of that size
 //   costs the reader with room, though not on a machine loaded several times over: cut there, its
 //   next try comes at once from what the allowance holds (below), so a first pass over any number of

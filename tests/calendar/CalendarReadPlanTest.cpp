@@ -46,14 +46,18 @@ TEST(CalendarReadPlan, OrdersByWhatIsKnownNeverByTheWalk) {
          many(300, {78 * KiB, Standing::fresh}), {109 * KiB, Standing::fresh, 0, 0, 5}, 0},
         {"a file that gave events before goes before files not tried yet",
          many(50, {2 * MiB + MiB / 10, Standing::fresh}), {3 * MiB, Standing::known, 1000, 40 * ms, 5}, 0},
-        {"the user's file after 50 larger subscribed calendars: after them, before the cut ones",
+        {"the user's 3 MiB file after 50 subscribed calendars of 2.1 MiB: first of its size class",
+         many(50, {2 * MiB + MiB / 10, Standing::fresh}), {3 * MiB, Standing::fresh, 0, 0, 5}, 0},
+        {"a small file beside six huge ones and thousands of one-event files: in the first turn",
          [&] {
-             std::vector<Candidate> out = many(50, {4 * MiB, Standing::fresh});
-             const std::vector<Candidate> cut = many(10, {MiB, Standing::cut, 0, CalendarReadPlan::unknownCost});
-             out.insert(out.end(), cut.begin(), cut.end());
+             std::vector<Candidate> out = many(6, {4 * MiB, Standing::fresh});
+             const std::vector<Candidate> synced = many(3000, {900, Standing::fresh});
+             out.insert(out.end(), synced.begin(), synced.end());
              return out;
          }(),
-         {3 * MiB, Standing::fresh, 0, 0, 5}, 50},
+         {40 * KiB, Standing::fresh, 0, 0, 5}, 1},
+        {"not tried yet before cut ones",
+         many(10, {MiB, Standing::cut, 0, CalendarReadPlan::unknownCost}), {KiB, Standing::fresh, 0, 0, 5}, 0},
         {"among changed files that gave events, the one that had stood unchanged the longest first",
          many(200, {4 * KiB, Standing::known, 5000, ms}), {30 * KiB, Standing::known, 100, 3 * ms, 5}, 0},
         {"a cut 2 MiB file nearly done goes before cut costly files that got nowhere",
